@@ -1,0 +1,43 @@
+// Collects what the program logs while the object lives: the standard error
+// stream (where lines go before the log file is open) and the log file in a
+// temporary log folder that it sets for the time being.
+#pragma once
+
+#include <string>
+
+#include "support/fixtures.h"
+
+namespace qeltest {
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Everything logged so far.
+    std::string text() const;
+    bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
+
+private:
+    TempDir dir_;
+    int saved_stderr_ = -1;
+    std::string saved_log_dir_;
+};
+
+// Sets (or with a null value unsets) an environment variable until the end of
+// the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+}  // namespace qeltest
