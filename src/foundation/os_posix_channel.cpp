@@ -90,6 +90,13 @@ ssize_t receive(IPCChannel channel, bool wait) {
     return n;
 }
 
+// Opening over a channel still in use closes the old one first.
+void close_forgotten(IPCChannel& channel, const char* who) {
+    if (!channel) return;
+    DEBUG(std::string(who) + ": forgot to close");
+    channel_close(channel);
+}
+
 bool take_line(IPCChannel channel, std::string& line_in) {
     const size_t lf = channel->inbuf.find('\n');
     if (lf == std::string::npos) return false;
@@ -103,10 +110,7 @@ bool take_line(IPCChannel channel, std::string& line_in) {
 bool channel_peer_uid_allowed(uint32_t peer_uid) { return peer_uid == static_cast<uint32_t>(geteuid()); }
 
 bool channel_open_client(IPCChannel& channel, const std::string& chan_name) {
-    if (channel) {
-        DEBUG("channel_open_client: forgot to close");
-        channel_close(channel);
-    }
+    close_forgotten(channel, "channel_open_client");
     sockaddr_un addr;
     int fd = -1;
     if (!make_address(chan_name, addr) || (fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
@@ -124,10 +128,7 @@ bool channel_open_client(IPCChannel& channel, const std::string& chan_name) {
 }
 
 bool channel_open_server(IPCChannel& channel, const std::string& chan_name) {
-    if (channel) {
-        DEBUG("channel_open_server: forgot to close");
-        channel_close(channel);
-    }
+    close_forgotten(channel, "channel_open_server");
     sockaddr_un addr;
     int fd = -1;
     // Owner-only from the start: the socket file takes the mode of the socket.
