@@ -200,3 +200,22 @@ std::string WIN_GetClipboardText(void* hWindow);
 bool WIN_HasClipboardText(void* hWindow);
 // Logs prefix + ": " + the last error's text (errno) and gives -1.
 int WIN_SetError(const char* prefix);
+
+// ---- A minimal HTTP/1.1 client ---------------------------------------------------
+// One request per call over a plain TCP connection; the whole response is read
+// until the server closes (or 30 s pass without a byte).
+struct HTTPRequest {
+    bool failed = false;
+    bool started = false;
+    std::string response;  // the whole response as received
+    std::string body;      // what follows the first blank line
+    size_t body_len = 0;
+    int32_t status = 0;
+    std::string statusmsg;  // at most 63 characters
+};
+void HTTP_Request_init(HTTPRequest* req);
+void HTTP_Request_destroy(HTTPRequest* req);
+// url is "http://server[:port][/path]" (the "http://" may be left off). data may
+// be null; with datalen > 0 a Content-Length header and the data are sent.
+void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& verb, const void* data,
+                  size_t datalen);
