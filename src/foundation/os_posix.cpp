@@ -45,7 +45,9 @@ void os_init() {
     main_thread_known = true;
 }
 
-bool on_main_thread() { return main_thread_known && pthread_equal(pthread_self(), main_thread_id); }
+bool on_main_thread() {
+    return main_thread_known && pthread_equal(pthread_self(), main_thread_id);
+}
 
 std::string get_windows_version() {
     struct utsname u;
@@ -53,7 +55,9 @@ std::string get_windows_version() {
     return std::string(u.sysname) + " " + u.release + " (" + u.machine + ")";
 }
 
-bool is_windows_9x() { return false; }
+bool is_windows_9x() {
+    return false;
+}
 
 std::string get_windows_error(int code) {
     char buf[256];
@@ -85,15 +89,22 @@ FileType get_file_type(const std::string& fname) {
     return fileTypeError;
 }
 
-int32_t drivelist(std::string[26]) { return 0; }
-
-bool hasmedia(const std::string& drive) {
-    return get_file_type(drive) == fileTypeDirectory && access(drive.empty() ? "." : drive.c_str(), R_OK | X_OK) == 0;
+int32_t drivelist(std::string[26]) {
+    return 0;
 }
 
-std::string drivelabel(const std::string& drive) { return hasmedia(drive) ? "" : "<not ready>"; }
+bool hasmedia(const std::string& drive) {
+    return get_file_type(drive) == fileTypeDirectory &&
+           access(drive.empty() ? "." : drive.c_str(), R_OK | X_OK) == 0;
+}
 
-bool isremovable(const std::string&) { return false; }
+std::string drivelabel(const std::string& drive) {
+    return hasmedia(drive) ? "" : "<not ready>";
+}
+
+bool isremovable(const std::string&) {
+    return false;
+}
 
 bool setwriteable(const std::string& fname, bool towhat) {
     struct stat st;
@@ -112,7 +123,8 @@ bool setwriteable(const std::string& fname, bool towhat) {
 
 bool copy_file_replacing(const std::string& source, const std::string& destination) {
     const auto fail = [&](const std::string& what, int err) {
-        DEBUG("copy_file_replacing(" + source + ", " + destination + "): " + what + ": " + get_windows_error(err));
+        DEBUG("copy_file_replacing(" + source + ", " + destination + "): " + what + ": " +
+              get_windows_error(err));
         return false;
     };
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -194,8 +206,12 @@ bool lock_file(int fd, int32_t timeout_ms, short type, const char* funcname) {
 
 }  // namespace
 
-bool lock_file_for_write(int fd, int32_t timeout_ms) { return lock_file(fd, timeout_ms, F_WRLCK, "lock_file_for_write"); }
-bool lock_file_for_read(int fd, int32_t timeout_ms) { return lock_file(fd, timeout_ms, F_RDLCK, "lock_file_for_read"); }
+bool lock_file_for_write(int fd, int32_t timeout_ms) {
+    return lock_file(fd, timeout_ms, F_WRLCK, "lock_file_for_write");
+}
+bool lock_file_for_read(int fd, int32_t timeout_ms) {
+    return lock_file(fd, timeout_ms, F_RDLCK, "lock_file_for_read");
+}
 
 void unlock_file(int fd) {
     struct flock fl = {};
@@ -204,14 +220,17 @@ void unlock_file(int fd) {
     if (fcntl(fd, F_OFD_SETLK, &fl) != 0) DEBUG("unlock_file: " + get_windows_error(errno));
 }
 
-bool test_locked(const std::string&, bool) { return false; }
+bool test_locked(const std::string&, bool) {
+    return false;
+}
 
 std::string os_get_documents_dir() {
     const std::string home = env_value("HOME");
     if (!home.empty()) {
         const std::string docs = home + "/Documents";
         if (is_writable_dir(docs)) return docs;
-        if (get_file_type(docs) == fileTypeDirectory) DEBUG("Can't write to documents directory " + docs);
+        if (get_file_type(docs) == fileTypeDirectory)
+            DEBUG("Can't write to documents directory " + docs);
         if (get_file_type(home) == fileTypeDirectory) return home;
     }
     return "/";
@@ -221,7 +240,8 @@ std::string os_get_documents_dir() {
 // below 100.0; every division rounds to nearest, ties to even.
 std::string FILESIZE(const std::string& file) {
     struct stat st;
-    if (get_file_type(file) != fileTypeFile || access(file.c_str(), R_OK) != 0 || stat(file.c_str(), &st) != 0)
+    if (get_file_type(file) != fileTypeFile || access(file.c_str(), R_OK) != 0 ||
+        stat(file.c_str(), &st) != 0)
         return "N/A";
     double size = static_cast<double>(st.st_size);
     const char* units = " B";
@@ -253,7 +273,9 @@ void tls_free_key(TLSKey key) {
     if (key != TLS_NO_KEY) pthread_key_delete(static_cast<pthread_key_t>(key));
 }
 
-void* tls_get(TLSKey key) { return key == TLS_NO_KEY ? nullptr : pthread_getspecific(static_cast<pthread_key_t>(key)); }
+void* tls_get(TLSKey key) {
+    return key == TLS_NO_KEY ? nullptr : pthread_getspecific(static_cast<pthread_key_t>(key));
+}
 
 void tls_set(TLSKey key, void* value) {
     if (key != TLS_NO_KEY) pthread_setspecific(static_cast<pthread_key_t>(key), value);
@@ -281,7 +303,11 @@ bool read_proc_memory(ProcMemory& m) {
         const struct {
             const char* key;
             uint64_t* field;
-        } keys[] = {{"VmRSS:", &m.rss}, {"VmHWM:", &m.hwm}, {"VmSize:", &m.size}, {"VmPeak:", &m.peak}, {"VmPTE:", &m.pte}};
+        } keys[] = {{"VmRSS:", &m.rss},
+                    {"VmHWM:", &m.hwm},
+                    {"VmSize:", &m.size},
+                    {"VmPeak:", &m.peak},
+                    {"VmPTE:", &m.pte}};
         for (const auto& k : keys) {
             const size_t len = std::strlen(k.key);
             if (line.compare(0, len, k.key) == 0) {

@@ -128,7 +128,8 @@ ProcessHandle open_process(const std::string& program, const std::vector<std::st
                            bool waitable, bool graphical, const ChildStreams* io = nullptr);
 // As open_process, but the child shares the player's terminal (all three
 // streams), so that the user can follow a helper's progress there.
-ProcessHandle open_console_process(const std::string& program, const std::vector<std::string>& args);
+ProcessHandle open_console_process(const std::string& program,
+                                   const std::vector<std::string>& args);
 // True while the process runs. Once it has ended, its exit code is stored in
 // *exitcode when that is not null (a killed process gives 1, a process ended
 // by another signal 128 + the signal's number). Null gives false.
@@ -152,8 +153,8 @@ std::string get_process_path(int32_t pid);
 // lines of bytes ended by one line feed. Bytes arrive by non-blocking raw reads
 // into the channel's own buffer, which is split into lines there.
 struct NAMEDPIPEINFO {
-    int FH = -1;          // the connected socket (reading and writing)
-    int listen_fd = -1;   // server end only: the listening socket
+    int FH = -1;         // the connected socket (reading and writing)
+    int listen_fd = -1;  // server end only: the listening socket
     bool HASCONNECTED = false;
     std::string socket_path;  // server end only: removed again on close
     std::string inbuf;        // received bytes not yet returned as lines
@@ -217,5 +218,5 @@ void HTTP_Request_init(HTTPRequest* req);
 void HTTP_Request_destroy(HTTPRequest* req);
 // url is "http://server[:port][/path]" (the "http://" may be left off). data may
 // be null; with datalen > 0 a Content-Length header and the data are sent.
-void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& verb, const void* data,
-                  size_t datalen);
+void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& verb,
+                  const void* data, size_t datalen);

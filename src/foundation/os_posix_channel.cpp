@@ -25,7 +25,8 @@ constexpr size_t READ_CHUNK = 4096;
 bool make_address(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof addr.sun_path || path.find('\0') != std::string::npos) {
+    if (path.empty() || path.size() >= sizeof addr.sun_path ||
+        path.find('\0') != std::string::npos) {
         errno = path.empty() ? ENOENT : ENAMETOOLONG;
         return false;
     }
@@ -107,13 +108,16 @@ bool take_line(IPCChannel channel, std::string& line_in) {
 
 }  // namespace
 
-bool channel_peer_uid_allowed(uint32_t peer_uid) { return peer_uid == static_cast<uint32_t>(geteuid()); }
+bool channel_peer_uid_allowed(uint32_t peer_uid) {
+    return peer_uid == static_cast<uint32_t>(geteuid());
+}
 
 bool channel_open_client(IPCChannel& channel, const std::string& chan_name) {
     close_forgotten(channel, "channel_open_client");
     sockaddr_un addr;
     int fd = -1;
-    if (!make_address(chan_name, addr) || (fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
+    if (!make_address(chan_name, addr) ||
+        (fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
         connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         DEBUG("channel_open_client: could not open: " + get_windows_error(errno));
         if (fd >= 0) close(fd);
@@ -132,8 +136,10 @@ bool channel_open_server(IPCChannel& channel, const std::string& chan_name) {
     sockaddr_un addr;
     int fd = -1;
     // Owner-only from the start: the socket file takes the mode of the socket.
-    if (!make_address(chan_name, addr) || (fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) < 0 ||
-        fchmod(fd, 0600) != 0 || bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (!make_address(chan_name, addr) ||
+        (fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) < 0 ||
+        fchmod(fd, 0600) != 0 ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         DEBUG("Could not open IPC channel: " + get_windows_error(errno));
         if (fd >= 0) close(fd);
         return false;
@@ -158,11 +164,13 @@ bool channel_wait_for_client_connection(IPCChannel& channel, int32_t timeout_ms)
     const auto deadline = start + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         if (accept_waiting(channel)) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
             DEBUGINFO("Channel connection received (after " + std::to_string(ms.count()) + "ms)");
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             DEBUG("timeout while waiting for channel connection");
             return false;
@@ -192,8 +200,8 @@ bool channel_write(IPCChannel& channel, const void* buf, size_t buflen) {
         }
         if (done == buflen) return true;
     }
-    DEBUGINFO("channel_write error (closing) (wrote " + std::to_string(done) + " of " + std::to_string(buflen) +
-              "): " + get_windows_error(err));
+    DEBUGINFO("channel_write error (closing) (wrote " + std::to_string(done) + " of " +
+              std::to_string(buflen) + "): " + get_windows_error(err));
     channel_close(channel);
     return false;
 }
@@ -214,7 +222,8 @@ bool channel_input_line(IPCChannel& channel, std::string& line_in) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
         if (n <= 0) {
             DEBUGINFO("PeekNamedPipe error (closing) : " +
-                      (n == 0 ? std::string("the other end has closed the channel") : get_windows_error(errno)));
+                      (n == 0 ? std::string("the other end has closed the channel")
+                              : get_windows_error(errno)));
             channel_close(channel);
             return false;
         }
@@ -224,7 +233,8 @@ bool channel_input_line(IPCChannel& channel, std::string& line_in) {
         const ssize_t n = receive(channel, true);
         if (n <= 0) {
             DEBUGINFO("pipe read error (closing): " +
-                      (n == 0 ? std::string("the channel ended inside a line") : get_windows_error(errno)));
+                      (n == 0 ? std::string("the channel ended inside a line")
+                              : get_windows_error(errno)));
             channel_close(channel);
             return false;
         }

@@ -40,7 +40,8 @@ std::string find_on_path(const std::string& name) {
         const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
         const std::string candidate = dir + "/" + name;
         struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return candidate;
         at = end + 1;
     }
@@ -73,11 +74,16 @@ bool valid_utf8(const std::string& s) {
         const unsigned c = p[i];
         size_t len;
         uint32_t cp;
-        if (c < 0x80) len = 1, cp = c;
-        else if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-        else return false;
+        if (c < 0x80)
+            len = 1, cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07;
+        else
+            return false;
         if (i + len > n) return false;
         for (size_t k = 1; k < len; ++k) {
             if ((p[i + k] & 0xC0) != 0x80) return false;
@@ -92,8 +98,8 @@ bool valid_utf8(const std::string& s) {
 
 // Runs the helper with input on its standard input, collecting its standard
 // output. True when it ended with exit code 0 within the time limit.
-bool run_helper(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                std::string* output) {
+bool run_helper(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input, std::string* output) {
     // Socket pairs rather than pipes: a send to a helper that has gone fails
     // with EPIPE instead of raising SIGPIPE in the player.
     int in[2] = {-1, -1}, out[2] = {-1, -1};
@@ -108,8 +114,10 @@ bool run_helper(const std::string& program, const std::vector<std::string>& args
     io.stdin_fd = in[1];
     // When setting, the helper may stay behind to serve the selection: it must
     // not hold on to the player's own output.
-    if (output) io.stdout_fd = out[1];
-    else io.stdout_path = "/dev/null";
+    if (output)
+        io.stdout_fd = out[1];
+    else
+        io.stdout_path = "/dev/null";
     io.stderr_path = "/dev/null";
     ProcessHandle p = open_process(program, args, true, false, &io);
     close(in[1]);
@@ -130,19 +138,23 @@ bool run_helper(const std::string& program, const std::vector<std::string>& args
         done += static_cast<size_t>(n);
     }
     close(in[0]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(HELPER_TIMEOUT_MS);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(HELPER_TIMEOUT_MS);
     if (output) {
         char buf[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             struct pollfd pf = {out[0], POLLIN, 0};
             if (left.count() <= 0 || poll(&pf, 1, static_cast<int>(left.count())) == 0) {
                 ok = false;
                 break;
             }
             const ssize_t n = recv(out[0], buf, sizeof buf, MSG_DONTWAIT);
-            if (n > 0) output->append(buf, static_cast<size_t>(n));
-            else if (n == 0) break;
+            if (n > 0)
+                output->append(buf, static_cast<size_t>(n));
+            else if (n == 0)
+                break;
             else if (errno != EINTR && errno != EAGAIN) {
                 ok = false;
                 break;
@@ -150,8 +162,10 @@ bool run_helper(const std::string& program, const std::vector<std::string>& args
         }
         close(out[0]);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const int32_t code = wait_for_process(p, std::max<int32_t>(static_cast<int32_t>(left.count()), 1));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int32_t code =
+        wait_for_process(p, std::max<int32_t>(static_cast<int32_t>(left.count()), 1));
     if (code != 0) {
         DEBUGINFO("clipboard: " + program + " ended with " + std::to_string(code));
         ok = false;

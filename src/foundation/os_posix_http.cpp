@@ -34,12 +34,16 @@ void fail(HTTPRequest* req, const std::string& msg) {
 
 }  // namespace
 
-void HTTP_Request_init(HTTPRequest* req) { *req = HTTPRequest{}; }
+void HTTP_Request_init(HTTPRequest* req) {
+    *req = HTTPRequest{};
+}
 
-void HTTP_Request_destroy(HTTPRequest* req) { *req = HTTPRequest{}; }
+void HTTP_Request_destroy(HTTPRequest* req) {
+    *req = HTTPRequest{};
+}
 
-void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& verb, const void* data,
-                  size_t datalen) {
+void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& verb,
+                  const void* data, size_t datalen) {
     req->started = true;
     std::string rest = url;
     if (rest.compare(0, 7, "http://") == 0) rest.erase(0, 7);
@@ -78,9 +82,11 @@ void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& v
     }
     freeaddrinfo(found);
     if (fd < 0)
-        return fail(req, (made_socket ? "connect(" : "socket(") + server + ") error: " + get_windows_error(err));
+        return fail(req, (made_socket ? "connect(" : "socket(") + server +
+                             ") error: " + get_windows_error(err));
 
-    std::string head = verb + " " + path + " HTTP/1.1\r\nHost: " + server + ":" + port + "\r\nUser-Agent: QELMARIN\r\n";
+    std::string head = verb + " " + path + " HTTP/1.1\r\nHost: " + server + ":" + port +
+                       "\r\nUser-Agent: QELMARIN\r\n";
     if (data && datalen > 0) head += "Content-Length: " + std::to_string(datalen) + "\r\n";
     head += "\r\n";
     if (!send_all(fd, head.data(), head.size()) ||

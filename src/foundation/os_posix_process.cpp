@@ -131,12 +131,13 @@ ProcessHandle start_child(const std::string& program, const std::vector<std::str
 
 }  // namespace
 
-ProcessHandle open_process(const std::string& program, const std::vector<std::string>& args, bool, bool,
-                           const ChildStreams* io) {
+ProcessHandle open_process(const std::string& program, const std::vector<std::string>& args, bool,
+                           bool, const ChildStreams* io) {
     return start_child(program, args, io ? *io : ChildStreams{});
 }
 
-ProcessHandle open_console_process(const std::string& program, const std::vector<std::string>& args) {
+ProcessHandle open_console_process(const std::string& program,
+                                   const std::vector<std::string>& args) {
     ChildStreams io;
     io.inherit_stdin = true;
     return start_child(program, args, io);
@@ -162,7 +163,8 @@ int32_t wait_for_process(ProcessHandle& process, int32_t timeoutms) {
             kill_process(process);
             break;
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(nap, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(nap, deadline - now));
         if (nap < std::chrono::milliseconds(10)) nap *= 2;
     }
     cleanup_process(process);
@@ -197,7 +199,9 @@ void cleanup_process(ProcessHandle& process) {
     reap_orphans();
 }
 
-int32_t get_process_id() { return static_cast<int32_t>(getpid()); }
+int32_t get_process_id() {
+    return static_cast<int32_t>(getpid());
+}
 
 std::string get_process_path(int32_t pid) {
     const std::string proc = "/proc/" + std::to_string(pid);
@@ -214,12 +218,13 @@ std::string get_process_path(int32_t pid) {
     }
     const std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
     if (state == 'Z' || state == 'X') {
-        DEBUGINFO("pid " + std::to_string(pid) + " image " + path + " may have crashed, exitcode unknown");
+        DEBUGINFO("pid " + std::to_string(pid) + " image " + path +
+                  " may have crashed, exitcode unknown");
         return "";
     }
     if (n <= 0) {
-        DEBUG("get_process_path: readlink(pid=" + std::to_string(pid) + ") err " + std::to_string(err) + " " +
-              get_windows_error(err));
+        DEBUG("get_process_path: readlink(pid=" + std::to_string(pid) + ") err " +
+              std::to_string(err) + " " + get_windows_error(err));
         return "<unknown>";
     }
     return path;
@@ -227,7 +232,8 @@ std::string get_process_path(int32_t pid) {
 
 std::string open_document(const std::string& filename) {
     // A relative name that begins with "-" would be taken for an option.
-    const std::string target = (!filename.empty() && filename[0] == '-') ? "./" + filename : filename;
+    const std::string target =
+        (!filename.empty() && filename[0] == '-') ? "./" + filename : filename;
     ProcessHandle p = open_process("xdg-open", {target}, true, false);
     if (!p) return "Could not run xdg-open";
     // xdg-open usually hands over and ends at once; when it is still busy after

@@ -72,10 +72,14 @@ TEST(Channel, LinesComeBackWholeAndOneAtATime) {
         std::vector<std::string> want;
     } const cases[] = {
         {"long line", long_line + "\n", {long_line}},
-        {"two lines together", "V QELMARIN,4\nG /games/x.rpg\n", {"V QELMARIN,4", "G /games/x.rpg"}},
+        {"two lines together",
+         "V QELMARIN,4\nG /games/x.rpg\n",
+         {"V QELMARIN,4", "G /games/x.rpg"}},
         {"carriage return kept", "M file.gen\r\n", {"M file.gen\r"}},
         {"empty line", "\n", {""}},
-        {"bytes kept as they are", std::string("a\0b\xE9\xFF", 5) + "\n", {std::string("a\0b\xE9\xFF", 5)}},
+        {"bytes kept as they are",
+         std::string("a\0b\xE9\xFF", 5) + "\n",
+         {std::string("a\0b\xE9\xFF", 5)}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(channel_write(link.editor, c.sent.data(), c.sent.size())) << c.what;
@@ -160,7 +164,8 @@ TEST(Channel, PeerCheckAllowsOnlyThisUser) {
     const struct {
         uint32_t uid;
         bool want;
-    } cases[] = {{me, true}, {me + 1, false}, {me ^ 0x8000u, false}, {65534u == me ? 0u : 65534u, false}};
+    } cases[] = {
+        {me, true}, {me + 1, false}, {me ^ 0x8000u, false}, {65534u == me ? 0u : 65534u, false}};
     for (const auto& c : cases) EXPECT_EQ(channel_peer_uid_allowed(c.uid), c.want) << c.uid;
 }
 
@@ -198,7 +203,8 @@ TEST(Channel, ServerEndIsOwnerOnlyAndTidiesUp) {
         EXPECT_FALSE(channel_open_client(player, dir.file("missing.sock")));
         EXPECT_EQ(player, nullptr);
         EXPECT_TRUE(log.contains("channel_open_client: forgot to close")) << log.text();
-        EXPECT_TRUE(log.contains("channel_open_client: could not open: No such file or directory")) << log.text();
+        EXPECT_TRUE(log.contains("channel_open_client: could not open: No such file or directory"))
+            << log.text();
     }
     channel_close(editor);
     EXPECT_FALSE(std::filesystem::exists(name));
@@ -253,7 +259,8 @@ TEST(Channel, OtherUsersAreRefused) {
     }
     int status = 0;
     waitpid(intruder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user reached the socket";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the other user reached the socket";
     channel_close(editor);
 
     // The connecting side: a socket served by another user is not trusted.
@@ -266,7 +273,9 @@ TEST(Channel, OtherUsersAreRefused) {
         if (setuid(other) != 0) _exit(2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un addr = unix_address(fake);
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 1) != 0) _exit(3);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(fd, 1) != 0)
+            _exit(3);
         (void)!write(ready[1], "r", 1);
         usleep(2000000);
         _exit(0);
@@ -280,7 +289,8 @@ TEST(Channel, OtherUsersAreRefused) {
         IPCChannel player = nullptr;
         EXPECT_FALSE(channel_open_client(player, fake));
         EXPECT_EQ(player, nullptr);
-        EXPECT_TRUE(log.contains("channel_open_client: refusing peer of user id 65534")) << log.text();
+        EXPECT_TRUE(log.contains("channel_open_client: refusing peer of user id 65534"))
+            << log.text();
     }
     kill(server, SIGKILL);
     waitpid(server, &status, 0);

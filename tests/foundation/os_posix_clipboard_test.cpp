@@ -29,11 +29,14 @@ struct FakeHelpers {
     }
     void add(const std::string& name, const std::string& body) {
         const std::string file = dir.file("bin/" + name);
-        write_file(file, "#!/bin/sh\nstore='" + dir.file("store") + "'\nargs='" + dir.file("args") + "'\n" + body);
+        write_file(file, "#!/bin/sh\nstore='" + dir.file("store") + "'\nargs='" + dir.file("args") +
+                             "'\n" + body);
         chmod(file.c_str(), 0755);
     }
     std::string args() const { return read_text(dir.file("args")); }
-    std::string store() const { return file_exists(dir.file("store")) ? read_text(dir.file("store")) : "<none>"; }
+    std::string store() const {
+        return file_exists(dir.file("store")) ? read_text(dir.file("store")) : "<none>";
+    }
 };
 
 const char* const xclip_script =
@@ -62,12 +65,12 @@ TEST(Clipboard, TextThatIsNotUtf8IsRefusedAndChangesNothing) {
     ScopedEnv display("DISPLAY", nullptr);
     ASSERT_EQ(WIN_SetClipboardText(nullptr, "kept"), 0);
     const char* const bad[] = {
-        "caf\xE9",            // a Latin-1 byte
-        "\xC3\x28",           // a broken continuation
-        "\xC0\xAF",           // overlong
-        "\xED\xA0\x80",       // a surrogate
-        "\xF4\x90\x80\x80",   // beyond U+10FFFF
-        "end\xE2\x82",        // cut short
+        "caf\xE9",           // a Latin-1 byte
+        "\xC3\x28",          // a broken continuation
+        "\xC0\xAF",          // overlong
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+        "end\xE2\x82",       // cut short
     };
     for (const char* b : bad) {
         EXPECT_EQ(WIN_SetClipboardText(nullptr, b), -1) << b;
@@ -84,8 +87,9 @@ TEST(Clipboard, X11HelperCarriesTheText) {
     EXPECT_EQ(WIN_SetClipboardText(nullptr, text.c_str()), 0);
     EXPECT_EQ(fake.store(), text);
     EXPECT_EQ(WIN_GetClipboardText(nullptr), text);
-    EXPECT_EQ(fake.args(), "-selection clipboard -out\n-selection clipboard -out\n"
-                           "-selection clipboard -in\n-selection clipboard -out\n");
+    EXPECT_EQ(fake.args(),
+              "-selection clipboard -out\n-selection clipboard -out\n"
+              "-selection clipboard -in\n-selection clipboard -out\n");
 }
 
 TEST(Clipboard, XselServesWhenXclipIsMissing) {

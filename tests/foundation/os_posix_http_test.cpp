@@ -35,7 +35,8 @@ struct OneShotServer {
             if (c < 0) return;
             char buf[1024];
             ssize_t n;
-            while ((n = recv(c, buf, sizeof buf, 0)) > 0) request.append(buf, static_cast<size_t>(n));
+            while ((n = recv(c, buf, sizeof buf, 0)) > 0)
+                request.append(buf, static_cast<size_t>(n));
             (void)!send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(c);
         });
@@ -45,7 +46,9 @@ struct OneShotServer {
         worker.join();
         close(fd);
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 };
 
 }  // namespace
@@ -59,16 +62,19 @@ TEST(Http, RequestAndResponse) {
         int32_t status;
         std::string statusmsg, body;
     } cases[] = {
-        {"GET", "/news.txt", "", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nhello\r\n\r\nworld",
-         200, "OK", "hello\r\n\r\nworld"},
+        {"GET", "/news.txt", "",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nhello\r\n\r\nworld", 200, "OK",
+         "hello\r\n\r\nworld"},
         {"POST", "/report", "a=1&b=2", "HTTP/1.0 404 Not Found\r\n\r\n", 404, "Not Found", ""},
-        {"GET", "", "", "HTTP/1.1 500 Internal Server Error\r\n\r\nx", 500, "Internal Server Error", "x"},
+        {"GET", "", "", "HTTP/1.1 500 Internal Server Error\r\n\r\nx", 500, "Internal Server Error",
+         "x"},
     };
     for (const auto& c : cases) {
         OneShotServer server(c.reply);
         HTTPRequest req;
         HTTP_Request_init(&req);
-        HTTP_request(&req, server.url(c.path), c.verb, c.data.empty() ? nullptr : c.data.data(), c.data.size());
+        HTTP_request(&req, server.url(c.path), c.verb, c.data.empty() ? nullptr : c.data.data(),
+                     c.data.size());
         EXPECT_FALSE(req.failed) << c.path;
         EXPECT_TRUE(req.started);
         EXPECT_EQ(req.status, c.status) << c.path;
@@ -77,13 +83,15 @@ TEST(Http, RequestAndResponse) {
         EXPECT_EQ(req.body_len, c.body.size());
         EXPECT_EQ(req.response, c.reply);
         const std::string head = std::string(c.verb) + " " + (*c.path ? c.path : "/") +
-                                 " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) + "\r\n";
+                                 " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+                                 "\r\n";
         EXPECT_EQ(server.request.substr(0, head.size()), head) << c.path;
-        EXPECT_EQ(server.request.substr(head.size()), "User-Agent: QELMARIN\r\n" +
-                                                          (c.data.empty() ? std::string()
-                                                                          : "Content-Length: " +
-                                                                                std::to_string(c.data.size()) + "\r\n") +
-                                                          "\r\n" + c.data)
+        EXPECT_EQ(
+            server.request.substr(head.size()),
+            "User-Agent: QELMARIN\r\n" +
+                (c.data.empty() ? std::string()
+                                : "Content-Length: " + std::to_string(c.data.size()) + "\r\n") +
+                "\r\n" + c.data)
             << c.path;
         HTTP_Request_destroy(&req);
     }
@@ -107,6 +115,7 @@ TEST(Http, FailuresSetTheFailedFlag) {
     HTTPRequest req;
     HTTP_request(&req, "127.0.0.1:" + std::to_string(port) + "/x", "GET", nullptr, 0);
     EXPECT_TRUE(req.failed);
-    EXPECT_TRUE(log.contains("server 127.0.0.1 port " + std::to_string(port) + " path /x")) << log.text();
+    EXPECT_TRUE(log.contains("server 127.0.0.1 port " + std::to_string(port) + " path /x"))
+        << log.text();
     EXPECT_TRUE(log.contains("connect(127.0.0.1) error: Connection refused")) << log.text();
 }

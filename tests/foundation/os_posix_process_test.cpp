@@ -19,9 +19,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool pid_exists(int32_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+bool pid_exists(int32_t pid) {
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
 
-int32_t run(const std::string& program, const std::vector<std::string>& args, const ChildStreams* io = nullptr) {
+int32_t run(const std::string& program, const std::vector<std::string>& args,
+            const ChildStreams* io = nullptr) {
     ProcessHandle p = open_process(program, args, true, false, io);
     EXPECT_NE(p, nullptr) << program;
     return wait_for_process(p, 5000);
@@ -71,7 +74,8 @@ TEST(Process, WaitTimesOutKillsAndReleases) {
     const int32_t pid = p->pid;
     const auto start = Clock::now();
     EXPECT_EQ(wait_for_process(p, 1000), -2);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(ms, 950);
     EXPECT_LT(ms, 2500);
     EXPECT_EQ(p, nullptr);
@@ -111,7 +115,8 @@ TEST(Process, MissingProgramIsLoggedAndGivesNull) {
     EXPECT_EQ(open_process("no-such-program-qel", {"a", "b"}, true, false), nullptr);
     EXPECT_EQ(open_process("/nonexistent/prog", {}, true, false), nullptr);
     EXPECT_EQ(open_console_process("no-such-program-qel", {}), nullptr);
-    EXPECT_TRUE(log.contains("CreateProcess(no-such-program-qel, a b) failed: No such file or directory"))
+    EXPECT_TRUE(
+        log.contains("CreateProcess(no-such-program-qel, a b) failed: No such file or directory"))
         << log.text();
 }
 
@@ -158,7 +163,8 @@ TEST(Process, StreamsGoWhereAsked) {
 
 TEST(Process, ChildInheritsNoOtherDescriptor) {
     TempDir dir;
-    const int fd = open(dir.file("held.txt").c_str(), O_WRONLY | O_CREAT, 0600);  // no close-on-exec
+    const int fd =
+        open(dir.file("held.txt").c_str(), O_WRONLY | O_CREAT, 0600);  // no close-on-exec
     ASSERT_GE(fd, 3);
     const std::string probe = "test -e /proc/self/fd/" + std::to_string(fd);
     EXPECT_EQ(run("sh", {"-c", probe}), 1);
@@ -168,7 +174,8 @@ TEST(Process, ChildInheritsNoOtherDescriptor) {
 
 TEST(Process, OwnIdAndPaths) {
     EXPECT_EQ(get_process_id(), static_cast<int32_t>(getpid()));
-    EXPECT_EQ(get_process_path(get_process_id()), std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(get_process_path(get_process_id()),
+              std::filesystem::read_symlink("/proc/self/exe").string());
 
     ProcessHandle p = open_process("true", {}, true, false);
     ASSERT_NE(p, nullptr);
@@ -190,8 +197,8 @@ TEST(Process, OwnIdAndPaths) {
 TEST(Process, ConsoleProcessSharesTheTerminalStreams) {
     TempDir dir;
     // The child's standard input is the player's own, not /dev/null.
-    ProcessHandle p = open_console_process("sh", {"-c", "test /proc/self/fd/0 -ef /proc/" +
-                                                        std::to_string(getpid()) + "/fd/0"});
+    ProcessHandle p = open_console_process(
+        "sh", {"-c", "test /proc/self/fd/0 -ef /proc/" + std::to_string(getpid()) + "/fd/0"});
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(wait_for_process(p, 5000), 0);
 }

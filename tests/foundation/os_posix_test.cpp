@@ -55,7 +55,8 @@ TEST(OsServices, SetWriteableKeepsOtherBits) {
         bool towhat;
         mode_t after;
     } cases[] = {
-        {0444, true, 0644}, {0400, true, 0600}, {0666, false, 0444}, {0755, false, 0555}, {0640, true, 0640},
+        {0444, true, 0644},  {0400, true, 0600}, {0666, false, 0444},
+        {0755, false, 0555}, {0640, true, 0640},
     };
     for (const auto& c : cases) {
         chmod(f.c_str(), c.before);
@@ -88,7 +89,8 @@ TEST(OsServices, CopyReplacesWholeAndNeverThroughALink) {
     EXPECT_FALSE(copy_file_replacing(dir.file("src"), dir.file("nofolder/dest")));
     EXPECT_EQ(read_text(dir.file("dest")), "new contents");
     size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(dir.path())) entries += e.exists() || e.is_symlink();
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        entries += e.exists() || e.is_symlink();
     EXPECT_EQ(entries, 4u) << "no half-made copies are left behind";
 }
 
@@ -153,9 +155,9 @@ TEST(OsServices, FileSizeTexts) {
         off_t bytes;
         const char* want;
     } cases[] = {
-        {0, "0 B"},          {1024, "1024 B"},        {1025, "1.0 KB"},       {1280, "1.2 KB"},
-        {1792, "1.8 KB"},    {2048, "2.0 KB"},        {102400, "100 KB"},     {1048576, "1024 KB"},
-        {1048577, "1.0 MB"}, {1500000, "1.4 MB"},     {157286400, "150 MB"},
+        {0, "0 B"},          {1024, "1024 B"},    {1025, "1.0 KB"},      {1280, "1.2 KB"},
+        {1792, "1.8 KB"},    {2048, "2.0 KB"},    {102400, "100 KB"},    {1048576, "1024 KB"},
+        {1048577, "1.0 MB"}, {1500000, "1.4 MB"}, {157286400, "150 MB"},
     };
     for (const auto& c : cases) {
         const std::string f = dir.file("f" + std::to_string(c.bytes));
@@ -229,7 +231,8 @@ TEST(OsServices, OpenDocumentPassesOneSafeArgument) {
     TempDir dir;
     fs::create_directory(dir.path() / "bin");
     const std::string opener = dir.file("bin/xdg-open");
-    write_file(opener, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + dir.file("got") + "'\n[ \"$1\" != bad ] || exit 4\n");
+    write_file(opener, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + dir.file("got") +
+                           "'\n[ \"$1\" != bad ] || exit 4\n");
     chmod(opener.c_str(), 0755);
     ScopedEnv path("PATH", (dir.path().string() + "/bin:/usr/bin:/bin").c_str());
     EXPECT_EQ(open_document("http://example.invalid/a b;$(touch x)"), "");

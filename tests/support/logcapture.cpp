@@ -13,7 +13,8 @@ namespace qeltest {
 LogCapture::LogCapture() {
     std::fflush(stderr);
     saved_stderr_ = dup(STDERR_FILENO);
-    const int fd = open(dir_.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        open(dir_.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         dup2(fd, STDERR_FILENO);
         close(fd);

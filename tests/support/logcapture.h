@@ -10,7 +10,7 @@
 namespace qeltest {
 
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -18,9 +18,11 @@ public:
 
     // Everything logged so far.
     std::string text() const;
-    bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
+    bool contains(const std::string& fragment) const {
+        return text().find(fragment) != std::string::npos;
+    }
 
-private:
+  private:
     TempDir dir_;
     int saved_stderr_ = -1;
     std::string saved_log_dir_;
@@ -29,13 +31,13 @@ private:
 // Sets (or with a null value unsets) an environment variable until the end of
 // the scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_, old_;
     bool had_ = false;
 };
