@@ -37,13 +37,16 @@ std::string find_on_path(const std::string& name) {
     for (size_t at = 0; at <= dirs.size();) {
         size_t end = dirs.find(':', at);
         if (end == std::string::npos) end = dirs.size();
-        const std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+        const std::string dir = dirs.substr(at, end - at);
+        at = end + 1;
+        // Only absolute folders: a helper is never taken from wherever the
+        // current folder happens to be (a game's folder, say).
+        if (dir.empty() || dir[0] != '/') continue;
         const std::string candidate = dir + "/" + name;
         struct stat st;
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)
             return candidate;
-        at = end + 1;
     }
     return "";
 }

@@ -46,13 +46,13 @@ std::string describe_command(const std::string& program, const std::vector<std::
     return "CreateProcess(" + program + ", " + text + ")";
 }
 
-// Collects the exit status once the child has ended. block waits for it.
+// Collects the exit status once the child has ended, without waiting.
 // Returns true when the child has ended (now or before).
-bool reap(ProcessInfo* p, bool block) {
+bool reap(ProcessInfo* p) {
     if (p->finished) return true;
     int status = 0;
     pid_t r;
-    do r = waitpid(p->pid, &status, block ? 0 : WNOHANG);
+    do r = waitpid(p->pid, &status, WNOHANG);
     while (r < 0 && errno == EINTR);
     if (r == 0) return false;
     p->finished = true;
@@ -99,7 +99,9 @@ ProcessHandle start_child(const std::string& program, const std::vector<std::str
             posix_spawn_file_actions_addopen(&actions, s.target, "/dev/null", O_RDONLY, 0);
     }
     // Nothing of the player's beyond the three streams reaches the child.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -145,7 +147,7 @@ ProcessHandle open_console_process(const std::string& program,
 
 bool process_running(ProcessHandle process, int32_t* exitcode) {
     if (!process) return false;
-    if (!reap(process, false)) return true;
+    if (!reap(process)) return true;
     if (exitcode) *exitcode = process->exitcode;
     return false;
 }
@@ -179,7 +181,7 @@ void kill_process(ProcessHandle process) {
         process->killed = true;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (!reap(process, false)) {
+    while (!reap(process)) {
         if (std::chrono::steady_clock::now() >= deadline) {
             DEBUG("couldn't wait for process to quit: timed out ");
             return;
@@ -192,7 +194,7 @@ void cleanup_process(ProcessHandle& process) {
     if (!process) return;
     std::unique_ptr<ProcessInfo> owned(process);
     process = nullptr;
-    if (!reap(owned.get(), false)) {
+    if (!reap(owned.get())) {
         std::lock_guard<std::mutex> lock(orphans_mutex);
         orphans.push_back(owned->pid);
     }

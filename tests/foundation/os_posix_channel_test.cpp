@@ -14,7 +14,7 @@
 
 #include "foundation/os_posix.h"
 #include "support/fixtures.h"
-#include "support/logcapture.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 using Clock = std::chrono::steady_clock;

@@ -11,7 +11,7 @@
 
 #include "foundation/os_posix.h"
 #include "support/fixtures.h"
-#include "support/logcapture.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 
@@ -24,8 +24,10 @@ struct FakeHelpers {
     ScopedEnv display{"DISPLAY", ":77"};
     ScopedEnv path;
 
-    FakeHelpers() : path("PATH", (dir.path().string() + "/bin:/usr/bin:/bin").c_str()) {
+    // Only the stand-ins are on PATH, so that real helpers on the machine stay out.
+    FakeHelpers() : path("PATH", (dir.path().string() + "/bin").c_str()) {
         std::filesystem::create_directory(dir.path() / "bin");
+        std::filesystem::create_symlink("/bin/cat", dir.path() / "bin" / "cat");
     }
     void add(const std::string& name, const std::string& body) {
         const std::string file = dir.file("bin/" + name);
@@ -92,6 +94,16 @@ TEST(Clipboard, X11HelperCarriesTheText) {
               "-selection clipboard -in\n-selection clipboard -out\n");
 }
 
+TEST(Clipboard, HelperIsNeverTakenFromARelativeFolder) {
+    FakeHelpers fake;
+    fake.add("xclip", xclip_script);
+    InFolder here(fake.dir.path());
+    ScopedEnv path("PATH", "bin::.");
+    EXPECT_EQ(WIN_SetClipboardText(nullptr, "local"), 0);
+    EXPECT_EQ(WIN_GetClipboardText(nullptr), "local");
+    EXPECT_EQ(fake.store(), "<none>");
+}
+
 TEST(Clipboard, XselServesWhenXclipIsMissing) {
     FakeHelpers fake;
     fake.add("xsel",
@@ -125,14 +137,25 @@ TEST(Clipboard, SetErrorLogsTheLastError) {
 TEST(Clipboard, RealXclipUnderXvfb) {
     if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xclip", X_OK) != 0)
         GTEST_SKIP() << "needs Xvfb and xclip";
-    const std::string display = ":" + std::to_string(90 + getpid() % 500);
-    ProcessHandle x = open_process("Xvfb", {display, "-nolisten", "tcp"}, true, false);
+    // Xvfb picks a free display itself and names it on its standard output.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ChildStreams io;
+    io.stdout_fd = fds[1];
+    io.stderr_path = "/dev/null";
+    ProcessHandle x = open_process("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, true, false, &io);
+    close(fds[1]);
     ASSERT_NE(x, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::string number;
+    char c;
+    while (number.find('\n') == std::string::npos && read(fds[0], &c, 1) == 1) number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const std::string display = ":" + number.substr(0, number.find('\n'));
     {
         ScopedEnv env("DISPLAY", display.c_str());
-        EXPECT_EQ(WIN_SetClipboardText(nullptr, "real \xC3\xA9"), 0);
-        EXPECT_EQ(WIN_GetClipboardText(nullptr), "real \xC3\xA9");
+        EXPECT_EQ(WIN_SetClipboardText(nullptr, "real \xC3\xA9\nline"), 0);
+        EXPECT_EQ(WIN_GetClipboardText(nullptr), "real \xC3\xA9\nline");
     }
     kill_process(x);
     cleanup_process(x);

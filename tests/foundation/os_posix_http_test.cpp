@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "foundation/os_posix.h"
-#include "support/logcapture.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 

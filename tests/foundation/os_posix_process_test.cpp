@@ -12,7 +12,7 @@
 
 #include "foundation/os_posix.h"
 #include "support/fixtures.h"
-#include "support/logcapture.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 using Clock = std::chrono::steady_clock;
@@ -29,15 +29,6 @@ int32_t run(const std::string& program, const std::vector<std::string>& args,
     EXPECT_NE(p, nullptr) << program;
     return wait_for_process(p, 5000);
 }
-
-// Runs the test's body with the current folder inside dir.
-struct InFolder {
-    explicit InFolder(const std::filesystem::path& dir) : old(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~InFolder() { std::filesystem::current_path(old); }
-    std::filesystem::path old;
-};
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 
 #include "foundation/os_posix.h"
 #include "support/fixtures.h"
-#include "support/logcapture.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "support/logcapture.h"
+#include "support/scoped.h"
 
 #include <fcntl.h>
 #include <unistd.h>

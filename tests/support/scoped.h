@@ -1,14 +1,17 @@
-// Collects what the program logs while the object lives: the standard error
-// stream (where lines go before the log file is open) and the log file in a
-// temporary log folder that it sets for the time being.
+// Changes to the test process's state that last for one scope: a captured
+// log, environment variables, the current folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "support/fixtures.h"
 
 namespace qeltest {
 
+// Collects what the program logs while the object lives: the standard error
+// stream (where lines go before the log file is open) and the log file in a
+// temporary log folder that it sets for the time being.
 class LogCapture {
   public:
     LogCapture();
@@ -40,6 +43,20 @@ class ScopedEnv {
   private:
     std::string name_, old_;
     bool had_ = false;
+};
+
+// Makes dir the current folder until the end of the scope.
+class InFolder {
+  public:
+    explicit InFolder(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~InFolder() { std::filesystem::current_path(old_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    std::filesystem::path old_;
 };
 
 }  // namespace qeltest
