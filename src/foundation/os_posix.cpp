@@ -230,7 +230,7 @@ std::string os_get_documents_dir() {
         const std::string docs = home + "/Documents";
         if (is_writable_dir(docs)) return docs;
         if (get_file_type(docs) == fileTypeDirectory)
-            DEBUG("Can't write to documents directory " + docs);
+            DEBUG("Can't write to CSIDL_PERSONAL directory " + docs);
         if (get_file_type(home) == fileTypeDirectory) return home;
     }
     return "/";

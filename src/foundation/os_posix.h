@@ -192,7 +192,8 @@ bool channel_peer_uid_allowed(uint32_t peer_uid);
 
 // ---- Clipboard -------------------------------------------------------------------
 // Texts are UTF-8. The X11 clipboard is used through xclip or xsel when one is
-// on PATH and a display is set; otherwise the clipboard lives in this process.
+// in an absolute folder on PATH and a display is set; otherwise the clipboard
+// lives in this process.
 // hWindow is accepted for the backends' sake and not used.
 // 0 on success, -1 on failure (not UTF-8, or the helper failed).
 int WIN_SetClipboardText(void* hWindow, const char* text);

@@ -223,6 +223,14 @@ TEST(Channel, PipedProcessTalksOverTheChannel) {
     EXPECT_EQ(line, "ping me");
     channel_close(io);  // cat sees the end of its input and finishes
     EXPECT_EQ(wait_for_process(p, 3000), 0);
+
+    // A channel still open is closed first; a failed start leaves none open.
+    Link link;
+    LogCapture log;
+    EXPECT_EQ(open_piped_process("no-such-program-qel", {}, link.player), nullptr);
+    EXPECT_EQ(link.player, nullptr);
+    EXPECT_TRUE(log.contains("Error: open_piped_process found open IPCChannel argument"))
+        << log.text();
 }
 
 // Another user's process, forked off with a changed user id, is refused on
@@ -252,8 +260,10 @@ TEST(Channel, OtherUsersAreRefused) {
     }
     {
         LogCapture log;
-        EXPECT_FALSE(channel_wait_for_client_connection(editor, 300));
-        EXPECT_TRUE(log.contains("refusing peer of user id 65534")) << log.text();
+        const auto start = Clock::now();
+        while (!log.contains("refusing peer") && ms_since(start) < 3000)
+            EXPECT_FALSE(channel_wait_for_client_connection(editor, 100));
+        EXPECT_TRUE(log.contains("channel accept: refusing peer of user id 65534")) << log.text();
         std::string line;
         EXPECT_FALSE(channel_input_line(editor, line));
     }
