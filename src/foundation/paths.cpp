@@ -1,13 +1,12 @@
 #include "foundation/paths.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -40,21 +39,23 @@ constexpr int32_t kFolders = 2;
 constexpr int32_t kBoth = 10;
 
 bool is_dir(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
+// A regular file that opens for reading, as a file test elsewhere asks.
 bool is_readable_file(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).is_open();
 }
 
 bool is_kind(const std::string& path, int32_t kind) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
     const bool want_files = kind == kFiles || kind == kBoth;
     const bool want_folders = kind == kFolders || kind == kBoth;
-    return (want_files && S_ISREG(st.st_mode)) || (want_folders && S_ISDIR(st.st_mode));
+    return (want_files && std::filesystem::is_regular_file(st)) ||
+           (want_folders && std::filesystem::is_directory(st));
 }
 
 // The names in folder (hidden ones included, "." and ".." left out), sorted so

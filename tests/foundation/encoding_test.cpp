@@ -96,6 +96,49 @@ TEST(Encoding, Utf8LengthRejectsMalformedWithCharacterIndex) {
     EXPECT_EQ(utf8_length(nullptr), 0);
 }
 
+TEST(Encoding, Utf8ValidationAgreesWithPython) {
+    // Every one- and two-byte text, and the three- and four-byte texts around
+    // each lead byte's limits, judged by python3's strict UTF-8 decoder.
+    std::string lines;
+    auto add = [&lines](const std::string& bytes) {
+        lines += hex(bytes) + (utf8_length(bytes.c_str()) >= 0 ? "1\n" : "0\n");
+    };
+    const int edges[] = {0x01, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    for (int a = 1; a < 256; a++) {
+        add(std::string(1, static_cast<char>(a)));
+        for (int b = 1; b < 256; b++) add(std::string{static_cast<char>(a), static_cast<char>(b)});
+    }
+    for (int a = 0xE0; a < 0x100; a++)
+        for (int b : edges)
+            for (int c : edges) {
+                add(std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+                for (int d : edges)
+                    add(std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                                    static_cast<char>(d)});
+            }
+    TempDir dir;
+    write_file(dir.file("cases.txt"), lines);
+    write_file(dir.file("check.py"), std::string_view(R"PY(
+import sys
+bad = 0
+for line in open(sys.argv[1]):
+    *hexes, ours = line.split()
+    data = bytes(int(h, 16) for h in hexes)
+    try:
+        data.decode('utf-8')
+        ok = '1'
+    except UnicodeDecodeError:
+        ok = '0'
+    if ok != ours:
+        bad += 1
+        if bad < 5:
+            print(' '.join(hexes), 'ours', ours)
+print('ok' if bad == 0 else 'bad %d' % bad)
+)PY"));
+    const std::string verdict = run_python(dir.file("check.py"), dir.file("cases.txt"));
+    EXPECT_EQ(verdict, "ok\n");
+}
+
 TEST(Encoding, Utf8DecodeGivesOneUnitPerCharacter) {
     int32_t len = -1;
     auto wide = utf8_decode("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", &len);
