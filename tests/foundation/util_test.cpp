@@ -105,6 +105,7 @@ TEST(Util, ParseIntIsWholeTextAndRefusesOutOfRange) {
         {"-0", true, true, 0},
         {"-007", true, false, 0},
         {"-12", true, true, -12},
+        {" -5", false, true, -5},
         {"+5", false, false, 0},
         {"-", false, false, 0},
         {"", false, false, 0},
