@@ -277,6 +277,7 @@ void runtime_error_handler(int err_num, int line_num, const char* mod_name, cons
 void SETUP_EXX_HANDLER() {
     if (exx_handler_installed) return;
     exx_handler_installed = true;
+    ensure_signal_stack();
     struct sigaction sa = {};
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
@@ -316,7 +317,8 @@ void disable_extended_precision() {
 }
 
 void setup_exception_handler() {
-    ensure_signal_stack();
+    // The crash handler here is the signal handlers of the run-time error handler.
+    SETUP_EXX_HANDLER();
     EARLY_DEBUGINFO("Couldn't find/load crashrpt.dll");
     EARLY_DEBUGINFO("exchndl.dll not found");
 }

@@ -48,7 +48,7 @@ bool count_report(const std::string& msg) {
 void returning_exit(bool, int errorout) { DEBUGINFO("exit hook got " + std::to_string(errorout)); }
 
 __attribute__((no_sanitize("address", "undefined"), noinline)) void dereference_null() {
-    int* volatile p = nullptr;
+    volatile int* volatile p = nullptr;
     *p = 1;
 }
 void init_as(const char* program) {
@@ -56,7 +56,26 @@ void init_as(const char* program) {
     char* args[] = {arg0.data(), nullptr};
     LOWLEVEL_INIT(1, args);
 }
+// Recurses until the stack runs out; the handler must still get to report it.
+volatile int never = -1;
+__attribute__((noinline)) int overflow_stack(int depth) {
+    if (depth == never) return 0;
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    return overflow_stack(depth + 1) + frame[0];
+}
 void faulting_screen(void*, const std::string&, bool, bool) { dereference_null(); }
+
+// Each kind of report from one spot in the code, however often it runs. (The
+// call site is a return address: a report in tail position would name the
+// caller's caller, so these calls are kept out of it.)
+__attribute__((noinline)) void report_from_one_place(int kind) {
+    if (kind == 0)
+        debugc(errShowError, "same place");
+    else
+        _throw_error(errShowBug, nullptr, 0, "thrown %d", kind);
+    __asm__ volatile("" ::: "memory");
+}
 
 void clear_records() {
     screens.clear();
@@ -129,9 +148,11 @@ TEST_F(Errors, WithoutAnErrorScreenTheReportIsPrintedAndLogged) {
 
 TEST_F(Errors, CallSitesTellCodeLocationsApart) {
     error_hooks.showerror_internal = record_screen;
-    for (int i = 0; i < 2; i++) debugc(errShowError, "same place");
+    report_from_one_place(0);
+    report_from_one_place(0);
     debugc(errShowError, std::string("another place"));
-    for (int i = 0; i < 2; i++) _throw_error(errShowBug, nullptr, 0, "thrown %d", i);
+    report_from_one_place(1);
+    report_from_one_place(1);
     showerror("shown");
     showbug("bug");
     ASSERT_EQ(screens.size(), 7u);
@@ -338,6 +359,7 @@ TEST_F(Errors, FaultsBecomeRuntimeErrorsWithExitCodeOne) {
     };
     const Case cases[] = {
         {"null pointer", dereference_null, "12 (\"segmentation violation\" signal)"},
+        {"stack overflow", [] { overflow_stack(0); }, "12 (\"segmentation violation\" signal)"},
         {"SIGBUS", [] { std::raise(SIGBUS); }, "12 (\"segmentation violation\" signal)"},
         {"SIGFPE", [] { std::raise(SIGFPE); }, "11 (\"floating point error\" signal)"},
         {"SIGILL", [] { std::raise(SIGILL); }, "10 (\"illegal instruction\" signal)"},
