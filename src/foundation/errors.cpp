@@ -334,9 +334,10 @@ std::string program_name(const char* argv0) {
     return name;
 }
 
+// The high-resolution timer, in seconds.
 double timer_seconds() {
     using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

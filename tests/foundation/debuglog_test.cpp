@@ -248,3 +248,38 @@ TEST(DebugLog, LinesFromManyThreadsNeverInterleave) {
         EXPECT_EQ(line.substr(line.size() - 40), std::string(40, static_cast<char>('a' + t)));
     }
 }
+
+TEST(DebugLog, GamesInOtherFoldersBeginWithTheStartupLines) {
+    LogSandbox box;
+    TempDir game_dir;
+    const std::string startup_log = box.log_file();
+    const std::string game_log = game_dir.file("g_debug.txt");
+
+    START_NEW_DEBUG("Starting QELMARIN Game");
+    DEBUG("startup problem");
+    // A game is chosen: the start-up phase ends, the game's folder takes the log.
+    END_DEBUG();
+    LOG_DIR = game_dir.path().string() + "/";
+    START_NEW_DEBUG("Loading game.rpg");
+    REMEMBER_DEBUG_MESSAGES = false;
+    DEBUGINFO("playing");
+    const std::vector<std::string> startup = {" 0.0   ----Starting QELMARIN Game----",
+                                              " 0.0  ! startup problem"};
+    EXPECT_EQ(log_lines(read_text(startup_log)), startup);  // kept where it was
+    std::vector<std::string> want = startup;
+    want.insert(want.end(), {"", " 0.0   ----Loading game.rpg----", " 0.0  playing"});
+    EXPECT_EQ(log_lines(read_text(game_log)), want);
+
+    // Quitting to load another game remembers again; the next game's log in
+    // the first folder archives the old start-up log there.
+    REMEMBER_DEBUG_MESSAGES = true;
+    DEBUGINFO("...Quit the game.");
+    END_DEBUG();
+    EXPECT_FALSE(file_exists(game_log));  // nothing important while playing
+    LOG_DIR = box.dir().path().string() + "/";
+    START_NEW_DEBUG("Loading other.rpg");
+    EXPECT_NE(read_text(box.archive_file()).find("! startup problem"), std::string::npos);
+    want = startup;  // with the game's title line, logged before remembering stopped
+    want.insert(want.end(), {" 0.0   ----Loading game.rpg----", " 0.0  ...Quit the game.", kEndNote, "", " 0.0   ----Loading other.rpg----"});
+    EXPECT_EQ(log_lines(box.log()), want);
+}
