@@ -36,8 +36,12 @@ std::recursive_mutex& DEBUG_LOG_MUTEX() {
     return m;
 }
 
-std::string log_path() { return LOG_DIR + APP_LOG_FILENAME; }
-std::string archive_path() { return LOG_DIR + APP_ARCHIVE_FILENAME; }
+std::string log_path() {
+    return LOG_DIR + APP_LOG_FILENAME;
+}
+std::string archive_path() {
+    return LOG_DIR + APP_ARCHIVE_FILENAME;
+}
 
 std::string absolute_path(const std::string& path) {
     std::error_code ec;
@@ -92,8 +96,8 @@ bool read_tail(std::FILE* f, long long size, long long amount, bool cut, std::st
 }
 
 void report_archive_failure(const char* what, const std::string& path) {
-    debugc(errError, std::string("Couldn't ") + what + " " + path + " while archiving the log: " +
-                         get_sys_err_string());
+    debugc(errError, std::string("Couldn't ") + what + " " + path +
+                         " while archiving the log: " + get_sys_err_string());
 }
 
 // Opens the log for appending, or gives null: the folder is not known yet, the
@@ -189,7 +193,8 @@ void ARCHIVE_LOG_FILE(const std::string& logfile, const std::string& archivefile
     long long keep = DEBUG_ARCHIVE_KEEP - logsize;
     if (keep > archsize) keep = archsize;
     std::string kept;
-    const bool read_ok = logsize >= 0 && archsize >= 0 && read_tail(archive, archsize, keep, true, kept);
+    const bool read_ok =
+        logsize >= 0 && archsize >= 0 && read_tail(archive, archsize, keep, true, kept);
     std::fclose(archive);
     if (!read_ok) {
         std::fclose(log);
@@ -233,7 +238,8 @@ void END_DEBUG() {
     } else {
         if (!LOG_DIR.empty()) delete_file(log_path());
         LASTLOGFILE.clear();
-        LOG_BUFFER += "end_debug: no debug/error messages during startup (skipping rest of startup)\r\n";
+        LOG_BUFFER +=
+            "end_debug: no debug/error messages during startup (skipping rest of startup)\r\n";
     }
     IMPORTANTDEBUG = false;
 }

@@ -20,7 +20,9 @@ ErrorHooks error_hooks;
 
 namespace {
 
-void debugc_plain(ErrorLevel lvl, const char* msg) { debugc(lvl, msg); }
+void debugc_plain(ErrorLevel lvl, const char* msg) {
+    debugc(lvl, msg);
+}
 DebugHook debug_hook = debugc_plain;
 
 void notify(const std::string& msg) {
@@ -59,22 +61,21 @@ __attribute__((noinline)) void debugc(ErrorLevel errorlevel, const char* msg) {
 
 void debugc_internal(void* callsite, ErrorLevel errorlevel, const char* msg) {
     if (!msg) msg = "";
+    // clang-format off
     switch (errorlevel) {
-        case errInfo: DEBUGINFO(msg); break;
-        case errShowInfo:
-            DEBUGINFO(msg);
-            notify(msg);
-            break;
-        case errDebug: DEBUG(msg); break;
-        case errShowDebug: VISIBLE_DEBUG(msg); break;
-        case errError: DEBUGERROR(msg); break;
-        case errBug: DEBUG(std::string("(BUG) ") + msg); break;
-        case errShowError: show_error_screen(callsite, msg, false, false); break;
-        case errShowBug: show_error_screen(callsite, msg, false, true); break;
+        case errInfo:       DEBUGINFO(msg); break;
+        case errShowInfo:   DEBUGINFO(msg); notify(msg); break;
+        case errDebug:      DEBUG(msg); break;
+        case errShowDebug:  VISIBLE_DEBUG(msg); break;
+        case errError:      DEBUGERROR(msg); break;
+        case errBug:        DEBUG(std::string("(BUG) ") + msg); break;
+        case errShowError:  show_error_screen(callsite, msg, false, false); break;
+        case errShowBug:    show_error_screen(callsite, msg, false, true); break;
         case errFatalError: show_error_screen(callsite, msg, true, false); break;
-        case errFatalBug: show_error_screen(callsite, msg, true, true); break;
-        case errDie: die(msg); break;
+        case errFatalBug:   show_error_screen(callsite, msg, true, true); break;
+        case errDie:        die(msg); break;
     }
+    // clang-format on
 }
 
 __attribute__((noinline)) void _throw_error(ErrorLevel errorlevel, const char* srcfile, int linenum,
@@ -114,7 +115,9 @@ void VISIBLE_DEBUG(const std::string& msg) {
     notify(msg);
 }
 
-void DEBUGERROR(const std::string& msg) { DEBUG("Error: " + msg); }
+void DEBUGERROR(const std::string& msg) {
+    DEBUG("Error: " + msg);
+}
 
 void FATALERROR(const std::string& msg) {
     show_error_screen(__builtin_return_address(0), msg, true, false);
@@ -159,7 +162,8 @@ void REPORTERR(const std::string& msg, int32_t errlvl, const char* context) {
     if (!CONTEXT_STRING.empty()) full = CONTEXT_STRING + ": " + full;
 
     if (error_hooks.script_running && error_hooks.script_running()) {
-        if (!context && error_hooks.script_context_name) full = error_hooks.script_context_name() + full;
+        if (!context && error_hooks.script_context_name)
+            full = error_hooks.script_context_name() + full;
         if (error_hooks.scripterr) {
             error_hooks.scripterr(full, errlvl);
             return;
@@ -222,7 +226,8 @@ const char* format_runtime_error_message(int err_num, int line_num, const char* 
         if (at > sizeof buf - 1) at = sizeof buf - 1;
     };
     add(std::snprintf(buf, sizeof buf, "Aborting due to runtime error %d", err_num));
-    if (err_num >= 0 && err_num <= 17) add(std::snprintf(buf + at, sizeof buf - at, " (%s)", texts[err_num]));
+    if (err_num >= 0 && err_num <= 17)
+        add(std::snprintf(buf + at, sizeof buf - at, " (%s)", texts[err_num]));
     if (line_num > 0) add(std::snprintf(buf + at, sizeof buf - at, " at line %d", line_num));
     if (mod_name) {
         const char* word = line_num > 0 ? "of" : "in";
@@ -264,7 +269,8 @@ void ensure_signal_stack() {
     stack_t ss = {};
     ss.ss_sp = stack;
     ss.ss_size = sizeof stack;
-    if (sigaltstack(&ss, nullptr) != 0) DEBUGINFO("sigaltstack failed; stack overflows will not be reported");
+    if (sigaltstack(&ss, nullptr) != 0)
+        DEBUGINFO("sigaltstack failed; stack overflows will not be reported");
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-void init_fbstring(std::string& fbstr, const char* cstr) { set_fbstring(fbstr, cstr); }
+void init_fbstring(std::string& fbstr, const char* cstr) {
+    set_fbstring(fbstr, cstr);
+}
 
-void init_fbstring_copy(std::string& fbstr, const std::string& src) { fbstr = src; }
+void init_fbstring_copy(std::string& fbstr, const std::string& src) {
+    fbstr = src;
+}
 
 void init_fbstring_copy(std::string& fbstr, std::string&& src) {
     fbstr = std::move(src);
@@ -37,7 +41,9 @@ void delete_fbstring(std::string& str) {
     std::string().swap(str);
 }
 
-void delete_fbstring(std::string&& str) { std::string().swap(str); }
+void delete_fbstring(std::string&& str) {
+    std::string().swap(str);
+}
 
 std::string strprintf(const char* fmtstr, ...) {
     va_list ap;
@@ -56,4 +62,6 @@ std::string strprintf(const char* fmtstr, ...) {
     return result;
 }
 
-const char* get_sys_err_string() { return std::strerror(errno); }
+const char* get_sys_err_string() {
+    return std::strerror(errno);
+}

@@ -13,13 +13,15 @@ namespace {
 
 const char kSeparator[] =
     "\r\n  +++|=========>  APPLY SWORD, CUT HERE (Please send whole sections)\r\n\r\n";
-const char kEndNote[] = "end_debug: no debug/error messages during startup (skipping rest of startup)";
+const char kEndNote[] =
+    "end_debug: no debug/error messages during startup (skipping rest of startup)";
 
 // A text of `size` bytes made of numbered lines ending in "\r\n", so that any
 // cut can be checked against where lines start.
 std::string numbered_lines(size_t size, const std::string& tag) {
     std::string text;
-    for (int n = 0; text.size() < size; n++) text += tag + std::to_string(n) + " ........................\r\n";
+    for (int n = 0; text.size() < size; n++)
+        text += tag + std::to_string(n) + " ........................\r\n";
     text.resize(size);
     return text;
 }
@@ -33,7 +35,9 @@ std::string tail_after_lf(const std::string& text, size_t amount) {
 }
 
 std::vector<std::string> recorded;
-void record_external(const std::string& msg) { recorded.push_back(msg); }
+void record_external(const std::string& msg) {
+    recorded.push_back(msg);
+}
 
 }  // namespace
 
@@ -43,8 +47,8 @@ TEST(DebugLog, TimestampsCountSecondsSinceStart) {
         double seconds;
         const char* stamp;
     };
-    const Case cases[] = {{0, " 0.0  "}, {12.5, "12.5  "}, {9.94, " 9.9  "}, {99.95, "100.0  "},
-                          {123.44, "123.4  "}};
+    const Case cases[] = {
+        {0, " 0.0  "}, {12.5, "12.5  "}, {9.94, " 9.9  "}, {99.95, "100.0  "}, {123.44, "123.4  "}};
     for (const auto& c : cases) {
         LogSandbox::set_time(c.seconds);
         EXPECT_EQ(GET_TIMESTAMP(), c.stamp) << c.seconds;
@@ -186,7 +190,8 @@ TEST(DebugLog, ArchiveKeepsTheNewestOfTheOldArchiveThenTheWholeLog) {
         write_file(box.archive_file(), old);
         write_file(box.log_file(), log);
         ARCHIVE_LOG_FILE(box.log_file(), box.archive_file());
-        size_t keep = c.log_size >= 131072 ? 0 : std::min<size_t>(131072 - c.log_size, c.archive_size);
+        size_t keep =
+            c.log_size >= 131072 ? 0 : std::min<size_t>(131072 - c.log_size, c.archive_size);
         const std::string kept = keep ? tail_after_lf(old, keep) : "";
         EXPECT_EQ(read_text(box.archive_file()), kept + kSeparator + log)
             << c.archive_size << " + " << c.log_size;
@@ -280,6 +285,7 @@ TEST(DebugLog, GamesInOtherFoldersBeginWithTheStartupLines) {
     START_NEW_DEBUG("Loading other.rpg");
     EXPECT_NE(read_text(box.archive_file()).find("! startup problem"), std::string::npos);
     want = startup;  // with the game's title line, logged before remembering stopped
-    want.insert(want.end(), {" 0.0   ----Loading game.rpg----", " 0.0  ...Quit the game.", kEndNote, "", " 0.0   ----Loading other.rpg----"});
+    want.insert(want.end(), {" 0.0   ----Loading game.rpg----", " 0.0  ...Quit the game.", kEndNote,
+                             "", " 0.0   ----Loading other.rpg----"});
     EXPECT_EQ(log_lines(box.log()), want);
 }

@@ -33,8 +33,12 @@ int record_notification(const std::string& msg, bool) {
     notifications.push_back(msg);
     return 0;
 }
-void record_scripterr(const std::string& msg, int32_t lvl) { script_errors.push_back({msg, lvl}); }
-void record_thrown(ErrorLevel lvl, const char* msg) { thrown.push_back({lvl, msg}); }
+void record_scripterr(const std::string& msg, int32_t lvl) {
+    script_errors.push_back({msg, lvl});
+}
+void record_thrown(ErrorLevel lvl, const char* msg) {
+    thrown.push_back({lvl, msg});
+}
 
 // Hooks of the forked children: they leave their traces in files, which the
 // parent reads after the child has ended.
@@ -45,7 +49,9 @@ bool count_report(const std::string& msg) {
     std::fclose(f);
     return true;
 }
-void returning_exit(bool, int errorout) { DEBUGINFO("exit hook got " + std::to_string(errorout)); }
+void returning_exit(bool, int errorout) {
+    DEBUGINFO("exit hook got " + std::to_string(errorout));
+}
 
 __attribute__((no_sanitize("address", "undefined"), noinline)) void dereference_null() {
     volatile int* volatile p = nullptr;
@@ -64,7 +70,9 @@ __attribute__((noinline)) int overflow_stack(int depth) {
     frame[0] = static_cast<char>(depth);
     return overflow_stack(depth + 1) + frame[0];
 }
-void faulting_screen(void*, const std::string&, bool, bool) { dereference_null(); }
+void faulting_screen(void*, const std::string&, bool, bool) {
+    dereference_null();
+}
 
 // Each kind of report from one spot in the code, however often it runs. (The
 // call site is a return address: a report in tail position would name the
@@ -85,7 +93,7 @@ void clear_records() {
 }
 
 class Errors : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clear_records();
         GTEST_FLAG_SET(death_test_style, "fast");
@@ -101,9 +109,9 @@ TEST_F(Errors, EachLevelGoesWhereTheTableSays) {
     error_hooks.showerror_internal = record_screen;
     struct Case {
         int level;
-        const char* logged;   // the log line, or null for none
-        bool notified;        // msg + "\nPress any key..." in a notification box
-        bool screen, isbug;   // the error screen, not fatal
+        const char* logged;  // the log line, or null for none
+        bool notified;       // msg + "\nPress any key..." in a notification box
+        bool screen, isbug;  // the error screen, not fatal
         bool important;
     };
     const Case cases[] = {
@@ -125,7 +133,8 @@ TEST_F(Errors, EachLevelGoesWhereTheTableSays) {
         std::remove(box.log_file().c_str());
         IMPORTANTDEBUG = false;
         debugc(static_cast<ErrorLevel>(c.level), "msg");
-        EXPECT_EQ(lines(), c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+        EXPECT_EQ(lines(),
+                  c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
         EXPECT_EQ(notifications, c.notified ? std::vector<std::string>{"msg\nPress any key..."}
                                             : std::vector<std::string>{});
         ASSERT_EQ(screens.size(), c.screen ? 1u : 0u);
@@ -143,7 +152,8 @@ TEST_F(Errors, WithoutAnErrorScreenTheReportIsPrintedAndLogged) {
     debugc(errShowError, "plain");
     showbug("engine");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: plain\n(BUG) ERROR: engine\n");
-    EXPECT_EQ(lines(), (std::vector<std::string>{" 0.0  ! ERROR: plain", " 0.0  ! (BUG) ERROR: engine"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{" 0.0  ! ERROR: plain", " 0.0  ! (BUG) ERROR: engine"}));
 }
 
 TEST_F(Errors, CallSitesTellCodeLocationsApart) {
@@ -224,7 +234,8 @@ TEST_F(Errors, ReportErrRoutesByLevelContextAndScripts) {
         REPORTERR("bad", c.level, c.context);
 
         std::vector<std::string> want_log;
-        if (c.route == kImportant || c.route == kVisible) want_log = log_lines(std::string(" 0.0  ! ") + c.text);
+        if (c.route == kImportant || c.route == kVisible)
+            want_log = log_lines(std::string(" 0.0  ! ") + c.text);
         if (c.route == kVisible) {
             // The line feed inside the message becomes a line end in the log.
             want_log = {std::string(" 0.0  ! ") + (c.level <= 3 ? "Warning:" : "Error:") +
@@ -265,7 +276,8 @@ TEST_F(Errors, BoundArgReportsOnlyOutOfRange) {
     for (const auto& c : cases) {
         std::remove(box.log_file().c_str());
         EXPECT_EQ(BOUND_ARG(c.n, 0, 4, "slot", nullptr, 4), c.ok) << c.n;
-        EXPECT_EQ(lines(), c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{})
+        EXPECT_EQ(lines(),
+                  c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{})
             << c.n;
     }
 }
@@ -278,19 +290,23 @@ TEST(RuntimeErrors, MessagesNameTheErrorLineModuleAndFunction) {
     const Case cases[] = {
         {6, 120, "util", "FOO",
          "Aborting due to runtime error 6 (out of bounds array access) at line 120 of util::FOO()"},
-        {6, 0, "util", nullptr, "Aborting due to runtime error 6 (out of bounds array access) in util()"},
+        {6, 0, "util", nullptr,
+         "Aborting due to runtime error 6 (out of bounds array access) in util()"},
         {7, 0, "m", "F", "Aborting due to runtime error 7 (null pointer access) in m::F()"},
         {2, 5, "m", nullptr, "Aborting due to runtime error 2 (file not found) at line 5 of m()"},
         {0, 0, nullptr, nullptr, "Aborting due to runtime error 0 ()"},
-        {12, 0, nullptr, nullptr, "Aborting due to runtime error 12 (\"segmentation violation\" signal)"},
+        {12, 0, nullptr, nullptr,
+         "Aborting due to runtime error 12 (\"segmentation violation\" signal)"},
         {17, 3, nullptr, "F", "Aborting due to runtime error 17 (end of file) at line 3"},
         {18, 9, "util", "FOO", "Aborting due to runtime error 18 at line 9 of util::FOO()"},
         {-1, 0, nullptr, nullptr, "Aborting due to runtime error -1"},
     };
-    for (const auto& c : cases) EXPECT_STREQ(format_runtime_error_message(c.err, c.line, c.mod, c.fun), c.want);
+    for (const auto& c : cases)
+        EXPECT_STREQ(format_runtime_error_message(c.err, c.line, c.mod, c.fun), c.want);
 
     const std::string long_name(2000, 'n');
-    EXPECT_EQ(std::string(format_runtime_error_message(1, 1, long_name.c_str(), "F")).size(), 1023u);
+    EXPECT_EQ(std::string(format_runtime_error_message(1, 1, long_name.c_str(), "F")).size(),
+              1023u);
 }
 
 // ---- Fatal reports end the program (each case in a forked child) -------------
@@ -312,7 +328,8 @@ TEST_F(Errors, FatalLevelsEndWithExitCodeOneAndKeepTheLog) {
                 debugc(static_cast<ErrorLevel>(c.level), "gone");
             },
             ExitedWithCode(1), "");
-        const std::vector<std::string> want = {" 0.0   ----phase----", std::string(" 0.0  ") + c.line,
+        const std::vector<std::string> want = {" 0.0   ----phase----",
+                                               std::string(" 0.0  ") + c.line,
                                                " 0.0  Cleaning up and terminating 1", " 0.0  End."};
         EXPECT_EQ(lines(), want);
     }
@@ -341,9 +358,8 @@ TEST_F(Errors, DieSendsAtMostOneCrashReport) {
 TEST_F(Errors, DieAlsoGoesToStandardOutput) {
     EXPECT_EXIT(
         {
-            std::fclose(stdout);  // stdout of the child goes to our own file instead
-            stdout = std::fopen(box.dir().file("out").c_str(), "w");
-            debugc(errDie, "shown");
+            // The child's standard output goes to a file the parent reads.
+            if (std::freopen(box.dir().file("out").c_str(), "w", stdout)) debugc(errDie, "shown");
         },
         ExitedWithCode(1), "");
     EXPECT_EQ(read_text(box.dir().file("out")), "DIE: shown\n");
@@ -420,7 +436,9 @@ TEST_F(Errors, LowLevelInitNamesTheProgramAndArmsTheHandler) {
     const auto got = lines();
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[0], " 0.0  EXENAME qelmarin");
-    EXPECT_EQ(got[1], " 0.0  ! (BUG) FATAL: Aborting due to runtime error 12 (\"segmentation violation\" signal)");
+    EXPECT_EQ(got[1],
+              " 0.0  ! (BUG) FATAL: Aborting due to runtime error 12 (\"segmentation violation\" "
+              "signal)");
 }
 
 // ---- The player program's start-up --------------------------------------------
@@ -450,7 +468,8 @@ TEST(PlayerStartup, ImportantStartupLineKeepsTheWholeStartupLog) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
         // Stamped lines begin with "%4.1f  ": compare what follows it.
-        const bool stamped = got[i].size() > 6 && got[i][2] == '.' && got[i].compare(4, 2, "  ") == 0;
+        const bool stamped =
+            got[i].size() > 6 && got[i][2] == '.' && got[i].compare(4, 2, "  ") == 0;
         EXPECT_EQ(stamped ? got[i].substr(6) : got[i], want[i]) << i;
     }
 }

@@ -49,7 +49,7 @@ TEST(FbString, ReturnAndDeleteLeaveNothingBehind) {
     delete_fbstring(result);
     EXPECT_EQ(result, "");
     EXPECT_EQ(result.capacity(), std::string().capacity());  // its bytes were freed
-    delete_fbstring(strprintf("%0500d", 1));  // a handed-over result released whole
+    delete_fbstring(strprintf("%0500d", 1));                 // a handed-over result released whole
 
     EXPECT_EQ(empty_fbstring(), "");
     EXPECT_EQ(&empty_fbstring(), &empty_fbstring());

@@ -21,7 +21,8 @@ inline int run_program(const std::vector<std::string>& args, const std::string& 
     for (char** e = environ; *e; e++) env.emplace_back(*e);
     for (const auto& kv : extra_env) {
         const std::string key = kv.substr(0, kv.find('=') + 1);
-        std::erase_if(env, [&](const std::string& s) { return s.compare(0, key.size(), key) == 0; });
+        std::erase_if(env,
+                      [&](const std::string& s) { return s.compare(0, key.size(), key) == 0; });
         env.push_back(kv);
     }
     std::vector<char*> argv, envp;

@@ -16,7 +16,7 @@
 namespace qeltest {
 
 class LogSandbox {
-public:
+  public:
     LogSandbox() : saved_(capture()) {
         State fresh;
         fresh.dir = dir_.path().string() + "/";
@@ -36,21 +36,31 @@ public:
     // The log's text ("" when there is no log file).
     std::string log() const { return file_exists(log_file()) ? read_text(log_file()) : ""; }
 
-private:
+  private:
     // Everything of the log and the reporting that a test may change; the
     // defaults are the state at program start, with the start time at 0.
     struct State {
         std::string dir, buffer, last, context;
-        bool important = false, remember = true, stopped = false, start_set = true, reported = false;
+        bool important = false, remember = true, stopped = false, start_set = true,
+             reported = false;
         double (*timer)() = nullptr;
         double start = 0;
         void (*sink)(const std::string&) = nullptr;
         ErrorHooks hooks;
     };
     static State capture() {
-        return {LOG_DIR,         LOG_BUFFER,          LASTLOGFILE,           CONTEXT_STRING,
-                IMPORTANTDEBUG,  REMEMBER_DEBUG_MESSAGES, debug_log_stopped, PROGRAM_START_TIMER_SET,
-                REPORTED_A_BUG,  debug_log_timer,     PROGRAM_START_TIMER,   external_log_sink,
+        return {LOG_DIR,
+                LOG_BUFFER,
+                LASTLOGFILE,
+                CONTEXT_STRING,
+                IMPORTANTDEBUG,
+                REMEMBER_DEBUG_MESSAGES,
+                debug_log_stopped,
+                PROGRAM_START_TIMER_SET,
+                REPORTED_A_BUG,
+                debug_log_timer,
+                PROGRAM_START_TIMER,
+                external_log_sink,
                 error_hooks};
     }
     static void apply(const State& s) {
