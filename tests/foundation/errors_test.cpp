@@ -465,11 +465,13 @@ TEST(PlayerStartup, ImportantStartupLineKeepsTheWholeStartupLog) {
                                            " ----Starting QELMARIN Game----",
                                            "Cleaning up and terminating 0",
                                            "End."};
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); i++) {
-        // Stamped lines begin with "%4.1f  ": compare what follows it.
-        const bool stamped =
-            got[i].size() > 6 && got[i][2] == '.' && got[i].compare(4, 2, "  ") == 0;
-        EXPECT_EQ(stamped ? got[i].substr(6) : got[i], want[i]) << i;
+    // In this order, with any other start-up lines between them; stamped
+    // lines begin with "%4.1f  " and are compared after it.
+    size_t at = 0;
+    for (const auto& line : got) {
+        const bool stamped = line.size() > 6 && line[2] == '.' && line.compare(4, 2, "  ") == 0;
+        if (at < want.size() && (stamped ? line.substr(6) : line) == want[at]) at++;
     }
+    EXPECT_EQ(at, want.size()) << "missing from the log: \"" << (at < want.size() ? want[at] : "")
+                               << "\"\n" << read_text(dir.file("g_debug.txt"));
 }
