@@ -17,6 +17,7 @@
 #include "support/scoped.h"
 
 using namespace qeltest;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -123,10 +124,10 @@ TEST(Channel, PeerGoneClosesTheChannel) {
     {
         Link link;
         channel_close(link.editor);
-        LogCapture log;
+        LogSandbox log;
         EXPECT_FALSE(channel_write_line(link.player, "CM 1"));
         EXPECT_EQ(link.player, nullptr);
-        EXPECT_TRUE(log.contains("channel_write error (closing) (wrote 0 of 5): ")) << log.text();
+        EXPECT_TRUE(logged(log, "channel_write error (closing) (wrote 0 of 5): ")) << log.log();
         EXPECT_FALSE(channel_write_line(link.player, "again"));
         std::string line;
         EXPECT_FALSE(channel_input_line(link.player, line));
@@ -137,25 +138,25 @@ TEST(Channel, PeerGoneClosesTheChannel) {
         Link link;
         ASSERT_TRUE(channel_write_line(link.editor, "last"));
         channel_close(link.editor);
-        LogCapture log;
+        LogSandbox log;
         std::string line;
         EXPECT_TRUE(channel_input_line(link.player, line));
         EXPECT_EQ(line, "last");
         EXPECT_FALSE(channel_input_line(link.player, line));
         EXPECT_EQ(link.player, nullptr);
-        EXPECT_TRUE(log.contains("error (closing)")) << log.text();
+        EXPECT_TRUE(logged(log, "error (closing)")) << log.log();
     }
     {
         // A line cut off by the end is not passed on as if whole.
         Link link;
         ASSERT_TRUE(channel_write(link.editor, "trunc", 5));
         channel_close(link.editor);
-        LogCapture log;
+        LogSandbox log;
         std::string line;
         EXPECT_FALSE(channel_input_line(link.player, line));
         EXPECT_EQ(line, "");
         EXPECT_EQ(link.player, nullptr);
-        EXPECT_TRUE(log.contains("pipe read error (closing): ")) << log.text();
+        EXPECT_TRUE(logged(log, "pipe read error (closing): ")) << log.log();
     }
 }
 
@@ -179,32 +180,32 @@ TEST(Channel, ServerEndIsOwnerOnlyAndTidiesUp) {
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     {
-        LogCapture log;
+        LogSandbox log;
         const auto start = Clock::now();
         EXPECT_FALSE(channel_wait_for_client_connection(editor, 200));
         EXPECT_GE(ms_since(start), 180);
-        EXPECT_TRUE(log.contains("timeout while waiting for channel connection")) << log.text();
+        EXPECT_TRUE(logged(log, "timeout while waiting for channel connection")) << log.log();
         std::string line;
         EXPECT_FALSE(channel_input_line(editor, line));
         EXPECT_NE(editor, nullptr) << "no client yet is not an error";
     }
     {
-        LogCapture log;
+        LogSandbox log;
         IPCChannel second = nullptr;
         EXPECT_FALSE(channel_open_server(second, name)) << "an existing path is never taken over";
-        EXPECT_TRUE(log.contains("Could not open IPC channel: ")) << log.text();
+        EXPECT_TRUE(logged(log, "Could not open IPC channel: ")) << log.log();
     }
     {
-        LogCapture log;
+        LogSandbox log;
         IPCChannel player = nullptr;
         ASSERT_TRUE(channel_open_client(player, name));
         EXPECT_TRUE(channel_wait_for_client_connection(editor, 1000));
-        EXPECT_TRUE(log.contains("Channel connection received (after ")) << log.text();
+        EXPECT_TRUE(logged(log, "Channel connection received (after ")) << log.log();
         EXPECT_FALSE(channel_open_client(player, dir.file("missing.sock")));
         EXPECT_EQ(player, nullptr);
-        EXPECT_TRUE(log.contains("channel_open_client: forgot to close")) << log.text();
-        EXPECT_TRUE(log.contains("channel_open_client: could not open: No such file or directory"))
-            << log.text();
+        EXPECT_TRUE(logged(log, "channel_open_client: forgot to close")) << log.log();
+        EXPECT_TRUE(logged(log, "channel_open_client: could not open: No such file or directory"))
+            << log.log();
     }
     channel_close(editor);
     EXPECT_FALSE(std::filesystem::exists(name));
@@ -226,11 +227,11 @@ TEST(Channel, PipedProcessTalksOverTheChannel) {
 
     // A channel still open is closed first; a failed start leaves none open.
     Link link;
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(open_piped_process("no-such-program-qel", {}, link.player), nullptr);
     EXPECT_EQ(link.player, nullptr);
-    EXPECT_TRUE(log.contains("Error: open_piped_process found open IPCChannel argument"))
-        << log.text();
+    EXPECT_TRUE(logged(log, "Error: open_piped_process found open IPCChannel argument"))
+        << log.log();
 }
 
 // Another user's process, forked off with a changed user id, is refused on
@@ -259,11 +260,11 @@ TEST(Channel, OtherUsersAreRefused) {
         _exit(0);
     }
     {
-        LogCapture log;
+        LogSandbox log;
         const auto start = Clock::now();
-        while (!log.contains("refusing peer") && ms_since(start) < 3000)
+        while (!logged(log, "refusing peer") && ms_since(start) < 3000)
             EXPECT_FALSE(channel_wait_for_client_connection(editor, 100));
-        EXPECT_TRUE(log.contains("channel accept: refusing peer of user id 65534")) << log.text();
+        EXPECT_TRUE(logged(log, "channel accept: refusing peer of user id 65534")) << log.log();
         std::string line;
         EXPECT_FALSE(channel_input_line(editor, line));
     }
@@ -295,12 +296,12 @@ TEST(Channel, OtherUsersAreRefused) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
     {
-        LogCapture log;
+        LogSandbox log;
         IPCChannel player = nullptr;
         EXPECT_FALSE(channel_open_client(player, fake));
         EXPECT_EQ(player, nullptr);
-        EXPECT_TRUE(log.contains("channel_open_client: refusing peer of user id 65534"))
-            << log.text();
+        EXPECT_TRUE(logged(log, "channel_open_client: refusing peer of user id 65534"))
+            << log.log();
     }
     kill(server, SIGKILL);
     waitpid(server, &status, 0);

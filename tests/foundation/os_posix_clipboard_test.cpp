@@ -120,17 +120,17 @@ TEST(Clipboard, XselServesWhenXclipIsMissing) {
 TEST(Clipboard, HelperFailureIsReportedAsFailure) {
     FakeHelpers fake;
     fake.add("xclip", "cat > /dev/null; exit 1\n");
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(WIN_SetClipboardText(nullptr, "lost"), -1);
     EXPECT_EQ(WIN_GetClipboardText(nullptr), "");
-    EXPECT_TRUE(log.contains("Couldn't set clipboard data")) << log.text();
+    EXPECT_TRUE(logged(log, "Couldn't set clipboard data")) << log.log();
 }
 
 TEST(Clipboard, SetErrorLogsTheLastError) {
-    LogCapture log;
+    LogSandbox log;
     errno = ENOENT;
     EXPECT_EQ(WIN_SetError("Couldn't open clipboard"), -1);
-    EXPECT_TRUE(log.contains("Couldn't open clipboard: No such file or directory")) << log.text();
+    EXPECT_TRUE(logged(log, "Couldn't open clipboard: No such file or directory")) << log.log();
 }
 
 // The real X11 clipboard, when the machine has both Xvfb and xclip.
@@ -143,7 +143,8 @@ TEST(Clipboard, RealXclipUnderXvfb) {
     ChildStreams io;
     io.stdout_fd = fds[1];
     io.stderr_path = "/dev/null";
-    ProcessHandle x = open_process("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, true, false, &io);
+    ProcessHandle x =
+        open_process("Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, true, false, &io);
     close(fds[1]);
     ASSERT_NE(x, nullptr);
     std::string number;

@@ -100,22 +100,22 @@ TEST(Http, RequestAndResponse) {
 TEST(Http, FailuresSetTheFailedFlag) {
     {
         OneShotServer server("garbage here\r\n\r\n");
-        LogCapture log;
+        LogSandbox log;
         HTTPRequest req;
         HTTP_request(&req, server.url("/"), "GET", nullptr, 0);
         EXPECT_TRUE(req.failed);
-        EXPECT_TRUE(log.contains("Couldn't parse HTTP header line: garbage")) << log.text();
+        EXPECT_TRUE(logged(log, "Couldn't parse HTTP header line: garbage")) << log.log();
     }
     int port;
     {
         OneShotServer closed("");
         port = closed.port;
     }
-    LogCapture log;
+    LogSandbox log;
     HTTPRequest req;
     HTTP_request(&req, "127.0.0.1:" + std::to_string(port) + "/x", "GET", nullptr, 0);
     EXPECT_TRUE(req.failed);
-    EXPECT_TRUE(log.contains("server 127.0.0.1 port " + std::to_string(port) + " path /x"))
-        << log.text();
-    EXPECT_TRUE(log.contains("connect(127.0.0.1) error: Connection refused")) << log.text();
+    EXPECT_TRUE(logged(log, "server 127.0.0.1 port " + std::to_string(port) + " path /x"))
+        << log.log();
+    EXPECT_TRUE(logged(log, "connect(127.0.0.1) error: Connection refused")) << log.log();
 }

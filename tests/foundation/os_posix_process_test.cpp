@@ -15,6 +15,7 @@
 #include "support/scoped.h"
 
 using namespace qeltest;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -102,13 +103,13 @@ TEST(Process, ReleasedRunningChildIsReapedLater) {
 }
 
 TEST(Process, MissingProgramIsLoggedAndGivesNull) {
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(open_process("no-such-program-qel", {"a", "b"}, true, false), nullptr);
     EXPECT_EQ(open_process("/nonexistent/prog", {}, true, false), nullptr);
     EXPECT_EQ(open_console_process("no-such-program-qel", {}), nullptr);
     EXPECT_TRUE(
-        log.contains("CreateProcess(no-such-program-qel, a b) failed: No such file or directory"))
-        << log.text();
+        logged(log, "CreateProcess(no-such-program-qel, a b) failed: No such file or directory"))
+        << log.log();
 }
 
 TEST(Process, HostileFileNameIsOneArgumentAndRunsNothing) {
@@ -179,9 +180,9 @@ TEST(Process, OwnIdAndPaths) {
     ProcessHandle z = open_process("true", {}, true, false);
     ASSERT_NE(z, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(get_process_path(z->pid), "");
-    EXPECT_TRUE(log.contains("may have crashed")) << log.text();
+    EXPECT_TRUE(logged(log, "may have crashed")) << log.log();
     EXPECT_EQ(wait_for_process(z, 1000), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "support/scoped.h"
 
 using namespace qeltest;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,9 +64,9 @@ TEST(OsServices, SetWriteableKeepsOtherBits) {
         EXPECT_TRUE(setwriteable(f, c.towhat));
         EXPECT_EQ(mode_of(f), c.after) << std::oct << c.before << " " << c.towhat;
     }
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(setwriteable(dir.file("missing"), true));
-    EXPECT_TRUE(log.contains("setwriteable(")) << log.text();
+    EXPECT_TRUE(logged(log, "setwriteable(")) << log.log();
 }
 
 TEST(OsServices, CopyReplacesWholeAndNeverThroughALink) {
@@ -84,7 +85,7 @@ TEST(OsServices, CopyReplacesWholeAndNeverThroughALink) {
     EXPECT_FALSE(fs::is_symlink(dir.file("linked")));
     EXPECT_EQ(read_text(dir.file("linked")), "new contents");
 
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(copy_file_replacing(dir.file("missing"), dir.file("dest")));
     EXPECT_FALSE(copy_file_replacing(dir.file("src"), dir.file("nofolder/dest")));
     EXPECT_EQ(read_text(dir.file("dest")), "new contents");
@@ -106,13 +107,13 @@ TEST(OsServices, LocksExcludeOtherOpensUntilReleased) {
     unlock_file(b);
     EXPECT_TRUE(lock_file_for_write(a, 0));
     {
-        LogCapture log;
+        LogSandbox log;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(lock_file_for_write(b, 100));
         EXPECT_FALSE(lock_file_for_read(b, 0));
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-        EXPECT_TRUE(log.contains("lock_file_for_write: timed out")) << log.text();
-        EXPECT_TRUE(log.contains("lock_file_for_read: timed out")) << log.text();
+        EXPECT_TRUE(logged(log, "lock_file_for_write: timed out")) << log.log();
+        EXPECT_TRUE(logged(log, "lock_file_for_read: timed out")) << log.log();
     }
     // Released while the other waits: the waiter gets it.
     std::thread release([&] {
@@ -121,9 +122,9 @@ TEST(OsServices, LocksExcludeOtherOpensUntilReleased) {
     });
     EXPECT_TRUE(lock_file_for_write(b, 2000));
     release.join();
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(lock_file_for_write(-1, 0));
-    EXPECT_TRUE(log.contains("lock_file_for_write: LockFile() failed: ")) << log.text();
+    EXPECT_TRUE(logged(log, "lock_file_for_write: LockFile() failed: ")) << log.log();
     EXPECT_FALSE(test_locked(dir.file("lump"), true));
     close(a);
     close(b);

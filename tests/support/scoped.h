@@ -1,35 +1,18 @@
-// Changes to the test process's state that last for one scope: a captured
-// log, environment variables, the current folder.
+// Changes to the test process's state that last for one scope: environment
+// variables, the current folder; and a look into a test's own log.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-#include "support/fixtures.h"
+#include "support/log_sandbox.h"
 
 namespace qeltest {
 
-// Collects what the program logs while the object lives: the standard error
-// stream (where lines go before the log file is open) and the log file in a
-// temporary log folder that it sets for the time being.
-class LogCapture {
-  public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // Everything logged so far.
-    std::string text() const;
-    bool contains(const std::string& fragment) const {
-        return text().find(fragment) != std::string::npos;
-    }
-
-  private:
-    TempDir dir_;
-    int saved_stderr_ = -1;
-    std::string saved_log_dir_;
-};
+// Whether the sandbox's log holds the text anywhere.
+inline bool logged(const LogSandbox& log, const std::string& fragment) {
+    return log.log().find(fragment) != std::string::npos;
+}
 
 // Sets (or with a null value unsets) an environment variable until the end of
 // the scope.
