@@ -17,6 +17,7 @@ class Reports {
 public:
     Reports() {
         list().clear();
+        lvls().clear();
         set_debug_hook(&Reports::hook);
     }
     ~Reports() { set_debug_hook(nullptr); }
