@@ -10,11 +10,7 @@
 
 namespace {
 
-using gfxtest::frame_from_rows;
-using gfxtest::mask_rows_of;
-using gfxtest::Reports;
-using gfxtest::rows_of;
-using Rows = std::vector<std::vector<int>>;
+using namespace gfxtest;
 
 TEST(Blitqel, WriteMaskCoversTheWholeRectangle) {
     struct Case { bool srcmask; Rows want_pixels, want_mask; };

@@ -10,11 +10,7 @@
 
 namespace {
 
-using gfxtest::frame_from_rows;
-using gfxtest::mask_rows_of;
-using gfxtest::Reports;
-using gfxtest::rows_of;
-using Rows = std::vector<std::vector<int>>;
+using namespace gfxtest;
 
 TEST(FrameNew, BadSizesAreRefused) {
     struct Case { int w, h, n; const char* text; };

@@ -12,6 +12,8 @@
 
 namespace gfxtest {
 
+using Rows = std::vector<std::vector<int>>;
+
 // Collects everything reported through _throw_error while alive.
 class Reports {
 public:
