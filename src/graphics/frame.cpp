@@ -533,9 +533,23 @@ void FRAME_CLEAR(Frame* spr, int colour) {
 
 // ---- Drawing ------------------------------------------------------------------------------
 
+namespace {
+
+// The clip rectangle, kept inside dest whatever a caller wrote into it.
+CLIPSTATE clip_within(Frame* dest) {
+    CLIPSTATE c = GET_CLIPRECT(dest);
+    c.l = std::max(c.l, 0);
+    c.t = std::max(c.t, 0);
+    c.r = std::min(c.r, dest->w - 1);
+    c.b = std::min(c.b, dest->h - 1);
+    return c;
+}
+
+}  // namespace
+
 void DRAW_CLIPPED(Frame* src, Palette16* pal, int x, int y, bool trans, Frame* dest,
                   bool write_mask) {
-    const CLIPSTATE& clip = GET_CLIPRECT(dest);
+    const CLIPSTATE clip = clip_within(dest);
     int64_t sx = x, sy = y, ex = (int64_t)x + src->w - 1, ey = (int64_t)y + src->h - 1;
     int64_t offset = 0;
     if (sx < clip.l) {
@@ -555,7 +569,7 @@ void DRAW_CLIPPED(Frame* src, Palette16* pal, int x, int y, bool trans, Frame* d
 
 void DRAW_CLIPPED_SCALED(Frame* src, Palette16* pal, int x, int y, int scale, bool trans,
                          Frame* dest, bool write_mask) {
-    const CLIPSTATE& clip = GET_CLIPRECT(dest);
+    const CLIPSTATE clip = clip_within(dest);
     int64_t sx = std::max<int64_t>(clip.l, x);
     int64_t ex = std::min<int64_t>(clip.r, (int64_t)x + (int64_t)scale * src->w - 1);
     int64_t sy = std::max<int64_t>(clip.t, y);

@@ -501,6 +501,14 @@ TEST(FrameDraw, OffsetRelativePositionAndClipRectangle) {
     FRAME_DRAW(src, nullptr, 2, 0, 1, false, page);
     FRAME_DRAW(src, nullptr, 4, 0, 1, false, page);
     EXPECT_EQ((Rows{{0, 0, 0, 6, 5, 0, 0, 0}}), rows_of(page));
+    // A rectangle written beyond the page is still held to the page (ASan watches).
+    clip.l = -5;
+    clip.r = 100;
+    clip.b = 50;
+    FRAME_DRAW(src, nullptr, 7, 0, 1, false, page);
+    FRAME_DRAW(src, nullptr, 7, 0, 3, false, page);
+    FRAME_DRAW(src, nullptr, -1, 0, 1, false, page);
+    EXPECT_EQ((Rows{{6, 0, 0, 6, 5, 0, 0, 5}}), rows_of(page));
     FRAME_UNLOAD(&page);
     FRAME_UNLOAD(&src);
 }
