@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+
 #include <set>
 #include <string>
 #include <vector>
 
+#include "graphics/primitives.h"
 #include "graphics_testing.h"
+#include "support/fixtures.h"
+#include "support/images.h"
 #include "text_testing.h"
 
 using gfxtest::Reports;
@@ -323,6 +329,115 @@ TEST(Measure, CharacterPositionsAndPointLookup) {
             EXPECT_EQ(pos.POS.x, c.posx) << c.text << " at " << c.x << "," << c.y;
             EXPECT_EQ(pos.POS.y, c.posy) << c.text << " at " << c.x << "," << c.y;
         }
+    }
+}
+
+// ---- The test card ---------------------------------------------------------------------
+// One page with every primitive, plain, edged and shadowed text, colour
+// markup, a wrapped paragraph and both built-in fonts' whole character sets,
+// checked against a picture that was looked at by eye once. Set
+// QEL_UPDATE_GOLDEN=1 to write the picture anew (then look at it).
+
+constexpr int kW = 320, kH = 200;
+
+// Master palette: 0 navy, 1..15 bright colours, the rest a grey ramp.
+const uint32_t* card_master() {
+    static uint32_t pal[256];
+    const uint32_t cols[] = {0xFF101828, 0xFFFFFFFF, 0xFFE03030, 0xFF30C050, 0xFF4070F0, 0xFFF0D020,
+                             0xFF000000, 0xFFF080C0, 0xFF40E0E0, 0xFFA06020, 0xFF808080, 0xFF404858,
+                             0xFFFFA040, 0xFF90F090, 0xFF202020, 0xFFC0C0FF};
+    for (int i = 0; i < 256; i++) pal[i] = 0xFF000000u | (uint32_t)i * 0x010101u;
+    for (size_t i = 0; i < sizeof cols / sizeof cols[0]; i++) pal[i] = cols[i];
+    return pal;
+}
+
+// Every character 1..255, 40 to a row, rows 9 pixels apart.
+void character_set(int page, int y) {
+    for (int row = 0; row < 7; row++) {
+        std::string line;
+        for (int c = row * 40 + 1; c <= row * 40 + 40 && c < 256; c++) line += (char)c;
+        PRINTSTR(line, 0, y + row * 9, page);
+    }
+}
+
+void draw_card(Frame* page) {
+    RECTANGLE(page, 0, 0, kW, kH, 0);
+    TEXTCOLOR(1, 0);
+    character_set(0, 0);
+    std::vector<int32_t> browser(FONT_DATA_WORDS), def(FONT_DATA_WORDS);
+    GETBROWSERFONT(browser.data());
+    GETDEFAULTFONT(def.data());
+    SETFONT(browser.data());
+    TEXTCOLOR(8, 0);
+    character_set(0, 64);
+    SETFONT(def.data());
+
+    // Text samples on the left half.
+    TEXTCOLOR(5, 0);
+    PRINTSTR("Plain text 0123", 0, 128, 0);
+    EDGEPRINT("Edged text", 0, 138, 1, 0);
+    PRINTSTR("Shadowed", 88, 140, 0, false, 2);
+    TEXTCOLOR(1, 0);
+    PRINTSTR("${K2}red ${K3}green ${K4}blue${K-1} ${KB11}back${KB-1}", 0, 150, 0, true);
+    WRAPPRINT("A wrapped paragraph: the quick brown fox jumps, ${K12}twice${K-1}.", 0, 161, 13, 0, 156);
+
+    // Primitives on the right half.
+    RECTANGLE(page, 160, 128, 20, 12, 2);
+    DRAWBOX(page, 184, 128, 20, 12, 3, 2);
+    FUZZYRECT(page, 208, 128, 20, 12, 4, 50);
+    FUZZYRECT(page, 232, 128, 20, 12, 5, 25, false, 2);
+    DRAWANTS(page, 256, 128, 20, 12);
+    int32_t scroll = 0;
+    DRAW_BACKGROUND(page, BGCHEQUER, scroll, 280, 128, 39, 12);
+    DRAWLINE(page, 160, 144, 200, 160, 7);
+    DRAWLINE(page, 160, 162, 200, 146, 8, 4, 2);
+    ELLIPSE(page, 214, 153, 8, 1, 9);
+    ELLIPSE(page, 240, 153, 10, 12, -1, 4, 0.6);
+    DRAWCUBE(page, DrawRect{256, 144, 12, 10}, FrameXY{5, -3}, 13);
+    RECTANGLE(page, 282, 144, 36, 18, 10);
+    TRANS_RECTANGLE(page, DrawRect{290, 148, 20, 10}, RGBcolor{0xFFFF0000u}, 0.5);
+    DRAWBOX(page, 160, 166, 40, 30, 15);
+    DRAWLINE(page, 160, 181, 199, 181, 15);
+    DRAWLINE(page, 180, 166, 180, 195, 15);
+    PAINTAT(page, 170, 170, 3);
+    PAINTAT(page, 190, 188, 12);
+    for (int i = 0; i < 8; i++) PUTPIXEL(page, 204 + 2 * i, 168 + i, 1);
+    RECTANGLE(page, 224, 166, 30, 30, 4);
+    ELLIPSE(page, 238, 180, 10, 2, 5);
+    REPLACECOLOR(page, 5, 13);
+    DRAWBOX(page, 258, 166, 60, 30, 8, 1);
+    WRAPPRINT("${F1}F1 ${F2}F2${F-1} x", 262, 170, 1, 0, 56);
+}
+
+// The master colours are fed to the palette blend of TRANS_RECTANGLE.
+const RGBcolor* card_intpal() { return reinterpret_cast<const RGBcolor*>(card_master()); }
+
+TEST(TestCard, EveryPrimitiveAndTextKindMatchesThePicture) {
+    texttest::TextWorld world(kW, kH);
+    primitive_hooks.uicolor = [](int32_t slot) { return slot == 14 ? 6 : slot == 2 ? 11 : slot == 0 ? 14 : 12; };
+    frame_hooks.intpal = card_intpal;
+    palette16_hooks.intpal = card_intpal;
+    draw_card(world.page());
+    frame_hooks.intpal = nullptr;
+    palette16_hooks.intpal = nullptr;
+
+    const qeltest::RGBAImage got = qeltest::image_from_indices(world.page()->image, kW, kH, world.page()->pitch,
+                                                               card_master());
+    const std::string golden = std::string(QEL_TEST_SOURCE_DIR) + "/graphics/golden/text_test_card.png";
+    if (getenv("QEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(qeltest::write_png(golden, got));
+    }
+    qeltest::RGBAImage want;
+    ASSERT_TRUE(qeltest::read_png(golden, want)) << golden;
+    EXPECT_EQ(0, qeltest::count_differing_pixels(got, want));
+    qeltest::TempDir dir;
+    const std::string mine = dir.file("card.png");
+    ASSERT_TRUE(qeltest::write_png(mine, got));
+    const long ae = qeltest::imagemagick_ae(mine, golden);
+    if (ae < 0) {
+        std::cout << "ImageMagick's compare is not available; pixel comparison only\n";
+    } else {
+        EXPECT_EQ(0, ae);
     }
 }
 
