@@ -310,20 +310,36 @@ Frame* page_frame(int page) {
 }
 
 // One glyph of a layer through the text palette, clipped; colour 0 is skipped unless opaque.
-void draw_glyph(Frame* dest, const FONTLAYER* layer, const FONTCHAR& g, int32_t x, int32_t y,
-                const Palette16* pal, bool opaque) {
-    const CLIPSTATE& clip = GET_CLIPRECT(dest);
+void draw_glyph(Frame* dest, const CLIPSTATE& clip, const FONTLAYER* layer, const FONTCHAR& g, int32_t x,
+                int32_t y, const Palette16* pal, bool opaque) {
     const int32_t x0 = std::max<int32_t>(x, clip.l), x1 = std::min<int32_t>(x + g.W - 1, clip.r);
     const int32_t y0 = std::max<int32_t>(y, clip.t), y1 = std::min<int32_t>(y + g.H - 1, clip.b);
     if (x0 > x1 || y0 > y1 || !layer->SPR || !layer->SPR->image) return;
     const uint8_t* src = layer->SPR->image + g.OFFSET;
     if (dest->image) {
+        const uint8_t* map = pal->col;
         for (int32_t row = y0; row <= y1; row++) {
             const uint8_t* s = src + (row - y) * g.W - x;
             uint8_t* d = dest->image + (intptr_t)row * dest->pitch;
-            for (int32_t col = x0; col <= x1; col++) {
-                const uint8_t v = s[col];
-                if (v || opaque) d[col] = pal->col[v];
+            if (opaque) {
+                for (int32_t col = x0; col <= x1; col++) d[col] = map[s[col]];
+            } else {
+                // Glyph rows are mostly background: skip eight empty pixels at a time.
+                int32_t col = x0;
+                for (; col + 8 <= x1 + 1; col += 8) {
+                    uint64_t eight;
+                    std::memcpy(&eight, s + col, 8);
+                    // The top bit of every non-zero byte, then one step per ink pixel.
+                    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+                    uint64_t ink = (eight | ((eight & low7) + low7)) & ~low7;
+                    while (ink) {
+                        const int i = __builtin_ctzll(ink) >> 3;
+                        d[col + i] = map[s[col + i]];
+                        ink &= ink - 1;
+                    }
+                }
+                for (; col <= x1; col++)
+                    if (const uint8_t v = s[col]) d[col] = map[v];
             }
         }
     } else if (dest->surf && dest->surf->format == SF_32bit) {
@@ -410,7 +426,7 @@ void DRAW_LINE_FRAGMENT(Frame* dest, PRINTSTRSTATE& state, int layer, const std:
             const FONTLAYER* fl = font->LAYERS[layer];
             if (reallydraw && fl && state.X <= clip->r) {
                 const FONTCHAR& g = fl->CHDATA[c];
-                draw_glyph(dest, fl, g, state.X + g.OFFX, state.Y + g.OFFY - font->H, state.LOCALPAL,
+                draw_glyph(dest, *clip, fl, g, state.X + g.OFFX, state.Y + g.OFFY - font->H, state.LOCALPAL,
                            layer == 1 && state.NOT_TRANSPARENT);
             }
             state.X += font->W[c];
