@@ -217,6 +217,18 @@ std::string realpath_of(const std::string& p) {
     return out;
 }
 
+// The non-empty components between the slashes.
+std::vector<std::string> split_path(const std::string& path) {
+    std::vector<std::string> comps;
+    for (size_t at = 0; at <= path.size();) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > at) comps.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return comps;
+}
+
 // The absolute path with every link resolved. For a path that does not exist
 // (yet), the longest existing ancestor is resolved and the rest is appended
 // with "." and ".." folded, which is where creating it would put it.
@@ -230,25 +242,13 @@ std::string canonical_path(const std::string& path) {
     }
     if (std::string r = realpath_of(abs); !r.empty()) return r;
 
-    std::vector<std::string> comps;
-    for (size_t at = 0; at <= abs.size();) {
-        size_t slash = abs.find('/', at);
-        if (slash == std::string::npos) slash = abs.size();
-        if (slash > at) comps.push_back(abs.substr(at, slash - at));
-        at = slash + 1;
-    }
+    const std::vector<std::string> comps = split_path(abs);
     for (size_t keep = comps.size(); keep-- > 0;) {
         std::string prefix;
         for (size_t i = 0; i < keep; ++i) prefix += "/" + comps[i];
         std::string base = realpath_of(prefix.empty() ? "/" : prefix);
         if (base.empty()) continue;
-        std::vector<std::string> out;
-        for (size_t at = 1; at <= base.size();) {
-            size_t slash = base.find('/', at);
-            if (slash == std::string::npos) slash = base.size();
-            if (slash > at) out.push_back(base.substr(at, slash - at));
-            at = slash + 1;
-        }
+        std::vector<std::string> out = split_path(base);
         for (size_t i = keep; i < comps.size(); ++i) {
             if (comps[i] == ".") continue;
             if (comps[i] == "..") {
