@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -43,35 +42,33 @@ struct RtFile {
     int32_t encoding = ENCODING_ASCII;
     const FileOps* ops = nullptr;
     bool last_was_write = false;
-
-    RtFile() = default;
-    RtFile(const RtFile&) = delete;
-    RtFile& operator=(const RtFile&) = delete;
-    // Files still open when the program ends are flushed and closed.
-    ~RtFile() {
-        if (fp) std::fclose(fp);
-    }
 };
 
 // The run time's single lock: number allocation, the open itself and every
 // operation on an open stream. Recursive, because reporting from inside an
-// operation may log through a file of its own.
-std::recursive_mutex runtime_mutex;
-std::array<std::unique_ptr<RtFile>, kMaxFileNumber + 1> rtfiles;
+// operation may log through a file of its own. Never destroyed, like the
+// table below, so that files closed during shut-down still work.
+std::recursive_mutex& runtime_mutex() {
+    static std::recursive_mutex* m = new std::recursive_mutex;
+    return *m;
+}
+using RuntimeLock = std::lock_guard<std::recursive_mutex>;
+RtFile* rtfiles[kMaxFileNumber + 1] = {};
 
-// Guards openfiles. Function-local static storage would be destroyed at exit;
-// a leaked object lives for as long as files are still being closed.
-std::mutex& openfiles_mutex = *new std::mutex;
-std::array<FileInfo*, kTableSize> openfiles{};
+// Guards openfiles; constant-initialised, so it exists before any code runs.
+constinit std::mutex openfiles_mutex;
+FileInfo* openfiles[kTableSize] = {};
 
-FnOpenCallback pfnLumpfileFilter = nullptr;
-bool allow_lump_writes = true;
-FileLayerChannel* lump_updates_channel = nullptr;
-bool lock_lumps = false;  // never set: hooked files are not locked on this platform
+// Set by the main thread before test play; a broken channel may reset them
+// from whichever thread closes a file, hence atomics.
+std::atomic<FnOpenCallback> pfnLumpfileFilter{nullptr};
+std::atomic<bool> allow_lump_writes{true};
+std::atomic<FileLayerChannel*> lump_updates_channel{nullptr};
+std::atomic<bool> lock_lumps{false};  // never set: hooked files are not locked on this platform
 
 bool valid_number(int32_t fnum) { return fnum >= 1 && fnum <= kMaxFileNumber; }
 
-RtFile* rtfile(int32_t fnum) { return valid_number(fnum) ? rtfiles[fnum].get() : nullptr; }
+RtFile* rtfile(int32_t fnum) { return valid_number(fnum) ? rtfiles[fnum] : nullptr; }
 
 // The C streams need a seek between a write and a following read (and back).
 void switch_direction(RtFile& f, bool to_write) {
@@ -264,15 +261,27 @@ std::string canonical_path(const std::string& path) {
     return {};
 }
 
+// The canonical path of the folder entry itself: its parent resolved, its last
+// component kept as it is (a link is not followed).
+std::string canonical_entry_path(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (last.empty() || last == "." || last == "..") return canonical_path(path);
+    const std::string parent = canonical_path(cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut));
+    if (parent.empty()) return {};
+    return parent == "/" ? "/" + last : parent + "/" + last;
+}
+
 bool path_inside(const std::string& canon, const std::string& folder) {
-    if (folder == "/") return !canon.empty();
+    if (canon.empty()) return false;
+    if (folder == "/") return true;
     return canon == folder || (canon.size() > folder.size() && canon.compare(0, folder.size(), folder) == 0 &&
                                canon[folder.size()] == '/');
 }
 
-// Asks the filter about a destination of a copy or rename.
-FilterActionEnum ask_filter(const std::string& name) {
-    return pfnLumpfileFilter(name, YES, to_flag(allow_lump_writes));
+// Asks the filter about a destination of a copy or rename; DONT_HOOK without one.
+FilterActionEnum ask_filter(FnOpenCallback filter, const std::string& name) {
+    return filter ? filter(name, YES, to_flag(allow_lump_writes)) : DONT_HOOK;
 }
 
 // Private replacing copy (the OS layer's copy is not available to this floor yet).
@@ -364,8 +373,8 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
     const bool writable = (openbits & (FOR_OUTPUT | FOR_APPEND | ACCESS_WRITE | ACCESS_READ_WRITE)) != 0;
 
     bool hooked = false;
-    if (pfnLumpfileFilter) {
-        const int32_t action = pfnLumpfileFilter(filename, to_flag(writable), to_flag(allow_lump_writes));
+    if (const FnOpenCallback filter = pfnLumpfileFilter.load()) {
+        const int32_t action = filter(filename, to_flag(writable), to_flag(allow_lump_writes));
         switch (action) {
             case HOOK:
                 hooked = true;
@@ -387,7 +396,7 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
     int32_t result = 0;
     int err = 0;
     {
-        std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+        RuntimeLock rt(runtime_mutex());
         int32_t num = 0;
         for (int32_t n = 1; n <= kMaxFileNumber; ++n) {
             if (!rtfiles[n]) {
@@ -406,13 +415,7 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
             result = os_open(filename, mode, access, fp);
             err = errno;
             if (result == 0) {
-                auto f = std::make_unique<RtFile>();
-                f->fp = fp;
-                f->mode = mode;
-                f->access = access;
-                f->encoding = encoding;
-                f->ops = hooked ? &lumpfile_hooks : &normal_ops;
-                rtfiles[num] = std::move(f);
+                rtfiles[num] = new RtFile{fp, mode, access, encoding, hooked ? &lumpfile_hooks : &normal_ops, false};
                 fnum = num;
                 return 0;
             }
@@ -433,21 +436,22 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
 }
 
 int32_t file_close(int32_t fnum) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f) return FILE_ERR_ILLEGAL;
     int32_t rc = f->ops->close(fnum, *f);
-    rtfiles[fnum].reset();
+    delete f;
+    rtfiles[fnum] = nullptr;
     return rc;
 }
 
 bool file_is_open(int32_t fnum) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     return rtfile(fnum) != nullptr;
 }
 
 size_t file_get(int32_t fnum, int64_t pos, void* buf, size_t n) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f || (pos != -1 && pos < 1)) {
         if (n) std::memset(buf, 0, n);
@@ -463,7 +467,7 @@ size_t file_get(int32_t fnum, int64_t pos, void* buf, size_t n) {
 }
 
 bool file_put(int32_t fnum, int64_t pos, const void* buf, size_t n) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f || (pos != -1 && pos < 1)) return false;
     if (pos != -1) {
@@ -474,7 +478,7 @@ bool file_put(int32_t fnum, int64_t pos, const void* buf, size_t n) {
 }
 
 bool file_seek(int32_t fnum, int64_t pos) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f || pos < 1) return false;
     if (fseeko(f->fp, static_cast<off_t>(pos - 1), SEEK_SET) != 0) return false;
@@ -483,7 +487,7 @@ bool file_seek(int32_t fnum, int64_t pos) {
 }
 
 int64_t file_tell(int32_t fnum) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f) return 0;
     off_t at = ftello(f->fp);
@@ -491,7 +495,7 @@ int64_t file_tell(int32_t fnum) {
 }
 
 int64_t file_lof(int32_t fnum) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f) return -1;
     if (f->last_was_write) std::fflush(f->fp);
@@ -501,7 +505,7 @@ int64_t file_lof(int32_t fnum) {
 }
 
 bool file_eof(int32_t fnum) {
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     int64_t len = file_lof(fnum);
     if (len < 0) return true;
     return file_tell(fnum) > len;
@@ -509,7 +513,7 @@ bool file_eof(int32_t fnum) {
 
 bool file_line_input(int32_t fnum, std::string& line) {
     line.clear();
-    std::lock_guard<std::recursive_mutex> rt(runtime_mutex);
+    RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f) return false;
     switch_direction(*f, false);
@@ -566,12 +570,13 @@ void clear_OPEN_hook() {
 }
 
 void send_lump_modified_msg(const std::string& filename) {
-    if (!lump_updates_channel || !*lump_updates_channel) return;
+    FileLayerChannel* const channel = lump_updates_channel.load();
+    if (!channel || !*channel) return;
     if (!filelayer_hooks.channel_write_line) return;
     size_t cut = filename.find_last_of("/\\");
     std::string base = cut == std::string::npos ? filename : filename.substr(cut + 1);
-    filelayer_hooks.channel_write_line(lump_updates_channel, "M " + base);
-    if (!*lump_updates_channel) {
+    filelayer_hooks.channel_write_line(channel, "M " + base);
+    if (!*channel) {
         // The editor went away: nobody is left to protect the files for.
         lock_lumps = false;
         allow_lump_writes = true;
@@ -580,8 +585,9 @@ void send_lump_modified_msg(const std::string& filename) {
 }
 
 bool copyfile(const std::string& source, const std::string& destination) {
-    if (!pfnLumpfileFilter) return copy_file_replacing(source, destination);
-    const FilterActionEnum action = ask_filter(destination);
+    const FnOpenCallback filter = pfnLumpfileFilter.load();
+    if (!filter) return copy_file_replacing(source, destination);
+    const FilterActionEnum action = ask_filter(filter, destination);
     if (action == DENY) {
         _throw_error(errError, nullptr, 0, "copyfile(%s, %s) denied by filter", source.c_str(), destination.c_str());
         return false;
@@ -592,15 +598,12 @@ bool copyfile(const std::string& source, const std::string& destination) {
 }
 
 bool renamefile(const std::string& source, const std::string& destination) {
-    FilterActionEnum src_action = DONT_HOOK, dest_action = DONT_HOOK;
-    if (pfnLumpfileFilter) {
-        src_action = ask_filter(source);
-        dest_action = ask_filter(destination);
-        if (src_action == DENY || dest_action == DENY) {
-            _throw_error(errError, nullptr, 0, "renamefile(%s, %s) denied by filter", source.c_str(),
-                         destination.c_str());
-            return false;
-        }
+    const FnOpenCallback filter = pfnLumpfileFilter.load();
+    const FilterActionEnum src_action = ask_filter(filter, source);
+    const FilterActionEnum dest_action = ask_filter(filter, destination);
+    if (src_action == DENY || dest_action == DENY) {
+        _throw_error(errError, nullptr, 0, "renamefile(%s, %s) denied by filter", source.c_str(), destination.c_str());
+        return false;
     }
     if (std::rename(source.c_str(), destination.c_str()) != 0) {
         int err = errno;
@@ -615,14 +618,17 @@ bool renamefile(const std::string& source, const std::string& destination) {
 }
 
 FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable, int32_t writes_allowed) {
-    const std::string canon = canonical_path(filename);
-    const std::string& shown = canon.empty() ? filename : canon;
+    // Both the file a name finally reaches and the place of the name itself
+    // count: a link inside the folder and a link into it are both protected.
+    const std::string target = canonical_path(filename);
+    const std::string entry = canonical_entry_path(filename);
+    const std::string& shown = target.empty() ? filename : target;
     if (ends_with(filename, "_debug.txt") && ends_with(shown, "_debug.txt")) return DONT_HOOK;
 
-    FilterActionEnum action = HOOK;
+    FilterActionEnum action = DONT_HOOK;
     const std::string* wd = filelayer_hooks.workingdir;
     const std::string wd_canon = wd && !wd->empty() ? canonical_path(*wd) : std::string();
-    if (wd_canon.empty() || canon.empty() || !path_inside(canon, wd_canon)) action = DONT_HOOK;
+    if (!wd_canon.empty() && (path_inside(target, wd_canon) || path_inside(entry, wd_canon))) action = HOOK;
     // A ".tmp" name is writable only when it really is a ".tmp" file, not a link to a lump.
     if (ends_with(filename, ".tmp") && ends_with(shown, ".tmp")) action = DONT_HOOK;
 

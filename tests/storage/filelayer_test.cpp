@@ -324,12 +324,20 @@ TEST_F(WorkingDirFilter, SomeNamesStayWritable) {
     }
 }
 
-TEST_F(WorkingDirFilter, LinkNamedLikeATempFileIsStillProtected) {
-    std::filesystem::create_symlink(lump(), wd + "/sneaky.tmp");
-    ReportCatcher reports;
-    int32_t fh = 0;
-    EXPECT_EQ(OPENFILE(wd + "/sneaky.tmp", FOR_BINARY | ACCESS_WRITE, fh), 1);
+TEST_F(WorkingDirFilter, LinksAreProtectedFromBothEnds) {
+    const std::string outside = dir.file("outside.lmp");
+    write_file(outside, std::string_view("outside data"));
+    std::filesystem::create_symlink(lump(), wd + "/sneaky.tmp");     // a temp-file name for a lump
+    std::filesystem::create_symlink(lump(), dir.file("into.lmp"));   // from outside into the folder
+    std::filesystem::create_symlink(outside, wd + "/out.lmp");      // from the folder to outside
+    for (const std::string& name : {wd + "/sneaky.tmp", dir.file("into.lmp"), wd + "/out.lmp"}) {
+        ReportCatcher reports;
+        int32_t fh = 0;
+        EXPECT_EQ(OPENFILE(name, FOR_BINARY | ACCESS_WRITE, fh), 1) << name;
+        EXPECT_EQ(reports.count(errShowBug, "Illegally tried to open protected file " + name), 1) << reports.all();
+    }
     EXPECT_EQ(read_text(lump()), "lump data");
+    EXPECT_EQ(read_text(outside), "outside data");
 }
 
 TEST_F(WorkingDirFilter, PlainOpenIsReadOnlyAndWritesAreRefusedOnce) {
