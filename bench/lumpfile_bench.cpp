@@ -37,16 +37,17 @@ struct Fixture {
         std::vector<char> data;
         for (int i = 0; i < kLumps; ++i) {
             // Sizes vary around the mean so that chunking is exercised unevenly.
-            const size_t size = kTotal / kLumps / 2 + (static_cast<size_t>(i) * 7919) % (kTotal / kLumps);
+            const size_t size =
+                kTotal / kLumps / 2 + (static_cast<size_t>(i) * 7919) % (kTotal / kLumps);
             names.push_back("LUMP" + std::to_string(i) + ".BIN");
             data.resize(size);
             for (char& c : data) {
                 x = x * 1103515245u + 12345u;
                 c = static_cast<char>(x >> 24);
             }
-            const unsigned char header[4] = {static_cast<unsigned char>(size >> 16),
-                                              static_cast<unsigned char>(size >> 24),
-                                              static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8)};
+            const unsigned char header[4] = {
+                static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24),
+                static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8)};
             std::fwrite(names.back().c_str(), 1, names.back().size() + 1, f);
             std::fwrite(header, 1, 4, f);
             std::fwrite(data.data(), 1, size, f);
@@ -87,7 +88,8 @@ void BM_CopyOneReadOneWritePerLump(benchmark::State& state) {
         int in = ::open(f.archive.c_str(), O_RDONLY);
         for (int i = 0; i < kLumps; ++i) {
             buf.resize(f.sizes[i]);
-            if (::pread(in, buf.data(), f.sizes[i], static_cast<off_t>(f.offsets[i])) < 0) std::abort();
+            if (::pread(in, buf.data(), f.sizes[i], static_cast<off_t>(f.offsets[i])) < 0)
+                std::abort();
             const std::string out = f.dir + "/copied/lump" + std::to_string(i) + ".bin";
             int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             if (::write(o, buf.data(), buf.size()) < 0) std::abort();

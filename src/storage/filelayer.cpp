@@ -66,9 +66,13 @@ std::atomic<bool> allow_lump_writes{true};
 std::atomic<FileLayerChannel*> lump_updates_channel{nullptr};
 std::atomic<bool> lock_lumps{false};  // never set: hooked files are not locked on this platform
 
-bool valid_number(int32_t fnum) { return fnum >= 1 && fnum <= kMaxFileNumber; }
+bool valid_number(int32_t fnum) {
+    return fnum >= 1 && fnum <= kMaxFileNumber;
+}
 
-RtFile* rtfile(int32_t fnum) { return valid_number(fnum) ? rtfiles[fnum] : nullptr; }
+RtFile* rtfile(int32_t fnum) {
+    return valid_number(fnum) ? rtfiles[fnum] : nullptr;
+}
 
 // The C streams need a seek between a write and a following read (and back).
 void switch_direction(RtFile& f, bool to_write) {
@@ -142,7 +146,8 @@ bool file_wrapper_write(int32_t fnum, RtFile& f, const void* buf, size_t n) {
         }
     }
     if (!first_refusal.empty())
-        _throw_error(errShowBug, nullptr, 0, "Tried to write to protected file %s", first_refusal.c_str());
+        _throw_error(errShowBug, nullptr, 0, "Tried to write to protected file %s",
+                     first_refusal.c_str());
     return false;
 }
 
@@ -150,8 +155,17 @@ bool file_wrapper_write(int32_t fnum, RtFile& f, const void* buf, size_t n) {
 // the OS refuses; the rest are I/O errors.
 int32_t open_error_number(int err) {
     switch (err) {
-        case ENOENT: case ENOTDIR: case EACCES: case EPERM: case EISDIR: case ELOOP:
-        case ENAMETOOLONG: case EROFS: case ETXTBSY: case ENXIO: case EEXIST:
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+        case EROFS:
+        case ETXTBSY:
+        case ENXIO:
+        case EEXIST:
             return FILE_ERR_NOT_FOUND;
         default:
             return FILE_ERR_IO;
@@ -163,14 +177,32 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) 
     int flags = O_CLOEXEC;
     const char* fmode = "rb";
     switch (mode) {
-        case Mode::input: flags |= O_RDONLY; fmode = "rb"; break;
-        case Mode::output: flags |= O_WRONLY | O_CREAT | O_TRUNC; fmode = "wb"; break;
-        case Mode::append: flags |= O_WRONLY | O_CREAT | O_APPEND; fmode = "ab"; break;
+        case Mode::input:
+            flags |= O_RDONLY;
+            fmode = "rb";
+            break;
+        case Mode::output:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            fmode = "wb";
+            break;
+        case Mode::append:
+            flags |= O_WRONLY | O_CREAT | O_APPEND;
+            fmode = "ab";
+            break;
         case Mode::binary:
             switch (access) {
-                case ACCESS_READ: flags |= O_RDONLY; fmode = "rb"; break;
-                case ACCESS_WRITE: flags |= O_WRONLY | O_CREAT | O_TRUNC; fmode = "wb"; break;
-                default: flags |= O_RDWR | O_CREAT; fmode = "r+b"; break;
+                case ACCESS_READ:
+                    flags |= O_RDONLY;
+                    fmode = "rb";
+                    break;
+                case ACCESS_WRITE:
+                    flags |= O_WRONLY | O_CREAT | O_TRUNC;
+                    fmode = "wb";
+                    break;
+                default:
+                    flags |= O_RDWR | O_CREAT;
+                    fmode = "r+b";
+                    break;
             }
             break;
     }
@@ -267,7 +299,9 @@ std::string canonical_entry_path(const std::string& path) {
     const size_t cut = path.find_last_of('/');
     const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
     if (last.empty() || last == "." || last == "..") return canonical_path(path);
-    const std::string parent = canonical_path(cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut));
+    const std::string parent = canonical_path(cut == std::string::npos ? "."
+                                              : cut == 0               ? "/"
+                                                                       : path.substr(0, cut));
     if (parent.empty()) return {};
     return parent == "/" ? "/" + last : parent + "/" + last;
 }
@@ -275,8 +309,9 @@ std::string canonical_entry_path(const std::string& path) {
 bool path_inside(const std::string& canon, const std::string& folder) {
     if (canon.empty()) return false;
     if (folder == "/") return true;
-    return canon == folder || (canon.size() > folder.size() && canon.compare(0, folder.size(), folder) == 0 &&
-                               canon[folder.size()] == '/');
+    return canon == folder ||
+           (canon.size() > folder.size() && canon.compare(0, folder.size(), folder) == 0 &&
+            canon[folder.size()] == '/');
 }
 
 // Asks the filter about a destination of a copy or rename; DONT_HOOK without one.
@@ -294,11 +329,13 @@ bool copy_file_replacing(const std::string& source, const std::string& destinati
         return false;
     }
     struct stat dst;
-    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) {
+    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == sst.st_dev &&
+        dst.st_ino == sst.st_ino) {
         ::close(in);  // copying a file onto itself: truncating would destroy it
         return true;
     }
-    int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sst.st_mode & 0777);
+    int out =
+        ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sst.st_mode & 0777);
     if (out < 0) {
         ::close(in);
         return false;
@@ -341,17 +378,27 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
     Mode mode;
     const int32_t for_bits = openbits & FOR_MASK;
     switch (for_bits) {
-        case FOR_INPUT: mode = Mode::input; break;
-        case FOR_OUTPUT: mode = Mode::output; break;
-        case FOR_APPEND: mode = Mode::append; break;
-        case FOR_BINARY: case 0: mode = Mode::binary; break;
+        case FOR_INPUT:
+            mode = Mode::input;
+            break;
+        case FOR_OUTPUT:
+            mode = Mode::output;
+            break;
+        case FOR_APPEND:
+            mode = Mode::append;
+            break;
+        case FOR_BINARY:
+        case 0:
+            mode = Mode::binary;
+            break;
         default:
             _throw_error(errShowBug, nullptr, 0, "OPENFILE: bad flags (bad FOR): %x", bits);
             return FILE_ERR_ILLEGAL;
     }
     int32_t access = openbits & ACCESS_MASK;
     if (for_bits != FOR_BINARY && access != 0) {
-        _throw_error(errShowBug, nullptr, 0, "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): %x", bits);
+        _throw_error(errShowBug, nullptr, 0,
+                     "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): %x", bits);
         return FILE_ERR_ILLEGAL;
     }
     if (mode == Mode::binary) {
@@ -370,7 +417,8 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
         return FILE_ERR_ILLEGAL;
     }
     // Only explicit write flags count: a plain binary open may write but is not asking to.
-    const bool writable = (openbits & (FOR_OUTPUT | FOR_APPEND | ACCESS_WRITE | ACCESS_READ_WRITE)) != 0;
+    const bool writable =
+        (openbits & (FOR_OUTPUT | FOR_APPEND | ACCESS_WRITE | ACCESS_READ_WRITE)) != 0;
 
     bool hooked = false;
     if (const FnOpenCallback filter = pfnLumpfileFilter.load()) {
@@ -380,15 +428,20 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
                 hooked = true;
                 if (!allow_lump_writes && mode == Mode::binary) access = ACCESS_READ;
                 if (encoding != ENCODING_ASCII) {
-                    _throw_error(errShowBug, nullptr, 0, "OPENFILE: ENCODING not implemented for hooked files");
+                    _throw_error(errShowBug, nullptr, 0,
+                                 "OPENFILE: ENCODING not implemented for hooked files");
                     return FILE_ERR_ILLEGAL;
                 }
                 break;
-            case DONT_HOOK: break;
-            case DENY: return FILE_ERR_ILLEGAL;
-            case HIDE: return FILE_ERR_NOT_FOUND;
+            case DONT_HOOK:
+                break;
+            case DENY:
+                return FILE_ERR_ILLEGAL;
+            case HIDE:
+                return FILE_ERR_NOT_FOUND;
             default:
-                _throw_error(errFatalError, __FILE__, __LINE__, "OPENFILE: Invalid action returned by filter function");
+                _throw_error(errFatalError, __FILE__, __LINE__,
+                             "OPENFILE: Invalid action returned by filter function");
                 return FILE_ERR_ILLEGAL;
         }
     }
@@ -415,7 +468,8 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
             result = os_open(filename, mode, access, fp);
             err = errno;
             if (result == 0) {
-                rtfiles[num] = new RtFile{fp, mode, access, encoding, hooked ? &lumpfile_hooks : &normal_ops, false};
+                rtfiles[num] = new RtFile{
+                    fp, mode, access, encoding, hooked ? &lumpfile_hooks : &normal_ops, false};
                 fnum = num;
                 return 0;
             }
@@ -430,8 +484,10 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
     }
     const char* why = std::strerror(err);
     if (result != FILE_ERR_NOT_FOUND)
-        _throw_error(errError, nullptr, 0, "OPENFILE(%s, 0x%x)=%d: %s", filename.c_str(), bits, result, why);
-    if (openbits & OR_ERROR) _throw_error(errShowError, nullptr, 0, "Couldn't open file %s: %s", filename.c_str(), why);
+        _throw_error(errError, nullptr, 0, "OPENFILE(%s, 0x%x)=%d: %s", filename.c_str(), bits,
+                     result, why);
+    if (openbits & OR_ERROR)
+        _throw_error(errShowError, nullptr, 0, "Couldn't open file %s: %s", filename.c_str(), why);
     return result;
 }
 
@@ -551,13 +607,15 @@ void dump_openfiles() {
         if (!present) continue;
         ++count;
         // Logged by file number, the number the rest of the program knows.
-        _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i - 1, copy.name.c_str(),
-                     copy.hooked ? 1 : 0, copy.dirty ? 1 : 0, copy.reported_error ? 1 : 0);
+        _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i - 1,
+                     copy.name.c_str(), copy.hooked ? 1 : 0, copy.dirty ? 1 : 0,
+                     copy.reported_error ? 1 : 0);
     }
     _throw_error(errDebug, nullptr, 0, "%d open OPENFILE files", count);
 }
 
-void set_OPEN_hook(FnOpenCallback lumpfile_filter, bool lump_writes_allowed, FileLayerChannel* channel) {
+void set_OPEN_hook(FnOpenCallback lumpfile_filter, bool lump_writes_allowed,
+                   FileLayerChannel* channel) {
     pfnLumpfileFilter = lumpfile_filter;
     allow_lump_writes = lump_writes_allowed;
     lump_updates_channel = channel;
@@ -589,7 +647,8 @@ bool copyfile(const std::string& source, const std::string& destination) {
     if (!filter) return copy_file_replacing(source, destination);
     const FilterActionEnum action = ask_filter(filter, destination);
     if (action == DENY) {
-        _throw_error(errError, nullptr, 0, "copyfile(%s, %s) denied by filter", source.c_str(), destination.c_str());
+        _throw_error(errError, nullptr, 0, "copyfile(%s, %s) denied by filter", source.c_str(),
+                     destination.c_str());
         return false;
     }
     bool ok = copy_file_replacing(source, destination);
@@ -602,14 +661,15 @@ bool renamefile(const std::string& source, const std::string& destination) {
     const FilterActionEnum src_action = ask_filter(filter, source);
     const FilterActionEnum dest_action = ask_filter(filter, destination);
     if (src_action == DENY || dest_action == DENY) {
-        _throw_error(errError, nullptr, 0, "renamefile(%s, %s) denied by filter", source.c_str(), destination.c_str());
+        _throw_error(errError, nullptr, 0, "renamefile(%s, %s) denied by filter", source.c_str(),
+                     destination.c_str());
         return false;
     }
     if (std::rename(source.c_str(), destination.c_str()) != 0) {
         int err = errno;
         dump_openfiles();
-        _throw_error(errShowError, nullptr, 0, "rename(%s, %s) failed: %s", source.c_str(), destination.c_str(),
-                     std::strerror(err));
+        _throw_error(errShowError, nullptr, 0, "rename(%s, %s) failed: %s", source.c_str(),
+                     destination.c_str(), std::strerror(err));
         return false;
     }
     if (src_action == HOOK) send_lump_modified_msg(source);
@@ -617,7 +677,8 @@ bool renamefile(const std::string& source, const std::string& destination) {
     return true;
 }
 
-FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable, int32_t writes_allowed) {
+FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
+                              int32_t writes_allowed) {
     // Both the file a name finally reaches and the place of the name itself
     // count: a link inside the folder and a link into it are both protected.
     const std::string target = canonical_path(filename);
@@ -628,12 +689,14 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable, int
     FilterActionEnum action = DONT_HOOK;
     const std::string* wd = filelayer_hooks.workingdir;
     const std::string wd_canon = wd && !wd->empty() ? canonical_path(*wd) : std::string();
-    if (!wd_canon.empty() && (path_inside(target, wd_canon) || path_inside(entry, wd_canon))) action = HOOK;
+    if (!wd_canon.empty() && (path_inside(target, wd_canon) || path_inside(entry, wd_canon)))
+        action = HOOK;
     // A ".tmp" name is writable only when it really is a ".tmp" file, not a link to a lump.
     if (ends_with(filename, ".tmp") && ends_with(shown, ".tmp")) action = DONT_HOOK;
 
     if (action == HOOK && writable && !writes_allowed) {
-        _throw_error(errShowBug, nullptr, 0, "Illegally tried to open protected file %s for writing", filename.c_str());
+        _throw_error(errShowBug, nullptr, 0,
+                     "Illegally tried to open protected file %s for writing", filename.c_str());
         return DENY;
     }
     return action;

@@ -94,7 +94,8 @@ void send_lump_modified_msg(const std::string& filename);
 // a write-open of one is refused; names ending in "_debug.txt" or ".tmp" and
 // everything outside the folder are left alone. Paths are compared after
 // resolving them (links, "//", "./", ".."), so no other spelling escapes.
-FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable, int32_t writes_allowed);
+FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
+                              int32_t writes_allowed);
 // Hooks every file except names ending in "_debug.txt". Nothing installs it.
 FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t writable,
                                 int32_t writes_allowed);

@@ -22,7 +22,9 @@ constexpr size_t kNameScanLimit = 64;
 constexpr const char* kReadableNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_-~. ";
 constexpr const char* kWritableNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.";
 
-void log_debug(const std::string& msg) { _throw_error(errDebug, nullptr, 0, "%s", msg.c_str()); }
+void log_debug(const std::string& msg) {
+    _throw_error(errDebug, nullptr, 0, "%s", msg.c_str());
+}
 
 std::string ascii_lower(std::string s) {
     for (char& c : s)
@@ -87,7 +89,8 @@ void put_size(uint8_t out[4], uint32_t size) {
 int32_t READ_LUMP_SIZE(int32_t fh) {
     uint8_t b[4];
     file_get(fh, -1, b, 4);
-    const uint32_t size = (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 24) | b[2] | (uint32_t{b[3]} << 8);
+    const uint32_t size =
+        (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 24) | b[2] | (uint32_t{b[3]} << 8);
     return static_cast<int32_t>(size);
 }
 
@@ -140,7 +143,8 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
     static thread_local char buf[kCopyChunk];
     bool ok = true;
     for (int64_t left = size > 0 ? size : 0; left > 0 && ok;) {
-        const size_t want = left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
+        const size_t want =
+            left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
         const size_t got = file_get(lf, -1, buf, want);
         // Only bytes that are really in the archive are written: a short read
         // means the scan let a damaged entry through, and zeros would hide it.
@@ -150,9 +154,12 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
     }
     if (file_close(out) != 0) ok = false;
     if (!ok) {
-        const std::string msg = "Could not unlump " + destfile + " from " + srcfile + ": writing failed";
-        if (showerrors) showerror(msg);
-        else log_debug(msg);
+        const std::string msg =
+            "Could not unlump " + destfile + " from " + srcfile + ": writing failed";
+        if (showerrors)
+            showerror(msg);
+        else
+            log_debug(msg);
         ::unlink(destfile.c_str());
         file_seek(lf, start);
         return false;
@@ -160,8 +167,8 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
     return true;
 }
 
-std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& fmask, const std::string& path,
-                                bool showerrors, bool verbose) {
+std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& fmask,
+                                const std::string& path, bool showerrors, bool verbose) {
     int32_t lf = 0;
     if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_READ, lf) != 0) return "Can't open file";
     const int64_t maxsize = file_lof(lf);
@@ -187,7 +194,8 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
             c = next_byte();
         }
         if (name.empty() || name.size() > kMaxLumpName) {
-            result = "lump name length not in range 1--50: '" + name + "' @ " + std::to_string(pos + 1);
+            result =
+                "lump name length not in range 1--50: '" + name + "' @ " + std::to_string(pos + 1);
             break;
         }
         const std::string shown = name;
@@ -207,8 +215,8 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
         pos += 4;
         // Sizes with the top bit set would be negative; they are as bad as too large.
         if (size > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(size) > maxsize) {
-            result = "bad lump size " + std::to_string(size) + " exceeds source size " + std::to_string(maxsize) +
-                     " (maybe the file is cut short)";
+            result = "bad lump size " + std::to_string(size) + " exceeds source size " +
+                     std::to_string(maxsize) + " (maybe the file is cut short)";
             break;
         }
         if (static_cast<int64_t>(size) > maxsize - pos) {
@@ -217,11 +225,13 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
             break;
         }
         if (verbose)
-            std::printf("lump '%s'\t at %lld\t len %u\n", shown.c_str(), static_cast<long long>(pos + 1), size);
+            std::printf("lump '%s'\t at %lld\t len %u\n", shown.c_str(),
+                        static_cast<long long>(pos + 1), size);
 
         bool consumed = false;
         if (MATCHMASK(name, lmask)) {
-            consumed = EXTRACT_LUMP(lf, lumpfile, folder + name, static_cast<int32_t>(size), showerrors);
+            consumed =
+                EXTRACT_LUMP(lf, lumpfile, folder + name, static_cast<int32_t>(size), showerrors);
             if (nowildcards) break;
         }
         pos += size;
@@ -232,15 +242,17 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
     return result;
 }
 
-void UNLUMPFILE(const std::string& lumpfile, const std::string& fmask, const std::string& path, bool showerrors,
-                bool verbose) {
+void UNLUMPFILE(const std::string& lumpfile, const std::string& fmask, const std::string& path,
+                bool showerrors, bool verbose) {
     const std::string result = UNLUMPFILE_INTERNAL(lumpfile, fmask, path, showerrors, verbose);
     if (result.empty()) return;
     std::string msg = lumpfile + " appears to be corrupt: " + result;
     if (showerrors) {
-        msg += "\nIt might be possible to ignore this error, or to fix this file by running the 'unlump' tool "
-               "with the --recover argument. Otherwise, email the developers for help. See " +
-               UNLUMP_HELP_PAGE;
+        msg +=
+            "\nIt might be possible to ignore this error, or to fix this file by running the "
+            "'unlump' tool "
+            "with the --recover argument. Otherwise, email the developers for help. See " +
+            UNLUMP_HELP_PAGE;
         showerror(msg);
     } else {
         log_debug(msg);
@@ -252,7 +264,8 @@ bool UNLUMP(const std::string& lumpfile, const std::string& ulpath, bool showerr
     return true;
 }
 
-void COPYLUMP(const std::string& package, const std::string& lump, const std::string& dest, bool ignoremissing) {
+void COPYLUMP(const std::string& package, const std::string& lump, const std::string& dest,
+              bool ignoremissing) {
     const std::string to = with_separator(dest);
     if (!is_dir(package)) {
         UNLUMPFILE(package, lump, to, !ignoremissing, false);
@@ -273,14 +286,16 @@ void COPYLUMP(const std::string& package, const std::string& lump, const std::st
 std::string LUMPFILES(const std::vector<std::string>& filelist, const std::string& lumpfile,
                       const std::string& path) {
     int32_t lf = 0;
-    if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_WRITE, lf) != 0) return "Could not write to destination file " + lumpfile;
+    if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_WRITE, lf) != 0)
+        return "Could not write to destination file " + lumpfile;
     const std::string folder = with_separator(path);
     static thread_local char buf[kCopyChunk];
     int64_t expected = 0;
     std::string error;
     for (const std::string& name : filelist) {
         const std::string upper = ascii_upper(name);
-        if (upper.empty() || upper.size() > kMaxLumpName || !only_chars(upper, kWritableNameChars)) {
+        if (upper.empty() || upper.size() > kMaxLumpName ||
+            !only_chars(upper, kWritableNameChars)) {
             log_debug("lumpfiles: bad lump name '" + name + "'. Ignoring and continuing");
             continue;
         }
@@ -301,7 +316,8 @@ std::string LUMPFILES(const std::vector<std::string>& filelist, const std::strin
         put_size(header + upper.size() + 1, static_cast<uint32_t>(size));
         file_put(lf, -1, header, upper.size() + 5);
         for (int64_t left = size; left > 0;) {
-            const size_t want = left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
+            const size_t want =
+                left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
             file_get(in, -1, buf, want);
             file_put(lf, -1, buf, want);
             left -= static_cast<int64_t>(want);
@@ -310,10 +326,11 @@ std::string LUMPFILES(const std::vector<std::string>& filelist, const std::strin
         expected += static_cast<int64_t>(upper.size()) + 5 + size;
     }
     const int64_t actual = file_lof(lf);
-    if (file_close(lf) != 0 && error.empty()) error = "Could not write to destination file " + lumpfile;
+    if (file_close(lf) != 0 && error.empty())
+        error = "Could not write to destination file " + lumpfile;
     if (error.empty() && actual != expected)
-        error = "lumpfiles failed: Tried to write " + std::to_string(expected) + " bytes, but actually wrote " +
-                std::to_string(actual);
+        error = "lumpfiles failed: Tried to write " + std::to_string(expected) +
+                " bytes, but actually wrote " + std::to_string(actual);
     return error;
 }
 
@@ -323,9 +340,12 @@ void FIXLUMPORDER(std::vector<std::string>& filelist) {
     for (const std::string& name : filelist) {
         const std::string lower = ascii_lower(name);
         if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tmp") == 0) continue;
-        if (lower == "browse.txt" && browse.empty()) browse = name;
-        else if (lower == "archinym.lmp" && archinym.empty()) archinym = name;
-        else rest.push_back(name);
+        if (lower == "browse.txt" && browse.empty())
+            browse = name;
+        else if (lower == "archinym.lmp" && archinym.empty())
+            archinym = name;
+        else
+            rest.push_back(name);
     }
     if (!browse.empty()) front.push_back(browse);
     if (!archinym.empty()) front.push_back(archinym);

@@ -11,7 +11,8 @@
 
 // Unpacks every lump of lumpfile into the folder ulpath. Always true; damage is
 // reported as UNLUMPFILE reports it.
-bool UNLUMP(const std::string& lumpfile, const std::string& ulpath, bool showerrors = true, bool verbose = false);
+bool UNLUMP(const std::string& lumpfile, const std::string& ulpath, bool showerrors = true,
+            bool verbose = false);
 // Unpacks the lumps whose names match fmask (only the first when it has no
 // wildcard; all for an empty mask) into path. Damage goes to the error screen
 // with showerrors, else to the log; lumps before the damage stay unpacked.
@@ -19,8 +20,8 @@ void UNLUMPFILE(const std::string& lumpfile, const std::string& fmask, const std
                 bool showerrors = true, bool verbose = false);
 // The scan itself: "" when the archive was read to its end without damage,
 // else a description of the first damage.
-std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& fmask, const std::string& path,
-                                bool showerrors, bool verbose);
+std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& fmask,
+                                const std::string& path, bool showerrors, bool verbose);
 // Copies size bytes from the current position of the open archive lf into the
 // new file destfile (srcfile names the archive in messages). True when written;
 // the position then stands after the data, otherwise it has not moved.

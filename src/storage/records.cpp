@@ -17,7 +17,9 @@ constexpr int64_t kFormatLimit = INT32_MAX;
 // Words are moved through this many bytes at a time.
 constexpr size_t kChunkBytes = 4096;
 
-void log_debug(const std::string& msg) { _throw_error(errDebug, nullptr, 0, "%s", msg.c_str()); }
+void log_debug(const std::string& msg) {
+    _throw_error(errDebug, nullptr, 0, "%s", msg.c_str());
+}
 
 // The byte offset of a record, or -1 (after a report) when the record cannot
 // be in a file of this format. record -1 gives the current position.
@@ -33,8 +35,9 @@ int64_t record_offset(const char* who, int32_t fh, int32_t recordsize, int32_t r
         start = static_cast<int64_t>(record) * recordsize * 2;
     }
     if (start < 0 || start + static_cast<int64_t>(recordsize) * 2 > kFormatLimit) {
-        _throw_error(errShowBug, nullptr, 0, "%s: record %d of %d ints lies beyond the file format, in %s", who,
-                     record, recordsize, get_filename(fh).c_str());
+        _throw_error(errShowBug, nullptr, 0,
+                     "%s: record %d of %d ints lies beyond the file format, in %s", who, record,
+                     recordsize, get_filename(fh).c_str());
         return -1;
     }
     return start;
@@ -54,7 +57,8 @@ void read_words(int32_t fh, int32_t* out, size_t n) {
         size_t words = std::min(n, kChunkBytes / 2);
         file_get(fh, -1, bytes, words * 2);
         for (size_t i = 0; i < words; ++i)
-            out[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+            out[i] =
+                static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
         out += words;
         n -= words;
     }
@@ -97,7 +101,8 @@ std::string read_fixed_string(int32_t fh, int32_t maxlen, size_t slot) {
     for (size_t done = 0; done < total;) {
         size_t chars = std::min(total - done, kChunkBytes / slot);
         file_get(fh, -1, bytes, chars * slot);
-        for (size_t i = 0; i < chars && done + i < keep; ++i) out.push_back(static_cast<char>(bytes[i * slot]));
+        for (size_t i = 0; i < chars && done + i < keep; ++i)
+            out.push_back(static_cast<char>(bytes[i * slot]));
         done += chars;
     }
     return out;
@@ -111,7 +116,8 @@ void write_fixed_string(int32_t fh, int32_t maxlen, const std::string& s, size_t
     for (size_t done = 0; done < total;) {
         size_t chars = std::min(total - done, kChunkBytes / slot);
         std::memset(bytes, 0, chars * slot);
-        for (size_t i = 0; i < chars && done + i < len; ++i) bytes[i * slot] = static_cast<uint8_t>(s[done + i]);
+        for (size_t i = 0; i < chars && done + i < len; ++i)
+            bytes[i * slot] = static_cast<uint8_t>(s[done + i]);
         file_put(fh, -1, bytes, chars * slot);
         done += chars;
     }
@@ -119,14 +125,15 @@ void write_fixed_string(int32_t fh, int32_t maxlen, const std::string& s, size_t
 
 }  // namespace
 
-bool LOADRECORD(std::span<int32_t> buf, int32_t fh, int32_t recordsize, int32_t record, bool expectexists,
-                bool partial_retval) {
+bool LOADRECORD(std::span<int32_t> buf, int32_t fh, int32_t recordsize, int32_t record,
+                bool expectexists, bool partial_retval) {
     const auto started = std::chrono::steady_clock::now();
     if (recordsize <= 0) return false;
     const size_t fits = std::min(buf.size(), static_cast<size_t>(recordsize));
     if (buf.size() < static_cast<size_t>(recordsize))
-        _throw_error(errShowBug, nullptr, 0, "loadrecord: %d ints will not fit in %zu element array, in %s",
-                     recordsize, buf.size(), get_filename(fh).c_str());
+        _throw_error(errShowBug, nullptr, 0,
+                     "loadrecord: %d ints will not fit in %zu element array, in %s", recordsize,
+                     buf.size(), get_filename(fh).c_str());
 
     const int64_t start = record_offset("loadrecord", fh, recordsize, record);
     if (start < 0) {
@@ -146,26 +153,30 @@ bool LOADRECORD(std::span<int32_t> buf, int32_t fh, int32_t recordsize, int32_t 
         }
     }
     if (expectexists && !result)
-        log_debug("loadrecord: record " + std::to_string(record) + " is " + partly + "off the end of " +
-                  get_filename(fh));
+        log_debug("loadrecord: record " + std::to_string(record) + " is " + partly +
+                  "off the end of " + get_filename(fh));
 
     // Only the words that fit are read; the position still ends after the record.
     file_seek(fh, start + 1);
     read_words(fh, buf.data(), fits);
     file_seek(fh, end + 1);
 
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     if (ms > 100.0)
-        DEBUGINFO("LOADRECORD(" + get_filename(fh) + ") took " + std::to_string(std::lround(ms)) + "ms");
+        DEBUGINFO("LOADRECORD(" + get_filename(fh) + ") took " + std::to_string(std::lround(ms)) +
+                  "ms");
     return result;
 }
 
-bool LOADRECORD(std::span<int32_t> buf, const std::string& filen, int32_t recordsize, int32_t record,
-                bool expectexists, bool partial_retval) {
+bool LOADRECORD(std::span<int32_t> buf, const std::string& filen, int32_t recordsize,
+                int32_t record, bool expectexists, bool partial_retval) {
     if (recordsize <= 0) return false;
     const int32_t fh = open_read(filen);
     if (fh == 0) {
-        if (expectexists) log_debug("File not found loading record " + std::to_string(record) + " from " + filen);
+        if (expectexists)
+            log_debug("File not found loading record " + std::to_string(record) + " from " + filen);
         std::fill_n(buf.begin(), std::min(buf.size(), static_cast<size_t>(recordsize)), 0);
         return false;
     }
@@ -176,7 +187,8 @@ bool LOADRECORD(std::span<int32_t> buf, const std::string& filen, int32_t record
 
 void STORERECORD(std::span<const int32_t> buf, int32_t fh, int32_t recordsize, int32_t record) {
     if (buf.size() < static_cast<size_t>(std::max(recordsize, 0)))
-        _throw_error(errBug, nullptr, 0, "storerecord: array has only %zu elements, record is %d ints", buf.size(),
+        _throw_error(errBug, nullptr, 0,
+                     "storerecord: array has only %zu elements, record is %d ints", buf.size(),
                      recordsize);
     if (recordsize <= 0) return;
     const int64_t start = record_offset("storerecord", fh, recordsize, record);
@@ -184,10 +196,12 @@ void STORERECORD(std::span<const int32_t> buf, int32_t fh, int32_t recordsize, i
     file_seek(fh, start + 1);
     const size_t fits = std::min(buf.size(), static_cast<size_t>(recordsize));
     if (!write_words(fh, buf.data(), fits, static_cast<size_t>(recordsize) - fits))
-        log_debug("storerecord: could not write record " + std::to_string(record) + " to " + get_filename(fh));
+        log_debug("storerecord: could not write record " + std::to_string(record) + " to " +
+                  get_filename(fh));
 }
 
-void STORERECORD(std::span<const int32_t> buf, const std::string& filen, int32_t recordsize, int32_t record) {
+void STORERECORD(std::span<const int32_t> buf, const std::string& filen, int32_t recordsize,
+                 int32_t record) {
     int32_t fh = 0;
     if (OPENFILE(filen, FOR_BINARY | ACCESS_READ_WRITE, fh) != 0) {
         log_debug("could not write record to " + filen);
@@ -198,7 +212,8 @@ void STORERECORD(std::span<const int32_t> buf, const std::string& filen, int32_t
 }
 
 bool COMPARE_FILES_BY_RECORD(std::vector<int32_t>& differences, const std::string& leftfile,
-                             const std::string& rightfile, int32_t recordsize, const int32_t* maskarray) {
+                             const std::string& rightfile, int32_t recordsize,
+                             const int32_t* maskarray) {
     differences.assign(1, 0);
     if (recordsize <= 0) return false;
     const int32_t left = open_read(leftfile);
@@ -225,7 +240,8 @@ bool COMPARE_FILES_BY_RECORD(std::vector<int32_t>& differences, const std::strin
             bool differ;
             if (maskarray) {
                 differ = false;
-                for (int32_t w = 0; w < recordsize && !differ; ++w) differ = maskarray[w] && a[w] != b[w];
+                for (int32_t w = 0; w < recordsize && !differ; ++w)
+                    differ = maskarray[w] && a[w] != b[w];
             } else {
                 differ = a != b;
             }
@@ -266,7 +282,9 @@ void WRITESHORT(int32_t fh, int64_t p, int32_t v) {
     file_put(fh, -1, b, 2);
 }
 
-void WRITESHORT(int32_t fh, int64_t p, int16_t v) { WRITESHORT(fh, p, static_cast<int32_t>(v)); }
+void WRITESHORT(int32_t fh, int64_t p, int16_t v) {
+    WRITESHORT(fh, p, static_cast<int32_t>(v));
+}
 
 void WRITESHORT(const std::string& filename, int64_t p, int32_t v) {
     if (p < 1) return;
@@ -282,10 +300,18 @@ void WRITEBYTE(int32_t fh, int32_t v, int64_t p) {
     file_put(fh, -1, &b, 1);
 }
 
-std::string READVSTR(int32_t fh, int32_t maxlen) { return read_fixed_string(fh, maxlen, 2); }
-std::string READBYTESTR(int32_t fh, int32_t maxlen) { return read_fixed_string(fh, maxlen, 1); }
-void WRITEVSTR(int32_t fh, int32_t maxlen, const std::string& s) { write_fixed_string(fh, maxlen, s, 2); }
-void WRITEBYTESTR(int32_t fh, int32_t maxlen, const std::string& s) { write_fixed_string(fh, maxlen, s, 1); }
+std::string READVSTR(int32_t fh, int32_t maxlen) {
+    return read_fixed_string(fh, maxlen, 2);
+}
+std::string READBYTESTR(int32_t fh, int32_t maxlen) {
+    return read_fixed_string(fh, maxlen, 1);
+}
+void WRITEVSTR(int32_t fh, int32_t maxlen, const std::string& s) {
+    write_fixed_string(fh, maxlen, s, 2);
+}
+void WRITEBYTESTR(int32_t fh, int32_t maxlen, const std::string& s) {
+    write_fixed_string(fh, maxlen, s, 1);
+}
 
 void XBLOAD(const std::string& filename, std::span<int32_t> array, const std::string& errmsg) {
     const int32_t fh = open_read(filename);
@@ -312,13 +338,19 @@ void XBLOAD(const std::string& filename, std::span<int32_t> array, const std::st
 
 void XBSAVE(const std::string& filename, std::span<const int32_t> array, int32_t bsize) {
     if (bsize < 0 || bsize > 32767) {
-        _throw_error(errShowBug, nullptr, 0, "xbsave: %d bytes do not fit in a BSAVE file, not writing %s", bsize,
+        _throw_error(errShowBug, nullptr, 0,
+                     "xbsave: %d bytes do not fit in a BSAVE file, not writing %s", bsize,
                      filename.c_str());
         return;
     }
     int32_t fh = 0;
     if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fh) != 0) return;
-    const uint8_t header[7] = {0xFD, 0x99, 0x99, 0, 0, static_cast<uint8_t>(bsize & 0xFF),
+    const uint8_t header[7] = {0xFD,
+                               0x99,
+                               0x99,
+                               0,
+                               0,
+                               static_cast<uint8_t>(bsize & 0xFF),
                                static_cast<uint8_t>((bsize >> 8) & 0xFF)};
     file_put(fh, -1, header, sizeof header);
     const size_t words = static_cast<size_t>(bsize / 2);
@@ -326,8 +358,10 @@ void XBSAVE(const std::string& filename, std::span<const int32_t> array, int32_t
     write_words(fh, array.data(), fits, words - fits);
     if (bsize % 2) {
         int32_t last = 0;
-        if (words < array.size()) last = array[words];
-        else if (!array.empty()) last = array.back();
+        if (words < array.size())
+            last = array[words];
+        else if (!array.empty())
+            last = array.back();
         WRITEBYTE(fh, last, -1);
     }
     file_close(fh);

@@ -20,8 +20,8 @@ bool LOADRECORD(std::span<int32_t> buf, int32_t fh, int32_t recordsize, int32_t 
                 bool expectexists = true, bool partial_retval = false);
 // The same for a named file, opened and closed around the read. A file that does
 // not open zeroes the first recordsize elements and gives false.
-bool LOADRECORD(std::span<int32_t> buf, const std::string& filen, int32_t recordsize, int32_t record = -1,
-                bool expectexists = true, bool partial_retval = false);
+bool LOADRECORD(std::span<int32_t> buf, const std::string& filen, int32_t recordsize,
+                int32_t record = -1, bool expectexists = true, bool partial_retval = false);
 
 // Writes buf as record `record` (-1: at the current position); words beyond
 // buf are written as 0. Writing past the end extends the file with zeros.

@@ -40,13 +40,16 @@ TEST(OpenFile, BadFlagCombinationsAreRefused) {
         std::string message;
     };
     const Case cases[] = {
-        {FOR_INPUT | ACCESS_READ, "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): 220000"},
-        {FOR_OUTPUT | ACCESS_WRITE, "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): 440000"},
+        {FOR_INPUT | ACCESS_READ,
+         "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): 220000"},
+        {FOR_OUTPUT | ACCESS_WRITE,
+         "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): 440000"},
         {ACCESS_READ, "OPENFILE: bad flags (ACCESS_* only valid with FOR_BINARY): 200000"},
         {FOR_INPUT | FOR_OUTPUT, "OPENFILE: bad flags (bad FOR): 60000"},
         {FOR_BINARY | FOR_APPEND | OR_ERROR, "OPENFILE: bad flags (bad FOR): 90001"},
         {FOR_BINARY | ACCESS_READ | ACCESS_WRITE, "OPENFILE: bad flags (bad ACCESS): 610000"},
-        {FOR_BINARY | ENCODING_UTF8 | ENCODING_UTF16, "OPENFILE: bad flags (bad ENCODING): 6010000"},
+        {FOR_BINARY | ENCODING_UTF8 | ENCODING_UTF16,
+         "OPENFILE: bad flags (bad ENCODING): 6010000"},
         {FOR_INPUT | ENCODING_MASK, "OPENFILE: bad flags (bad ENCODING): f020000"},
     };
     for (const Case& c : cases) {
@@ -81,7 +84,8 @@ TEST(OpenFile, MissingFileForReadingIsNotFound) {
         int32_t fnum = 9;
         EXPECT_EQ(OPENFILE(name, c.flags, fnum), 2) << hex(c.flags);
         EXPECT_EQ(fnum, 0);
-        EXPECT_EQ(reports.count(errShowError, "Couldn't open file " + name + ": "), c.shown ? 1 : 0) << reports.all();
+        EXPECT_EQ(reports.count(errShowError, "Couldn't open file " + name + ": "), c.shown ? 1 : 0)
+            << reports.all();
         // The run-time line is for failures other than "not found" only.
         EXPECT_EQ(reports.count("OPENFILE("), 0) << reports.all();
         EXPECT_FALSE(file_exists(name));
@@ -207,7 +211,8 @@ TEST(FileTable, NumbersNamesAndForeignNumbers) {
     {
         ReportCatcher reports;
         dump_openfiles();
-        EXPECT_EQ(reports.count(errDebug, "(" + b + ") hooked=0 dirty=0 error=0"), 1) << reports.all();
+        EXPECT_EQ(reports.count(errDebug, "(" + b + ") hooked=0 dirty=0 error=0"), 1)
+            << reports.all();
         EXPECT_EQ(reports.count(errDebug, "2 open OPENFILE files"), 1) << reports.all();
     }
     file_close(fc);
@@ -227,7 +232,8 @@ TEST(FileTable, RunsOutOfNumbersCleanly) {
         if (rc != 0) {
             EXPECT_EQ(rc, 1);
             EXPECT_EQ(fh, 0);
-            EXPECT_EQ(reports.count(errShowError, "OPENFILE: too many open files"), 1) << reports.all();
+            EXPECT_EQ(reports.count(errShowError, "OPENFILE: too many open files"), 1)
+                << reports.all();
             break;
         }
         open.push_back(fh);
@@ -258,7 +264,7 @@ TEST(FileTable, ThreadsNeverShareANumber) {
 
 // The test-play filter over a working folder holding one lump.
 class WorkingDirFilter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         wd = dir.file("playing.tmp");
         std::filesystem::create_directories(wd + "/sub");
@@ -289,13 +295,16 @@ TEST_F(WorkingDirFilter, WriteOpensOfProtectedFilesFailInEverySpelling) {
         base + "/link/sub/new.lmp",
     };
     for (const std::string& name : spellings) {
-        for (int32_t flags : {int32_t{FOR_BINARY | ACCESS_WRITE}, int32_t{FOR_BINARY | ACCESS_READ_WRITE},
-                              int32_t{FOR_OUTPUT}, int32_t{FOR_APPEND}}) {
+        for (int32_t flags :
+             {int32_t{FOR_BINARY | ACCESS_WRITE}, int32_t{FOR_BINARY | ACCESS_READ_WRITE},
+              int32_t{FOR_OUTPUT}, int32_t{FOR_APPEND}}) {
             ReportCatcher reports;
             int32_t fh = 0;
             EXPECT_EQ(OPENFILE(name, flags, fh), 1) << name << " " << hex(flags);
             EXPECT_EQ(fh, 0);
-            EXPECT_EQ(reports.count(errShowBug, "Illegally tried to open protected file " + name + " for writing"), 1)
+            EXPECT_EQ(reports.count(errShowBug, "Illegally tried to open protected file " + name +
+                                                    " for writing"),
+                      1)
                 << reports.all();
         }
     }
@@ -327,14 +336,15 @@ TEST_F(WorkingDirFilter, SomeNamesStayWritable) {
 TEST_F(WorkingDirFilter, LinksAreProtectedFromBothEnds) {
     const std::string outside = dir.file("outside.lmp");
     write_file(outside, std::string_view("outside data"));
-    std::filesystem::create_symlink(lump(), wd + "/sneaky.tmp");     // a temp-file name for a lump
-    std::filesystem::create_symlink(lump(), dir.file("into.lmp"));   // from outside into the folder
+    std::filesystem::create_symlink(lump(), wd + "/sneaky.tmp");    // a temp-file name for a lump
+    std::filesystem::create_symlink(lump(), dir.file("into.lmp"));  // from outside into the folder
     std::filesystem::create_symlink(outside, wd + "/out.lmp");      // from the folder to outside
     for (const std::string& name : {wd + "/sneaky.tmp", dir.file("into.lmp"), wd + "/out.lmp"}) {
         ReportCatcher reports;
         int32_t fh = 0;
         EXPECT_EQ(OPENFILE(name, FOR_BINARY | ACCESS_WRITE, fh), 1) << name;
-        EXPECT_EQ(reports.count(errShowBug, "Illegally tried to open protected file " + name), 1) << reports.all();
+        EXPECT_EQ(reports.count(errShowBug, "Illegally tried to open protected file " + name), 1)
+            << reports.all();
     }
     EXPECT_EQ(read_text(lump()), "lump data");
     EXPECT_EQ(read_text(outside), "outside data");
@@ -348,7 +358,8 @@ TEST_F(WorkingDirFilter, PlainOpenIsReadOnlyAndWritesAreRefusedOnce) {
     EXPECT_EQ(file_get(fh, 1, buf, 4), 4u);
     EXPECT_EQ(std::string(buf, 4), "lump");
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(file_put(fh, 1, "XXXX", 4));
-    EXPECT_EQ(reports.count(errShowBug, "Tried to write to protected file " + wd + "//game.gen"), 1) << reports.all();
+    EXPECT_EQ(reports.count(errShowBug, "Tried to write to protected file " + wd + "//game.gen"), 1)
+        << reports.all();
     reports.clear();
     dump_openfiles();
     EXPECT_EQ(reports.count("hooked=1 dirty=0 error=1"), 1) << reports.all();
@@ -365,14 +376,17 @@ TEST_F(WorkingDirFilter, CopyAndRenameAskTheFilter) {
     {
         ReportCatcher reports;
         EXPECT_FALSE(copyfile(outside, lump()));
-        EXPECT_EQ(reports.count(errError, "copyfile(" + outside + ", " + lump() + ") denied by filter"), 1)
+        EXPECT_EQ(
+            reports.count(errError, "copyfile(" + outside + ", " + lump() + ") denied by filter"),
+            1)
             << reports.all();
         EXPECT_EQ(read_text(lump()), "lump data");
     }
     {
         ReportCatcher reports;
         EXPECT_FALSE(renamefile(lump(), dir.file("moved.gen")));
-        EXPECT_EQ(reports.count(errError, "renamefile(" + lump() + ", " + dir.file("moved.gen") + ") denied by filter"),
+        EXPECT_EQ(reports.count(errError, "renamefile(" + lump() + ", " + dir.file("moved.gen") +
+                                              ") denied by filter"),
                   1)
             << reports.all();
         EXPECT_TRUE(file_exists(lump()));
@@ -395,7 +409,8 @@ TEST(FileFilter, ActionsOfAFilter) {
     const Case cases[] = {
         {[](const std::string&, int32_t, int32_t) { return HIDE; }, FOR_BINARY | ACCESS_READ, 2},
         {[](const std::string&, int32_t, int32_t) { return DENY; }, FOR_BINARY | ACCESS_READ, 1},
-        {[](const std::string&, int32_t, int32_t) { return DONT_HOOK; }, FOR_BINARY | ACCESS_READ, 0},
+        {[](const std::string&, int32_t, int32_t) { return DONT_HOOK; }, FOR_BINARY | ACCESS_READ,
+         0},
         {[](const std::string&, int32_t, int32_t) { return HOOK; }, FOR_BINARY | ACCESS_READ, 0},
     };
     for (const Case& c : cases) {
@@ -410,7 +425,8 @@ TEST(FileFilter, ActionsOfAFilter) {
     ReportCatcher reports;
     int32_t fh = 0;
     EXPECT_EQ(OPENFILE(name, FOR_INPUT | ENCODING_UTF8, fh), 1);
-    EXPECT_EQ(reports.count(errShowBug, "OPENFILE: ENCODING not implemented for hooked files"), 1) << reports.all();
+    EXPECT_EQ(reports.count(errShowBug, "OPENFILE: ENCODING not implemented for hooked files"), 1)
+        << reports.all();
 }
 
 TEST(FileFilterDeathTest, UnknownActionEndsTheProgram) {
@@ -418,7 +434,8 @@ TEST(FileFilterDeathTest, UnknownActionEndsTheProgram) {
     const std::string name = dir.file("x.bin");
     EXPECT_EXIT(
         {
-            set_OPEN_hook([](const std::string&, int32_t, int32_t) { return static_cast<FilterActionEnum>(9); },
+            set_OPEN_hook([](const std::string&, int32_t,
+                             int32_t) { return static_cast<FilterActionEnum>(9); },
                           true, nullptr);
             int32_t fh = 0;
             OPENFILE(name, FOR_BINARY, fh);
@@ -441,9 +458,14 @@ TEST(FileFilter, WritableAskMatchesTheExplicitWriteFlags) {
         int32_t writable;
     };
     const Case cases[] = {
-        {FOR_BINARY, NO},          {FOR_BINARY | ACCESS_ANY, NO},        {FOR_BINARY | ACCESS_READ, NO},
-        {FOR_INPUT, NO},           {FOR_BINARY | ACCESS_WRITE, YES},     {FOR_BINARY | ACCESS_READ_WRITE, YES},
-        {FOR_OUTPUT, YES},         {FOR_APPEND, YES},
+        {FOR_BINARY, NO},
+        {FOR_BINARY | ACCESS_ANY, NO},
+        {FOR_BINARY | ACCESS_READ, NO},
+        {FOR_INPUT, NO},
+        {FOR_BINARY | ACCESS_WRITE, YES},
+        {FOR_BINARY | ACCESS_READ_WRITE, YES},
+        {FOR_OUTPUT, YES},
+        {FOR_APPEND, YES},
     };
     write_file(dir.file("w"), std::string_view(""));
     for (const Case& c : cases) {
@@ -517,7 +539,9 @@ TEST(CopyRename, OutcomesWithoutAFilter) {
     EXPECT_EQ(read_text(dir.file("renamed.bin")), "payload");
     ReportCatcher reports;
     EXPECT_FALSE(renamefile(dir.file("none"), dir.file("x")));
-    EXPECT_EQ(reports.count(errShowError, "rename(" + dir.file("none") + ", " + dir.file("x") + ") failed: "), 1)
+    EXPECT_EQ(reports.count(errShowError,
+                            "rename(" + dir.file("none") + ", " + dir.file("x") + ") failed: "),
+              1)
         << reports.all();
     EXPECT_EQ(reports.count(errDebug, "open OPENFILE files"), 1) << "the table is dumped first";
 }

@@ -24,7 +24,9 @@ std::map<std::string, std::vector<uint8_t>> folder_contents(const std::string& f
     return out;
 }
 
-std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> text(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::string run(const std::string& command) {
     std::string out;
@@ -36,7 +38,8 @@ std::string run(const std::string& command) {
     return out;
 }
 
-const std::string kTool = std::string("python3 '") + QEL_TEST_SOURCE_DIR + "/storage/make_archive.py'";
+const std::string kTool =
+    std::string("python3 '") + QEL_TEST_SOURCE_DIR + "/storage/make_archive.py'";
 
 }  // namespace
 
@@ -77,19 +80,24 @@ TEST(Unlump, OwnWriterAgreesWithTheIndependentReader) {
                            {"big.bin", pattern_bytes(70000, 3)},
                            {"keep.tmp", text("x")},
                            {"bad name!.bin", text("x")}});
-    std::vector<std::string> list = {"big.bin", "keep.tmp", "archinym.lmp", "bad name!.bin", "browse.txt"};
+    std::vector<std::string> list = {"big.bin", "keep.tmp", "archinym.lmp", "bad name!.bin",
+                                     "browse.txt"};
     FIXLUMPORDER(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"browse.txt", "archinym.lmp", "big.bin", "bad name!.bin"}));
+    EXPECT_EQ(list,
+              (std::vector<std::string>{"browse.txt", "archinym.lmp", "big.bin", "bad name!.bin"}));
     ReportCatcher reports;
     EXPECT_EQ(LUMPFILES(list, dir.file("w.rpg"), in), "");
-    EXPECT_EQ(reports.count(errDebug, "lumpfiles: bad lump name 'bad name!.bin'. Ignoring and continuing"), 1)
+    EXPECT_EQ(reports.count(errDebug,
+                            "lumpfiles: bad lump name 'bad name!.bin'. Ignoring and continuing"),
+              1)
         << reports.all();
     const std::string listing = run(kTool + " list '" + dir.file("w.rpg") + "'");
     EXPECT_EQ(listing, "BROWSE.TXT 7 " + run("printf 'My Game' | sha1sum | cut -c1-40") +
-                           "ARCHINYM.LMP 4 " + run("printf 'game' | sha1sum | cut -c1-40") + "BIG.BIN 70000 " +
-                           run("sha1sum < '" + in + "/big.bin' | cut -c1-40"));
+                           "ARCHINYM.LMP 4 " + run("printf 'game' | sha1sum | cut -c1-40") +
+                           "BIG.BIN 70000 " + run("sha1sum < '" + in + "/big.bin' | cut -c1-40"));
 
-    EXPECT_EQ(LUMPFILES({"missing.bin"}, dir.file("m.rpg"), in), "Failed to open " + in + "/missing.bin for lumping");
+    EXPECT_EQ(LUMPFILES({"missing.bin"}, dir.file("m.rpg"), in),
+              "Failed to open " + in + "/missing.bin for lumping");
     EXPECT_EQ(LUMPFILES({"big.bin"}, dir.file("nofolder/x.rpg"), in),
               "Could not write to destination file " + dir.file("nofolder/x.rpg"));
 }
@@ -104,26 +112,52 @@ TEST(Unlump, DamageAndNameRules) {
     };
     const Case cases[] = {
         {"empty archive", Bytes(), "", {}},
-        {"leading 0 byte", Bytes().u8(0).str("ABC"), "lump name length not in range 1--50: '' @ 2", {}},
-        {"name with a slash", lump_entry("OK.BIN", {1}).str("A/B").u8(0).bytes(lump_size_bytes(0).data()),
-         "unallowable lump name 'a/b'", {"ok.bin"}},
+        {"leading 0 byte",
+         Bytes().u8(0).str("ABC"),
+         "lump name length not in range 1--50: '' @ 2",
+         {}},
+        {"name with a slash",
+         lump_entry("OK.BIN", {1}).str("A/B").u8(0).bytes(lump_size_bytes(0).data()),
+         "unallowable lump name 'a/b'",
+         {"ok.bin"}},
         {"backslash", lump_entry("A\\B", {1}), "unallowable lump name 'a\\b'", {}},
-        {"byte outside ASCII", lump_entry("CAF\xC9.TXT", {1}), "unallowable lump name 'caf\xC9.txt'", {}},
-        {"64 bytes without terminator", Bytes().str(name64).str("MORE"),
-         "lump name length not in range 1--50: '" + name64 + "' @ 66", {}},
-        {"51-byte name", lump_entry(name51, {1}), "lump name length not in range 1--50: '" + name51 + "' @ 53", {}},
+        {"byte outside ASCII",
+         lump_entry("CAF\xC9.TXT", {1}),
+         "unallowable lump name 'caf\xC9.txt'",
+         {}},
+        {"64 bytes without terminator",
+         Bytes().str(name64).str("MORE"),
+         "lump name length not in range 1--50: '" + name64 + "' @ 66",
+         {}},
+        {"51-byte name",
+         lump_entry(name51, {1}),
+         "lump name length not in range 1--50: '" + name51 + "' @ 53",
+         {}},
         {"50-byte name is fine", lump_entry(std::string(50, 'Z'), {1}), "", {std::string(50, 'z')}},
-        {"upper case, space and tilde", lump_entry("ABC.TXT", {1}).bytes(lump_entry("a b~.x", {2}).data()), "",
+        {"upper case, space and tilde",
+         lump_entry("ABC.TXT", {1}).bytes(lump_entry("a b~.x", {2}).data()),
+         "",
          {"a b~.x", "abc.txt"}},
-        {"name at the very end is ignored", lump_entry("A.BIN", {1}).str("TAIL").u8(0), "", {"a.bin"}},
-        {"size larger than the archive", Bytes().str("X").u8(0).bytes(lump_size_bytes(1000).data()).zeros(10),
-         "bad lump size 1000 exceeds source size 16 (maybe the file is cut short)", {}},
-        {"size with the top bit set", Bytes().str("X").u8(0).bytes(lump_size_bytes(0x80000000u).data()).zeros(10),
-         "bad lump size 2147483648 exceeds source size 16 (maybe the file is cut short)", {}},
-        {"last lump cut short", lump_entry("A.BIN", {1, 2}).str("B.BIN").u8(0).bytes(lump_size_bytes(10).data()).zeros(4),
-         "lump 'b.bin' size 10 exceeds the 4 bytes left (the file is cut short)", {"a.bin"}},
-        {"size itself cut short", lump_entry("A.BIN", {1}).str("B.BIN").u8(0).u8(0).u8(0),
-         "lump 'b.bin' is cut short: its size needs 4 bytes but 2 remain", {"a.bin"}},
+        {"name at the very end is ignored",
+         lump_entry("A.BIN", {1}).str("TAIL").u8(0),
+         "",
+         {"a.bin"}},
+        {"size larger than the archive",
+         Bytes().str("X").u8(0).bytes(lump_size_bytes(1000).data()).zeros(10),
+         "bad lump size 1000 exceeds source size 16 (maybe the file is cut short)",
+         {}},
+        {"size with the top bit set",
+         Bytes().str("X").u8(0).bytes(lump_size_bytes(0x80000000u).data()).zeros(10),
+         "bad lump size 2147483648 exceeds source size 16 (maybe the file is cut short)",
+         {}},
+        {"last lump cut short",
+         lump_entry("A.BIN", {1, 2}).str("B.BIN").u8(0).bytes(lump_size_bytes(10).data()).zeros(4),
+         "lump 'b.bin' size 10 exceeds the 4 bytes left (the file is cut short)",
+         {"a.bin"}},
+        {"size itself cut short",
+         lump_entry("A.BIN", {1}).str("B.BIN").u8(0).u8(0).u8(0),
+         "lump 'b.bin' is cut short: its size needs 4 bytes but 2 remain",
+         {"a.bin"}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -143,8 +177,11 @@ TEST(Unlump, CorruptArchiveIsLoggedWithoutShowErrors) {
     write_file(rpg, lump_entry("A/B", {1}).data());
     ReportCatcher reports;
     UNLUMPFILE(rpg, "", dir.path().string(), false, false);
-    EXPECT_EQ(reports.count(errDebug, rpg + " appears to be corrupt: unallowable lump name 'a/b'"), 1) << reports.all();
-    EXPECT_EQ(UNLUMPFILE_INTERNAL(dir.file("none.rpg"), "", dir.path().string(), false, false), "Can't open file");
+    EXPECT_EQ(reports.count(errDebug, rpg + " appears to be corrupt: unallowable lump name 'a/b'"),
+              1)
+        << reports.all();
+    EXPECT_EQ(UNLUMPFILE_INTERNAL(dir.file("none.rpg"), "", dir.path().string(), false, false),
+              "Can't open file");
     // A truncated copy of a good archive is damage, not a shorter lump.
     write_lump_archive(rpg, {{"A.BIN", pattern_bytes(100, 4)}, {"B.BIN", pattern_bytes(5000, 5)}});
     auto bytes = read_file(rpg);
@@ -152,7 +189,10 @@ TEST(Unlump, CorruptArchiveIsLoggedWithoutShowErrors) {
     write_file(rpg, bytes);
     reports.clear();
     UNLUMPFILE(rpg, "", dir.file("out"), false, false);
-    EXPECT_EQ(reports.count(errDebug, "appears to be corrupt: lump 'b.bin' size 5000 exceeds the 4999 bytes left"), 1)
+    EXPECT_EQ(
+        reports.count(errDebug,
+                      "appears to be corrupt: lump 'b.bin' size 5000 exceeds the 4999 bytes left"),
+        1)
         << reports.all();
     EXPECT_FALSE(file_exists(dir.file("out/b.bin")));
 }
@@ -176,7 +216,9 @@ TEST(Unlump, MasksPickLumps) {
         {"*.ZVZ", "unallowable lump name 'x/y'", {{"a.zvz", {1}}}},
         {"plotscr.lst", "", {{"plotscr.lst", {3}}}},
         {"?.zv?", "unallowable lump name 'x/y'", {{"a.zvz", {1}}, {"b.zvx", {4}}}},
-        {"", "unallowable lump name 'x/y'", {{"a.zvz", {1}}, {".zvz", {2}}, {"plotscr.lst", {5}}, {"b.zvx", {4}}}},
+        {"",
+         "unallowable lump name 'x/y'",
+         {{"a.zvz", {1}}, {".zvz", {2}}, {"plotscr.lst", {5}}, {"b.zvx", {4}}}},
     };
     for (const Case& c : cases) {
         const std::string out = dir.file("out" + std::to_string(&c - cases));
@@ -193,10 +235,13 @@ TEST(Unlump, UnwritableTargetIsSkippedAndTheScanGoesOn) {
     fs::create_directories(out + "/b.bin");  // a folder where the lump should go
     ReportCatcher reports;
     EXPECT_EQ(UNLUMPFILE_INTERNAL(rpg, "", out, false, false), "");
-    EXPECT_EQ(reports.count(errDebug, "unlumpfile(" + rpg + "): " + out + "/b.bin not writable, skipping"), 1)
+    EXPECT_EQ(reports.count(errDebug,
+                            "unlumpfile(" + rpg + "): " + out + "/b.bin not writable, skipping"),
+              1)
         << reports.all();
     EXPECT_EQ(reports.count(errDebug, "(file already exists)"), 1);
-    EXPECT_EQ(folder_contents(out), (std::map<std::string, std::vector<uint8_t>>{{"a.bin", {1}}, {"c.bin", {3}}}));
+    EXPECT_EQ(folder_contents(out),
+              (std::map<std::string, std::vector<uint8_t>>{{"a.bin", {1}}, {"c.bin", {3}}}));
 }
 
 TEST(Unlump, VerboseListsEachLump) {
@@ -205,7 +250,8 @@ TEST(Unlump, VerboseListsEachLump) {
     write_lump_archive(rpg, {{"ABC.TXT", {1, 2, 3, 4, 5}}, {"D", {}}});
     testing::internal::CaptureStdout();
     UNLUMPFILE(rpg, "", dir.path().string(), false, true);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "lump 'ABC.TXT'\t at 13\t len 5\nlump 'D'\t at 24\t len 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "lump 'ABC.TXT'\t at 13\t len 5\nlump 'D'\t at 24\t len 0\n");
 }
 
 TEST(Unlump, LumpSizeIsReadInTheMixedOrder) {
@@ -237,16 +283,32 @@ TEST(MatchMask, WildcardRules) {
         bool match;
     };
     const Case cases[] = {
-        {"a.zvz", "*.zvz", true},   {".zvz", "*.zvz", false},  {"axb", "a*b", true},
-        {"ab", "a*b", false},       {"a", "a*", true},         {"abc", "a*", true},
-        {"abc", "", true},          {"", "", true},            {"", "*", true},
-        {"abc", "a?c", true},       {"ac", "a?c", false},      {"abc", "abc", true},
-        {"abcd", "abc", false},     {"abc", "abcd", false},    {"ABC", "abc", false},
-        {".lmp", "*.lmp", false},   {"x.lmp", "*.lmp", true},  {"aXbYb", "a*b", true},
-        {"aXbYc", "a*b", false},    {"abab.x", "*ab.x", true}, {"plotscr.lst", "plotscr.lst", true},
-        {"aaab", "*ab", true},      {"ab", "**b", false},
+        {"a.zvz", "*.zvz", true},
+        {".zvz", "*.zvz", false},
+        {"axb", "a*b", true},
+        {"ab", "a*b", false},
+        {"a", "a*", true},
+        {"abc", "a*", true},
+        {"abc", "", true},
+        {"", "", true},
+        {"", "*", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"abc", "abc", true},
+        {"abcd", "abc", false},
+        {"abc", "abcd", false},
+        {"ABC", "abc", false},
+        {".lmp", "*.lmp", false},
+        {"x.lmp", "*.lmp", true},
+        {"aXbYb", "a*b", true},
+        {"aXbYc", "a*b", false},
+        {"abab.x", "*ab.x", true},
+        {"plotscr.lst", "plotscr.lst", true},
+        {"aaab", "*ab", true},
+        {"ab", "**b", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MATCHMASK(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+    for (const Case& c : cases)
+        EXPECT_EQ(MATCHMASK(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }
 
 TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
@@ -261,9 +323,10 @@ TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
     COPYLUMP(game, "game.gen", dest, false);
     COPYLUMP(game, "missing.lmp", dest, true);
     EXPECT_TRUE(reports.reports().empty()) << reports.all();
-    EXPECT_EQ(folder_contents(dest), (std::map<std::string, std::vector<uint8_t>>{{"archinym.lmp", text("game\n")},
-                                                                                 {"game.gen", {1, 2}}}));
-    EXPECT_NE(fs::status(dest + "/game.gen").permissions() & fs::perms::owner_write, fs::perms::none)
+    EXPECT_EQ(folder_contents(dest), (std::map<std::string, std::vector<uint8_t>>{
+                                         {"archinym.lmp", text("game\n")}, {"game.gen", {1, 2}}}));
+    EXPECT_NE(fs::status(dest + "/game.gen").permissions() & fs::perms::owner_write,
+              fs::perms::none)
         << "the copy is writable";
 
     COPYLUMP(game, "missing.lmp", dest, false);
@@ -276,5 +339,40 @@ TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
     COPYLUMP(rpg, "*.gen", dest2, false);
     COPYLUMP(rpg, "nothere.lmp", dest2, false);  // a lump the archive lacks: no message
     EXPECT_TRUE(reports.reports().empty()) << reports.all();
-    EXPECT_EQ(folder_contents(dest2), (std::map<std::string, std::vector<uint8_t>>{{"a.gen", {1}}, {"b.gen", {2}}}));
+    EXPECT_EQ(folder_contents(dest2),
+              (std::map<std::string, std::vector<uint8_t>>{{"a.gen", {1}}, {"b.gen", {2}}}));
+}
+
+namespace {
+std::vector<std::string> screens;
+void catch_screen(void*, const std::string& msg, bool, bool) {
+    screens.push_back(msg);
+}
+}  // namespace
+
+TEST(Unlump, WithShowErrorsDamageAndUnwritableLumpsGoToTheErrorScreen) {
+    TempDir dir;
+    const ErrorHooks saved = error_hooks;
+    error_hooks.showerror_internal = catch_screen;
+    screens.clear();
+    const std::string rpg = dir.file("game.rpg"), out = dir.file("out");
+    write_file(rpg, lump_entry("A.BIN", {1})
+                        .bytes(lump_entry("B.BIN", {2}).data())
+                        .bytes(lump_entry("C/D", {}).data())
+                        .data());
+    fs::create_directories(out + "/b.bin");
+    UNLUMP(rpg, out, true, false);
+    error_hooks = saved;
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0], "Could not unlump " + out + "/b.bin (file not writeable) from " + rpg +
+                              ". Some game data will be missing.");
+    EXPECT_EQ(
+        screens[1],
+        rpg +
+            " appears to be corrupt: unallowable lump name 'c/d'\nIt might be possible to ignore "
+            "this error, or to fix this file by running the 'unlump' tool with the --recover "
+            "argument. "
+            "Otherwise, email the developers for help. See " +
+            UNLUMP_HELP_PAGE);
+    EXPECT_EQ(read_file(out + "/a.bin"), std::vector<uint8_t>{1});
 }

@@ -29,7 +29,7 @@ std::vector<int16_t> iota_words(int n, int16_t from) {
 
 // A 130-byte file of 20-word records: records 0..2 whole, record 3 has 5 words.
 class RecordFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Bytes b = record_file(20, {iota_words(20, 100), iota_words(20, 200), iota_words(20, 300)});
         for (int16_t w : iota_words(5, 400)) b.s16(w);
@@ -45,7 +45,7 @@ TEST_F(RecordFile, PartialRecordAtTheEnd) {
         int32_t record;
         bool partial_retval;
         bool result;
-        int filled;        // words that come from the file
+        int filled;          // words that come from the file
         const char* logged;  // "" = nothing logged
     };
     const Case cases[] = {
@@ -57,14 +57,16 @@ TEST_F(RecordFile, PartialRecordAtTheEnd) {
     for (const Case& c : cases) {
         ReportCatcher reports;
         std::vector<int32_t> buf(20, 7777);
-        EXPECT_EQ(LOADRECORD(buf, name, 20, c.record, true, c.partial_retval), c.result) << c.record;
+        EXPECT_EQ(LOADRECORD(buf, name, 20, c.record, true, c.partial_retval), c.result)
+            << c.record;
         for (int i = 0; i < 20; ++i) {
             const int32_t want = i < c.filled ? 100 * (c.record + 1) + i : 0;
             EXPECT_EQ(buf[i], want) << "record " << c.record << " word " << i;
         }
         if (*c.logged) {
             EXPECT_EQ(reports.count(errDebug, c.logged + name), 1) << reports.all();
-            EXPECT_EQ(reports.count("partially"), std::string(c.logged).find("partially") != std::string::npos);
+            EXPECT_EQ(reports.count("partially"),
+                      std::string(c.logged).find("partially") != std::string::npos);
         } else {
             EXPECT_TRUE(reports.reports().empty()) << reports.all();
         }
@@ -86,7 +88,9 @@ TEST_F(RecordFile, OpenFileFormReadsInSequenceAndLeavesTheRestOfTheBuffer) {
     std::vector<int32_t> small(10, -5);
     EXPECT_TRUE(LOADRECORD(small, fh, 20, 0));
     EXPECT_EQ(small[9], 109);
-    EXPECT_EQ(reports.count(errShowBug, "loadrecord: 20 ints will not fit in 10 element array, in " + name), 1)
+    EXPECT_EQ(reports.count(errShowBug,
+                            "loadrecord: 20 ints will not fit in 10 element array, in " + name),
+              1)
         << reports.all();
     EXPECT_EQ(file_tell(fh), 41) << "the position still moves past the whole record";
     EXPECT_FALSE(LOADRECORD(small, fh, 0, 0));
@@ -126,7 +130,8 @@ TEST(Records, MissingFileReadsAsZeros) {
         std::vector<int32_t> buf(4, 9);
         EXPECT_FALSE(LOADRECORD(buf, name, 3, 2, expect));
         EXPECT_EQ(buf, (std::vector<int32_t>{0, 0, 0, 9}));
-        EXPECT_EQ(reports.count(errDebug, "File not found loading record 2 from " + name), expect ? 1 : 0)
+        EXPECT_EQ(reports.count(errDebug, "File not found loading record 2 from " + name),
+                  expect ? 1 : 0)
             << reports.all();
     }
 }
@@ -144,7 +149,8 @@ TEST(Records, StoringCreatesExtendsAndKeepsOtherRecords) {
     EXPECT_EQ(bytes[238], 20);
 
     std::vector<int32_t> two = {-1, 65535, 70000, -32768};
-    STORERECORD(std::span<const int32_t>(two).first(2), name, 4, 1);  // short array: rest written as 0
+    STORERECORD(std::span<const int32_t>(two).first(2), name, 4,
+                1);  // short array: rest written as 0
     std::vector<int32_t> back(20);
     EXPECT_TRUE(LOADRECORD(back, name, 20, 5));
     EXPECT_EQ(back, rec) << "other records stay";
@@ -162,13 +168,15 @@ TEST(Records, StoreIntoTooSmallArrayIsReported) {
     ReportCatcher reports;
     std::vector<int32_t> buf = {1, 2};
     STORERECORD(buf, dir.file("s.bin"), 3, 0);
-    EXPECT_EQ(reports.count(errBug, "storerecord: array has only 2 elements, record is 3 ints"), 1) << reports.all();
+    EXPECT_EQ(reports.count(errBug, "storerecord: array has only 2 elements, record is 3 ints"), 1)
+        << reports.all();
     EXPECT_EQ(read_file(dir.file("s.bin")), (std::vector<uint8_t>{1, 0, 2, 0, 0, 0}));
 }
 
 TEST(Records, CompareFilesByRecord) {
     TempDir dir;
-    const std::string three = dir.file("three.bin"), five = dir.file("five.bin"), empty = dir.file("empty.bin");
+    const std::string three = dir.file("three.bin"), five = dir.file("five.bin"),
+                      empty = dir.file("empty.bin");
     write_record_file(three, 4, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 9}});
     Bytes b = record_file(4, {{1, 2, 3, 4}, {5, 6, 0, 8}, {9, 9, 9, 1}, {0}, {0}});
     b.u8(1);  // a trailing part record does not count
@@ -182,10 +190,8 @@ TEST(Records, CompareFilesByRecord) {
     };
     static const int32_t mask_word3[] = {0, 0, 0, 1};
     const Case cases[] = {
-        {three, five, nullptr, {0, 1, 1, -2, -2}},
-        {five, three, nullptr, {0, 1, 1, 2, 2}},
-        {three, five, mask_word3, {0, 0, 1, -2, -2}},
-        {empty, empty, nullptr, {}},
+        {three, five, nullptr, {0, 1, 1, -2, -2}},    {five, three, nullptr, {0, 1, 1, 2, 2}},
+        {three, five, mask_word3, {0, 0, 1, -2, -2}}, {empty, empty, nullptr, {}},
         {three, three, nullptr, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -216,7 +222,8 @@ TEST(Fields, ShortsAndBytesAtPositions) {
     WRITEBYTE(fh, 0x1AB, 10);  // value first, then position
     WRITESHORT(fh, -5, 1);     // below -1: nothing
     file_close(fh);
-    EXPECT_EQ(read_file(name), (std::vector<uint8_t>{0xFF, 0xFF, 0x34, 0x12, 0x80, 0x70, 0x11, 0xFE, 0xFF, 0xAB}));
+    EXPECT_EQ(read_file(name),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0x34, 0x12, 0x80, 0x70, 0x11, 0xFE, 0xFF, 0xAB}));
 
     EXPECT_EQ(READSHORT(name, 3), 0x1234);
     EXPECT_EQ(READSHORT(dir.file("missing"), 1), 0);
@@ -243,8 +250,10 @@ TEST(Fields, FixedSizeStrings) {
         const std::string name = dir.file("s.bin");
         write_file(name, std::string_view(""));
         int32_t fh = open_rw(name);
-        if (c.words) WRITEVSTR(fh, c.maxlen, c.text);
-        else WRITEBYTESTR(fh, c.maxlen, c.text);
+        if (c.words)
+            WRITEVSTR(fh, c.maxlen, c.text);
+        else
+            WRITEBYTESTR(fh, c.maxlen, c.text);
         file_close(fh);
         EXPECT_EQ(read_file(name), c.bytes) << c.text;
         fh = open_rw(name);
@@ -293,7 +302,9 @@ TEST(Bsave, WritesTheHeaderAndReadsBack) {
     };
     const Case cases[] = {
         {3, {0x0201, 0x0403}, {0x01, 0x02, 0x03}},
-        {5, {0x0201}, {0x01, 0x02, 0x00, 0x00, 0x01}},  // shorter array: zeros, last element's low byte
+        {5,
+         {0x0201},
+         {0x01, 0x02, 0x00, 0x00, 0x01}},  // shorter array: zeros, last element's low byte
         {0, {7}, {}},
     };
     for (const Case& c : cases) {
@@ -324,7 +335,8 @@ TEST(Bsave, OddLengthsReadTheWordsTheFormatSays) {
         write_file(name, b.data());
         std::vector<int32_t> arr(6, -1);
         XBLOAD(name, arr, "x");
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(arr[i], i < c.words ? i + 1 : -1) << c.length << " word " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(arr[i], i < c.words ? i + 1 : -1) << c.length << " word " << i;
     }
 }
 
@@ -333,7 +345,10 @@ TEST(BsaveDeathTest, MissingOrBadFilesEndTheProgram) {
     write_file(dir.file("bad.bin"), std::vector<uint8_t>{0xFE, 0, 0, 0, 0, 2, 0, 1, 1});
     write_file(dir.file("neg.bin"), std::vector<uint8_t>{0xFD, 0, 0, 0, 0, 0, 0x80});
     std::vector<int32_t> arr(4);
-    EXPECT_EXIT(XBLOAD(dir.file("none.bin"), arr, "palette missing"), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(XBLOAD(dir.file("bad.bin"), arr, "palette damaged"), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(XBLOAD(dir.file("neg.bin"), arr, "palette damaged"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(XBLOAD(dir.file("none.bin"), arr, "palette missing"), ::testing::ExitedWithCode(1),
+                "");
+    EXPECT_EXIT(XBLOAD(dir.file("bad.bin"), arr, "palette damaged"), ::testing::ExitedWithCode(1),
+                "");
+    EXPECT_EXIT(XBLOAD(dir.file("neg.bin"), arr, "palette damaged"), ::testing::ExitedWithCode(1),
+                "");
 }

@@ -46,7 +46,8 @@ std::vector<uint8_t> pattern_bytes(size_t n, uint32_t seed) {
 Bytes record_file(int32_t recordsize, const std::vector<std::vector<int16_t>>& records) {
     Bytes b;
     for (const auto& rec : records)
-        for (int32_t i = 0; i < recordsize; ++i) b.s16(i < static_cast<int32_t>(rec.size()) ? rec[i] : 0);
+        for (int32_t i = 0; i < recordsize; ++i)
+            b.s16(i < static_cast<int32_t>(rec.size()) ? rec[i] : 0);
     return b;
 }
 

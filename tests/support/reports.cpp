@@ -4,7 +4,9 @@ namespace qeltest {
 
 namespace {
 std::vector<std::pair<ErrorLevel, std::string>> caught;
-void catch_report(ErrorLevel level, const char* msg) { caught.emplace_back(level, msg); }
+void catch_report(ErrorLevel level, const char* msg) {
+    caught.emplace_back(level, msg);
+}
 }  // namespace
 
 ReportCatcher::ReportCatcher() {
@@ -12,9 +14,13 @@ ReportCatcher::ReportCatcher() {
     set_debug_hook(catch_report);
 }
 
-ReportCatcher::~ReportCatcher() { set_debug_hook(nullptr); }
+ReportCatcher::~ReportCatcher() {
+    set_debug_hook(nullptr);
+}
 
-const std::vector<std::pair<ErrorLevel, std::string>>& ReportCatcher::reports() const { return caught; }
+const std::vector<std::pair<ErrorLevel, std::string>>& ReportCatcher::reports() const {
+    return caught;
+}
 
 int ReportCatcher::count(const std::string& text) const {
     int n = 0;
@@ -34,6 +40,8 @@ std::string ReportCatcher::all() const {
     return out;
 }
 
-void ReportCatcher::clear() { caught.clear(); }
+void ReportCatcher::clear() {
+    caught.clear();
+}
 
 }  // namespace qeltest

@@ -11,7 +11,7 @@
 namespace qeltest {
 
 class ReportCatcher {
-public:
+  public:
     ReportCatcher();
     ~ReportCatcher();
     ReportCatcher(const ReportCatcher&) = delete;
