@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "storage/filelayer.h"
 
@@ -21,10 +22,6 @@ constexpr size_t kNameScanLimit = 64;
 // What the reader accepts after lower-casing, and what the writer stores.
 constexpr const char* kReadableNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_-~. ";
 constexpr const char* kWritableNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.";
-
-void log_debug(const std::string& msg) {
-    _throw_error(errDebug, nullptr, 0, "%s", msg.c_str());
-}
 
 std::string ascii_lower(std::string s) {
     for (char& c : s)
@@ -135,8 +132,8 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
             showerror("Could not unlump " + destfile + " (file not writeable) from " + srcfile +
                       ". Some game data will be missing.");
         else
-            log_debug("unlumpfile(" + srcfile + "): " + destfile + " not writable, skipping");
-        if (exists(destfile)) log_debug("(file already exists)");
+            DEBUG("unlumpfile(" + srcfile + "): " + destfile + " not writable, skipping");
+        if (exists(destfile)) DEBUG("(file already exists)");
         return false;
     }
     const int64_t start = file_tell(lf);
@@ -159,7 +156,7 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
         if (showerrors)
             showerror(msg);
         else
-            log_debug(msg);
+            DEBUG(msg);
         ::unlink(destfile.c_str());
         file_seek(lf, start);
         return false;
@@ -255,7 +252,7 @@ void UNLUMPFILE(const std::string& lumpfile, const std::string& fmask, const std
             UNLUMP_HELP_PAGE;
         showerror(msg);
     } else {
-        log_debug(msg);
+        DEBUG(msg);
     }
 }
 
@@ -276,7 +273,7 @@ void COPYLUMP(const std::string& package, const std::string& lump, const std::st
     const std::string src = with_separator(package) + (found.empty() ? lump : found);
     const std::string dst = to + ascii_lower(found.empty() ? lump : found);
     if (!copyfile(src, dst)) {
-        log_debug("copylump: couldn't copy " + src + " to " + dst);
+        DEBUG("copylump: couldn't copy " + src + " to " + dst);
         return;
     }
     struct stat st;
@@ -296,7 +293,7 @@ std::string LUMPFILES(const std::vector<std::string>& filelist, const std::strin
         const std::string upper = ascii_upper(name);
         if (upper.empty() || upper.size() > kMaxLumpName ||
             !only_chars(upper, kWritableNameChars)) {
-            log_debug("lumpfiles: bad lump name '" + name + "'. Ignoring and continuing");
+            DEBUG("lumpfiles: bad lump name '" + name + "'. Ignoring and continuing");
             continue;
         }
         int32_t in = 0;

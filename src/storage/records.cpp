@@ -17,10 +17,6 @@ constexpr int64_t kFormatLimit = INT32_MAX;
 // Words are moved through this many bytes at a time.
 constexpr size_t kChunkBytes = 4096;
 
-void log_debug(const std::string& msg) {
-    _throw_error(errDebug, nullptr, 0, "%s", msg.c_str());
-}
-
 // The byte offset of a record, or -1 (after a report) when the record cannot
 // be in a file of this format. record -1 gives the current position.
 int64_t record_offset(const char* who, int32_t fh, int32_t recordsize, int32_t record) {
@@ -153,8 +149,8 @@ bool LOADRECORD(std::span<int32_t> buf, int32_t fh, int32_t recordsize, int32_t 
         }
     }
     if (expectexists && !result)
-        log_debug("loadrecord: record " + std::to_string(record) + " is " + partly +
-                  "off the end of " + get_filename(fh));
+        DEBUG("loadrecord: record " + std::to_string(record) + " is " + partly + "off the end of " +
+              get_filename(fh));
 
     // Only the words that fit are read; the position still ends after the record.
     file_seek(fh, start + 1);
@@ -176,7 +172,7 @@ bool LOADRECORD(std::span<int32_t> buf, const std::string& filen, int32_t record
     const int32_t fh = open_read(filen);
     if (fh == 0) {
         if (expectexists)
-            log_debug("File not found loading record " + std::to_string(record) + " from " + filen);
+            DEBUG("File not found loading record " + std::to_string(record) + " from " + filen);
         std::fill_n(buf.begin(), std::min(buf.size(), static_cast<size_t>(recordsize)), 0);
         return false;
     }
@@ -196,15 +192,15 @@ void STORERECORD(std::span<const int32_t> buf, int32_t fh, int32_t recordsize, i
     file_seek(fh, start + 1);
     const size_t fits = std::min(buf.size(), static_cast<size_t>(recordsize));
     if (!write_words(fh, buf.data(), fits, static_cast<size_t>(recordsize) - fits))
-        log_debug("storerecord: could not write record " + std::to_string(record) + " to " +
-                  get_filename(fh));
+        DEBUG("storerecord: could not write record " + std::to_string(record) + " to " +
+              get_filename(fh));
 }
 
 void STORERECORD(std::span<const int32_t> buf, const std::string& filen, int32_t recordsize,
                  int32_t record) {
     int32_t fh = 0;
     if (OPENFILE(filen, FOR_BINARY | ACCESS_READ_WRITE, fh) != 0) {
-        log_debug("could not write record to " + filen);
+        DEBUG("could not write record to " + filen);
         return;
     }
     STORERECORD(buf, fh, recordsize, record);

@@ -312,6 +312,21 @@ TEST_F(WorkingDirFilter, WriteOpensOfProtectedFilesFailInEverySpelling) {
     EXPECT_FALSE(file_exists(wd + "/new.lmp"));
 }
 
+TEST_F(WorkingDirFilter, FolderAndNamesMayBeSpelledRelativeOrThroughLinks) {
+    const std::string other_wd = dir.file("link") + "/";  // the folder named through a link
+    filelayer_hooks.workingdir = &other_wd;
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const std::string& name :
+         {lump(), std::string("playing.tmp/game.gen"), std::string("./link//game.gen")}) {
+        ReportCatcher reports;
+        int32_t fh = 0;
+        EXPECT_EQ(OPENFILE(name, FOR_BINARY | ACCESS_WRITE, fh), 1) << name;
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(read_text(lump()), "lump data");
+}
+
 TEST_F(WorkingDirFilter, SomeNamesStayWritable) {
     const std::string base = dir.path().string();
     std::filesystem::create_directories(base + "/playing.tmpx2");
@@ -329,7 +344,7 @@ TEST_F(WorkingDirFilter, SomeNamesStayWritable) {
         EXPECT_TRUE(file_put(fh, 1, "ok", 2)) << name;
         EXPECT_EQ(file_close(fh), 0);
         EXPECT_EQ(read_text(name), "ok") << name;
-        EXPECT_EQ(reports.reports().size(), 0u) << reports.all();
+        EXPECT_TRUE(reports.quiet()) << reports.all();
     }
 }
 
@@ -419,7 +434,7 @@ TEST(FileFilter, ActionsOfAFilter) {
         int32_t fh = 0;
         EXPECT_EQ(OPENFILE(name, c.flags, fh), c.result);
         EXPECT_EQ(fh != 0, c.result == 0);
-        EXPECT_EQ(reports.reports().size(), 0u) << reports.all();
+        EXPECT_TRUE(reports.quiet()) << reports.all();
         file_close(fh);
     }
     ReportCatcher reports;

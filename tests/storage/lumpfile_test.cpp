@@ -68,7 +68,7 @@ TEST(Unlump, ArchiveBuiltIndependentlyUnpacksByteIdentical) {
     fs::create_directories(out);
     ReportCatcher reports;
     EXPECT_TRUE(UNLUMP(rpg, out, false, false));
-    EXPECT_TRUE(reports.reports().empty()) << reports.all();
+    EXPECT_TRUE(reports.quiet()) << reports.all();
     EXPECT_EQ(folder_contents(out), inputs);
 }
 
@@ -87,8 +87,7 @@ TEST(Unlump, OwnWriterAgreesWithTheIndependentReader) {
               (std::vector<std::string>{"browse.txt", "archinym.lmp", "big.bin", "bad name!.bin"}));
     ReportCatcher reports;
     EXPECT_EQ(LUMPFILES(list, dir.file("w.rpg"), in), "");
-    EXPECT_EQ(reports.count(errDebug,
-                            "lumpfiles: bad lump name 'bad name!.bin'. Ignoring and continuing"),
+    EXPECT_EQ(reports.logged("lumpfiles: bad lump name 'bad name!.bin'. Ignoring and continuing"),
               1)
         << reports.all();
     const std::string listing = run(kTool + " list '" + dir.file("w.rpg") + "'");
@@ -177,8 +176,7 @@ TEST(Unlump, CorruptArchiveIsLoggedWithoutShowErrors) {
     write_file(rpg, lump_entry("A/B", {1}).data());
     ReportCatcher reports;
     UNLUMPFILE(rpg, "", dir.path().string(), false, false);
-    EXPECT_EQ(reports.count(errDebug, rpg + " appears to be corrupt: unallowable lump name 'a/b'"),
-              1)
+    EXPECT_EQ(reports.logged(rpg + " appears to be corrupt: unallowable lump name 'a/b'"), 1)
         << reports.all();
     EXPECT_EQ(UNLUMPFILE_INTERNAL(dir.file("none.rpg"), "", dir.path().string(), false, false),
               "Can't open file");
@@ -190,8 +188,7 @@ TEST(Unlump, CorruptArchiveIsLoggedWithoutShowErrors) {
     reports.clear();
     UNLUMPFILE(rpg, "", dir.file("out"), false, false);
     EXPECT_EQ(
-        reports.count(errDebug,
-                      "appears to be corrupt: lump 'b.bin' size 5000 exceeds the 4999 bytes left"),
+        reports.logged("appears to be corrupt: lump 'b.bin' size 5000 exceeds the 4999 bytes left"),
         1)
         << reports.all();
     EXPECT_FALSE(file_exists(dir.file("out/b.bin")));
@@ -235,11 +232,10 @@ TEST(Unlump, UnwritableTargetIsSkippedAndTheScanGoesOn) {
     fs::create_directories(out + "/b.bin");  // a folder where the lump should go
     ReportCatcher reports;
     EXPECT_EQ(UNLUMPFILE_INTERNAL(rpg, "", out, false, false), "");
-    EXPECT_EQ(reports.count(errDebug,
-                            "unlumpfile(" + rpg + "): " + out + "/b.bin not writable, skipping"),
+    EXPECT_EQ(reports.logged("unlumpfile(" + rpg + "): " + out + "/b.bin not writable, skipping"),
               1)
         << reports.all();
-    EXPECT_EQ(reports.count(errDebug, "(file already exists)"), 1);
+    EXPECT_EQ(reports.logged("(file already exists)"), 1);
     EXPECT_EQ(folder_contents(out),
               (std::map<std::string, std::vector<uint8_t>>{{"a.bin", {1}}, {"c.bin", {3}}}));
 }
@@ -322,7 +318,7 @@ TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
     COPYLUMP(game, "archinym.lmp", dest, false);
     COPYLUMP(game, "game.gen", dest, false);
     COPYLUMP(game, "missing.lmp", dest, true);
-    EXPECT_TRUE(reports.reports().empty()) << reports.all();
+    EXPECT_TRUE(reports.quiet()) << reports.all();
     EXPECT_EQ(folder_contents(dest), (std::map<std::string, std::vector<uint8_t>>{
                                          {"archinym.lmp", text("game\n")}, {"game.gen", {1, 2}}}));
     EXPECT_NE(fs::status(dest + "/game.gen").permissions() & fs::perms::owner_write,
@@ -330,7 +326,7 @@ TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
         << "the copy is writable";
 
     COPYLUMP(game, "missing.lmp", dest, false);
-    EXPECT_EQ(reports.count("missing.lmp"), 1) << reports.all();
+    EXPECT_EQ(reports.logged("missing.lmp"), 1) << reports.all();
 
     const std::string rpg = dir.file("game.rpg"), dest2 = dir.file("dest2");
     write_lump_archive(rpg, {{"ARCHINYM.LMP", text("g")}, {"A.GEN", {1}}, {"B.GEN", {2}}});
@@ -338,7 +334,7 @@ TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
     reports.clear();
     COPYLUMP(rpg, "*.gen", dest2, false);
     COPYLUMP(rpg, "nothere.lmp", dest2, false);  // a lump the archive lacks: no message
-    EXPECT_TRUE(reports.reports().empty()) << reports.all();
+    EXPECT_TRUE(reports.quiet()) << reports.all();
     EXPECT_EQ(folder_contents(dest2),
               (std::map<std::string, std::vector<uint8_t>>{{"a.gen", {1}}, {"b.gen", {2}}}));
 }

@@ -64,11 +64,11 @@ TEST_F(RecordFile, PartialRecordAtTheEnd) {
             EXPECT_EQ(buf[i], want) << "record " << c.record << " word " << i;
         }
         if (*c.logged) {
-            EXPECT_EQ(reports.count(errDebug, c.logged + name), 1) << reports.all();
-            EXPECT_EQ(reports.count("partially"),
+            EXPECT_EQ(reports.logged(c.logged + name), 1) << reports.all();
+            EXPECT_EQ(reports.logged("partially"),
                       std::string(c.logged).find("partially") != std::string::npos);
         } else {
-            EXPECT_TRUE(reports.reports().empty()) << reports.all();
+            EXPECT_TRUE(reports.quiet()) << reports.all();
         }
     }
 }
@@ -130,8 +130,7 @@ TEST(Records, MissingFileReadsAsZeros) {
         std::vector<int32_t> buf(4, 9);
         EXPECT_FALSE(LOADRECORD(buf, name, 3, 2, expect));
         EXPECT_EQ(buf, (std::vector<int32_t>{0, 0, 0, 9}));
-        EXPECT_EQ(reports.count(errDebug, "File not found loading record 2 from " + name),
-                  expect ? 1 : 0)
+        EXPECT_EQ(reports.logged("File not found loading record 2 from " + name), expect ? 1 : 0)
             << reports.all();
     }
 }

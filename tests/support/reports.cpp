@@ -9,7 +9,7 @@ void catch_report(ErrorLevel level, const char* msg) {
 }
 }  // namespace
 
-ReportCatcher::ReportCatcher() {
+ReportCatcher::ReportCatcher() : log_(std::make_unique<LogSandbox>()) {
     caught.clear();
     set_debug_hook(catch_report);
 }
@@ -34,14 +34,27 @@ int ReportCatcher::count(ErrorLevel level, const std::string& text) const {
     return n;
 }
 
+int ReportCatcher::logged(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : log_lines(log_->log()))
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+bool ReportCatcher::quiet() const {
+    return caught.empty() && log_->log().empty();
+}
+
 std::string ReportCatcher::all() const {
     std::string out;
     for (const auto& r : caught) out += "[" + std::to_string(r.first) + "] " + r.second + "\n";
-    return out;
+    return out + log_->log();
 }
 
 void ReportCatcher::clear() {
     caught.clear();
+    log_.reset();  // the old log restores the state before the new one starts
+    log_ = std::make_unique<LogSandbox>();
 }
 
 }  // namespace qeltest
