@@ -117,8 +117,9 @@ struct FileLayerHooks {
 extern FileLayerHooks filelayer_hooks;
 
 // ---- The numbered-file service ------------------------------------------------
-// Closes the file (through the layer's close wrapper). Returns 0, or
-// FILE_ERR_ILLEGAL for a number that is not open.
+// Closes the file (through the layer's close wrapper). Returns 0,
+// FILE_ERR_ILLEGAL for a number that is not open, or FILE_ERR_IO when the last
+// buffered bytes could not be written.
 int32_t file_close(int32_t fnum);
 // True while fnum is an open file number.
 bool file_is_open(int32_t fnum);
