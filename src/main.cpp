@@ -6,12 +6,11 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/paths.h"
 
 namespace {
 
-// The start-up and program folders. They move to the program-folders module
-// once it exists; until then nothing outside main reads them.
-std::string ORIG_DIR;
+// The program folder. It moves to the program-folders module once that exists.
 std::string APP_DIR;
 
 std::string current_folder() {
