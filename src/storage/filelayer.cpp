@@ -63,7 +63,7 @@ FileInfo* openfiles[kTableSize] = {};
 // from whichever thread closes a file, hence atomics.
 std::atomic<FnOpenCallback> pfnLumpfileFilter{nullptr};
 std::atomic<bool> allow_lump_writes{true};
-std::atomic<FileLayerChannel*> lump_updates_channel{nullptr};
+std::atomic<IPCChannel*> lump_updates_channel{nullptr};
 std::atomic<bool> lock_lumps{false};  // never set: hooked files are not locked on this platform
 
 bool valid_number(int32_t fnum) {
@@ -319,52 +319,6 @@ FilterActionEnum ask_filter(FnOpenCallback filter, const std::string& name) {
     return filter ? filter(name, YES, to_flag(allow_lump_writes)) : DONT_HOOK;
 }
 
-// Private replacing copy (the OS layer's copy is not available to this floor yet).
-bool copy_file_replacing(const std::string& source, const std::string& destination) {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    struct stat sst;
-    if (::fstat(in, &sst) != 0 || !S_ISREG(sst.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    struct stat dst;
-    if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == sst.st_dev &&
-        dst.st_ino == sst.st_ino) {
-        ::close(in);  // copying a file onto itself: truncating would destroy it
-        return true;
-    }
-    int out =
-        ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sst.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    std::vector<char> buf(1 << 16);
-    bool ok = true;
-    for (;;) {
-        ssize_t got = ::read(in, buf.data(), buf.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out, buf.data() + done, got - done);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
-            done += put;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    return ok;
-}
-
 }  // namespace
 
 int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
@@ -614,8 +568,7 @@ void dump_openfiles() {
     _throw_error(errDebug, nullptr, 0, "%d open OPENFILE files", count);
 }
 
-void set_OPEN_hook(FnOpenCallback lumpfile_filter, bool lump_writes_allowed,
-                   FileLayerChannel* channel) {
+void set_OPEN_hook(FnOpenCallback lumpfile_filter, bool lump_writes_allowed, IPCChannel* channel) {
     pfnLumpfileFilter = lumpfile_filter;
     allow_lump_writes = lump_writes_allowed;
     lump_updates_channel = channel;
@@ -628,12 +581,11 @@ void clear_OPEN_hook() {
 }
 
 void send_lump_modified_msg(const std::string& filename) {
-    FileLayerChannel* const channel = lump_updates_channel.load();
+    IPCChannel* const channel = lump_updates_channel.load();
     if (!channel || !*channel) return;
-    if (!filelayer_hooks.channel_write_line) return;
     size_t cut = filename.find_last_of("/\\");
     std::string base = cut == std::string::npos ? filename : filename.substr(cut + 1);
-    filelayer_hooks.channel_write_line(channel, "M " + base);
+    channel_write_line(*channel, "M " + base);
     if (!*channel) {
         // The editor went away: nobody is left to protect the files for.
         lock_lumps = false;

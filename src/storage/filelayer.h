@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/os_posix.h"
+
 // ---- Flags word of OPENFILE: one value of each family ORed together --------
 enum OPENBits : int32_t {
     OR_ERROR = 0x1,
@@ -70,16 +72,11 @@ bool copyfile(const std::string& source, const std::string& destination);
 // Renames source to destination, asking the filter about both. True on success.
 bool renamefile(const std::string& source, const std::string& destination);
 
-// The editor channel as the OS layer keeps it: the caller's variable holding the
-// channel, null when closed. Passed by address so that a broken channel can be
-// forgotten by the code that notices it.
-using FileLayerChannel = void*;
-
 // Installs a filter (or null), sets whether hooked files may be written, and
-// stores the address of the caller's channel variable (or null). Called by the
-// main thread before test play starts; only read afterwards.
-void set_OPEN_hook(FnOpenCallback lumpfile_filter, bool lump_writes_allowed,
-                   FileLayerChannel* channel);
+// stores the address of the caller's channel variable (or null), over which
+// changed hooked files are reported. Called by the main thread before test
+// play starts; only read afterwards.
+void set_OPEN_hook(FnOpenCallback lumpfile_filter, bool lump_writes_allowed, IPCChannel* channel);
 // Writes allowed again and no channel; the filter stays installed.
 void clear_OPEN_hook();
 
@@ -104,15 +101,11 @@ FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t writable,
 // reads it before saving into the working folder.
 extern int32_t CAN_WRITE_TO_WORKINGDIR;
 
-// ---- Seams to higher layers -------------------------------------------------
+// ---- Seam to the main program ---------------------------------------------------
 struct FileLayerHooks {
     // The game's working folder (the main program's WORKINGDIR); INWORKINGDIR
     // protects nothing while this is null or the folder is empty.
     const std::string* workingdir = nullptr;
-    // Writes one line (a line feed is appended) to the channel; returns YES/NO
-    // and sets *channel to null when the channel broke. The OS layer's
-    // channel_write_line. Without it the change reports are dropped.
-    int32_t (*channel_write_line)(FileLayerChannel* channel, const std::string& line) = nullptr;
 };
 extern FileLayerHooks filelayer_hooks;
 

@@ -9,6 +9,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/os_posix.h"
 #include "storage/filelayer.h"
 
 std::string UNLUMP_HELP_PAGE = "the help file qelhelp/unlumping.txt";
@@ -276,8 +277,7 @@ void COPYLUMP(const std::string& package, const std::string& lump, const std::st
         DEBUG("copylump: couldn't copy " + src + " to " + dst);
         return;
     }
-    struct stat st;
-    if (::stat(dst.c_str(), &st) == 0) ::chmod(dst.c_str(), st.st_mode | S_IWUSR);
+    setwriteable(dst, true);
 }
 
 std::string LUMPFILES(const std::vector<std::string>& filelist, const std::string& lumpfile,

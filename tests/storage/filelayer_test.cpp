@@ -493,24 +493,22 @@ TEST(FileFilter, WritableAskMatchesTheExplicitWriteFlags) {
 }
 
 namespace {
-std::vector<std::string> sent;
-bool break_channel = false;
-int32_t record_line(FileLayerChannel* channel, const std::string& line) {
-    sent.push_back(line);
-    if (break_channel) *channel = nullptr;
-    return break_channel ? NO : YES;
+// Every line waiting on the editor's end.
+std::vector<std::string> lines_from(IPCChannel& editor) {
+    std::vector<std::string> out;
+    for (std::string line; channel_input_line(editor, line);) out.push_back(line);
+    return out;
 }
 }  // namespace
 
 TEST(FileFilter, ChangedHookedFilesAreReportedOverTheChannel) {
     TempDir dir;
     HookReset reset;
-    int token = 1;
-    FileLayerChannel channel = &token;
-    sent.clear();
-    break_channel = false;
-    filelayer_hooks.channel_write_line = record_line;
-    set_OPEN_hook(HOOK_ALL_FILES, true, &channel);
+    IPCChannel editor = nullptr, player = nullptr;
+    ASSERT_TRUE(channel_open_server(editor, dir.file("chan")));
+    ASSERT_TRUE(channel_open_client(player, dir.file("chan")));
+    ASSERT_TRUE(channel_wait_for_client_connection(editor, 1000));
+    set_OPEN_hook(HOOK_ALL_FILES, true, &player);
 
     const std::string written = dir.file("heroes.reld"), untouched = dir.file("untouched.bin");
     int32_t fh = 0;
@@ -523,19 +521,22 @@ TEST(FileFilter, ChangedHookedFilesAreReportedOverTheChannel) {
     file_put(fh, 1, "d", 1);
     file_close(fh);
     EXPECT_TRUE(copyfile(written, dir.file("copy.bin")));
-    EXPECT_EQ(sent, (std::vector<std::string>{"M heroes.reld", "M copy.bin"}));
+    EXPECT_TRUE(renamefile(dir.file("copy.bin"), dir.file("moved.bin")));
+    EXPECT_EQ(lines_from(editor), (std::vector<std::string>{"M heroes.reld", "M copy.bin",
+                                                            "M copy.bin", "M moved.bin"}));
 
-    // A channel that breaks is forgotten, and the files are no longer guarded.
-    set_OPEN_hook(HOOK_ALL_FILES, false, &channel);
-    break_channel = true;
-    EXPECT_TRUE(copyfile(written, dir.file("copy2.bin")));
-    EXPECT_EQ(channel, nullptr);
-    sent.clear();
+    // When the editor goes away the channel is forgotten and the files are no
+    // longer guarded.
+    set_OPEN_hook(HOOK_ALL_FILES, false, &player);
+    channel_close(editor);
+    ReportCatcher reports;
+    for (int i = 0; i < 2 && player; ++i) copyfile(written, dir.file("copy2.bin"));
+    EXPECT_EQ(player, nullptr);
+    EXPECT_EQ(reports.logged("channel_write error (closing)"), 1) << reports.all();
     ASSERT_EQ(OPENFILE(written, FOR_BINARY, fh), 0);
     EXPECT_TRUE(file_put(fh, 1, "e", 1));
     file_close(fh);
     EXPECT_EQ(read_text(written), "e");
-    EXPECT_TRUE(sent.empty());
 }
 
 TEST(CopyRename, OutcomesWithoutAFilter) {

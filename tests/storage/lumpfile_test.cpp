@@ -326,7 +326,8 @@ TEST(CopyLump, FromAFolderInAnyCaseAndFromAnArchive) {
         << "the copy is writable";
 
     COPYLUMP(game, "missing.lmp", dest, false);
-    EXPECT_EQ(reports.logged("missing.lmp"), 1) << reports.all();
+    EXPECT_EQ(reports.logged("copylump: couldn't copy " + game + "/missing.lmp"), 1)
+        << reports.all();
 
     const std::string rpg = dir.file("game.rpg"), dest2 = dir.file("dest2");
     write_lump_archive(rpg, {{"ARCHINYM.LMP", text("g")}, {"A.GEN", {1}}, {"B.GEN", {2}}});
