@@ -1,11 +1,44 @@
 // The player's main program. Until the map mode exists it does the start-up
-// steps of the foundation and exits.
+// steps of the foundation and leaves through the exit path.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 
+namespace {
+
+// The start-up and program folders. They move to the program-folders module
+// once it exists; until then nothing outside main reads them.
+std::string ORIG_DIR;
+std::string APP_DIR;
+
+std::string current_folder() {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : p.string();
+}
+
+// The folder of the running program file, as the system reports it.
+std::string program_folder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? current_folder() : exe.parent_path().string();
+}
+
+std::string with_slash(const std::string& folder) {
+    return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     LOWLEVEL_INIT(argc, argv);
+    ORIG_DIR = current_folder();
+    APP_DIR = with_slash(program_folder());
+    LOG_DIR = with_slash(current_folder());
     external_log("starting debug log...");
     START_NEW_DEBUG("Starting QELMARIN Game");
-    return 0;
+    exit_program(false, 0);
 }
