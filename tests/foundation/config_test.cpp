@@ -5,6 +5,7 @@
 #include "foundation/folders.h"
 #include "foundation/folders_internal.h"
 #include "support/fixtures.h"
+#include "support/log_sandbox.h"
 #include "support/sandbox.h"
 
 using namespace qeltest;
@@ -68,9 +69,9 @@ TEST(ReadIni, TakesTheFirstMatchingLineAndParsesNumbers) {
     EXPECT_EQ(READ_INI_INT("missing.ini", "gfx.margin", 7), 7);
     EXPECT_DOUBLE_EQ(READ_INI_DOUBLE("c.ini", "ratio", 0), 25.0);
     EXPECT_DOUBLE_EQ(READ_INI_DOUBLE("c.ini", "absent", 1.5), 1.5);
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(READ_INI_STR("c.ini", "", "d"), "d");
-    EXPECT_TRUE(contains(log.text(), "READ_INI_STR: Can't read empty key from ini file")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "READ_INI_STR: Can't read empty key from ini file")) << log.log();
 }
 
 TEST(ReadConfig, GamePrefixTriesTheKeysFromMostSpecificToBare) {
@@ -178,10 +179,10 @@ TEST(WriteIni, RewritesEveryMatchOrAppendsWithCrLfLines) {
     EXPECT_DOUBLE_EQ(READ_INI_DOUBLE("c.ini", "gfx.scale", 0), 1.25);
     EXPECT_EQ(READ_INI_STR("c.ini", "gfx.name", ""), "x y");
 
-    LogCapture log;
+    LogSandbox log;
     write_file("c.ini", "a = 1\n");
     WRITE_INI_VALUE("c.ini", "", "v");
-    EXPECT_TRUE(contains(log.text(), "WRITE_INI_VALUE: Can't write empty key to ini file")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "WRITE_INI_VALUE: Can't write empty key to ini file")) << log.log();
     EXPECT_EQ(read_text("c.ini"), "a = 1\r\n");
 }
 
@@ -198,9 +199,9 @@ TEST(WriteConfig, GameKeysGoToTheGamesFileWithoutThePrefix) {
     }
     GameConfig cfg(box, "game.game_foo.", false);
     std::remove(GLOBAL_CONFIG_FILE.c_str());
-    LogCapture log;
+    LogSandbox log;
     WRITE_CONFIG("game.game_foo.gfx.margin", 7);
-    EXPECT_TRUE(contains(log.text(), "write_config: config_file isn't set!")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "write_config: config_file isn't set!")) << log.log();
     EXPECT_EQ(read_text(GLOBAL_CONFIG_FILE), "game.game_foo.gfx.margin = 7\r\n");
 }
 

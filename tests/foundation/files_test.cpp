@@ -11,6 +11,7 @@
 
 #include "foundation/files_internal.h"
 #include "support/fixtures.h"
+#include "support/log_sandbox.h"
 #include "support/sandbox.h"
 
 using namespace qeltest;
@@ -93,10 +94,10 @@ TEST(FindFiles, BadArgumentsReportAndListNothing) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> list = {"stale entry"};
-        LogCapture log;
+        LogSandbox log;
         FINDFILES(c.dir, "*", c.kind, true, list);
         EXPECT_TRUE(list.empty()) << c.message;
-        EXPECT_TRUE(contains(log.text(), c.message)) << log.text();
+        EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
     }
 }
 
@@ -146,9 +147,9 @@ TEST(Probes, EmptyNamesAreLoggedAndFalse) {
         {FILEISWRITEABLE, "fileiswriteable: no filename"},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        LogSandbox log;
         EXPECT_FALSE(c.probe(""));
-        EXPECT_TRUE(contains(log.text(), c.message)) << log.text();
+        EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
     }
 }
 
@@ -180,15 +181,15 @@ TEST(Probes, WriteProbesLeaveNothingBehindAndRespectReadOnlyFiles) {
 TEST(MakeDir, CreatesOneLevelAndAcceptsAnExistingFolder) {
     Sandbox box;
     {
-        LogCapture log;
+        LogSandbox log;
         EXPECT_EQ(MAKEDIR("one"), 0);
         EXPECT_TRUE(ISDIR("one"));
         EXPECT_EQ(MAKEDIR("one"), 0);
-        EXPECT_TRUE(contains(log.text(), "makedir: one already exists")) << log.text();
+        EXPECT_TRUE(contains(log.log(), "makedir: one already exists")) << log.log();
     }
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(MAKEDIR("no/parent"), 1);
-    EXPECT_TRUE(contains(log.text(), "Could not mkdir(no/parent): ")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "Could not mkdir(no/parent): ")) << log.log();
 }
 
 TEST(KillFile, DeletesFilesOnly) {
@@ -200,10 +201,10 @@ TEST(KillFile, DeletesFilesOnly) {
     EXPECT_TRUE(SAFEKILL("missing"));
     EXPECT_TRUE(SAFEKILL("d"));
     EXPECT_TRUE(ISDIR("d"));
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(KILLFILE("d"));
     EXPECT_TRUE(ISDIR("d"));
-    EXPECT_TRUE(contains(log.text(), "Could not remove(d): ")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "Could not remove(d): ")) << log.log();
 }
 
 TEST(KillDir, DeletesAMadeTreeButNeverALinkedTarget) {
@@ -257,11 +258,11 @@ TEST(KillDir, RefusesSuspiciousFolders) {
         {made + "/escape/.", foreign.file("f")},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        LogSandbox log;
         KILLDIR(c.path, true);
-        EXPECT_TRUE(contains(log.text(),
+        EXPECT_TRUE(contains(log.log(),
                              "killdir: refusing suspicious attempt to delete directory '" + c.path + "'"))
-            << log.text();
+            << log.log();
         EXPECT_FALSE(IS_NOT_FILE(c.survivor)) << c.path;
     }
 }
@@ -278,9 +279,9 @@ TEST(KillDir, SkipsWhatIsNotAFolder) {
         {"gone", "killdir: 'gone' is not a directory, it is nonexistent. Skipping."},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        LogSandbox log;
         KILLDIR(c.path, true);
-        EXPECT_TRUE(contains(log.text(), c.message)) << log.text();
+        EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
     }
     EXPECT_TRUE(REAL_ISFILE("plain"));
 }
@@ -290,11 +291,11 @@ TEST(KillDir, WithoutRecursionKeepsSubfolders) {
     const std::string top = made_folder(box, "top");
     write_file(top + "/f", "x");
     fs::create_directory(top + "/sub");
-    LogCapture log;
+    LogSandbox log;
     KILLDIR(top, false);
     EXPECT_TRUE(IS_NOT_FILE(top + "/f"));
     EXPECT_TRUE(ISDIR(top + "/sub"));
-    EXPECT_TRUE(contains(log.text(), "Could not rmdir(" + top + "): ")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "Could not rmdir(" + top + "): ")) << log.log();
 }
 
 TEST(KillDir, DeletesTemporaryFoldersOfEarlierRunsByTheirName) {
@@ -366,9 +367,9 @@ TEST(ConfirmedCopy, ChecksTheSourceAndTheCopy) {
     write_file("a", "A");
     EXPECT_TRUE(CONFIRMED_COPY("a", "b"));
     EXPECT_EQ(read_text("b"), "A");
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(CONFIRMED_COPY("missing", "c"));
-    EXPECT_TRUE(contains(log.text(), "ERROR: file missing was missing")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "ERROR: file missing was missing")) << log.log();
 }
 
 TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
@@ -387,9 +388,9 @@ TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
     EXPECT_TRUE(OS_SHELL_MOVE("b", "c"));
     EXPECT_EQ(read_text("c"), "A");
 
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(OS_SHELL_MOVE("nothing", "d"));
-    EXPECT_TRUE(contains(log.text(), "os_shell_move: src file nothing does not exist")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "os_shell_move: src file nothing does not exist")) << log.log();
 }
 
 TEST(Moves, HostileNamesAreJustNames) {
@@ -450,24 +451,24 @@ TEST(WholeFiles, MissingFilesAreShownOnlyWhenExpected) {
     Sandbox box;
     std::vector<std::string> lines;
     {
-        LogCapture log;
+        LogSandbox log;
         EXPECT_FALSE(LINES_FROM_FILE(lines, "missing", false));
-        EXPECT_FALSE(contains(log.text(), "Missing file"));
+        EXPECT_FALSE(contains(log.log(), "Missing file"));
     }
     {
-        LogCapture log;
+        LogSandbox log;
         EXPECT_FALSE(LINES_FROM_FILE(lines, "missing", true));
-        EXPECT_TRUE(contains(log.text(), "Missing file: missing")) << log.text();
+        EXPECT_TRUE(contains(log.log(), "Missing file: missing")) << log.log();
     }
     fs::create_directory("folder");
     {
-        LogCapture log;
+        LogSandbox log;
         EXPECT_FALSE(LINES_FROM_FILE(lines, "folder", true));
-        EXPECT_TRUE(contains(log.text(), "lines_from_file: Couldn't open folder")) << log.text();
+        EXPECT_TRUE(contains(log.log(), "lines_from_file: Couldn't open folder")) << log.log();
     }
-    LogCapture log;
+    LogSandbox log;
     EXPECT_FALSE(LINES_TO_FILE({"x"}, "no/such/file", "\n"));
-    EXPECT_TRUE(contains(log.text(), "lines_to_file: Couldn't open no/such/file")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "lines_to_file: Couldn't open no/such/file")) << log.log();
 }
 
 TEST(WholeFiles, TouchAndExtend) {
@@ -571,9 +572,9 @@ TEST(Hashes, Hash64IsTheDigestsFirstEightBytes) {
     Sandbox box;
     write_file("empty", "");
     EXPECT_EQ(FILE_HASH64("empty"), static_cast<int64_t>(0xDA39A3EE5E6B4B0DULL));
-    LogCapture log;
+    LogSandbox log;
     EXPECT_EQ(FILE_HASH64("missing"), 0);
-    EXPECT_TRUE(contains(log.text(), "file_hash: couldn't open missing")) << log.text();
+    EXPECT_TRUE(contains(log.log(), "file_hash: couldn't open missing")) << log.log();
 }
 
 TEST(Hashes, OpenFileFormHashesFromTheStartAndEndsAtTheEnd) {

@@ -8,6 +8,7 @@
 #include "foundation/files.h"
 #include "foundation/folders_internal.h"
 #include "support/fixtures.h"
+#include "support/log_sandbox.h"
 #include "support/sandbox.h"
 
 using namespace qeltest;
@@ -144,13 +145,13 @@ TEST(DataFiles, MissingAndBlankNamesAreReportedOnRequest) {
     };
     for (const Case& c : cases) {
         {
-            LogCapture log;
+            LogSandbox log;
             EXPECT_EQ(c.folder ? FINDDATADIR(c.name, true) : FINDDATAFILE(c.name, true), "");
-            EXPECT_TRUE(contains(log.text(), c.message)) << log.text();
+            EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
         }
-        LogCapture quiet;
+        LogSandbox quiet;
         EXPECT_EQ(c.folder ? FINDDATADIR(c.name, false) : FINDDATAFILE(c.name, false), "");
-        EXPECT_FALSE(contains(quiet.text(), c.message)) << quiet.text();
+        EXPECT_FALSE(contains(quiet.log(), c.message)) << quiet.log();
     }
 }
 
@@ -176,10 +177,10 @@ TEST(DataFolder, AssetPathsRelativeToIt) {
         {box.prog() + "/database/x.png", ""},  // only a name sharing the prefix
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        LogSandbox log;
         EXPECT_EQ(FILENAME_RELATIVE_TO_DATADIR(c.file), c.want) << c.file;
-        EXPECT_EQ(contains(log.text(), "Not a valid asset file: not inside " + box.prog() + "/data"), c.want.empty())
-            << log.text();
+        EXPECT_EQ(contains(log.log(), "Not a valid asset file: not inside " + box.prog() + "/data"), c.want.empty())
+            << log.log();
     }
 }
 

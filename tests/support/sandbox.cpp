@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "foundation/debuglog.h"
 
 namespace qeltest {
 
@@ -43,30 +42,6 @@ void Sandbox::setenv(const char* name, const char* value) {
         ::setenv(name, value, 1);
     else
         ::unsetenv(name);
-}
-
-LogCapture::LogCapture() {
-    old_log_dir_ = LOG_DIR;
-    LOG_DIR = dir_.path().string() + "/";
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-}
-
-LogCapture::~LogCapture() {
-    text();
-    LOG_DIR = old_log_dir_;
-}
-
-const std::string& LogCapture::text() {
-    if (!done_) {
-        done_ = true;
-        text_ = testing::internal::GetCapturedStderr();
-        text_ += testing::internal::GetCapturedStdout();
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.path(), ec))
-            text_ += read_text(entry.path().string());
-    }
-    return text_;
 }
 
 }  // namespace qeltest

@@ -34,22 +34,4 @@ private:
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };
 
-// Collects what the program reports while it lives: the debug log in a folder
-// of its own and whatever reaches standard output and standard error.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    // Everything reported so far; ends the capture.
-    const std::string& text();
-
-private:
-    TempDir dir_;
-    std::string old_log_dir_;
-    bool done_ = false;
-    std::string text_;
-};
-
 }  // namespace qeltest
