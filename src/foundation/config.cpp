@@ -81,7 +81,8 @@ std::string double_text(double value) {
 
 bool read_lines_if_present(const std::string& filename, std::vector<std::string>& lines) {
     lines.clear();
-    if (!IS_NOT_FILE(filename)) return LINES_FROM_FILE(lines, filename, false);
+    // No file named yet (before SET_GLOBAL_CONFIG_FILE) reads as empty.
+    if (!filename.empty() && !IS_NOT_FILE(filename)) return LINES_FROM_FILE(lines, filename, false);
     return false;
 }
 

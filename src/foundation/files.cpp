@@ -685,9 +685,6 @@ bool write_whole_file(const std::string& filename, const std::string& data) {
 }  // namespace
 
 std::string STRING_FROM_FILE(const std::string& filename) {
-    int32_t fnum = 0;
-    if (file_service.open(filename, FileAccess::read, fnum) != 0) return "";
-    file_service.close(fnum);
     std::vector<std::string> lines;
     split_lines(READ_FILE(filename), lines);
     std::string out;
@@ -826,6 +823,12 @@ void FILE_HASH_SHA1(int32_t fnum, uint8_t digest[20]) {
     sha1_ctx ctx;
     sha1_init(&ctx);
     int64_t left = file_service.lof(fnum);
+    if (left < 0) {
+        // Not an open file: no digest of "no data" for it.
+        DEBUG("file_hash: fgetiob failed!");
+        std::memset(digest, 0, 20);
+        return;
+    }
     file_service.seek(fnum, 1);
     uint8_t buf[4096];
     int64_t pos = 1;

@@ -134,6 +134,16 @@ TEST(ReadConfig, TheGamesFileComesFirst) {
     EXPECT_EQ(READ_CONFIG_STR("absent", "dflt"), "dflt");
 }
 
+TEST(ReadConfig, NoConfigFileYetReadsAsEmptyQuietly) {
+    Sandbox box;
+    LogSandbox log;
+    GLOBAL_CONFIG_FILE.clear();
+    CONFIG_FILE.clear();
+    EXPECT_EQ(READ_CONFIG_STR("gfx.backend", "dflt"), "dflt");
+    EXPECT_TRUE(READ_CONFIG_BOOL("gfx.flag", true));
+    EXPECT_FALSE(contains(log.log(), "Couldn't open")) << log.log();
+}
+
 TEST(ReadConfig, BooleansInTheirSpellings) {
     Sandbox box;
     GameConfig cfg(box, "game.", false);

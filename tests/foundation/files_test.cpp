@@ -590,6 +590,13 @@ TEST(Hashes, OpenFileFormHashesFromTheStartAndEndsAtTheEnd) {
     EXPECT_NE(h, 0);
 }
 
+TEST(Hashes, AFileNumberThatIsNotOpenHashesAsZero) {
+    uint8_t digest[20];
+    std::fill(digest, digest + 20, 0xAA);
+    FILE_HASH_SHA1(200, digest);
+    EXPECT_EQ(SHA1_TO_STRING(digest), std::string(40, '0'));
+}
+
 TEST(Hashes, StringHashKnownValues) {
     EXPECT_EQ(STRHASH(""), 0x99829982u);
     EXPECT_EQ(STRHASH("abc"), 0x79E579E5u);
