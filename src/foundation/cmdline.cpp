@@ -189,9 +189,9 @@ std::string build_string() {
 
 std::string version_text() {
     return build_string() + "\r\n" +
-           "QELMARIN is free software: you may copy, change and share it; it comes with no "
+           "Copyright (C) the QELMARIN developers. This program comes with absolutely no "
            "warranty.\r\n" +
-           "Its source code comes with every copy of the program.\r\n";
+           "Source code: ask the distributor of this build.\r\n";
 }
 
 std::string help_text() {

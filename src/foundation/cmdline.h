@@ -89,9 +89,9 @@ int32_t GLOBAL_SETOPTION(const std::string& opt, const std::string& arg);
 // channel. The player needs nothing done then.
 void HOOK_AFTER_ATTACH_TO_MASTER(bool success);
 
-// The texts of "help" and "version". Each line of the help text ends in
-// "\r\n"; the program's file name, the frame cap and the backend's name and
-// options are those of the moment.
+// The texts of "help" and "version"; every line ends in "\r\n". The help text
+// names the program as PROCESSCOMMANDLINE's argv[0] did (EXENAME before that),
+// and the frame cap and the backend's name and options as they are now.
 std::string help_text();
 std::string version_text();
 // "QELMARIN wip yyyymmdd.revision backends tool-chain x86  Built on machine".
