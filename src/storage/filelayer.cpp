@@ -15,6 +15,8 @@
 
 #include "foundation/common.h"
 #include "foundation/errors.h"
+#include "foundation/files.h"
+#include "foundation/util.h"
 
 int32_t CAN_WRITE_TO_WORKINGDIR = YES;
 FileLayerHooks filelayer_hooks;
@@ -229,11 +231,6 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) 
         return FILE_ERR_IO;
     }
     return 0;
-}
-
-bool ends_with(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 // ---- Canonical paths for the working-folder filter ----------------------------
@@ -636,7 +633,7 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
     const std::string target = canonical_path(filename);
     const std::string entry = canonical_entry_path(filename);
     const std::string& shown = target.empty() ? filename : target;
-    if (ends_with(filename, "_debug.txt") && ends_with(shown, "_debug.txt")) return DONT_HOOK;
+    if (ENDS_WITH(filename, "_debug.txt") && ENDS_WITH(shown, "_debug.txt")) return DONT_HOOK;
 
     FilterActionEnum action = DONT_HOOK;
     const std::string* wd = filelayer_hooks.workingdir;
@@ -644,7 +641,7 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
     if (!wd_canon.empty() && (path_inside(target, wd_canon) || path_inside(entry, wd_canon)))
         action = HOOK;
     // A ".tmp" name is writable only when it really is a ".tmp" file, not a link to a lump.
-    if (ends_with(filename, ".tmp") && ends_with(shown, ".tmp")) action = DONT_HOOK;
+    if (ENDS_WITH(filename, ".tmp") && ENDS_WITH(shown, ".tmp")) action = DONT_HOOK;
 
     if (action == HOOK && writable && !writes_allowed) {
         _throw_error(errShowBug, nullptr, 0,
@@ -655,5 +652,24 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
 }
 
 FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t, int32_t) {
-    return ends_with(filename, "_debug.txt") ? DONT_HOOK : HOOK;
+    return ENDS_WITH(filename, "_debug.txt") ? DONT_HOOK : HOOK;
+}
+
+namespace {
+
+int32_t open_for_service(const std::string& path, FileAccess access, int32_t& fnum) {
+    const int32_t bits = access == FileAccess::read    ? ACCESS_READ
+                         : access == FileAccess::write ? ACCESS_WRITE
+                                                       : ACCESS_READ_WRITE;
+    return OPENFILE(path, FOR_BINARY | bits, fnum);
+}
+
+// Every program that has the file layer uses it for the foundation's files too.
+const bool service_installed = (install_file_layer_service(), true);
+
+}  // namespace
+
+void install_file_layer_service() {
+    file_service = {open_for_service, file_close, file_lof, file_get,  file_put,
+                    file_seek,        file_tell,  copyfile, renamefile};
 }

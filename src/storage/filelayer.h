@@ -101,6 +101,11 @@ FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t writable,
 // reads it before saving into the working folder.
 extern int32_t CAN_WRITE_TO_WORKINGDIR;
 
+// Puts this layer behind the foundation's file service (foundation/files.h),
+// so that the whole-file operations open, copy and rename through OPENFILE and
+// its filter. Done when the program starts; calling it again changes nothing.
+void install_file_layer_service();
+
 // ---- Seam to the main program ---------------------------------------------------
 struct FileLayerHooks {
     // The game's working folder (the main program's WORKINGDIR); INWORKINGDIR

@@ -1,7 +1,5 @@
 #include "storage/lumpfile.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +7,9 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
-#include "foundation/os_posix.h"
+#include "foundation/files.h"
+#include "foundation/paths.h"
+#include "foundation/util.h"
 #include "storage/filelayer.h"
 
 std::string UNLUMP_HELP_PAGE = "the help file qelhelp/unlumping.txt";
@@ -24,12 +24,6 @@ constexpr size_t kNameScanLimit = 64;
 constexpr const char* kReadableNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_-~. ";
 constexpr const char* kWritableNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.";
 
-std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string ascii_upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -40,39 +34,6 @@ bool only_chars(const std::string& s, const char* allowed) {
     for (char c : s)
         if (c == '\0' || !std::strchr(allowed, c)) return false;
     return true;
-}
-
-std::string with_separator(const std::string& path) {
-    if (path.empty() || path.back() == '/') return path;
-    return path + "/";
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-bool is_dir(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The name of the entry of folder that equals name without regard to ASCII
-// case (the exact spelling first), or "" when there is none.
-std::string find_anycase(const std::string& folder, const std::string& name) {
-    if (exists(with_separator(folder) + name)) return name;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return {};
-    const std::string want = ascii_lower(name);
-    std::string found;
-    while (dirent* e = ::readdir(d)) {
-        if (ascii_lower(e->d_name) == want) {
-            found = e->d_name;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
 }
 
 void put_size(uint8_t out[4], uint32_t size) {
@@ -134,7 +95,7 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
                       ". Some game data will be missing.");
         else
             DEBUG("unlumpfile(" + srcfile + "): " + destfile + " not writable, skipping");
-        if (exists(destfile)) DEBUG("(file already exists)");
+        if (!IS_NOT_FILE(destfile)) DEBUG("(file already exists)");
         return false;
     }
     const int64_t start = file_tell(lf);
@@ -170,9 +131,9 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
     int32_t lf = 0;
     if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_READ, lf) != 0) return "Can't open file";
     const int64_t maxsize = file_lof(lf);
-    const std::string folder = with_separator(path);
+    const std::string folder = ADD_TRAILING_SLASH(path);
     const bool nowildcards = !fmask.empty() && fmask.find_first_of("*?") == std::string::npos;
-    const std::string lmask = ascii_lower(fmask);
+    const std::string lmask = LCASE_ASCII(fmask);
 
     std::string result;
     int64_t pos = 0;  // bytes consumed so far
@@ -197,7 +158,7 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
             break;
         }
         const std::string shown = name;
-        name = ascii_lower(name);
+        name = LCASE_ASCII(name);
         if (!only_chars(name, kReadableNameChars)) {
             result = "unallowable lump name '" + name + "'";
             break;
@@ -264,20 +225,15 @@ bool UNLUMP(const std::string& lumpfile, const std::string& ulpath, bool showerr
 
 void COPYLUMP(const std::string& package, const std::string& lump, const std::string& dest,
               bool ignoremissing) {
-    const std::string to = with_separator(dest);
-    if (!is_dir(package)) {
+    const std::string to = ADD_TRAILING_SLASH(dest);
+    if (!ISDIR(package)) {
         UNLUMPFILE(package, lump, to, !ignoremissing, false);
         return;
     }
-    const std::string found = find_anycase(package, lump);
-    if (found.empty() && ignoremissing) return;
-    const std::string src = with_separator(package) + (found.empty() ? lump : found);
-    const std::string dst = to + ascii_lower(found.empty() ? lump : found);
-    if (!copyfile(src, dst)) {
-        DEBUG("copylump: couldn't copy " + src + " to " + dst);
-        return;
-    }
-    setwriteable(dst, true);
+    const std::string src = FIND_FILE_ANYCASE(ADD_TRAILING_SLASH(package) + lump, 1);
+    if (ignoremissing && !REAL_ISFILE(src)) return;
+    const std::string dst = to + LCASE_ASCII(TRIMPATH(src));
+    if (!WRITEABLECOPYFILE(src, dst)) DEBUG("copylump: couldn't copy " + src + " to " + dst);
 }
 
 std::string LUMPFILES(const std::vector<std::string>& filelist, const std::string& lumpfile,
@@ -285,7 +241,7 @@ std::string LUMPFILES(const std::vector<std::string>& filelist, const std::strin
     int32_t lf = 0;
     if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_WRITE, lf) != 0)
         return "Could not write to destination file " + lumpfile;
-    const std::string folder = with_separator(path);
+    const std::string folder = ADD_TRAILING_SLASH(path);
     static thread_local char buf[kCopyChunk];
     int64_t expected = 0;
     std::string error;
@@ -335,7 +291,7 @@ void FIXLUMPORDER(std::vector<std::string>& filelist) {
     std::vector<std::string> front, rest;
     std::string browse, archinym;
     for (const std::string& name : filelist) {
-        const std::string lower = ascii_lower(name);
+        const std::string lower = LCASE_ASCII(name);
         if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tmp") == 0) continue;
         if (lower == "browse.txt" && browse.empty())
             browse = name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/common.h"
+#include "foundation/files.h"
 #include "support/fixtures.h"
 #include "support/reports.h"
 
@@ -325,6 +326,19 @@ TEST_F(WorkingDirFilter, FolderAndNamesMayBeSpelledRelativeOrThroughLinks) {
     }
     std::filesystem::current_path(cwd);
     EXPECT_EQ(read_text(lump()), "lump data");
+}
+
+TEST_F(WorkingDirFilter, TheFoundationsWholeFileOperationsGoThroughTheFilter) {
+    ReportCatcher reports;
+    STRING_TO_FILE("overwritten", lump());
+    EXPECT_FALSE(WRITEABLECOPYFILE(dir.file("outside.bin"), lump()));
+    // Once for the open, once for the copy; the copy is also refused itself.
+    EXPECT_EQ(reports.count(errShowBug, "Illegally tried to open protected file " + lump()), 2)
+        << reports.all();
+    EXPECT_EQ(reports.count(errError, "denied by filter"), 1) << reports.all();
+    EXPECT_EQ(READ_FILE(lump()), "lump data") << "reading is still allowed";
+    STRING_TO_FILE("free", dir.file("outside.bin"));
+    EXPECT_EQ(read_text(dir.file("outside.bin")), "free");
 }
 
 TEST_F(WorkingDirFilter, SomeNamesStayWritable) {
