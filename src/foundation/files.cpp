@@ -549,9 +549,16 @@ std::string COPYDIRECTORY(const std::string& src, const std::string& dest, bool 
     }
     FINDFILES(src, "*", FIND_DIRS, copyhidden, names);
     for (const std::string& name : names) {
-        // A linked folder is not copied into itself over and over.
+        // A linked folder is copied as the same link: following it could copy
+        // a folder into itself over and over, or drag in a tree from elsewhere.
         struct stat st;
-        if (lstat(join(src, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
+        if (lstat(join(src, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = readlink(join(src, name).c_str(), target, sizeof target - 1);
+            if (n <= 0 || symlink(std::string(target, static_cast<size_t>(n)).c_str(), join(dest, name).c_str()) != 0)
+                return "copydirectory: Couldn't copy \"" + join(dest, name) + "\"";
+            continue;
+        }
         std::string err = COPYDIRECTORY(join(src, name), join(dest, name), copyhidden);
         if (!err.empty()) return err;
     }

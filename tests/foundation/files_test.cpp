@@ -393,6 +393,32 @@ TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
     EXPECT_TRUE(contains(log.log(), "os_shell_move: src file nothing does not exist")) << log.log();
 }
 
+TEST(Moves, AcrossFileSystemsCopyThenDeleteWithoutFollowingLinks) {
+    Sandbox box;
+    struct stat shm, here;
+    if (stat("/dev/shm", &shm) != 0 || stat(box.work().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second file system to move across";
+    TempDir outside;
+    write_file(outside.file("precious.txt"), "keep me");
+    const std::string src = "/dev/shm/qeltest-move-" + std::to_string(getpid());
+    fs::create_directories(src + "/sub");
+    write_file(src + "/a", "A");
+    write_file(src + "/sub/.b", "B");
+    fs::create_directory_symlink(outside.path(), src + "/sub/link");
+    write_file(src + ".file", "F");
+
+    EXPECT_TRUE(OS_SHELL_MOVE(src, "moved"));
+    EXPECT_TRUE(OS_SHELL_MOVE(src + ".file", "moved.file"));
+    EXPECT_TRUE(IS_NOT_FILE(src));
+    EXPECT_TRUE(IS_NOT_FILE(src + ".file"));
+    EXPECT_EQ(read_text("moved/a"), "A");
+    EXPECT_EQ(read_text("moved/sub/.b"), "B");
+    EXPECT_EQ(read_text("moved.file"), "F");
+    EXPECT_EQ(fs::read_symlink("moved/sub/link"), outside.path());
+    EXPECT_EQ(read_text(outside.file("precious.txt")), "keep me");
+}
+
 TEST(Moves, HostileNamesAreJustNames) {
     Sandbox box;
     const std::string name = "a\"b; $(touch pwned) 'c'";
