@@ -100,24 +100,33 @@ int fd_of(int32_t fnum) {
     return fd_table[fnum] - 1;
 }
 
+// Files are opened without waiting (a pipe in a game folder must not hang the
+// program); only a regular file is kept, and then waits again like any file.
+bool open_regular_file(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
 int32_t own_open(const std::string& path, FileAccess access, int32_t& fnum) {
     fnum = 0;
     if (path.empty()) return 1;
     int fd = -1;
+    const int flags = O_CLOEXEC | O_NONBLOCK;
     switch (access) {
-        case FileAccess::read: fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); break;
-        case FileAccess::write: fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); break;
+        case FileAccess::read: fd = ::open(path.c_str(), O_RDONLY | flags); break;
+        case FileAccess::write: fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | flags, 0666); break;
         case FileAccess::read_write:
-            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = ::open(path.c_str(), O_RDWR | flags);
+            if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
             break;
     }
     if (fd < 0) return 2;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return 2;
-    }
+    if (!open_regular_file(fd)) return 2;
     std::lock_guard<std::mutex> lock(fd_mutex);
     for (int32_t n = 1; n <= max_fnum; n++) {
         if (fd_table[n] == 0) {
@@ -198,10 +207,10 @@ bool own_put(int32_t fnum, int64_t pos, const void* buf, size_t n) {
 // Writes to a new name beside the destination and renames it over, so that a
 // link at the destination is replaced rather than written through.
 bool own_copyfile(const std::string& source, const std::string& destination) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0 || !open_regular_file(in)) return false;
     struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(in, &st) != 0) {
         ::close(in);
         return false;
     }

@@ -277,6 +277,7 @@ TEST(KillDir, SkipsWhatIsNotAFolder) {
     const Case cases[] = {
         {"plain", "killdir: 'plain' is not a directory, it is a file. Skipping."},
         {"gone", "killdir: 'gone' is not a directory, it is nonexistent. Skipping."},
+        {"/dev/null", "killdir: '/dev/null' is not a directory, it is a special file. Skipping."},
     };
     for (const Case& c : cases) {
         LogSandbox log;
@@ -370,6 +371,22 @@ TEST(ConfirmedCopy, ChecksTheSourceAndTheCopy) {
     LogSandbox log;
     EXPECT_FALSE(CONFIRMED_COPY("missing", "c"));
     EXPECT_TRUE(contains(log.log(), "ERROR: file missing was missing")) << log.log();
+}
+
+TEST(ConfirmedCopy, AFailedTreeCopyIsNamedAndRemoved) {
+    Sandbox box;
+    fs::create_directories("src/sub");
+    write_file("src/a", "A");
+    ASSERT_EQ(mkfifo("src/sub/pipe", 0600), 0);  // listed with the files, but no copy can be made
+    {
+        LogSandbox log;
+        EXPECT_FALSE(CONFIRMED_COPYDIRECTORY("src", "the_copy"));
+        EXPECT_TRUE(contains(log.log(), "copydirectory: Couldn't copy file \"the_copy/sub/pipe\"")) << log.log();
+    }
+    EXPECT_TRUE(IS_NOT_FILE("the_copy"));
+    fs::remove("src/sub/pipe");
+    EXPECT_TRUE(CONFIRMED_COPYDIRECTORY("src", "the_copy"));
+    EXPECT_EQ(read_text("the_copy/a"), "A");
 }
 
 TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
