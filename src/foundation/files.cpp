@@ -26,9 +26,7 @@
 const char* const FILETYPE_NAMES[5] = {"nonexistent", "a file", "a directory", "a special file",
                                        "unreadable"};
 
-// ---- Small private helpers ----------------------------------------------------
-// The shared path, string and OS helpers live in other modules being written at
-// the same time; these are the few this module needs, kept private.
+// ---- Small helpers shared with the folders and config modules -----------------
 namespace files_detail {
 
 std::string join(const std::string& folder, const std::string& name) {

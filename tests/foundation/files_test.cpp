@@ -645,3 +645,60 @@ TEST(Hashes, StringHashKnownValues) {
     EXPECT_EQ(STRHASH("abc"), 0x79E579E5u);
     EXPECT_NE(STRHASH("abcd"), STRHASH("abce"));
 }
+
+// ---- The seam to the file layer -----------------------------------------------
+
+namespace {
+
+// Stands in for the file layer with its filter: writes are refused, and every
+// copy and rename is recorded (and refused).
+struct Refusing {
+    static inline std::vector<std::string> calls;
+    static inline FileServiceHooks saved;
+    static int32_t open(const std::string& path, FileAccess access, int32_t& fnum) {
+        calls.push_back("open " + path);
+        if (access != FileAccess::read) {
+            fnum = 0;
+            return 1;
+        }
+        return saved.open(path, access, fnum);
+    }
+    static bool copy(const std::string& s, const std::string& d) {
+        calls.push_back("copy " + s + " " + d);
+        return false;
+    }
+    static bool rename(const std::string& s, const std::string& d) {
+        calls.push_back("rename " + s + " " + d);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(FileServiceSeam, OpensCopiesAndRenamesGoThroughTheInstalledService) {
+    Sandbox box;
+    write_file("a", "A");
+    Refusing::saved = file_service;
+    Refusing::calls.clear();
+    file_service.open = Refusing::open;
+    file_service.copyfile = Refusing::copy;
+    file_service.renamefile = Refusing::rename;
+
+    STRING_TO_FILE("new", "a");
+    EXPECT_FALSE(WRITEABLECOPYFILE("a", "b"));
+    EXPECT_FALSE(LOCAL_FILE_MOVE("a", "c"));
+    bool wrote;
+    {
+        LogSandbox log;
+        wrote = LINES_TO_FILE({"x"}, "d", "\n");
+        EXPECT_TRUE(contains(log.log(), "lines_to_file: Couldn't open d")) << log.log();
+    }
+    file_service = Refusing::saved;
+
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(read_text("a"), "A");
+    EXPECT_TRUE(IS_NOT_FILE("b"));
+    EXPECT_TRUE(IS_NOT_FILE("c"));
+    EXPECT_TRUE(IS_NOT_FILE("d"));
+    EXPECT_EQ(Refusing::calls, (std::vector<std::string>{"open a", "copy a b", "rename a c", "open d"}));
+}
