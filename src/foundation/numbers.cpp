@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/debuglog.h"
 #include "foundation/errors.h"
 
 int32_t round_to_int32(double d) {
@@ -137,8 +136,7 @@ void CLAMP_VALUE(int32_t& value, int32_t min, int32_t max, const std::string& de
     const int32_t old = value;
     value = BOUND(value, min, max);
     if (value != old)
-        DEBUG("Clamped invalid " + description + " value " + std::to_string(old) + " to " +
-              std::to_string(value));
+        _throw_error(errDebug, nullptr, 0, "Clamped invalid %s value %d to %d", description.c_str(), old, value);
 }
 
 int32_t SMALL(int32_t a, int32_t b) { return b < a ? b : a; }
@@ -226,7 +224,7 @@ bool RECT_COLLIDE_POINT(const RECTTYPE& r, const XYPAIR& p) {
 
 int32_t RECT_COLLIDE_POINT_VERTICAL_CHUNK(const RECTTYPE& r, const XYPAIR& p, int32_t chunk_spacing) {
     if (chunk_spacing == 0) {
-        DEBUG("divide by 0: chunk_spacing=0");
+        _throw_error(errDebug, nullptr, 0, "divide by 0: chunk_spacing=0");
         return -1;
     }
     if (!RECT_COLLIDE_POINT(r, p)) return -1;

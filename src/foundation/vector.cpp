@@ -9,7 +9,6 @@
 #include <new>
 #include <vector>
 
-#include "foundation/debuglog.h"
 #include "foundation/errors.h"
 
 // Misuse that would corrupt memory: reported with the position of the check.
@@ -579,7 +578,7 @@ void ARRAY_TO_VECTOR(array_t* vec, const StrArray& arr) { array_to_vector(vec, a
 
 template <class T>
 static void vector_to_array(GrowArray<T>& arr, array_t vec) {
-    if (!vec) DEBUG("vector_to_array: uninitialised vector is suspicious");
+    if (!vec) _throw_error(errDebug, nullptr, 0, "vector_to_array: uninitialised vector is suspicious");
     const int32_t len = array_length(vec);
     if (len == 0) {
         arr.redim(-1, -1);
