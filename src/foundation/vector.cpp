@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -545,7 +546,13 @@ std::string V_STR(array_t* vec) {
     const int32_t len = array_length(*vec);
     for (int32_t i = 0; i < len; i++) {
         if (i) out += ", ";
-        out += t->tostr ? t->tostr(elem_at(*vec, i)) : "<" + std::string(t->name) + ">";
+        if (t->tostr) {
+            out += t->tostr(elem_at(*vec, i));
+        } else {
+            out += '<';
+            out += t->name;
+            out += '>';
+        }
     }
     return out + "]";
 }
@@ -638,6 +645,14 @@ void* box_of(const void* p) {
 int sign_of(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 const std::string& str_of(const void* p) { return *static_cast<const std::string*>(p); }
 const char* zstr_or_empty(const char* s) { return s ? s : ""; }
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
 }  // namespace
 
 int INTEGER_COMPARE(const void* a, const void* b) {
@@ -680,7 +695,7 @@ int STRING_COMPARE(const void* a, const void* b) {
     }
 }
 uint32_t STRING_HASH(const void* a) { return stringhash(str_of(a)); }
-std::string STRING_STR(const void* a) { return "\"" + str_of(a) + "\""; }
+std::string STRING_STR(const void* a) { return quoted(str_of(a)); }
 void STRING_COPYCTOR(void* dest, const void* src) { new (dest) std::string(str_of(src)); }
 void STRING_DTOR(void* a) { static_cast<std::string*>(a)->~basic_string(); }
 void* STRING_COPY(const void* a) { return new std::string(str_of(a)); }
@@ -693,9 +708,7 @@ uint32_t ZSTRING_HASH(const void* a) {
     const char* s = zstr_or_empty(static_cast<const char*>(a));
     return stringhash(s, static_cast<int32_t>(std::strlen(s)));
 }
-std::string ZSTRING_STR(const void* a) {
-    return "\"" + std::string(zstr_or_empty(static_cast<const char*>(a))) + "\"";
-}
+std::string ZSTRING_STR(const void* a) { return quoted(zstr_or_empty(static_cast<const char*>(a))); }
 void* ZSTRING_COPY(const void* a) {
     if (!a) return nullptr;
     const size_t n = std::strlen(static_cast<const char*>(a)) + 1;

@@ -215,25 +215,25 @@ void v_free(T*& vec) {
 }
 
 namespace vector_detail {
-// The inline part of array_append: room is there and the element is plain bytes.
+// Element types whose built-in table copies bytewise: appending them when there
+// is room needs no call.
 template <class T>
-inline bool append_in_place(array_t h, const T& value) {
-    if (!h) return false;
-    array_header* hdr = static_cast<array_header*>(h) - 1;
-    const uint32_t len = hdr->len_temp & 0x7FFFFFFFu;
-    if (len >= static_cast<uint32_t>(hdr->allocated) || hdr->typetbl->copyctor ||
-        hdr->typetbl->element_len != sizeof(T))
-        return false;
-    static_cast<T*>(h)[len] = value;
-    hdr->len_temp++;
-    return true;
-}
+constexpr bool bytewise_table = std::is_same_v<T, int32_t> || std::is_same_v<T, double> ||
+                                std::is_same_v<T, void*> || std::is_same_v<T, const char*>;
 }  // namespace vector_detail
 
 template <class T>
 T* v_append(T*& vec, const T& value) {
-    if constexpr (std::is_trivially_copyable_v<T>) {
-        if (vector_detail::append_in_place<T>(vec, value)) return vec;
+    if constexpr (vector_detail::bytewise_table<T>) {
+        if (vec) {
+            array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
+            const uint32_t len = hdr->len_temp & 0x7FFFFFFFu;
+            if (len < static_cast<uint32_t>(hdr->allocated) && hdr->typetbl == vector_type_table<T>::get()) {
+                vec[len] = value;
+                hdr->len_temp++;
+                return vec;
+            }
+        }
     }
     array_t h = vec;
     array_append(&h, &value);
