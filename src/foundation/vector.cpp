@@ -696,8 +696,8 @@ int STRING_COMPARE(const void* a, const void* b) {
 }
 uint32_t STRING_HASH(const void* a) { return stringhash(str_of(a)); }
 std::string STRING_STR(const void* a) { return quoted(str_of(a)); }
-void STRING_COPYCTOR(void* dest, const void* src) { new (dest) std::string(str_of(src)); }
-void STRING_DTOR(void* a) { static_cast<std::string*>(a)->~basic_string(); }
+void STRING_COPYCTOR(void* dest, const void* src) { record_copyctor<std::string>(dest, src); }
+void STRING_DTOR(void* a) { record_dtor<std::string>(a); }
 void* STRING_COPY(const void* a) { return new std::string(str_of(a)); }
 void STRING_DELETE(void* box) { delete static_cast<std::string*>(box); }
 
@@ -756,12 +756,6 @@ void* XYPAIR_COPY(const void* a) { return box_of<XYPAIR>(a); }
 void XYPAIR_DELETE(void* box) { std::free(box); }
 
 namespace {
-void string_ctor(void* a) { new (a) std::string(); }
-void string_relocate(void* dest, void* src) {
-    auto* s = static_cast<std::string*>(src);
-    new (dest) std::string(std::move(*s));
-    s->~basic_string();
-}
 // Pointers are compared whole (a 32-bit compare would call distinct pointers equal).
 int any_ptr_compare(const void* a, const void* b) {
     const auto x = reinterpret_cast<intptr_t>(load<void*>(a));
@@ -784,9 +778,9 @@ const typetable type_tbl_integer = {sizeof(int32_t), PASS_BYVAL, nullptr, nullpt
 const typetable type_tbl_double = {sizeof(double), PASS_BYVAL, nullptr, nullptr, nullptr, DOUBLE_COPY,
                                    DOUBLE_DELETE, DOUBLE_COMPARE, DOUBLE_INEQUAL, nullptr, DOUBLE_STR,
                                    "double"};
-const typetable type_tbl_string = {sizeof(std::string), PASS_BYVAL, string_ctor, STRING_COPYCTOR,
+const typetable type_tbl_string = {sizeof(std::string), PASS_BYVAL, record_ctor<std::string>, STRING_COPYCTOR,
                                    STRING_DTOR, STRING_COPY, STRING_DELETE, STRING_COMPARE, nullptr,
-                                   STRING_HASH, STRING_STR, "string", string_relocate};
+                                   STRING_HASH, STRING_STR, "string", record_relocate<std::string>};
 const typetable type_tbl_zstring_ptr = {sizeof(const char*), PASS_BYVAL, nullptr, nullptr, nullptr,
                                         ZSTRING_PTR_COPY, ZSTRING_PTR_DELETE, ZSTRINGP_COMPARE, nullptr,
                                         nullptr, ZSTRINGP_STR, "zstring ptr"};

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "foundation/array.h"
 #include "foundation/common.h"
@@ -165,6 +167,30 @@ void VECTOR_TO_ARRAY(StrArray& arr, array_t vec);
 uint32_t stringhash(const void* data, int32_t len);
 inline uint32_t stringhash(const std::string& s) {
     return stringhash(s.data(), static_cast<int32_t>(s.size()));
+}
+
+// ---- Element functions for C++ record types ---------------------------------------
+// A table for a record that is not plain bytes (it holds a std::string, say)
+// takes these, so that its elements are built, copied, destroyed and moved as
+// C++ objects: {sizeof(T), PASS_BYVAL, record_ctor<T>, record_copyctor<T>,
+// record_dtor<T>, ..., "name", record_relocate<T>}.
+template <class T>
+void record_ctor(void* at) {
+    new (at) T();
+}
+template <class T>
+void record_copyctor(void* dest, const void* src) {
+    new (dest) T(*static_cast<const T*>(src));
+}
+template <class T>
+void record_dtor(void* at) {
+    static_cast<T*>(at)->~T();
+}
+template <class T>
+void record_relocate(void* dest, void* src) {
+    T* from = static_cast<T*>(src);
+    new (dest) T(std::move(*from));
+    from->~T();
 }
 
 // ---- Typed forms ----------------------------------------------------------------

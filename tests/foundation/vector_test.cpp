@@ -686,3 +686,49 @@ TEST(VectorElementFunctions, BoxesCopyAndDelete) {
     EXPECT_EQ(INTVEC_SUM(v), INT32_MIN);  // wraps
     v_free(v);
 }
+
+namespace {
+struct MenuLine {
+    int32_t id = 0;
+    std::string caption;
+};
+int menuline_comp(const void* a, const void* b) {
+    return INTEGER_COMPARE(&static_cast<const MenuLine*>(a)->id, &static_cast<const MenuLine*>(b)->id);
+}
+const typetable type_tbl_menuline = {sizeof(MenuLine), PASS_BYVAL, record_ctor<MenuLine>, record_copyctor<MenuLine>,
+                                     record_dtor<MenuLine>, nullptr, nullptr, menuline_comp, nullptr, nullptr,
+                                     nullptr, "MenuLine", record_relocate<MenuLine>};
+std::string captions(array_t v) {
+    std::string out;
+    for (int32_t i = 0; i < array_length(v); i++) out += static_cast<MenuLine*>(v)[i].caption + ";";
+    return out;
+}
+}  // namespace
+
+// Records holding strings move through their table on every reshuffle; a bytewise
+// move would leave strings pointing into freed blocks (ASan reports it).
+TEST(VectorRecords, RecordsWithStringsSurviveEveryMove) {
+    array_t v = nullptr;
+    array_new(&v, 0, 0, &type_tbl_menuline);
+    for (int32_t i = 0; i < 12; i++) {
+        MenuLine m{(i * 5) % 12, "line " + std::to_string(i)};
+        array_append(&v, &m);
+    }
+    MenuLine extra{99, "a caption long enough to live on the heap"};
+    array_insert(&v, 0, &extra);
+    array_insert(&v, 5, array_index(v, 0));
+    array_delete_slice(&v, 1, 4);
+    array_sort(v);
+    array_reverse(&v);
+    EXPECT_EQ(static_cast<MenuLine*>(v)[0].caption, "a caption long enough to live on the heap");
+    array_t w = nullptr;
+    array_new(&w, 0, 0, &type_tbl_menuline);
+    array_heappush(&w, array_index(v, 3));
+    array_heappush(&w, array_index(v, 0));
+    array_heappush(&w, array_index(v, 1));
+    array_heappop(&w);
+    array_extend_d(&v, &w);
+    array_resize(&v, 2);
+    EXPECT_EQ(captions(v), "a caption long enough to live on the heap;a caption long enough to live on the heap;");
+    array_free(&v);
+}
