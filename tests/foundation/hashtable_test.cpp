@@ -42,6 +42,19 @@ TEST(HashTable, BucketCountIsCutTo4096) {
     }
 }
 
+TEST(HashTable, UseBeforeConstructIsReportedNotACrash) {
+    ReportCapture reports;
+    HASHTABLE t;
+    t.ADD(1, 2);
+    EXPECT_TRUE(reports.has(errShowBug, "HashTable: used before CONSTRUCT"));
+    EXPECT_EQ(t.GET_INT(1, -9), -9);
+    EXPECT_FALSE(t.REMOVE(1, nullptr));
+    uint32_t state = 0;
+    void* key = nullptr;
+    EXPECT_EQ(t.ITER(state, nullptr, key), nullptr);
+    EXPECT_EQ(t.NUMITEMS, 0);
+}
+
 TEST(HashTable, IntegerKeysSharingABucket) {
     HASHTABLE t;
     t.CONSTRUCT(31);

@@ -282,6 +282,11 @@ TEST(VectorHandOver, AssignTakesTemporariesAndCopiesOthers) {
     EXPECT_EQ(capacity_of(dest), 5);
     EXPECT_EQ(capacity_of(src), 10);
 
+    // Assigning a vector to itself keeps it (freeing the destination first would free the source).
+    int32_t* same = src;
+    v_assign(src, same);
+    EXPECT_EQ(ints_of(src), (std::vector<int32_t>{7, 8, 9, 10, 11}));
+
     ReportCapture reports;
     int32_t* none = nullptr;
     v_assign(dest, none);
