@@ -13,7 +13,9 @@ namespace {
 constexpr int32_t N = 100000;
 
 // Keys spread like ids, not consecutive, so neither table gets an easy pattern.
-int32_t key_of(int32_t i) { return static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u >> 1); }
+int32_t key_of(int32_t i) {
+    return static_cast<int32_t>(static_cast<uint32_t>(i) * 2654435761u >> 1);
+}
 
 void BM_VectorAppend(benchmark::State& state) {
     for (auto _ : state) {

@@ -9,7 +9,9 @@
 
 // ---- Stacks -----------------------------------------------------------------
 
-static int32_t stack_depth(const STACK& st) { return static_cast<int32_t>(st.POS - st.BOTTOM); }
+static int32_t stack_depth(const STACK& st) {
+    return static_cast<int32_t>(st.POS - st.BOTTOM);
+}
 
 void CREATESTACK(STACK& st) {
     // 512 entries' worth, of which 508 are counted: CHECKOVERFLOW grows before the
@@ -68,15 +70,18 @@ void SETUPSTACK() {
     STACKSIZE = 8192;
 }
 
-int32_t STACKPOS() { return static_cast<int32_t>(STACKPTR - STACKBOTTOM); }
+int32_t STACKPOS() {
+    return static_cast<int32_t>(STACKPTR - STACKBOTTOM);
+}
 
 void PUSHDW(int32_t value) {
     const int32_t depth = STACKPOS();
     const int32_t size = STACKSIZE < 0 ? 0 : STACKSIZE;
     if (depth >= size) {
-        void* grown = size <= INT32_MAX / 4 - 8192
-                          ? std::realloc(STACKBOTTOM, (static_cast<size_t>(size) + 8192) * sizeof(int32_t))
-                          : nullptr;
+        void* grown =
+            size <= INT32_MAX / 4 - 8192
+                ? std::realloc(STACKBOTTOM, (static_cast<size_t>(size) + 8192) * sizeof(int32_t))
+                : nullptr;
         if (!grown) {
             _throw_error(errDebug, nullptr, 0, "stack: out of memory");
             return;
@@ -125,7 +130,9 @@ static bool locate_bit(size_t count, int32_t wordnum, int32_t bitnum, size_t& wo
     return true;
 }
 
-static int32_t last_index(size_t count) { return static_cast<int32_t>(count) - 1; }
+static int32_t last_index(size_t count) {
+    return static_cast<int32_t>(count) - 1;
+}
 
 void SETBIT(std::span<int32_t> bits, int32_t wordnum, int32_t bitnum, int32_t value) {
     size_t word;
@@ -166,9 +173,15 @@ static void append_one(GrowArray<T>& arr, T value) {
     arr[arr.ubound()] = std::move(value);
 }
 
-void A_APPEND(IntArray& arr, int32_t value) { append_one(arr, value); }
-void A_APPEND(StrArray& arr, const std::string& value) { append_one(arr, value); }
-void A_APPEND(IntStrArray& arr, int32_t i, const std::string& s) { append_one(arr, INTSTRPAIR{i, s}); }
+void A_APPEND(IntArray& arr, int32_t value) {
+    append_one(arr, value);
+}
+void A_APPEND(StrArray& arr, const std::string& value) {
+    append_one(arr, value);
+}
+void A_APPEND(IntStrArray& arr, int32_t i, const std::string& s) {
+    append_one(arr, INTSTRPAIR{i, s});
+}
 
 template <class T, class Match>
 static int32_t find_first(const GrowArray<T>& arr, Match match, int32_t notfound) {
@@ -178,16 +191,20 @@ static int32_t find_first(const GrowArray<T>& arr, Match match, int32_t notfound
 }
 
 int32_t A_FIND(const IntArray& arr, int32_t value, int32_t notfound) {
-    return find_first(arr, [&](int32_t v) { return v == value; }, notfound);
+    return find_first(
+        arr, [&](int32_t v) { return v == value; }, notfound);
 }
 int32_t A_FIND(const StrArray& arr, const std::string& value, int32_t notfound) {
-    return find_first(arr, [&](const std::string& v) { return v == value; }, notfound);
+    return find_first(
+        arr, [&](const std::string& v) { return v == value; }, notfound);
 }
 int32_t A_FIND(const IntStrArray& arr, int32_t value, int32_t notfound) {
-    return find_first(arr, [&](const INTSTRPAIR& p) { return p.I == value; }, notfound);
+    return find_first(
+        arr, [&](const INTSTRPAIR& p) { return p.I == value; }, notfound);
 }
 int32_t A_FIND(const IntStrArray& arr, const std::string& value, int32_t notfound) {
-    return find_first(arr, [&](const INTSTRPAIR& p) { return p.S == value; }, notfound);
+    return find_first(
+        arr, [&](const INTSTRPAIR& p) { return p.S == value; }, notfound);
 }
 
 static std::string ascii_lower(std::string s) {
@@ -198,11 +215,16 @@ static std::string ascii_lower(std::string s) {
 
 int32_t A_FINDCASEI(const StrArray& arr, const std::string& value, int32_t notfound) {
     const std::string want = ascii_lower(value);
-    return find_first(arr, [&](const std::string& v) { return ascii_lower(v) == want; }, notfound);
+    return find_first(
+        arr, [&](const std::string& v) { return ascii_lower(v) == want; }, notfound);
 }
 
-void A_COPY(const IntArray& from, IntArray& to) { to = from; }
-void A_COPY(const StrArray& from, StrArray& to) { to = from; }
+void A_COPY(const IntArray& from, IntArray& to) {
+    to = from;
+}
+void A_COPY(const StrArray& from, StrArray& to) {
+    to = from;
+}
 
 template <class T>
 static void insert_at(GrowArray<T>& arr, int32_t pos, const T& value) {
@@ -214,8 +236,12 @@ static void insert_at(GrowArray<T>& arr, int32_t pos, const T& value) {
     for (int32_t i = arr.ubound(); i > pos; i--) std::swap(arr[i], arr[i - 1]);
 }
 
-void A_INSERT(IntArray& arr, int32_t pos, int32_t value) { insert_at(arr, pos, value); }
-void A_INSERT(StrArray& arr, int32_t pos, const std::string& value) { insert_at(arr, pos, value); }
+void A_INSERT(IntArray& arr, int32_t pos, int32_t value) {
+    insert_at(arr, pos, value);
+}
+void A_INSERT(StrArray& arr, int32_t pos, const std::string& value) {
+    insert_at(arr, pos, value);
+}
 
 template <class T>
 static void shuffle_to_end(GrowArray<T>& arr, int32_t index) {
@@ -223,8 +249,12 @@ static void shuffle_to_end(GrowArray<T>& arr, int32_t index) {
     for (int32_t i = index; i < arr.ubound(); i++) std::swap(arr[i], arr[i + 1]);
 }
 
-void A_SHUFFLE_TO_END(IntArray& arr, int32_t index) { shuffle_to_end(arr, index); }
-void A_SHUFFLE_TO_END(StrArray& arr, int32_t index) { shuffle_to_end(arr, index); }
+void A_SHUFFLE_TO_END(IntArray& arr, int32_t index) {
+    shuffle_to_end(arr, index);
+}
+void A_SHUFFLE_TO_END(StrArray& arr, int32_t index) {
+    shuffle_to_end(arr, index);
+}
 
 template <class T>
 static T pop_at(GrowArray<T>& arr, int32_t index) {
@@ -236,10 +266,18 @@ static T pop_at(GrowArray<T>& arr, int32_t index) {
     return value;
 }
 
-int32_t A_POP(IntArray& arr) { return pop_at(arr, arr.ubound()); }
-int32_t A_POP(IntArray& arr, int32_t index) { return pop_at(arr, index); }
-std::string A_POP(StrArray& arr) { return pop_at(arr, arr.ubound()); }
-std::string A_POP(StrArray& arr, int32_t index) { return pop_at(arr, index); }
+int32_t A_POP(IntArray& arr) {
+    return pop_at(arr, arr.ubound());
+}
+int32_t A_POP(IntArray& arr, int32_t index) {
+    return pop_at(arr, index);
+}
+std::string A_POP(StrArray& arr) {
+    return pop_at(arr, arr.ubound());
+}
+std::string A_POP(StrArray& arr, int32_t index) {
+    return pop_at(arr, index);
+}
 
 template <class T>
 static int32_t remove_value(GrowArray<T>& arr, const T& value) {
@@ -250,8 +288,12 @@ static int32_t remove_value(GrowArray<T>& arr, const T& value) {
     return at;
 }
 
-int32_t A_REMOVE(IntArray& arr, int32_t value) { return remove_value(arr, value); }
-int32_t A_REMOVE(StrArray& arr, const std::string& value) { return remove_value(arr, value); }
+int32_t A_REMOVE(IntArray& arr, int32_t value) {
+    return remove_value(arr, value);
+}
+int32_t A_REMOVE(StrArray& arr, const std::string& value) {
+    return remove_value(arr, value);
+}
 
 void INVERT_PERMUTATION(const IntArray& in, IntArray& out) {
     for (int32_t i = std::max(0, in.lbound()); i <= in.ubound(); i++) {
@@ -279,11 +321,13 @@ static int32_t prepare_indices(IntArray& indices, int32_t number) {
     if (number == 0) number = indices.ubound() + 1;
     if (number <= 0) return 0;
     if (indices.lbound() > 0 || indices.ubound() < number - 1)
-        indices.redim_preserve(std::min(indices.lbound(), 0), std::max(indices.ubound(), number - 1));
+        indices.redim_preserve(std::min(indices.lbound(), 0),
+                               std::max(indices.ubound(), number - 1));
     return number;
 }
 
-void SORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number, int32_t stride) {
+void SORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number,
+                           int32_t stride) {
     number = prepare_indices(indices, number);
     if (number == 0) return;
     std::vector<int32_t> keys(static_cast<size_t>(number));
@@ -309,7 +353,9 @@ int INTEGERPTR_COMPARE(const void* a, const void* b) {
     return INTEGER_COMPARE(&x, &y);
 }
 
-int STRINGPTR_COMPARE(const void* a, const void* b) { return STRING_COMPARE(a, b); }
+int STRINGPTR_COMPARE(const void* a, const void* b) {
+    return STRING_COMPARE(a, b);
+}
 
 namespace {
 struct KeyRef {
@@ -318,7 +364,8 @@ struct KeyRef {
 };
 FnCompare qsort_key_compare = nullptr;
 int compare_keyrefs(const void* a, const void* b) {
-    return qsort_key_compare(static_cast<const KeyRef*>(a)->key, static_cast<const KeyRef*>(b)->key);
+    return qsort_key_compare(static_cast<const KeyRef*>(a)->key,
+                             static_cast<const KeyRef*>(b)->key);
 }
 }  // namespace
 
@@ -335,17 +382,21 @@ static void QSORT_INDICES(IntArray& indices, const void* first_key, int32_t numb
     for (int32_t i = 0; i < number; i++) indices[i] = refs[i].pos;
 }
 
-void QSORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number, int32_t stride) {
+void QSORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number,
+                            int32_t stride) {
     QSORT_INDICES(indices, first_key, number, stride, INTEGERPTR_COMPARE);
 }
 
-void QSORT_STRINGS_INDICES(IntArray& indices, const void* first_key, int32_t number, int32_t stride) {
+void QSORT_STRINGS_INDICES(IntArray& indices, const void* first_key, int32_t number,
+                           int32_t stride) {
     QSORT_INDICES(indices, first_key, number, stride, STRINGPTR_COMPARE);
 }
 
 // ---- String cache -----------------------------------------------------------
 
-static bool cache_usable(const IntStrArray& cache) { return cache.lbound() <= 0 && cache.ubound() >= 0; }
+static bool cache_usable(const IntStrArray& cache) {
+    return cache.lbound() <= 0 && cache.ubound() >= 0;
+}
 
 std::string SEARCH_STRING_CACHE(IntStrArray& cache, int32_t key, const std::string& context) {
     if (!cache_usable(cache)) return "";

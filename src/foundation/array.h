@@ -15,7 +15,7 @@
 // A new array is that empty list.
 template <class T>
 class GrowArray {
-public:
+  public:
     GrowArray() : items_(1) {}
     GrowArray(int32_t lb, int32_t ub) { redim(lb, ub); }
 
@@ -48,7 +48,7 @@ public:
     const T* begin() const { return items_.data(); }
     const T* end() const { return items_.data() + items_.size(); }
 
-private:
+  private:
     int32_t lb_ = -1;
     std::vector<T> items_;
 };
@@ -139,11 +139,14 @@ void INVERT_PERMUTATION(IntArray& arr);
 // order; number 0 means indices' upper bound + 1. The index array is grown
 // when it is too short.
 // Stable (equal keys keep their input order).
-void SORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number, int32_t stride);
+void SORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number,
+                           int32_t stride);
 // Through qsort: equal keys may come out in any order.
-void QSORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number, int32_t stride);
+void QSORT_INTEGERS_INDICES(IntArray& indices, const void* first_key, int32_t number,
+                            int32_t stride);
 // Keys are std::string engine strings.
-void QSORT_STRINGS_INDICES(IntArray& indices, const void* first_key, int32_t number, int32_t stride);
+void QSORT_STRINGS_INDICES(IntArray& indices, const void* first_key, int32_t number,
+                           int32_t stride);
 // Compares two addresses of keys.
 int INTEGERPTR_COMPARE(const void* a, const void* b);
 int STRINGPTR_COMPARE(const void* a, const void* b);

@@ -22,7 +22,8 @@ int HASHBUCKETITEM_COMPARE_FUNC(const void* a, const void* b) {
     const auto& x = *static_cast<const HASHBUCKETITEM*>(a);
     const auto& y = *static_cast<const HASHBUCKETITEM*>(b);
     if (x.HASH != y.HASH) return x.HASH < y.HASH ? -1 : 1;
-    if (x.KEY != y.KEY) return reinterpret_cast<uintptr_t>(x.KEY) < reinterpret_cast<uintptr_t>(y.KEY) ? -1 : 1;
+    if (x.KEY != y.KEY)
+        return reinterpret_cast<uintptr_t>(x.KEY) < reinterpret_cast<uintptr_t>(y.KEY) ? -1 : 1;
     if (x.VALUE != y.VALUE)
         return reinterpret_cast<uintptr_t>(x.VALUE) < reinterpret_cast<uintptr_t>(y.VALUE) ? -1 : 1;
     return 0;
@@ -34,12 +35,22 @@ void* HASHBUCKETITEM_COPY(const void* a) {
     return box;
 }
 
-void HASHBUCKETITEM_DELETE(void* box) { std::free(box); }
+void HASHBUCKETITEM_DELETE(void* box) {
+    std::free(box);
+}
 
-const typetable type_tbl_HashBucketItem = {sizeof(HASHBUCKETITEM), PASS_BYVAL, nullptr,
-                                           HASHBUCKETITEM_COPYCONSTR_FUNC, nullptr, HASHBUCKETITEM_COPY,
-                                           HASHBUCKETITEM_DELETE, HASHBUCKETITEM_COMPARE_FUNC, nullptr, nullptr,
-                                           nullptr, "HashBucketItem"};
+const typetable type_tbl_HashBucketItem = {sizeof(HASHBUCKETITEM),
+                                           PASS_BYVAL,
+                                           nullptr,
+                                           HASHBUCKETITEM_COPYCONSTR_FUNC,
+                                           nullptr,
+                                           HASHBUCKETITEM_COPY,
+                                           HASHBUCKETITEM_DELETE,
+                                           HASHBUCKETITEM_COMPARE_FUNC,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           "HashBucketItem"};
 
 FnCompare HASHTABLE_KEY_COMPARE = nullptr;
 
@@ -57,13 +68,17 @@ constexpr uint32_t MAX_BUCKETS = 4096;  // the iteration state keeps the bucket 
 constexpr uint32_t ITER_DONE = 0xFFFFFFFFu;
 void* const GET_STR_SENTINEL = HASHTABLE::int_value(-1234);
 
-int32_t bucket_length(const HASHBUCKETITEM* bucket) { return array_length(const_cast<HASHBUCKETITEM*>(bucket)); }
+int32_t bucket_length(const HASHBUCKETITEM* bucket) {
+    return array_length(const_cast<HASHBUCKETITEM*>(bucket));
+}
 }  // namespace
 
 void HASHTABLE::CONSTRUCT(int32_t tablesize) {
     DESTRUCT();
     // No owner asks for fewer than one bucket; one keeps the bucket choice defined.
-    TABLESIZE = tablesize < 1 ? 1 : (static_cast<uint32_t>(tablesize) > MAX_BUCKETS ? MAX_BUCKETS : tablesize);
+    TABLESIZE = tablesize < 1
+                    ? 1
+                    : (static_cast<uint32_t>(tablesize) > MAX_BUCKETS ? MAX_BUCKETS : tablesize);
     TABLE.assign(TABLESIZE, nullptr);
     NUMITEMS = 0;
     KEY_COMPARE = nullptr;
@@ -110,7 +125,8 @@ uint32_t HASHTABLE::HASH_KEY(const void* key) const {
     if (KEY_HASH) return KEY_HASH(key);
     if (!key) return 0;
     if (KEY_LENGTH <= 0) {
-        _throw_error(errShowBug, nullptr, 0, "HashTable: can't hash ptr; use TypeTable constructor");
+        _throw_error(errShowBug, nullptr, 0,
+                     "HashTable: can't hash ptr; use TypeTable constructor");
         return stringhash(nullptr, 0);
     }
     return stringhash(key, KEY_LENGTH);
@@ -171,7 +187,8 @@ void* HASHTABLE::GET(int32_t hash, void* default_value, const void* key) const {
     return item ? item->VALUE : default_value;
 }
 
-std::string HASHTABLE::GET_STR(int32_t hash, const std::string& default_value, const void* key) const {
+std::string HASHTABLE::GET_STR(int32_t hash, const std::string& default_value,
+                               const void* key) const {
     void* v = GET(hash, GET_STR_SENTINEL, key);
     if (v == GET_STR_SENTINEL) return default_value;
     if (VALUE_IS_STRING) return v ? *static_cast<const std::string*>(v) : std::string();
@@ -217,7 +234,8 @@ void* HASHTABLE::ITER(uint32_t& state, void* previous_value, void*& key_out) con
         i = std::min(i - 1, bucket_length(bucket) - 1);
         while (i >= 0 && bucket[i].VALUE != previous_value) i--;
         if (i < 0) {
-            _throw_error(errShowBug, nullptr, 0, "HashTable.iter: item has been deleted from the table");
+            _throw_error(errShowBug, nullptr, 0,
+                         "HashTable.iter: item has been deleted from the table");
             state = ITER_DONE;
             return nullptr;
         }
@@ -269,7 +287,8 @@ array_t HASHTABLE::KEYS() const {
     return keys;
 }
 
-void STRHASHTABLE::CONSTRUCT(int32_t tablesize, const typetable* value_tbl, bool copy_and_delete_values) {
+void STRHASHTABLE::CONSTRUCT(int32_t tablesize, const typetable* value_tbl,
+                             bool copy_and_delete_values) {
     HASHTABLE::CONSTRUCT(tablesize, &type_tbl_string, true, value_tbl, copy_and_delete_values);
 }
 
@@ -283,7 +302,8 @@ std::string STRHASHTABLE::GET_STR(const std::string& key, const std::string& def
 
 namespace {
 DLISTITEM* links(const DOUBLELIST* list, const void* item) {
-    return reinterpret_cast<DLISTITEM*>(static_cast<char*>(const_cast<void*>(item)) + list->MEMBEROFFSET);
+    return reinterpret_cast<DLISTITEM*>(static_cast<char*>(const_cast<void*>(item)) +
+                                        list->MEMBEROFFSET);
 }
 }  // namespace
 

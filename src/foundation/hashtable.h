@@ -9,9 +9,9 @@
 #include "foundation/vector.h"
 
 struct HASHBUCKETITEM {
-    int32_t HASH = 0;       // for integer keys, the key itself
-    void* KEY = nullptr;    // null for integer keys
-    union {                 // integer values are stored in the low 32 bits, rest zero
+    int32_t HASH = 0;     // for integer keys, the key itself
+    void* KEY = nullptr;  // null for integer keys
+    union {               // integer values are stored in the low 32 bits, rest zero
         void* VALUE = nullptr;
         int32_t VALUE_INT;
     };
@@ -105,17 +105,20 @@ struct HASHTABLE {
     }
     bool REMOVE(const void* key) { return REMOVE(static_cast<int32_t>(HASH_KEY(key)), key); }
 
-    static void* int_value(int32_t v) { return reinterpret_cast<void*>(uintptr_t{static_cast<uint32_t>(v)}); }
+    static void* int_value(int32_t v) {
+        return reinterpret_cast<void*>(uintptr_t{static_cast<uint32_t>(v)});
+    }
     static int32_t int_of(void* p) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-private:
+  private:
     HASHBUCKETITEM* find_item(int32_t hash, const void* key) const;
     void free_item(HASHBUCKETITEM& item);
 };
 
 // A HASHTABLE keyed by engine strings (copied and owned), hashed with stringhash.
 struct STRHASHTABLE : HASHTABLE {
-    void CONSTRUCT(int32_t tablesize, const typetable* value_tbl = nullptr, bool copy_and_delete_values = false);
+    void CONSTRUCT(int32_t tablesize, const typetable* value_tbl = nullptr,
+                   bool copy_and_delete_values = false);
     void ADD(const std::string& key, void* value) { HASHTABLE::ADD(shash(key), value, &key); }
     void ADD(const std::string& key, int32_t value) { ADD(key, int_value(value)); }
     void SET(const std::string& key, void* value) { HASHTABLE::SET(shash(key), value, &key); }
@@ -130,7 +133,7 @@ struct STRHASHTABLE : HASHTABLE {
     std::string GET_STR(const std::string& key, const std::string& default_value) const;
     bool REMOVE(const std::string& key) { return HASHTABLE::REMOVE(shash(key), &key); }
 
-private:
+  private:
     static int32_t shash(const std::string& key) { return static_cast<int32_t>(stringhash(key)); }
 };
 

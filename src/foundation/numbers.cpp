@@ -16,35 +16,86 @@ int32_t round_to_int32(double d) {
 
 // ---- XYPAIR -----------------------------------------------------------------
 
-bool operator==(const XYPAIR& a, const XYPAIR& b) { return a.X == b.X && a.Y == b.Y; }
-bool operator==(const XYPAIR& a, int32_t n) { return a.X == n && a.Y == n; }
-bool operator<(const XYPAIR& a, const XYPAIR& b) { return a.X < b.X && a.Y < b.Y; }
-bool operator<=(const XYPAIR& a, const XYPAIR& b) { return a.X <= b.X && a.Y <= b.Y; }
-bool operator>(const XYPAIR& a, const XYPAIR& b) { return a.X > b.X && a.Y > b.Y; }
-bool operator>=(const XYPAIR& a, const XYPAIR& b) { return a.X >= b.X && a.Y >= b.Y; }
-bool operator<(const XYPAIR& a, int32_t n) { return a.X < n && a.Y < n; }
-bool operator<=(const XYPAIR& a, int32_t n) { return a.X <= n && a.Y <= n; }
-bool operator>(const XYPAIR& a, int32_t n) { return a.X > n && a.Y > n; }
-bool operator>=(const XYPAIR& a, int32_t n) { return a.X >= n && a.Y >= n; }
-
-XYPAIR operator+(const XYPAIR& a, const XYPAIR& b) { return {wrap_add(a.X, b.X), wrap_add(a.Y, b.Y)}; }
-XYPAIR operator+(const XYPAIR& a, int32_t n) { return {wrap_add(a.X, n), wrap_add(a.Y, n)}; }
-XYPAIR operator-(const XYPAIR& a, const XYPAIR& b) { return {wrap_sub(a.X, b.X), wrap_sub(a.Y, b.Y)}; }
-XYPAIR operator-(const XYPAIR& a, int32_t n) { return {wrap_sub(a.X, n), wrap_sub(a.Y, n)}; }
-XYPAIR operator*(const XYPAIR& a, const XYPAIR& b) { return {wrap_mul(a.X, b.X), wrap_mul(a.Y, b.Y)}; }
-XYPAIR operator*(const XYPAIR& a, int32_t n) { return {wrap_mul(a.X, n), wrap_mul(a.Y, n)}; }
-XYPAIR operator-(const XYPAIR& a) { return {wrap_neg(a.X), wrap_neg(a.Y)}; }
-XYPAIR operator*(const XYPAIR& a, double d) { return {round_to_int32(a.X * d), round_to_int32(a.Y * d)}; }
-XYPAIR operator/(const XYPAIR& a, const XYPAIR& b) {
-    return {round_to_int32(static_cast<double>(a.X) / b.X), round_to_int32(static_cast<double>(a.Y) / b.Y)};
+bool operator==(const XYPAIR& a, const XYPAIR& b) {
+    return a.X == b.X && a.Y == b.Y;
 }
-XYPAIR operator/(const XYPAIR& a, double d) { return {round_to_int32(a.X / d), round_to_int32(a.Y / d)}; }
-XYPAIR idiv(const XYPAIR& a, const XYPAIR& b) { return {wrap_div(a.X, b.X), wrap_div(a.Y, b.Y)}; }
-XYPAIR idiv(const XYPAIR& a, int32_t n) { return {wrap_div(a.X, n), wrap_div(a.Y, n)}; }
-XYPAIR operator%(const XYPAIR& a, const XYPAIR& b) { return {wrap_mod(a.X, b.X), wrap_mod(a.Y, b.Y)}; }
-XYPAIR operator%(const XYPAIR& a, int32_t n) { return {wrap_mod(a.X, n), wrap_mod(a.Y, n)}; }
-XYPAIR abs(const XYPAIR& a) { return {a.X < 0 ? wrap_neg(a.X) : a.X, a.Y < 0 ? wrap_neg(a.Y) : a.Y}; }
-std::string STR(const XYPAIR& a) { return std::to_string(a.X) + "," + std::to_string(a.Y); }
+bool operator==(const XYPAIR& a, int32_t n) {
+    return a.X == n && a.Y == n;
+}
+bool operator<(const XYPAIR& a, const XYPAIR& b) {
+    return a.X < b.X && a.Y < b.Y;
+}
+bool operator<=(const XYPAIR& a, const XYPAIR& b) {
+    return a.X <= b.X && a.Y <= b.Y;
+}
+bool operator>(const XYPAIR& a, const XYPAIR& b) {
+    return a.X > b.X && a.Y > b.Y;
+}
+bool operator>=(const XYPAIR& a, const XYPAIR& b) {
+    return a.X >= b.X && a.Y >= b.Y;
+}
+bool operator<(const XYPAIR& a, int32_t n) {
+    return a.X < n && a.Y < n;
+}
+bool operator<=(const XYPAIR& a, int32_t n) {
+    return a.X <= n && a.Y <= n;
+}
+bool operator>(const XYPAIR& a, int32_t n) {
+    return a.X > n && a.Y > n;
+}
+bool operator>=(const XYPAIR& a, int32_t n) {
+    return a.X >= n && a.Y >= n;
+}
+
+XYPAIR operator+(const XYPAIR& a, const XYPAIR& b) {
+    return {wrap_add(a.X, b.X), wrap_add(a.Y, b.Y)};
+}
+XYPAIR operator+(const XYPAIR& a, int32_t n) {
+    return {wrap_add(a.X, n), wrap_add(a.Y, n)};
+}
+XYPAIR operator-(const XYPAIR& a, const XYPAIR& b) {
+    return {wrap_sub(a.X, b.X), wrap_sub(a.Y, b.Y)};
+}
+XYPAIR operator-(const XYPAIR& a, int32_t n) {
+    return {wrap_sub(a.X, n), wrap_sub(a.Y, n)};
+}
+XYPAIR operator*(const XYPAIR& a, const XYPAIR& b) {
+    return {wrap_mul(a.X, b.X), wrap_mul(a.Y, b.Y)};
+}
+XYPAIR operator*(const XYPAIR& a, int32_t n) {
+    return {wrap_mul(a.X, n), wrap_mul(a.Y, n)};
+}
+XYPAIR operator-(const XYPAIR& a) {
+    return {wrap_neg(a.X), wrap_neg(a.Y)};
+}
+XYPAIR operator*(const XYPAIR& a, double d) {
+    return {round_to_int32(a.X * d), round_to_int32(a.Y * d)};
+}
+XYPAIR operator/(const XYPAIR& a, const XYPAIR& b) {
+    return {round_to_int32(static_cast<double>(a.X) / b.X),
+            round_to_int32(static_cast<double>(a.Y) / b.Y)};
+}
+XYPAIR operator/(const XYPAIR& a, double d) {
+    return {round_to_int32(a.X / d), round_to_int32(a.Y / d)};
+}
+XYPAIR idiv(const XYPAIR& a, const XYPAIR& b) {
+    return {wrap_div(a.X, b.X), wrap_div(a.Y, b.Y)};
+}
+XYPAIR idiv(const XYPAIR& a, int32_t n) {
+    return {wrap_div(a.X, n), wrap_div(a.Y, n)};
+}
+XYPAIR operator%(const XYPAIR& a, const XYPAIR& b) {
+    return {wrap_mod(a.X, b.X), wrap_mod(a.Y, b.Y)};
+}
+XYPAIR operator%(const XYPAIR& a, int32_t n) {
+    return {wrap_mod(a.X, n), wrap_mod(a.Y, n)};
+}
+XYPAIR abs(const XYPAIR& a) {
+    return {a.X < 0 ? wrap_neg(a.X) : a.X, a.Y < 0 ? wrap_neg(a.Y) : a.Y};
+}
+std::string STR(const XYPAIR& a) {
+    return std::to_string(a.X) + "," + std::to_string(a.Y);
+}
 
 // ---- RECTTYPE ---------------------------------------------------------------
 
@@ -88,15 +139,26 @@ int32_t XYPAIR_TO_DIRECTION(const XYPAIR& p) {
 
 void XYPAIR_MOVE(XYPAIR& p, int32_t direction, int32_t amount) {
     switch (direction) {
-        case 0: p.Y = wrap_sub(p.Y, amount); break;
-        case 1: p.X = wrap_add(p.X, amount); break;
-        case 2: p.Y = wrap_add(p.Y, amount); break;
-        case 3: p.X = wrap_sub(p.X, amount); break;
-        default: _throw_error(errShowBug, nullptr, 0, "xypair_move: invalid direction %d", direction);
+        case 0:
+            p.Y = wrap_sub(p.Y, amount);
+            break;
+        case 1:
+            p.X = wrap_add(p.X, amount);
+            break;
+        case 2:
+            p.Y = wrap_add(p.Y, amount);
+            break;
+        case 3:
+            p.X = wrap_sub(p.X, amount);
+            break;
+        default:
+            _throw_error(errShowBug, nullptr, 0, "xypair_move: invalid direction %d", direction);
     }
 }
 
-static int32_t wrap_abs(int32_t v) { return v < 0 ? wrap_neg(v) : v; }
+static int32_t wrap_abs(int32_t v) {
+    return v < 0 ? wrap_neg(v) : v;
+}
 
 int32_t XYPAIR_MANHATTAN_DISTANCE(const XYPAIR& a, const XYPAIR& b) {
     return wrap_add(wrap_abs(wrap_sub(a.X, b.X)), wrap_abs(wrap_sub(a.Y, b.Y)));
@@ -127,24 +189,45 @@ static T bound_of(T n, T lowest, T highest) {
     if (n < lowest) return lowest;
     return n;
 }
-int32_t BOUND(int32_t n, int32_t lowest, int32_t highest) { return bound_of(n, lowest, highest); }
-int64_t BOUND(int64_t n, int64_t lowest, int64_t highest) { return bound_of(n, lowest, highest); }
-double BOUND(double n, double lowest, double highest) { return bound_of(n, lowest, highest); }
-bool IN_BOUND(int32_t n, int32_t lowest, int32_t highest) { return n >= lowest && n <= highest; }
+int32_t BOUND(int32_t n, int32_t lowest, int32_t highest) {
+    return bound_of(n, lowest, highest);
+}
+int64_t BOUND(int64_t n, int64_t lowest, int64_t highest) {
+    return bound_of(n, lowest, highest);
+}
+double BOUND(double n, double lowest, double highest) {
+    return bound_of(n, lowest, highest);
+}
+bool IN_BOUND(int32_t n, int32_t lowest, int32_t highest) {
+    return n >= lowest && n <= highest;
+}
 
 void CLAMP_VALUE(int32_t& value, int32_t min, int32_t max, const std::string& description) {
     const int32_t old = value;
     value = BOUND(value, min, max);
     if (value != old)
-        _throw_error(errDebug, nullptr, 0, "Clamped invalid %s value %d to %d", description.c_str(), old, value);
+        _throw_error(errDebug, nullptr, 0, "Clamped invalid %s value %d to %d", description.c_str(),
+                     old, value);
 }
 
-int32_t SMALL(int32_t a, int32_t b) { return b < a ? b : a; }
-int64_t SMALL(int64_t a, int64_t b) { return b < a ? b : a; }
-double SMALL(double a, double b) { return b < a ? b : a; }
-int32_t LARGE(int32_t a, int32_t b) { return b > a ? b : a; }
-int64_t LARGE(int64_t a, int64_t b) { return b > a ? b : a; }
-double LARGE(double a, double b) { return b > a ? b : a; }
+int32_t SMALL(int32_t a, int32_t b) {
+    return b < a ? b : a;
+}
+int64_t SMALL(int64_t a, int64_t b) {
+    return b < a ? b : a;
+}
+double SMALL(double a, double b) {
+    return b < a ? b : a;
+}
+int32_t LARGE(int32_t a, int32_t b) {
+    return b > a ? b : a;
+}
+int64_t LARGE(int64_t a, int64_t b) {
+    return b > a ? b : a;
+}
+double LARGE(double a, double b) {
+    return b > a ? b : a;
+}
 
 // Worked in a wider type, so that no sum or span can overflow.
 int32_t LOOPVAR(int32_t& var, int32_t min, int32_t max, int32_t increment) {
@@ -163,8 +246,12 @@ int64_t LOOPVAR(int64_t& var, int64_t min, int64_t max, int64_t increment) {
     return var;
 }
 
-int32_t BITCOUNT(uint32_t v) { return std::popcount(v); }
-int32_t CEILING(int32_t n) { return n; }
+int32_t BITCOUNT(uint32_t v) {
+    return std::popcount(v);
+}
+int32_t CEILING(int32_t n) {
+    return n;
+}
 
 // ---- Relative positions -----------------------------------------------------
 
@@ -222,7 +309,8 @@ bool RECT_COLLIDE_POINT(const RECTTYPE& r, const XYPAIR& p) {
     return p.X >= r.X && p.X < int64_t{r.X} + r.WIDE && p.Y >= r.Y && p.Y < int64_t{r.Y} + r.HIGH;
 }
 
-int32_t RECT_COLLIDE_POINT_VERTICAL_CHUNK(const RECTTYPE& r, const XYPAIR& p, int32_t chunk_spacing) {
+int32_t RECT_COLLIDE_POINT_VERTICAL_CHUNK(const RECTTYPE& r, const XYPAIR& p,
+                                          int32_t chunk_spacing) {
     if (chunk_spacing == 0) {
         _throw_error(errDebug, nullptr, 0, "divide by 0: chunk_spacing=0");
         return -1;
@@ -298,15 +386,19 @@ void RESEED_PRNG(double seed) {
     prng.seed(word);
 }
 
-double RANDO() { return prng.next() * (1.0 / 4294967296.0); }
+double RANDO() {
+    return prng.next() * (1.0 / 4294967296.0);
+}
 
-int32_t RANDINT(int32_t limit) { return static_cast<int32_t>(std::floor(RANDO() * limit)); }
+int32_t RANDINT(int32_t limit) {
+    return static_cast<int32_t>(std::floor(RANDO() * limit));
+}
 
 int32_t RANGE(int32_t number, int32_t percent) {
     const double a_real = std::nearbyint(number / 100.0 * percent);
     const int64_t a = static_cast<int64_t>(a_real);  // at most 2^31 * 2^31 / 100: fits
-    const double r = std::floor(RANDO() * static_cast<double>(a) * 2) + static_cast<double>(number) -
-                     static_cast<double>(a);
+    const double r = std::floor(RANDO() * static_cast<double>(a) * 2) +
+                     static_cast<double>(number) - static_cast<double>(a);
     return static_cast<int32_t>(BOUND(r, -2147483648.0, 2147483647.0));
 }
 
@@ -330,8 +422,12 @@ bool ISFINITE(float v) {
     constexpr float m = std::numeric_limits<float>::max();
     return v <= m && v >= -m;
 }
-bool ISNAN(double v) { return std::isnan(v); }
-bool ISNAN(float v) { return std::isnan(v); }
+bool ISNAN(double v) {
+    return std::isnan(v);
+}
+bool ISNAN(float v) {
+    return std::isnan(v);
+}
 
 double FUZZYTHRESHOLD(double value, double low, double high) {
     if (low > high) {

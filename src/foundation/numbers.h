@@ -18,11 +18,17 @@ constexpr int32_t wrap_sub(int32_t a, int32_t b) {
 constexpr int32_t wrap_mul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-constexpr int32_t wrap_neg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+constexpr int32_t wrap_neg(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
 // Division and remainder truncate toward zero; -2147483648 / -1 wraps to
 // itself (remainder 0) instead of trapping. Division by zero is the caller's to avoid.
-constexpr int32_t wrap_div(int32_t a, int32_t b) { return b == -1 ? wrap_neg(a) : a / b; }
-constexpr int32_t wrap_mod(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+constexpr int32_t wrap_div(int32_t a, int32_t b) {
+    return b == -1 ? wrap_neg(a) : a / b;
+}
+constexpr int32_t wrap_mod(int32_t a, int32_t b) {
+    return b == -1 ? 0 : a % b;
+}
 
 // Rounds to the nearest integer, exact halves to the even neighbour; values
 // outside the 32-bit range (and NaN) give -2147483648.
@@ -176,7 +182,8 @@ void CORNERS_TO_RECT(const XYPAIR& a, const XYPAIR& b, RECTTYPE& result);
 void CORNERS_TO_RECT_INCLUSIVE(const XYPAIR& a, const XYPAIR& b, RECTTYPE& result);
 bool RECT_COLLIDE_POINT(const RECTTYPE& r, const XYPAIR& p);
 // The row of equal-height rows (chunk_spacing apart) the point falls in, or -1.
-int32_t RECT_COLLIDE_POINT_VERTICAL_CHUNK(const RECTTYPE& r, const XYPAIR& p, int32_t chunk_spacing);
+int32_t RECT_COLLIDE_POINT_VERTICAL_CHUNK(const RECTTYPE& r, const XYPAIR& p,
+                                          int32_t chunk_spacing);
 
 // ---- Random numbers ---------------------------------------------------------
 // One Mersenne Twister for the whole program, main thread only.

@@ -21,9 +21,15 @@ constexpr uint32_t TEMP_BIT = 0x80000000u;
 constexpr uint32_t LEN_MASK = 0x7FFFFFFFu;
 constexpr int64_t MAX_BLOCK = INT32_MAX;
 
-array_header* header(array_t v) { return static_cast<array_header*>(v) - 1; }
-uint32_t len_of(const array_header* h) { return h->len_temp & LEN_MASK; }
-void set_len(array_header* h, uint32_t len) { h->len_temp = (h->len_temp & TEMP_BIT) | len; }
+array_header* header(array_t v) {
+    return static_cast<array_header*>(v) - 1;
+}
+uint32_t len_of(const array_header* h) {
+    return h->len_temp & LEN_MASK;
+}
+void set_len(array_header* h, uint32_t len) {
+    h->len_temp = (h->len_temp & TEMP_BIT) | len;
+}
 char* elem_at(array_t v, int64_t i) {
     return static_cast<char*>(v) + i * static_cast<int64_t>(header(v)->typetbl->element_len);
 }
@@ -99,7 +105,8 @@ bool mem_resize(array_t* vec, int64_t cap) {
         moved = static_cast<array_header*>(std::malloc(static_cast<size_t>(bytes)));
         if (moved) {
             *moved = *h;
-            relocate_n(t, reinterpret_cast<char*>(moved + 1), reinterpret_cast<char*>(h + 1), len_of(h));
+            relocate_n(t, reinterpret_cast<char*>(moved + 1), reinterpret_cast<char*>(h + 1),
+                       len_of(h));
             std::free(h);
         }
     }
@@ -124,7 +131,8 @@ bool apply_capacity(array_t* vec, int64_t newlen) {
 bool inside(array_t vec, const void* p) {
     const char* base = static_cast<const char*>(vec);
     const char* at = static_cast<const char*>(p);
-    return at >= base && at < base + int64_t{len_of(header(vec))} * header(vec)->typetbl->element_len;
+    return at >= base &&
+           at < base + int64_t{len_of(header(vec))} * header(vec)->typetbl->element_len;
 }
 
 // A raw buffer for one element (for values that live inside the vector).
@@ -284,7 +292,8 @@ void* array_expand(array_t* vec, int32_t amount) {
     const uint32_t old = len_of(header(*vec));
     const int64_t want = int64_t{old} + amount;
     if (want > INT32_MAX) {
-        VECTOR_MISUSE("array_resize: invalid length %d", static_cast<int32_t>(static_cast<uint32_t>(want)));
+        VECTOR_MISUSE("array_resize: invalid length %d",
+                      static_cast<int32_t>(static_cast<uint32_t>(want)));
         return nullptr;
     }
     array_resize(vec, static_cast<int32_t>(want));
@@ -294,11 +303,13 @@ void* array_expand(array_t* vec, int32_t amount) {
 
 void array_shrink(array_t* vec, int32_t amount) {
     if (!*vec) return (void)VECTOR_MISUSE("array_resize: array uninitialised");
-    array_resize(vec, static_cast<int32_t>(std::clamp<int64_t>(int64_t{len_of(header(*vec))} - amount,
-                                                               INT32_MIN, INT32_MAX)));
+    array_resize(vec, static_cast<int32_t>(std::clamp<int64_t>(
+                          int64_t{len_of(header(*vec))} - amount, INT32_MIN, INT32_MAX)));
 }
 
-int32_t array_length(array_t vec) { return vec ? static_cast<int32_t>(len_of(header(vec))) : 0; }
+int32_t array_length(array_t vec) {
+    return vec ? static_cast<int32_t>(len_of(header(vec))) : 0;
+}
 
 void* array_index(array_t vec, int32_t n) {
     if (!vec) {
@@ -307,16 +318,21 @@ void* array_index(array_t vec, int32_t n) {
     }
     const int32_t len = array_length(vec);
     if (n < 0 || n >= len) {
-        _throw_error(errShowBug, nullptr, 0, "array_index: out of bounds array access, index %d in length %d array of %s",
+        _throw_error(errShowBug, nullptr, 0,
+                     "array_index: out of bounds array access, index %d in length %d array of %s",
                      n, len, header(vec)->typetbl->name);
         return nullptr;
     }
     return elem_at(vec, n);
 }
 
-void* array_end(array_t vec) { return vec ? elem_at(vec, len_of(header(vec))) : nullptr; }
+void* array_end(array_t vec) {
+    return vec ? elem_at(vec, len_of(header(vec))) : nullptr;
+}
 
-const typetable* array_type(array_t vec) { return vec ? header(vec)->typetbl : nullptr; }
+const typetable* array_type(array_t vec) {
+    return vec ? header(vec)->typetbl : nullptr;
+}
 
 array_t array_temp(array_t vec) {
     if (!vec) {
@@ -354,8 +370,9 @@ array_t array_sort(array_t vec, FnCompare compare) {
     // Elements that cannot move bytewise: sort their order, then relocate once.
     std::vector<uint32_t> order(len);
     for (uint32_t i = 0; i < len; i++) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return compare(elem_at(vec, a), elem_at(vec, b)) < 0; });
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return compare(elem_at(vec, a), elem_at(vec, b)) < 0;
+    });
     std::vector<unsigned char> raw(size_t{len} * t->element_len);
     for (uint32_t i = 0; i < len; i++)
         t->relocate(raw.data() + size_t{i} * t->element_len, elem_at(vec, order[i]));
@@ -364,7 +381,9 @@ array_t array_sort(array_t vec, FnCompare compare) {
 }
 
 namespace {
-FnCompare equality_fn(const typetable* t) { return t->inequal ? t->inequal : t->comp; }
+FnCompare equality_fn(const typetable* t) {
+    return t->inequal ? t->inequal : t->comp;
+}
 }  // namespace
 
 int32_t array_equal(array_t* a, array_t* b) {
@@ -382,7 +401,9 @@ int32_t array_equal(array_t* a, array_t* b) {
     return YES;
 }
 
-int32_t array_inequal(array_t* a, array_t* b) { return array_equal(a, b) == YES ? NO : YES; }
+int32_t array_inequal(array_t* a, array_t* b) {
+    return array_equal(a, b) == YES ? NO : YES;
+}
 
 int32_t array_find(array_t vec, const void* value) {
     if (!vec) {
@@ -408,8 +429,9 @@ array_t array_insert(array_t* vec, int32_t pos, const void* value) {
     }
     const int32_t len = array_length(*vec);
     if (pos < 0 || pos > len) {
-        _throw_error(errShowBug, nullptr, 0, "array_insert: tried to insert at position %d of array of length %d",
-                     pos, len);
+        _throw_error(errShowBug, nullptr, 0,
+                     "array_insert: tried to insert at position %d of array of length %d", pos,
+                     len);
         return *vec;
     }
     const typetable* t = header(*vec)->typetbl;
@@ -436,8 +458,9 @@ array_t array_delete_slice(array_t* vec, int32_t from, int32_t to) {
     }
     const int32_t len = array_length(*vec);
     if (from < 0 || from > to || to > len) {
-        _throw_error(errShowBug, nullptr, 0, "array_delete_slice: invalid slice [%d, %d) of array of length %d",
-                     from, to, len);
+        _throw_error(errShowBug, nullptr, 0,
+                     "array_delete_slice: invalid slice [%d, %d) of array of length %d", from, to,
+                     len);
         return *vec;
     }
     if (from == to) return *vec;
@@ -517,7 +540,8 @@ void array_heappop(array_t* vec, FnCompare compare) {
     if (!*vec) return (void)VECTOR_MISUSE("array_heappop: array uninitialised");
     const typetable* t = header(*vec)->typetbl;
     if (!compare) compare = t->comp;
-    if (!compare) return (void)VECTOR_MISUSE("array_heappop: no comparison function defined for %s", t->name);
+    if (!compare)
+        return (void)VECTOR_MISUSE("array_heappop: no comparison function defined for %s", t->name);
     const int32_t len = array_length(*vec);
     if (len == 0) return (void)VECTOR_MISUSE("array_heappop: pop from empty queue");
     destroy(t, elem_at(*vec, 0));
@@ -528,7 +552,8 @@ void array_heappop(array_t* vec, FnCompare compare) {
         for (;;) {
             int32_t child = 2 * hole + 1;
             if (child >= n) break;
-            if (child + 1 < n && compare(elem_at(*vec, child + 1), elem_at(*vec, child)) <= 0) child++;
+            if (child + 1 < n && compare(elem_at(*vec, child + 1), elem_at(*vec, child)) <= 0)
+                child++;
             if (compare(last, elem_at(*vec, child)) <= 0) break;
             relocate_n(t, elem_at(*vec, hole), elem_at(*vec, child), 1);
             hole = child;
@@ -569,8 +594,8 @@ int32_t INTVEC_SUM(array_t vec) {
 template <class T>
 static void array_to_vector(array_t* vec, const GrowArray<T>& arr, const typetable* tbl) {
     if (arr.lbound() != -1 && arr.lbound() != 0) {
-        _throw_error(errShowBug, nullptr, 0, "array_to_vector: bad array size %d TO %d", arr.lbound(),
-                     arr.ubound());
+        _throw_error(errShowBug, nullptr, 0, "array_to_vector: bad array size %d TO %d",
+                     arr.lbound(), arr.ubound());
         array_new(vec, 0, 2, tbl);
         return;
     }
@@ -580,12 +605,17 @@ static void array_to_vector(array_t* vec, const GrowArray<T>& arr, const typetab
     for (int32_t i = 0; i < len; i++) static_cast<T*>(*vec)[i] = arr[i];
 }
 
-void ARRAY_TO_VECTOR(array_t* vec, const IntArray& arr) { array_to_vector(vec, arr, &type_tbl_integer); }
-void ARRAY_TO_VECTOR(array_t* vec, const StrArray& arr) { array_to_vector(vec, arr, &type_tbl_string); }
+void ARRAY_TO_VECTOR(array_t* vec, const IntArray& arr) {
+    array_to_vector(vec, arr, &type_tbl_integer);
+}
+void ARRAY_TO_VECTOR(array_t* vec, const StrArray& arr) {
+    array_to_vector(vec, arr, &type_tbl_string);
+}
 
 template <class T>
 static void vector_to_array(GrowArray<T>& arr, array_t vec) {
-    if (!vec) _throw_error(errDebug, nullptr, 0, "vector_to_array: uninitialised vector is suspicious");
+    if (!vec)
+        _throw_error(errDebug, nullptr, 0, "vector_to_array: uninitialised vector is suspicious");
     const int32_t len = array_length(vec);
     if (len == 0) {
         arr.redim(-1, -1);
@@ -595,14 +625,22 @@ static void vector_to_array(GrowArray<T>& arr, array_t vec) {
     for (int32_t i = 0; i < len; i++) arr[i] = static_cast<const T*>(vec)[i];
 }
 
-void VECTOR_TO_ARRAY(IntArray& arr, array_t vec) { vector_to_array(arr, vec); }
-void VECTOR_TO_ARRAY(StrArray& arr, array_t vec) { vector_to_array(arr, vec); }
+void VECTOR_TO_ARRAY(IntArray& arr, array_t vec) {
+    vector_to_array(arr, vec);
+}
+void VECTOR_TO_ARRAY(StrArray& arr, array_t vec) {
+    vector_to_array(arr, vec);
+}
 
 // ---- stringhash --------------------------------------------------------------
 
 namespace {
-constexpr uint32_t rotr(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
-constexpr uint32_t rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+constexpr uint32_t rotr(uint32_t v, int n) {
+    return (v >> n) | (v << (32 - n));
+}
+constexpr uint32_t rotl(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
 constexpr uint32_t mix(uint32_t h, uint32_t w) {
     h += w;
     h *= 31u;
@@ -615,7 +653,8 @@ uint32_t stringhash(const void* data, int32_t len) {
     uint32_t h = 0xBAAD1DEAu;
     int32_t i = 0;
     for (; i + 4 <= len; i += 4)
-        h = mix(h, p[i] | uint32_t{p[i + 1]} << 8 | uint32_t{p[i + 2]} << 16 | uint32_t{p[i + 3]} << 24);
+        h = mix(h, p[i] | uint32_t{p[i + 1]} << 8 | uint32_t{p[i + 2]} << 16 |
+                       uint32_t{p[i + 3]} << 24);
     if (i < len) {
         uint32_t w = 0;
         for (int32_t k = 0; i + k < len; k++) w |= uint32_t{p[i + k]} << (8 * k);
@@ -642,9 +681,15 @@ void* box_of(const void* p) {
     if (box) std::memcpy(box, p, sizeof(T));
     return box;
 }
-int sign_of(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
-const std::string& str_of(const void* p) { return *static_cast<const std::string*>(p); }
-const char* zstr_or_empty(const char* s) { return s ? s : ""; }
+int sign_of(int64_t d) {
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+const std::string& str_of(const void* p) {
+    return *static_cast<const std::string*>(p);
+}
+const char* zstr_or_empty(const char* s) {
+    return s ? s : "";
+}
 std::string quoted(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
@@ -658,9 +703,15 @@ std::string quoted(std::string_view text) {
 int INTEGER_COMPARE(const void* a, const void* b) {
     return sign_of(int64_t{load<int32_t>(a)} - load<int32_t>(b));
 }
-std::string INTEGER_STR(const void* a) { return std::to_string(load<int32_t>(a)); }
-void* INTEGER_COPY(const void* a) { return box_of<int32_t>(a); }
-void INTEGER_DELETE(void* box) { std::free(box); }
+std::string INTEGER_STR(const void* a) {
+    return std::to_string(load<int32_t>(a));
+}
+void* INTEGER_COPY(const void* a) {
+    return box_of<int32_t>(a);
+}
+void INTEGER_DELETE(void* box) {
+    std::free(box);
+}
 
 int DOUBLE_COMPARE(const void* a, const void* b) {
     const double x = load<double>(a), y = load<double>(b);
@@ -680,8 +731,12 @@ std::string DOUBLE_STR(const void* a) {
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
 }
-void* DOUBLE_COPY(const void* a) { return box_of<double>(a); }
-void DOUBLE_DELETE(void* box) { std::free(box); }
+void* DOUBLE_COPY(const void* a) {
+    return box_of<double>(a);
+}
+void DOUBLE_DELETE(void* box) {
+    std::free(box);
+}
 
 int STRING_COMPARE(const void* a, const void* b) {
     const std::string& x = str_of(a);
@@ -694,21 +749,36 @@ int STRING_COMPARE(const void* a, const void* b) {
         if (p[i] == 0) return 0;
     }
 }
-uint32_t STRING_HASH(const void* a) { return stringhash(str_of(a)); }
-std::string STRING_STR(const void* a) { return quoted(str_of(a)); }
-void STRING_COPYCTOR(void* dest, const void* src) { record_copyctor<std::string>(dest, src); }
-void STRING_DTOR(void* a) { record_dtor<std::string>(a); }
-void* STRING_COPY(const void* a) { return new std::string(str_of(a)); }
-void STRING_DELETE(void* box) { delete static_cast<std::string*>(box); }
+uint32_t STRING_HASH(const void* a) {
+    return stringhash(str_of(a));
+}
+std::string STRING_STR(const void* a) {
+    return quoted(str_of(a));
+}
+void STRING_COPYCTOR(void* dest, const void* src) {
+    record_copyctor<std::string>(dest, src);
+}
+void STRING_DTOR(void* a) {
+    record_dtor<std::string>(a);
+}
+void* STRING_COPY(const void* a) {
+    return new std::string(str_of(a));
+}
+void STRING_DELETE(void* box) {
+    delete static_cast<std::string*>(box);
+}
 
 int ZSTRING_COMPARE(const void* a, const void* b) {
-    return std::strcmp(zstr_or_empty(static_cast<const char*>(a)), zstr_or_empty(static_cast<const char*>(b)));
+    return std::strcmp(zstr_or_empty(static_cast<const char*>(a)),
+                       zstr_or_empty(static_cast<const char*>(b)));
 }
 uint32_t ZSTRING_HASH(const void* a) {
     const char* s = zstr_or_empty(static_cast<const char*>(a));
     return stringhash(s, static_cast<int32_t>(std::strlen(s)));
 }
-std::string ZSTRING_STR(const void* a) { return quoted(zstr_or_empty(static_cast<const char*>(a))); }
+std::string ZSTRING_STR(const void* a) {
+    return quoted(zstr_or_empty(static_cast<const char*>(a)));
+}
 void* ZSTRING_COPY(const void* a) {
     if (!a) return nullptr;
     const size_t n = std::strlen(static_cast<const char*>(a)) + 1;
@@ -719,17 +789,27 @@ void* ZSTRING_COPY(const void* a) {
 int ZSTRINGP_COMPARE(const void* a, const void* b) {
     return ZSTRING_COMPARE(load<const char*>(a), load<const char*>(b));
 }
-std::string ZSTRINGP_STR(const void* a) { return ZSTRING_STR(load<const char*>(a)); }
-void* ZSTRING_PTR_COPY(const void* a) { return box_of<const char*>(a); }
-void ZSTRING_PTR_DELETE(void* box) { std::free(box); }
+std::string ZSTRINGP_STR(const void* a) {
+    return ZSTRING_STR(load<const char*>(a));
+}
+void* ZSTRING_PTR_COPY(const void* a) {
+    return box_of<const char*>(a);
+}
+void ZSTRING_PTR_DELETE(void* box) {
+    std::free(box);
+}
 
 std::string PTR_STR(const void* a) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%" PRIXPTR, reinterpret_cast<uintptr_t>(load<void*>(a)));
     return buf;
 }
-void* ANY_PTR_COPY(const void* a) { return box_of<void*>(a); }
-void ANY_PTR_DELETE(void* box) { std::free(box); }
+void* ANY_PTR_COPY(const void* a) {
+    return box_of<void*>(a);
+}
+void ANY_PTR_DELETE(void* box) {
+    std::free(box);
+}
 
 void INTEGER_VECTOR_CTOR(void* a) {
     array_t v = nullptr;
@@ -744,16 +824,26 @@ void INTEGER_VECTOR_COPYCTOR(void* dest, const void* src) {
     // A temporary source was taken over: its handle is null now.
     std::memcpy(const_cast<void*>(src), &s, sizeof s);
 }
-void* INTEGER_VECTOR_COPY(const void* a) { return box_of<array_t>(a); }
-void INTEGER_VECTOR_DELETE(void* box) { std::free(box); }
+void* INTEGER_VECTOR_COPY(const void* a) {
+    return box_of<array_t>(a);
+}
+void INTEGER_VECTOR_DELETE(void* box) {
+    std::free(box);
+}
 
 void XYPAIR_COPYCONSTR_FUNC(void* dest, const void* src) {
     const XYPAIR& s = *static_cast<const XYPAIR*>(src);
     new (dest) XYPAIR(s.X, s.Y);
 }
-int XYPAIR_COMPARE_FUNC(const void* a, const void* b) { return std::memcmp(a, b, sizeof(XYPAIR)); }
-void* XYPAIR_COPY(const void* a) { return box_of<XYPAIR>(a); }
-void XYPAIR_DELETE(void* box) { std::free(box); }
+int XYPAIR_COMPARE_FUNC(const void* a, const void* b) {
+    return std::memcmp(a, b, sizeof(XYPAIR));
+}
+void* XYPAIR_COPY(const void* a) {
+    return box_of<XYPAIR>(a);
+}
+void XYPAIR_DELETE(void* box) {
+    std::free(box);
+}
 
 namespace {
 // Pointers are compared whole (a 32-bit compare would call distinct pointers equal).
@@ -762,36 +852,55 @@ int any_ptr_compare(const void* a, const void* b) {
     const auto y = reinterpret_cast<intptr_t>(load<void*>(b));
     return x < y ? -1 : (x > y ? 1 : 0);
 }
-void integer_vector_free(void* a) { array_free(static_cast<array_t*>(a)); }
+void integer_vector_free(void* a) {
+    array_free(static_cast<array_t*>(a));
+}
 int integer_vector_inequal(const void* a, const void* b) {
     return array_inequal(const_cast<array_t*>(static_cast<const array_t*>(a)),
                          const_cast<array_t*>(static_cast<const array_t*>(b)));
 }
-std::string integer_vector_str(const void* a) { return V_STR(const_cast<array_t*>(static_cast<const array_t*>(a))); }
+std::string integer_vector_str(const void* a) {
+    return V_STR(const_cast<array_t*>(static_cast<const array_t*>(a)));
+}
 }  // namespace
 
 // A std::string cannot be zeroed into existence or moved bytewise, so its table
 // has a ctor and a relocate function.
-const typetable type_tbl_integer = {sizeof(int32_t), PASS_BYVAL, nullptr, nullptr, nullptr, INTEGER_COPY,
-                                    INTEGER_DELETE, INTEGER_COMPARE, nullptr, nullptr, INTEGER_STR,
-                                    "integer"};
-const typetable type_tbl_double = {sizeof(double), PASS_BYVAL, nullptr, nullptr, nullptr, DOUBLE_COPY,
-                                   DOUBLE_DELETE, DOUBLE_COMPARE, DOUBLE_INEQUAL, nullptr, DOUBLE_STR,
-                                   "double"};
-const typetable type_tbl_string = {sizeof(std::string), PASS_BYVAL, record_ctor<std::string>, STRING_COPYCTOR,
-                                   STRING_DTOR, STRING_COPY, STRING_DELETE, STRING_COMPARE, nullptr,
-                                   STRING_HASH, STRING_STR, "string", record_relocate<std::string>};
-const typetable type_tbl_zstring_ptr = {sizeof(const char*), PASS_BYVAL, nullptr, nullptr, nullptr,
-                                        ZSTRING_PTR_COPY, ZSTRING_PTR_DELETE, ZSTRINGP_COMPARE, nullptr,
-                                        nullptr, ZSTRINGP_STR, "zstring ptr"};
-const typetable type_tbl_zstring = {1, PASS_BYVAL, nullptr, nullptr, nullptr, ZSTRING_COPY, std::free,
-                                    ZSTRING_COMPARE, nullptr, ZSTRING_HASH, ZSTRING_STR, "zstring"};
-const typetable type_tbl_any_ptr = {sizeof(void*), PASS_BYVAL, nullptr, nullptr, nullptr, ANY_PTR_COPY,
-                                    ANY_PTR_DELETE, any_ptr_compare, nullptr, nullptr, PTR_STR, "any ptr"};
-const typetable type_tbl_integer_vector = {sizeof(array_t), PASS_BYVAL, INTEGER_VECTOR_CTOR,
-                                           INTEGER_VECTOR_COPYCTOR, integer_vector_free, INTEGER_VECTOR_COPY,
-                                           INTEGER_VECTOR_DELETE, nullptr, integer_vector_inequal, nullptr,
-                                           integer_vector_str, "integer ptr"};
-const typetable type_tbl_XYPair = {sizeof(XYPAIR), PASS_BYVAL, nullptr, XYPAIR_COPYCONSTR_FUNC, nullptr,
-                                   XYPAIR_COPY, XYPAIR_DELETE, XYPAIR_COMPARE_FUNC, nullptr, nullptr,
-                                   nullptr, "XYPair"};
+const typetable type_tbl_integer = {sizeof(int32_t), PASS_BYVAL,   nullptr,        nullptr,
+                                    nullptr,         INTEGER_COPY, INTEGER_DELETE, INTEGER_COMPARE,
+                                    nullptr,         nullptr,      INTEGER_STR,    "integer"};
+const typetable type_tbl_double = {sizeof(double), PASS_BYVAL,  nullptr,       nullptr,
+                                   nullptr,        DOUBLE_COPY, DOUBLE_DELETE, DOUBLE_COMPARE,
+                                   DOUBLE_INEQUAL, nullptr,     DOUBLE_STR,    "double"};
+const typetable type_tbl_string = {sizeof(std::string),
+                                   PASS_BYVAL,
+                                   record_ctor<std::string>,
+                                   STRING_COPYCTOR,
+                                   STRING_DTOR,
+                                   STRING_COPY,
+                                   STRING_DELETE,
+                                   STRING_COMPARE,
+                                   nullptr,
+                                   STRING_HASH,
+                                   STRING_STR,
+                                   "string",
+                                   record_relocate<std::string>};
+const typetable type_tbl_zstring_ptr = {
+    sizeof(const char*), PASS_BYVAL,       nullptr, nullptr, nullptr,      ZSTRING_PTR_COPY,
+    ZSTRING_PTR_DELETE,  ZSTRINGP_COMPARE, nullptr, nullptr, ZSTRINGP_STR, "zstring ptr"};
+const typetable type_tbl_zstring = {1,       PASS_BYVAL,   nullptr,     nullptr,
+                                    nullptr, ZSTRING_COPY, std::free,   ZSTRING_COMPARE,
+                                    nullptr, ZSTRING_HASH, ZSTRING_STR, "zstring"};
+const typetable type_tbl_any_ptr = {sizeof(void*), PASS_BYVAL,   nullptr,        nullptr,
+                                    nullptr,       ANY_PTR_COPY, ANY_PTR_DELETE, any_ptr_compare,
+                                    nullptr,       nullptr,      PTR_STR,        "any ptr"};
+const typetable type_tbl_integer_vector = {sizeof(array_t),        PASS_BYVAL,
+                                           INTEGER_VECTOR_CTOR,    INTEGER_VECTOR_COPYCTOR,
+                                           integer_vector_free,    INTEGER_VECTOR_COPY,
+                                           INTEGER_VECTOR_DELETE,  nullptr,
+                                           integer_vector_inequal, nullptr,
+                                           integer_vector_str,     "integer ptr"};
+const typetable type_tbl_XYPair = {
+    sizeof(XYPAIR), PASS_BYVAL,  nullptr,       XYPAIR_COPYCONSTR_FUNC,
+    nullptr,        XYPAIR_COPY, XYPAIR_DELETE, XYPAIR_COMPARE_FUNC,
+    nullptr,        nullptr,     nullptr,       "XYPair"};

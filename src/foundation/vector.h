@@ -28,12 +28,12 @@ using array_t = void*;
 enum PassConvention : int32_t { PASS_BYVAL = 0, PASS_BYREF = 1, PASS_ZSTRING = 2 };
 
 // Every element argument is a pointer to the element.
-using FnCtor = void (*)(void* elem);                         // default element in raw memory
-using FnCopyCtor = void (*)(void* dest, const void* src);    // copy into raw memory
-using FnDtor = void (*)(void* elem);                         // destroy in place
-using FnCopy = void* (*)(const void* elem);                  // a new box holding a copy
-using FnDelete = void (*)(void* box);                        // free a box; null is ignored
-using FnCompare = int (*)(const void* a, const void* b);     // <0, 0, >0
+using FnCtor = void (*)(void* elem);                       // default element in raw memory
+using FnCopyCtor = void (*)(void* dest, const void* src);  // copy into raw memory
+using FnDtor = void (*)(void* elem);                       // destroy in place
+using FnCopy = void* (*)(const void* elem);                // a new box holding a copy
+using FnDelete = void (*)(void* box);                      // free a box; null is ignored
+using FnCompare = int (*)(const void* a, const void* b);   // <0, 0, >0
 using FnHash = uint32_t (*)(const void* elem);
 using FnStr = std::string (*)(const void* elem);
 // Moves an element into raw memory; the source is raw memory afterwards.
@@ -254,7 +254,8 @@ T* v_append(T*& vec, const T& value) {
         if (vec) {
             array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
             const uint32_t len = hdr->len_temp & 0x7FFFFFFFu;
-            if (len < static_cast<uint32_t>(hdr->allocated) && hdr->typetbl == vector_type_table<T>::get()) {
+            if (len < static_cast<uint32_t>(hdr->allocated) &&
+                hdr->typetbl == vector_type_table<T>::get()) {
                 vec[len] = value;
                 hdr->len_temp++;
                 return vec;

@@ -77,7 +77,8 @@ TEST(Stack, SetStackPosition) {
     for (int32_t bad : {-1, 3}) {
         reports.clear();
         SETSTACKPOSITION(st, bad);
-        EXPECT_TRUE(reports.has(errShowBug, "SETSTACKPOSITION: invalid, " + std::to_string(bad))) << reports.text();
+        EXPECT_TRUE(reports.has(errShowBug, "SETSTACKPOSITION: invalid, " + std::to_string(bad)))
+            << reports.text();
         EXPECT_EQ(st.POS - st.BOTTOM, 2);
     }
     DESTROYSTACK(st);
@@ -140,9 +141,11 @@ TEST(Bits, BeyondTheArrayIsLoggedAndIgnored) {
     ReportCapture reports;
     std::vector<int32_t> bits(10, 0);
     EXPECT_EQ(READBIT(bits, 0, 160), 0);
-    EXPECT_TRUE(reports.has(errBug, "readbit overflow: ub 9, wordnum 0, bitnum 160")) << reports.text();
+    EXPECT_TRUE(reports.has(errBug, "readbit overflow: ub 9, wordnum 0, bitnum 160"))
+        << reports.text();
     SETBIT(bits, 9, 16, 1);
-    EXPECT_TRUE(reports.has(errBug, "setbit overflow: ub 9, wordnum 9, bitnum 16, v 1")) << reports.text();
+    EXPECT_TRUE(reports.has(errBug, "setbit overflow: ub 9, wordnum 9, bitnum 16, v 1"))
+        << reports.text();
     EXPECT_EQ(bits, std::vector<int32_t>(10, 0));
     reports.clear();
     SETBIT(bits, -1, 3, 1);  // below the array
@@ -313,7 +316,9 @@ TEST(Packing, BytesTwoToAnInteger) {
     EXPECT_EQ(arr[2], 0x43 | 0x44 << 8);
     std::string mid(4, '?');
     ARRAY2STR(arr, 1, mid);
-    EXPECT_EQ(mid, std::string("\x92" "ABC", 4));
+    EXPECT_EQ(mid, std::string("\x92"
+                               "ABC",
+                               4));
 
     // Past the end nothing is written, and reads give zero bytes.
     STR2ARRAY("xyz", arr, 5);

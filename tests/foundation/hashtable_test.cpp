@@ -14,7 +14,9 @@ using namespace qeltest;
 
 namespace {
 
-void* ptr(intptr_t v) { return reinterpret_cast<void*>(v); }
+void* ptr(intptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
 
 // The bucket an item went to, found by looking at the buckets.
 int32_t bucket_holding(const HASHTABLE& t, int32_t hash) {
@@ -31,7 +33,8 @@ TEST(HashTable, BucketCountIsCutTo4096) {
         int32_t asked;
         uint32_t want;
     };
-    for (const Case& c : {Case{5000, 4096}, Case{4096, 4096}, Case{31, 31}, Case{0, 1}, Case{-5, 1}}) {
+    for (const Case& c :
+         {Case{5000, 4096}, Case{4096, 4096}, Case{31, 31}, Case{0, 1}, Case{-5, 1}}) {
         HASHTABLE t;
         t.CONSTRUCT(c.asked);
         EXPECT_EQ(t.TABLESIZE, c.want) << c.asked;
@@ -127,7 +130,8 @@ TEST(HashTable, PointerKeysThroughTheirTable) {
 
     ReportCapture reports;
     EXPECT_EQ(t.GET_STR(&k2, "x"), "");
-    EXPECT_TRUE(reports.has(errShowBug, "HashTable.get_str shouldn't be called!")) << reports.text();
+    EXPECT_TRUE(reports.has(errShowBug, "HashTable.get_str shouldn't be called!"))
+        << reports.text();
 
     // Pointer keys on an integer-key table cannot be hashed.
     HASHTABLE plain;
@@ -159,8 +163,9 @@ TEST(HashTableIter, VisitsBucketsInOrderThenEnds) {
     std::vector<std::pair<void*, uint32_t>> seen;
     void* v = nullptr;
     while ((v = t.ITER(state, v, key))) seen.push_back({v, state});
-    EXPECT_EQ(seen, (std::vector<std::pair<void*, uint32_t>>{
-                        {ptr(100), (0u << 20) | 1}, {ptr(104), (0u << 20) | 2}, {ptr(102), (2u << 20) | 1}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<void*, uint32_t>>{{ptr(100), (0u << 20) | 1},
+                                                             {ptr(104), (0u << 20) | 2},
+                                                             {ptr(102), (2u << 20) | 1}}));
     EXPECT_EQ(state, 0xFFFFFFFFu);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(t.ITER(state, ptr(102), key), nullptr);
@@ -289,8 +294,10 @@ DOUBLELIST make_list() {
 // Ids front to back, checked against the walk back to front.
 std::vector<int32_t> ids(const DOUBLELIST& l) {
     std::vector<int32_t> fwd, back;
-    for (void* p = l.FIRST; p; p = static_cast<Node*>(p)->links.NEXT) fwd.push_back(static_cast<Node*>(p)->id);
-    for (void* p = l.LAST; p; p = static_cast<Node*>(p)->links.PREV) back.insert(back.begin(), static_cast<Node*>(p)->id);
+    for (void* p = l.FIRST; p; p = static_cast<Node*>(p)->links.NEXT)
+        fwd.push_back(static_cast<Node*>(p)->id);
+    for (void* p = l.LAST; p; p = static_cast<Node*>(p)->links.PREV)
+        back.insert(back.begin(), static_cast<Node*>(p)->id);
     EXPECT_EQ(fwd, back);
     EXPECT_EQ(static_cast<int32_t>(fwd.size()), l.NUMITEMS);
     return fwd;
@@ -335,9 +342,9 @@ TEST(DoubleList, SwapCases) {
         std::vector<int32_t> want;
     };
     const Case cases[] = {
-        {"adjacent", 1, 2, {0, 2, 1, 3, 4}},     {"adjacent reversed", 2, 1, {0, 2, 1, 3, 4}},
-        {"ends", 0, 4, {4, 1, 2, 3, 0}},         {"apart", 1, 3, {0, 3, 2, 1, 4}},
-        {"last two", 3, 4, {0, 1, 2, 4, 3}},     {"same", 2, 2, {0, 1, 2, 3, 4}},
+        {"adjacent", 1, 2, {0, 2, 1, 3, 4}}, {"adjacent reversed", 2, 1, {0, 2, 1, 3, 4}},
+        {"ends", 0, 4, {4, 1, 2, 3, 0}},     {"apart", 1, 3, {0, 3, 2, 1, 4}},
+        {"last two", 3, 4, {0, 1, 2, 4, 3}}, {"same", 2, 2, {0, 1, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         DOUBLELIST l = make_list();

@@ -41,13 +41,19 @@ TEST(Numbers, LoopvarWrapsBothWays) {
         int32_t var, min, max, inc, want;
     };
     const Case cases[] = {
-        {3, 1, 3, 1, 1},   {1, 1, 3, -1, 3},  {1, 1, 3, -4, 3},    {2, 1, 3, 7, 3},
-        {0, -2, 2, -13, 2}, {5, 0, 9, 0, 5},  {INT32_MAX, INT32_MIN, INT32_MAX, 1, INT32_MIN},
+        {3, 1, 3, 1, 1},
+        {1, 1, 3, -1, 3},
+        {1, 1, 3, -4, 3},
+        {2, 1, 3, 7, 3},
+        {0, -2, 2, -13, 2},
+        {5, 0, 9, 0, 5},
+        {INT32_MAX, INT32_MIN, INT32_MAX, 1, INT32_MIN},
         {INT32_MIN, INT32_MIN, INT32_MAX, -1, INT32_MAX},
     };
     for (const auto& c : cases) {
         int32_t v = c.var;
-        EXPECT_EQ(LOOPVAR(v, c.min, c.max, c.inc), c.want) << c.var << " in " << c.min << ".." << c.max << " by " << c.inc;
+        EXPECT_EQ(LOOPVAR(v, c.min, c.max, c.inc), c.want)
+            << c.var << " in " << c.min << ".." << c.max << " by " << c.inc;
         EXPECT_EQ(v, c.want);
     }
     int64_t big = INT64_MAX;
@@ -59,7 +65,8 @@ TEST(Numbers, RoundingAndWrapping) {
         double in;
         int32_t want;
     };
-    const Case cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.49, 0}, {1e10, INT32_MIN}, {NAN, INT32_MIN}};
+    const Case cases[] = {{2.5, 2},  {3.5, 4},          {-2.5, -2},      {-3.5, -4},
+                          {0.49, 0}, {1e10, INT32_MIN}, {NAN, INT32_MIN}};
     for (const auto& c : cases) EXPECT_EQ(round_to_int32(c.in), c.want) << c.in;
     EXPECT_EQ(wrap_add(INT32_MAX, 1), INT32_MIN);
     EXPECT_EQ(wrap_mul(65536, 65536), 0);
@@ -173,8 +180,8 @@ TEST(Rect, OperatorsAndCollision) {
         XYPAIR p;
         bool in;
     };
-    for (const Case& c : {Case{{10, 10}, true}, Case{{14, 14}, true}, Case{{15, 10}, false}, Case{{9, 12}, false},
-                          Case{{12, 15}, false}})
+    for (const Case& c : {Case{{10, 10}, true}, Case{{14, 14}, true}, Case{{15, 10}, false},
+                          Case{{9, 12}, false}, Case{{12, 15}, false}})
         EXPECT_EQ(RECT_COLLIDE_POINT(box, c.p), c.in) << STR(c.p);
 
     EXPECT_EQ(RECT_COLLIDE_POINT_VERTICAL_CHUNK(box, {11, 13}, 2), 1);
@@ -263,8 +270,11 @@ TEST(Numbers, FloatingPointChecks) {
     struct Case {
         double v, lo, hi, want;
     };
-    const Case cases[] = {{5, 0, 10, 0.5}, {5, 10, 0, 0.5}, {-1, 0, 10, 0.0}, {3, 3, 3, 0.0}, {4, 3, 3, 1.0}, {11, 0, 10, 1.0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(FUZZYTHRESHOLD(c.v, c.lo, c.hi), c.want) << c.v << " " << c.lo << " " << c.hi;
+    const Case cases[] = {{5, 0, 10, 0.5}, {5, 10, 0, 0.5}, {-1, 0, 10, 0.0},
+                          {3, 3, 3, 0.0},  {4, 3, 3, 1.0},  {11, 0, 10, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(FUZZYTHRESHOLD(c.v, c.lo, c.hi), c.want)
+            << c.v << " " << c.lo << " " << c.hi;
 
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_TRUE(ISFINITE(1.7976931348623157e308));

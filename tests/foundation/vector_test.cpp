@@ -15,9 +15,13 @@ using namespace qeltest;
 
 namespace {
 
-int32_t capacity_of(array_t v) { return (static_cast<array_header*>(v) - 1)->allocated; }
+int32_t capacity_of(array_t v) {
+    return (static_cast<array_header*>(v) - 1)->allocated;
+}
 
-std::vector<int32_t> ints_of(int32_t* v) { return std::vector<int32_t>(v, v + array_length(v)); }
+std::vector<int32_t> ints_of(int32_t* v) {
+    return std::vector<int32_t>(v, v + array_length(v));
+}
 
 std::vector<std::string> strs_of(std::string* v) {
     return std::vector<std::string>(v, v + array_length(v));
@@ -51,7 +55,8 @@ TEST(VectorCapacity, AppendsGrowByHalfPlusThree) {
         v_append(v, i);
         if (capacity_of(v) != last) grew.push_back({array_length(v), last = capacity_of(v)});
     }
-    EXPECT_EQ(grew, (std::vector<std::pair<int32_t, int32_t>>{{1, 4}, {5, 10}, {11, 19}, {20, 33}, {34, 54}}));
+    EXPECT_EQ(grew, (std::vector<std::pair<int32_t, int32_t>>{
+                        {1, 4}, {5, 10}, {11, 19}, {20, 33}, {34, 54}}));
     for (int32_t i = 0; i < 40; i++) EXPECT_EQ(v[i], i);
     v_free(v);
 }
@@ -92,15 +97,17 @@ TEST(VectorElements, AppendingOwnElementWhileGrowing) {
     // The same for strings, whose elements move through their table.
     std::string* s = nullptr;
     V_NEW(s);
-    for (const char* t : {"a", "a long string that does not fit inline", "c", "d"}) v_append(s, std::string(t));
+    for (const char* t : {"a", "a long string that does not fit inline", "c", "d"})
+        v_append(s, std::string(t));
     ASSERT_EQ(capacity_of(s), 4);
     v_append(s, s[1]);
     EXPECT_EQ(s[4], "a long string that does not fit inline");
     array_t h = s;
     array_insert(&h, 0, &s[2]);
     s = static_cast<std::string*>(h);
-    EXPECT_EQ(strs_of(s), (std::vector<std::string>{"c", "a", "a long string that does not fit inline", "c", "d",
-                                                    "a long string that does not fit inline"}));
+    EXPECT_EQ(strs_of(s),
+              (std::vector<std::string>{"c", "a", "a long string that does not fit inline", "c",
+                                        "d", "a long string that does not fit inline"}));
     v_free(s);
     v_free(v);
 }
@@ -115,7 +122,8 @@ TEST(VectorElements, InsertAndDeleteSlice) {
     EXPECT_TRUE(reports.all().empty()) << reports.text();
 
     array_insert(&v, 6, &x);
-    EXPECT_TRUE(reports.has(errShowBug, "array_insert: tried to insert at position 6 of array of length 5"))
+    EXPECT_TRUE(
+        reports.has(errShowBug, "array_insert: tried to insert at position 6 of array of length 5"))
         << reports.text();
     EXPECT_EQ(array_length(v), 5);
 
@@ -131,7 +139,8 @@ TEST(VectorElements, InsertAndDeleteSlice) {
     for (const Bad& b : {Bad{-1, 1}, Bad{2, 1}, Bad{0, 4}}) {
         reports.clear();
         array_delete_slice(&v, b.from, b.to);
-        EXPECT_TRUE(reports.has(errShowBug, "array_delete_slice: invalid slice [" + std::to_string(b.from) + ", " +
+        EXPECT_TRUE(reports.has(errShowBug, "array_delete_slice: invalid slice [" +
+                                                std::to_string(b.from) + ", " +
                                                 std::to_string(b.to) + ") of array of length 3"))
             << reports.text();
         EXPECT_EQ(array_length(v), 3);
@@ -148,7 +157,9 @@ TEST(VectorElements, IndexOutOfRangeIsReportedAndNull) {
     int32_t* v = int_vector({1, 2});
     EXPECT_EQ(array_index(v, 1), &v[1]);
     EXPECT_EQ(array_index(v, 2), nullptr);
-    EXPECT_TRUE(reports.has(errShowBug, "array_index: out of bounds array access, index 2 in length 2 array of integer"))
+    EXPECT_TRUE(reports.has(
+        errShowBug,
+        "array_index: out of bounds array access, index 2 in length 2 array of integer"))
         << reports.text();
     EXPECT_EQ(array_index(v, -1), nullptr);
     EXPECT_EQ(array_end(v), &v[2]);
@@ -210,8 +221,9 @@ TEST(VectorHeap, StringHeapMatchesSortedOrder) {
             v_heappush(h, h[array_length(h) - 1]);
         }
     }
-    std::sort(want.begin(), want.end(),
-              [](const std::string& a, const std::string& b) { return STRING_COMPARE(&a, &b) < 0; });
+    std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+        return STRING_COMPARE(&a, &b) < 0;
+    });
     std::vector<std::string> got;
     while (array_length(h) > 0) {
         got.push_back(h[0]);
@@ -305,19 +317,22 @@ TEST(VectorHandOver, ExtendCopiesOrTakesOver) {
     array_extend(&a, &b);
     EXPECT_EQ(b, nullptr);
     array_extend(&a, &a);  // onto itself, copying
-    EXPECT_EQ(ints_of(static_cast<int32_t*>(a)), (std::vector<int32_t>{1, 2, 3, 4, 3, 4, 1, 2, 3, 4, 3, 4}));
+    EXPECT_EQ(ints_of(static_cast<int32_t*>(a)),
+              (std::vector<int32_t>{1, 2, 3, 4, 3, 4, 1, 2, 3, 4, 3, 4}));
     array_t none = nullptr;
     array_extend(&a, &none);
     EXPECT_EQ(array_length(a), 12);
 
     ReportCapture reports;
     array_extend_d(&a, &a);
-    EXPECT_TRUE(reports.has(errFatalBug, "array_extend_d: trying to destructively extend array onto itself!"));
+    EXPECT_TRUE(reports.has(errFatalBug,
+                            "array_extend_d: trying to destructively extend array onto itself!"));
     std::string* s = nullptr;
     V_NEW(s, 1, 0);
     array_t sh = s;
     array_extend_d(&a, &sh);
-    EXPECT_TRUE(reports.has(errFatalBug, "array_extend_d: these arrays have different types! integer and string"))
+    EXPECT_TRUE(reports.has(
+        errFatalBug, "array_extend_d: these arrays have different types! integer and string"))
         << reports.text();
     EXPECT_EQ(sh, s);
     array_free(&sh);
@@ -337,11 +352,12 @@ TEST(VectorHandOver, ReverseAndSort) {
 
     std::string* s = nullptr;
     V_NEW(s);
-    const std::vector<std::string> words = {"pear", "", "apple that is longer than inline", "fig", "\xE9t\xE9"};
+    const std::vector<std::string> words = {"pear", "", "apple that is longer than inline", "fig",
+                                            "\xE9t\xE9"};
     for (const auto& w : words) v_append(s, w);
     array_sort(s);
-    EXPECT_EQ(strs_of(s), (std::vector<std::string>{"", "apple that is longer than inline", "fig", "pear",
-                                                    "\xE9t\xE9"}));
+    EXPECT_EQ(strs_of(s), (std::vector<std::string>{"", "apple that is longer than inline", "fig",
+                                                    "pear", "\xE9t\xE9"}));
     array_t sh = s;
     array_reverse(&sh);
     s = static_cast<std::string*>(sh);
@@ -361,7 +377,8 @@ TEST(VectorMisuse, NullHandlesAreFatalBugsWithTheirPlace) {
     const Case cases[] = {
         {"array_append: array uninitialised", [](array_t* h, int32_t* e) { array_append(h, e); }},
         {"array_extend: array uninitialised", [](array_t* h, int32_t*) { array_extend(h, h); }},
-        {"array_extend_d: dest array not initialised", [](array_t* h, int32_t*) { array_extend_d(h, h); }},
+        {"array_extend_d: dest array not initialised",
+         [](array_t* h, int32_t*) { array_extend_d(h, h); }},
         {"array_resize: array uninitialised", [](array_t* h, int32_t*) { array_resize(h, 1); }},
         {"array_resize: array uninitialised", [](array_t* h, int32_t*) { array_expand(h, 1); }},
         {"array_resize: array uninitialised", [](array_t* h, int32_t*) { array_shrink(h, 1); }},
@@ -371,11 +388,14 @@ TEST(VectorMisuse, NullHandlesAreFatalBugsWithTheirPlace) {
         {"array_sort: array uninitialised", [](array_t* h, int32_t*) { array_sort(*h); }},
         {"array_equal: array uninitialised", [](array_t* h, int32_t*) { array_inequal(h, h); }},
         {"array_find: array uninitialised", [](array_t* h, int32_t* e) { array_find(*h, e); }},
-        {"array_insert: array uninitialised", [](array_t* h, int32_t* e) { array_insert(h, 0, e); }},
-        {"array_delete_slice: array uninitialised", [](array_t* h, int32_t* e) { array_remove(h, e); }},
+        {"array_insert: array uninitialised",
+         [](array_t* h, int32_t* e) { array_insert(h, 0, e); }},
+        {"array_delete_slice: array uninitialised",
+         [](array_t* h, int32_t* e) { array_remove(h, e); }},
         {"array_reverse: array uninitialised", [](array_t* h, int32_t*) { array_reverse(h); }},
         {"array_heappop: array uninitialised", [](array_t* h, int32_t*) { array_heappop(h); }},
-        {"array_heappush: array uninitialised", [](array_t* h, int32_t* e) { array_heappush(h, e); }},
+        {"array_heappush: array uninitialised",
+         [](array_t* h, int32_t* e) { array_heappush(h, e); }},
     };
     for (const auto& c : cases) {
         reports.clear();
@@ -407,15 +427,16 @@ TEST(VectorMisuse, BadArgumentsAndMissingFunctions) {
     array_shrink(&v, 3);
     EXPECT_TRUE(reports.has(errFatalBug, "array_resize: invalid length -1"));
     array_expand(&v, -1);
-    EXPECT_TRUE(reports.has(errFatalBug, "array_expand: invalid amount -1. Use array_shrink instead"));
+    EXPECT_TRUE(
+        reports.has(errFatalBug, "array_expand: invalid amount -1. Use array_shrink instead"));
     EXPECT_EQ(array_length(v), 2);
     array_resize(&v, 0);
     array_heappop(&v);
     EXPECT_TRUE(reports.has(errFatalBug, "array_heappop: pop from empty queue"));
     array_free(&v);
 
-    const typetable plain = {4, PASS_BYVAL, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, "plain"};
+    const typetable plain = {4,       PASS_BYVAL, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr,    nullptr, nullptr, nullptr, "plain"};
     array_new(&v, 2, 0, &plain);
     int32_t x = 0;
     array_sort(v);
@@ -423,9 +444,11 @@ TEST(VectorMisuse, BadArgumentsAndMissingFunctions) {
     array_find(v, &x);
     EXPECT_TRUE(reports.has(errFatalBug, "array_find: no comparison function for plain"));
     array_heappush(&v, &x);
-    EXPECT_TRUE(reports.has(errFatalBug, "array_heappush: no comparison function defined for plain"));
+    EXPECT_TRUE(
+        reports.has(errFatalBug, "array_heappush: no comparison function defined for plain"));
     array_heappop(&v);
-    EXPECT_TRUE(reports.has(errFatalBug, "array_heappop: no comparison function defined for plain"));
+    EXPECT_TRUE(
+        reports.has(errFatalBug, "array_heappop: no comparison function defined for plain"));
     // Equality without functions compares the bytes.
     array_t w = nullptr;
     array_new(&w, 2, 0, &plain);
@@ -441,9 +464,11 @@ TEST(VectorMisuse, OversizedBlocksAreFatal) {
     ReportCapture reports;
     array_t v = nullptr;
     array_new(&v, INT32_MAX, 1, &type_tbl_integer);
-    EXPECT_TRUE(reports.has(errFatalError, "mem_alloc: alloc == -2147483648 < len == 2147483647")) << reports.text();
+    EXPECT_TRUE(reports.has(errFatalError, "mem_alloc: alloc == -2147483648 < len == 2147483647"))
+        << reports.text();
     array_new(&v, 600000000, 0, &type_tbl_integer);
-    EXPECT_TRUE(reports.has(errFatalError, "mem_alloc: overflow; vector alloc=600000000")) << reports.text();
+    EXPECT_TRUE(reports.has(errFatalError, "mem_alloc: overflow; vector alloc=600000000"))
+        << reports.text();
     EXPECT_EQ(v, nullptr);
     array_new(&v, 0, 0, &type_tbl_double);
     array_resize(&v, 200000000);
@@ -483,16 +508,21 @@ void tracked_dtor(void* p) {
     live--;
 }
 int tracked_comp(const void* a, const void* b) {
-    const int32_t x = *static_cast<const Tracked*>(a)->cell, y = *static_cast<const Tracked*>(b)->cell;
+    const int32_t x = *static_cast<const Tracked*>(a)->cell,
+                  y = *static_cast<const Tracked*>(b)->cell;
     return (x > y) - (x < y);
 }
-std::string tracked_str(const void* p) { return std::to_string(*static_cast<const Tracked*>(p)->cell); }
+std::string tracked_str(const void* p) {
+    return std::to_string(*static_cast<const Tracked*>(p)->cell);
+}
 
-const typetable type_tbl_tracked = {sizeof(Tracked), PASS_BYVAL, tracked_ctor, tracked_copy, tracked_dtor,
-                                    nullptr, nullptr, tracked_comp, nullptr, nullptr, tracked_str, "tracked"};
+const typetable type_tbl_tracked = {sizeof(Tracked), PASS_BYVAL, tracked_ctor, tracked_copy,
+                                    tracked_dtor,    nullptr,    nullptr,      tracked_comp,
+                                    nullptr,         nullptr,    tracked_str,  "tracked"};
 
 void set_values(array_t v, int32_t first) {
-    for (int32_t i = 0; i < array_length(v); i++) *static_cast<Tracked*>(array_index(v, i))->cell = first + i;
+    for (int32_t i = 0; i < array_length(v); i++)
+        *static_cast<Tracked*>(array_index(v, i))->cell = first + i;
 }
 
 }  // namespace
@@ -504,18 +534,18 @@ TEST(VectorLifetimes, EveryElementBuiltIsDestroyedOnce) {
     array_new(&v, 3, 0, &type_tbl_tracked);
     set_values(v, 1);  // 1 2 3
     Tracked* t = static_cast<Tracked*>(array_index(v, 0));
-    array_append(&v, t);                // grows the block; copy of its own element
+    array_append(&v, t);  // grows the block; copy of its own element
     array_insert(&v, 1, array_index(v, 3));
-    array_resize(&v, 10);               // constructs
-    array_resize(&v, 2);                // destroys, shrinks
+    array_resize(&v, 10);  // constructs
+    array_resize(&v, 2);   // destroys, shrinks
     array_expand(&v, 2);
     array_shrink(&v, 1);
-    array_assign(&w, &v);               // copies
+    array_assign(&w, &v);  // copies
     array_temp(w);
-    array_assign(&u, &w);               // takes over
-    array_extend(&u, &v);               // copies
+    array_assign(&u, &w);  // takes over
+    array_extend(&u, &v);  // copies
     array_temp(v);
-    array_extend(&u, &v);               // takes over
+    array_extend(&u, &v);  // takes over
     set_values(u, 10);
     for (int32_t i = 0; i < 20; i++) {
         Tracked tmp;
@@ -550,7 +580,8 @@ TEST(VectorLifetimes, BuiltFirstToLastDestroyedLastToFirst) {
     set_values(v, 1);
     array_delete_slice(&v, 1, 3);  // destroys 3 then 2
     array_free(&v);                // destroys 5, 4, 1
-    EXPECT_EQ(lifelog, (std::vector<std::string>{"ctor 0", "ctor 0", "dtor 3", "dtor 2", "dtor 5", "dtor 4", "dtor 1"}));
+    EXPECT_EQ(lifelog, (std::vector<std::string>{"ctor 0", "ctor 0", "dtor 3", "dtor 2", "dtor 5",
+                                                 "dtor 4", "dtor 1"}));
     EXPECT_EQ(live, 0);
 }
 
@@ -571,9 +602,11 @@ TEST(VectorLifetimes, NestedIntegerVectors) {
     EXPECT_EQ(v_str(outer), "[[4], [4], [5, 6]]");
     int32_t** copy = nullptr;
     v_assign(copy, outer);
-    EXPECT_EQ(array_equal(reinterpret_cast<array_t*>(&copy), reinterpret_cast<array_t*>(&outer)), YES);
+    EXPECT_EQ(array_equal(reinterpret_cast<array_t*>(&copy), reinterpret_cast<array_t*>(&outer)),
+              YES);
     v_append(copy[1], 0);
-    EXPECT_EQ(array_equal(reinterpret_cast<array_t*>(&copy), reinterpret_cast<array_t*>(&outer)), NO);
+    EXPECT_EQ(array_equal(reinterpret_cast<array_t*>(&copy), reinterpret_cast<array_t*>(&outer)),
+              NO);
     v_free(copy);
     v_free(outer);
 }
@@ -596,7 +629,8 @@ TEST(VectorArrays, ToAndFromGrowableArrays) {
 
     IntArray bad(1, 3);
     ARRAY_TO_VECTOR(&v, bad);
-    EXPECT_TRUE(reports.has(errShowBug, "array_to_vector: bad array size 1 TO 3")) << reports.text();
+    EXPECT_TRUE(reports.has(errShowBug, "array_to_vector: bad array size 1 TO 3"))
+        << reports.text();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(array_length(v), 0);
 
@@ -629,9 +663,14 @@ TEST(VectorHash, StringHashValues) {
         uint32_t want;
     };
     const Case cases[] = {
-        {"", 0x99829982u},     {"abc", 0x79E579E5u},         {"a", 0x21F521F4u},
-        {"ab", 0x0D150D14u},   {"abcd", 0xA860A85Fu},        {"abcde", 0xC158C158u},
-        {"Hello, world", 0x8F478F47u}, {std::string("\xFF\xFE\x00\x80\x01", 5), 0x709D709Du},
+        {"", 0x99829982u},
+        {"abc", 0x79E579E5u},
+        {"a", 0x21F521F4u},
+        {"ab", 0x0D150D14u},
+        {"abcd", 0xA860A85Fu},
+        {"abcde", 0xC158C158u},
+        {"Hello, world", 0x8F478F47u},
+        {std::string("\xFF\xFE\x00\x80\x01", 5), 0x709D709Du},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stringhash(c.in), c.want) << c.in;
@@ -646,21 +685,28 @@ TEST(VectorElementFunctions, Comparisons) {
         int want;
     };
     const StrCase strs[] = {
-        {"", "", 0},         {"", "a", -1},          {"a", "", 1},
-        {"abc", "abd", -1},  {"b", "abc", 1},        {"ab", "abc", -1},
-        {"\xE9", "z", 1},    // bytes compare unsigned
+        {"", "", 0},
+        {"", "a", -1},
+        {"a", "", 1},
+        {"abc", "abd", -1},
+        {"b", "abc", 1},
+        {"ab", "abc", -1},
+        {"\xE9", "z", 1},                                     // bytes compare unsigned
         {std::string("a\0x", 3), std::string("a\0y", 3), 0},  // a zero byte ends the text
     };
-    for (const auto& c : strs) EXPECT_EQ(STRING_COMPARE(&c.a, &c.b), c.want) << c.a << " vs " << c.b;
+    for (const auto& c : strs)
+        EXPECT_EQ(STRING_COMPARE(&c.a, &c.b), c.want) << c.a << " vs " << c.b;
 
     struct DoubleCase {
         double a, b;
         int want;
     };
     const DoubleCase doubles[] = {
-        {1.0, 1.0000000000000004, NO}, {1.0, 1.001, YES}, {0.0, 1e-16, NO}, {1e20, 1e20 + 1e4, NO}, {1e20, 1.1e20, YES},
+        {1.0, 1.0000000000000004, NO}, {1.0, 1.001, YES},   {0.0, 1e-16, NO},
+        {1e20, 1e20 + 1e4, NO},        {1e20, 1.1e20, YES},
     };
-    for (const auto& c : doubles) EXPECT_EQ(DOUBLE_INEQUAL(&c.a, &c.b), c.want) << c.a << " vs " << c.b;
+    for (const auto& c : doubles)
+        EXPECT_EQ(DOUBLE_INEQUAL(&c.a, &c.b), c.want) << c.a << " vs " << c.b;
 
     const int32_t lo = INT32_MIN, hi = INT32_MAX;
     EXPECT_EQ(INTEGER_COMPARE(&lo, &hi), -1);  // no overflow in the difference
@@ -698,11 +744,22 @@ struct MenuLine {
     std::string caption;
 };
 int menuline_comp(const void* a, const void* b) {
-    return INTEGER_COMPARE(&static_cast<const MenuLine*>(a)->id, &static_cast<const MenuLine*>(b)->id);
+    return INTEGER_COMPARE(&static_cast<const MenuLine*>(a)->id,
+                           &static_cast<const MenuLine*>(b)->id);
 }
-const typetable type_tbl_menuline = {sizeof(MenuLine), PASS_BYVAL, record_ctor<MenuLine>, record_copyctor<MenuLine>,
-                                     record_dtor<MenuLine>, nullptr, nullptr, menuline_comp, nullptr, nullptr,
-                                     nullptr, "MenuLine", record_relocate<MenuLine>};
+const typetable type_tbl_menuline = {sizeof(MenuLine),
+                                     PASS_BYVAL,
+                                     record_ctor<MenuLine>,
+                                     record_copyctor<MenuLine>,
+                                     record_dtor<MenuLine>,
+                                     nullptr,
+                                     nullptr,
+                                     menuline_comp,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     "MenuLine",
+                                     record_relocate<MenuLine>};
 std::string captions(array_t v) {
     std::string out;
     for (int32_t i = 0; i < array_length(v); i++) out += static_cast<MenuLine*>(v)[i].caption + ";";
@@ -734,6 +791,8 @@ TEST(VectorRecords, RecordsWithStringsSurviveEveryMove) {
     array_heappop(&w);
     array_extend_d(&v, &w);
     array_resize(&v, 2);
-    EXPECT_EQ(captions(v), "a caption long enough to live on the heap;a caption long enough to live on the heap;");
+    EXPECT_EQ(
+        captions(v),
+        "a caption long enough to live on the heap;a caption long enough to live on the heap;");
     array_free(&v);
 }

@@ -16,7 +16,7 @@ struct Report {
 
 // While alive, every _throw_error report is recorded instead of delivered.
 class ReportCapture {
-public:
+  public:
     ReportCapture() {
         reports().clear();
         set_debug_hook(record);
@@ -40,12 +40,14 @@ public:
         return false;
     }
 
-private:
+  private:
     static std::vector<Report>& reports() {
         static std::vector<Report> list;
         return list;
     }
-    static void record(ErrorLevel level, const char* msg) { reports().push_back({level, msg ? msg : ""}); }
+    static void record(ErrorLevel level, const char* msg) {
+        reports().push_back({level, msg ? msg : ""});
+    }
 };
 
 }  // namespace qeltest
