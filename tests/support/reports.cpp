@@ -2,35 +2,18 @@
 
 namespace qeltest {
 
-namespace {
-std::vector<std::pair<ErrorLevel, std::string>> caught;
-void catch_report(ErrorLevel level, const char* msg) {
-    caught.emplace_back(level, msg);
-}
-}  // namespace
-
-ReportCatcher::ReportCatcher() : log_(std::make_unique<LogSandbox>()) {
-    caught.clear();
-    set_debug_hook(catch_report);
-}
-
-ReportCatcher::~ReportCatcher() {
-    set_debug_hook(nullptr);
-}
-
-const std::vector<std::pair<ErrorLevel, std::string>>& ReportCatcher::reports() const {
-    return caught;
-}
+ReportCatcher::ReportCatcher() : log_(std::make_unique<LogSandbox>()) {}
 
 int ReportCatcher::count(const std::string& text) const {
     int n = 0;
-    for (const auto& r : caught) n += r.second.find(text) != std::string::npos;
+    for (const Report& r : capture_.all()) n += r.msg.find(text) != std::string::npos;
     return n;
 }
 
 int ReportCatcher::count(ErrorLevel level, const std::string& text) const {
     int n = 0;
-    for (const auto& r : caught) n += r.first == level && r.second.find(text) != std::string::npos;
+    for (const Report& r : capture_.all())
+        n += r.level == level && r.msg.find(text) != std::string::npos;
     return n;
 }
 
@@ -42,17 +25,18 @@ int ReportCatcher::logged(const std::string& text) const {
 }
 
 bool ReportCatcher::quiet() const {
-    return caught.empty() && log_->log().empty();
+    return capture_.all().empty() && log_->log().empty();
 }
 
 std::string ReportCatcher::all() const {
     std::string out;
-    for (const auto& r : caught) out += "[" + std::to_string(r.first) + "] " + r.second + "\n";
+    for (const Report& r : capture_.all())
+        out += "[" + std::to_string(r.level) + "] " + r.msg + "\n";
     return out + log_->log();
 }
 
 void ReportCatcher::clear() {
-    caught.clear();
+    capture_.clear();
     log_.reset();  // the old log restores the state before the new one starts
     log_ = std::make_unique<LogSandbox>();
 }

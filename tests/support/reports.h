@@ -1,26 +1,24 @@
 // Catches what the code under test reports through _throw_error (every level)
-// for as long as the object lives, instead of logging it, and gives the lines
-// written to the debug log meanwhile (a log of its own, see log_sandbox.h).
+// for as long as the object lives, instead of logging it (see
+// report_capture.h), and gives the lines written to the debug log meanwhile
+// (a log of its own, see log_sandbox.h).
 #pragma once
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "foundation/errors.h"
 #include "support/log_sandbox.h"
+#include "support/report_capture.h"
 
 namespace qeltest {
 
 class ReportCatcher {
   public:
     ReportCatcher();
-    ~ReportCatcher();
     ReportCatcher(const ReportCatcher&) = delete;
     ReportCatcher& operator=(const ReportCatcher&) = delete;
 
-    const std::vector<std::pair<ErrorLevel, std::string>>& reports() const;
     // How many reports contain the text (at the level, when one is given).
     int count(const std::string& text) const;
     int count(ErrorLevel level, const std::string& text) const;
@@ -34,6 +32,7 @@ class ReportCatcher {
 
   private:
     std::unique_ptr<LogSandbox> log_;
+    ReportCapture capture_;
 };
 
 }  // namespace qeltest
