@@ -251,7 +251,10 @@ std::string FILESIZE(const std::string& file) {
     if (!split) return std::to_string(st.st_size) + units;
     const int64_t tenths = static_cast<int64_t>(std::nearbyint(size / 102.4));
     std::string text = std::to_string(tenths / 10);
-    if (tenths < 1000) text += "." + std::to_string(tenths % 10);
+    if (tenths < 1000) {
+        text += '.';
+        text += std::to_string(tenths % 10);
+    }
     return text + units;
 }
 
