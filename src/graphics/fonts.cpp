@@ -235,7 +235,7 @@ FONT* FONT_LOADBMPS(const std::string& directory, const FONT* fallback) {
     }
     layer->SPR = pack.frame();
     font->H = tallest;
-    font->OFFSET = fallback ? fallback->OFFSET : FrameXY{0, 0};
+    font->OFFSET = fallback ? fallback->OFFSET : XYPAIR{0, 0};
     font->COLS = fallback ? fallback->COLS : 1;
     return font;
 }

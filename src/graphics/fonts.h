@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/numbers.h"
 #include "graphics/frame.h"
 #include "graphics/palette16.h"
 
@@ -38,7 +39,7 @@ struct FONT {
     FONTLAYER* LAYERS[2];  // either may be null; one reference each
     int32_t W[256];        // pen advance per character
     int32_t H;             // line height
-    FrameXY OFFSET;        // added to the pen's start when drawing or measuring
+    XYPAIR OFFSET;        // added to the pen's start when drawing or measuring
     int32_t COLS;          // colours the glyphs use
     Palette16* PAL;        // owned reference, or null for 1-bit fonts
     int32_t OUTLINE_COL;   // colour index of outline/shadow pixels; 0 for none

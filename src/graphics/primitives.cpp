@@ -11,12 +11,7 @@ PrimitiveHooks primitive_hooks;
 
 namespace {
 
-// The upper bound is tested first, so an inverted range gives the upper bound.
-int32_t bound(int64_t n, int64_t lo, int64_t hi) {
-    if (n > hi) return (int32_t)hi;
-    if (n < lo) return (int32_t)lo;
-    return (int32_t)n;
-}
+int32_t bound(int64_t n, int64_t lo, int64_t hi) { return (int32_t)BOUND(n, lo, hi); }
 
 int32_t uicolor(int32_t slot) { return primitive_hooks.uicolor ? primitive_hooks.uicolor(slot) : 0; }
 
@@ -32,8 +27,8 @@ uint32_t to_rgb(int32_t c) {
 
 // Resolves the size of a box (object size 0), flips negative sizes, then the position.
 void resolve_box(const Frame* dest, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
-    w = gfxpos::resolve(w, dest->w, 0);
-    h = gfxpos::resolve(h, dest->h, 0);
+    w = RELATIVE_POS(w, dest->w, 0);
+    h = RELATIVE_POS(h, dest->h, 0);
     if (w < 0) {
         x = (int32_t)((uint32_t)x + (uint32_t)w + 1u);
         w = (int32_t)(0u - (uint32_t)w);
@@ -42,8 +37,8 @@ void resolve_box(const Frame* dest, int32_t& x, int32_t& y, int32_t& w, int32_t&
         y = (int32_t)((uint32_t)y + (uint32_t)h + 1u);
         h = (int32_t)(0u - (uint32_t)h);
     }
-    x = gfxpos::resolve(x, dest->w, w);
-    y = gfxpos::resolve(y, dest->h, h);
+    x = RELATIVE_POS(x, dest->w, w);
+    y = RELATIVE_POS(y, dest->h, h);
 }
 
 bool inside_clip(const CLIPSTATE& c, int64_t x, int64_t y) {
@@ -101,13 +96,13 @@ void SHRINKCLIP(int32_t l, int32_t t, int32_t r, int32_t b, Frame* fr) {
     cs.b = bound(std::min(cs.b, b), 0, h - 1);
 }
 
-bool CLIP_RECTANGLE_DRAW(Frame* dest, DrawRect& rect, int32_t& x_start, int32_t& y_start) {
+bool CLIP_RECTANGLE_DRAW(Frame* dest, RECTTYPE& rect, int32_t& x_start, int32_t& y_start) {
     const CLIPSTATE& c = GET_CLIPRECT(dest);
-    rect.wide = gfxpos::resolve(rect.wide, dest->w, 0);
-    rect.high = gfxpos::resolve(rect.high, dest->h, 0);
-    rect.x = gfxpos::resolve(rect.x, dest->w, rect.wide);
-    rect.y = gfxpos::resolve(rect.y, dest->h, rect.high);
-    int64_t x = rect.x, y = rect.y, w = rect.wide, h = rect.high;
+    rect.WIDE = RELATIVE_POS(rect.WIDE, dest->w, 0);
+    rect.HIGH = RELATIVE_POS(rect.HIGH, dest->h, 0);
+    rect.X = RELATIVE_POS(rect.X, dest->w, rect.WIDE);
+    rect.Y = RELATIVE_POS(rect.Y, dest->h, rect.HIGH);
+    int64_t x = rect.X, y = rect.Y, w = rect.WIDE, h = rect.HIGH;
     if (w < 0) {
         x += w + 1;
         w = -w;
@@ -128,11 +123,11 @@ bool CLIP_RECTANGLE_DRAW(Frame* dest, DrawRect& rect, int32_t& x_start, int32_t&
         h -= c.t - y;
         y = c.t;
     }
-    rect.x = bound(x, INT32_MIN, INT32_MAX);
-    rect.y = bound(y, INT32_MIN, INT32_MAX);
-    rect.wide = bound(w, INT32_MIN, INT32_MAX);
-    rect.high = bound(h, INT32_MIN, INT32_MAX);
-    return rect.wide >= 1 && rect.high >= 1;
+    rect.X = bound(x, INT32_MIN, INT32_MAX);
+    rect.Y = bound(y, INT32_MIN, INT32_MAX);
+    rect.WIDE = bound(w, INT32_MIN, INT32_MAX);
+    rect.HIGH = bound(h, INT32_MIN, INT32_MAX);
+    return rect.WIDE >= 1 && rect.HIGH >= 1;
 }
 
 // ---- Pixels -----------------------------------------------------------------------------
@@ -181,17 +176,17 @@ int32_t READPIXEL(int32_t x, int32_t y, int page) {
 // ---- Rectangles and outlines ---------------------------------------------------------------
 
 void RECTANGLE(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c) {
-    DrawRect r{x, y, w, h};
+    RECTTYPE r{x, y, w, h};
     int32_t xs = 0, ys = 0;
     if (!CLIP_RECTANGLE_DRAW(fr, r, xs, ys)) return;
     if (fr->surf) {
-        SurfaceRect sr{r.x, r.y, r.x + r.wide - 1, r.y + r.high - 1};
+        SurfaceRect sr{r.X, r.Y, r.X + r.WIDE - 1, r.Y + r.HIGH - 1};
         gfx_surfaceFill(is32(fr) ? to_rgb(c) : (uint32_t)c, &sr, fr->surf);
         return;
     }
     if (!fr->image) return;
-    for (int32_t row = 0; row < r.high; row++)
-        std::fill_n(fr->image + (intptr_t)(r.y + row) * fr->pitch + r.x, r.wide, (uint8_t)c);
+    for (int32_t row = 0; row < r.HIGH; row++)
+        std::fill_n(fr->image + (intptr_t)(r.Y + row) * fr->pitch + r.X, r.WIDE, (uint8_t)c);
 }
 
 void RECTANGLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, int page) {
@@ -212,12 +207,12 @@ void DRAWBOX(int32_t x, int32_t y, int32_t w, int32_t h, int32_t col, int32_t th
     if (Frame* fr = page_frame(page)) DRAWBOX(fr, x, y, w, h, col, thickness);
 }
 
-void DRAWCUBE(Frame* dest, DrawRect rect, FrameXY off, int32_t col, int32_t thickness) {
-    DRAWBOX(dest, rect.x, rect.y, rect.wide, rect.high, col, thickness);
-    DRAWBOX(dest, rect.x + off.x, rect.y + off.y, rect.wide, rect.high, col, thickness);
-    const int32_t x2 = rect.x + rect.wide - 1, y2 = rect.y + rect.high - 1;
-    const FrameXY corners[] = {{rect.x, rect.y}, {rect.x, y2}, {x2, rect.y}, {x2, y2}};
-    for (const FrameXY& p : corners) DRAWLINE(dest, p.x, p.y, p.x + off.x, p.y + off.y, col);
+void DRAWCUBE(Frame* dest, RECTTYPE rect, XYPAIR off, int32_t col, int32_t thickness) {
+    DRAWBOX(dest, rect.X, rect.Y, rect.WIDE, rect.HIGH, col, thickness);
+    DRAWBOX(dest, rect.X + off.X, rect.Y + off.Y, rect.WIDE, rect.HIGH, col, thickness);
+    const int32_t x2 = rect.X + rect.WIDE - 1, y2 = rect.Y + rect.HIGH - 1;
+    const XYPAIR corners[] = {{rect.X, rect.Y}, {rect.X, y2}, {x2, rect.Y}, {x2, y2}};
+    for (const XYPAIR& p : corners) DRAWLINE(dest, p.X, p.Y, p.X + off.X, p.Y + off.Y, col);
 }
 
 void DRAWANTS(Frame* dest, int32_t x, int32_t y, int32_t wide, int32_t high, int32_t color) {
@@ -251,7 +246,7 @@ void DRAWANTS(Frame* dest, int32_t x, int32_t y, int32_t wide, int32_t high, int
     }
 }
 
-void TRANS_RECTANGLE(Frame* dest, DrawRect rect, RGBcolor col, double alpha) {
+void TRANS_RECTANGLE(Frame* dest, RECTTYPE rect, RGBcolor col, double alpha) {
     int32_t xs = 0, ys = 0;
     if (!CLIP_RECTANGLE_DRAW(dest, rect, xs, ys)) return;
     if (dest->surf) {
@@ -259,7 +254,7 @@ void TRANS_RECTANGLE(Frame* dest, DrawRect rect, RGBcolor col, double alpha) {
             gfx_report(errShowBug, "TRANS_RECTANGLE: 8-bit Surface backed Frame not supported");
             return;
         }
-        SurfaceRect sr{rect.x, rect.y, rect.x + rect.wide - 1, rect.y + rect.high - 1};
+        SurfaceRect sr{rect.X, rect.Y, rect.X + rect.WIDE - 1, rect.Y + rect.HIGH - 1};
         gfx_surfaceFillAlpha(col, alpha, &sr, dest->surf);
         return;
     }
@@ -268,9 +263,9 @@ void TRANS_RECTANGLE(Frame* dest, DrawRect rect, RGBcolor col, double alpha) {
     // rectangle onto itself through it would do, without a view or a clip change.
     Palette16* pal = PALETTE16_NEW_IDENTITY(256);
     PALETTE16_MIX_N_MATCH(pal, col, alpha, MIXBLEND, 1.0);
-    for (int32_t row = 0; row < rect.high; row++) {
-        uint8_t* px = dest->image + (intptr_t)(rect.y + row) * dest->pitch + rect.x;
-        for (int32_t i = 0; i < rect.wide; i++) px[i] = pal->col[px[i]];
+    for (int32_t row = 0; row < rect.HIGH; row++) {
+        uint8_t* px = dest->image + (intptr_t)(rect.Y + row) * dest->pitch + rect.X;
+        for (int32_t i = 0; i < rect.WIDE; i++) px[i] = pal->col[px[i]];
     }
     PALETTE16_UNLOAD(&pal);
 }
@@ -279,12 +274,12 @@ void FUZZYRECT(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
                bool stationary, int32_t zoom) {
     fuzzfactor = bound(fuzzfactor, 1, 99);
     zoom = std::max(zoom, 1);
-    DrawRect r{x, y, w, h};
+    RECTTYPE r{x, y, w, h};
     int32_t xs = 0, ys = 0;
     if (!CLIP_RECTANGLE_DRAW(fr, r, xs, ys)) return;
     if (stationary) {
-        xs = r.x;
-        ys = r.y;
+        xs = r.X;
+        ys = r.Y;
     }
     const int32_t grain = FUZZGRAIN[fuzzfactor <= 50 ? fuzzfactor : 100 - fuzzfactor];
     int32_t startr = (int32_t)((((int64_t)xs / zoom + 1) * fuzzfactor + ((int64_t)ys / zoom + 1) * grain) % 100);
@@ -309,7 +304,7 @@ void FUZZYRECT(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
         gfx_report(errShowBug, "fuzzyrect: bad dest Frame");
         return;
     }
-    for (int32_t row = 0; row < r.high; row++) {
+    for (int32_t row = 0; row < r.HIGH; row++) {
         int32_t rr = startr + (startr < fuzzfactor ? 100 : 0);
         if (++ys == zoom) {
             startr = (startr + grain) % 100;
@@ -318,8 +313,8 @@ void FUZZYRECT(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
         bool draw = rr >= 100;
         if (draw) rr -= 100;
         int32_t xcount = zoom - xs;
-        const intptr_t at = (intptr_t)(r.y + row) * pitch + r.x;
-        for (int32_t i = 0; i < r.wide; i++) {
+        const intptr_t at = (intptr_t)(r.Y + row) * pitch + r.X;
+        for (int32_t i = 0; i < r.WIDE; i++) {
             if (draw) {
                 if (base8)
                     base8[at + i] = (uint8_t)c;
@@ -343,11 +338,11 @@ void FUZZYRECT(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, int page, 
     if (Frame* fr = page_frame(page)) FUZZYRECT(fr, x, y, w, h, c, fuzzfactor, stationary, zoom);
 }
 
-void ANTIFUZZYRECT(Frame* fr, DrawRect rect, int32_t col, int32_t fuzzfactor, int32_t zoom) {
-    FUZZYRECT(fr, 0, 0, 999999, rect.y, col, fuzzfactor, true, zoom);
-    FUZZYRECT(fr, 0, rect.y, rect.x, rect.high, col, fuzzfactor, true, zoom);
-    FUZZYRECT(fr, rect.x + rect.wide, rect.y, 999999, rect.high, col, fuzzfactor, true, zoom);
-    FUZZYRECT(fr, 0, rect.y + rect.high, 999999, 999999, col, fuzzfactor, true, zoom);
+void ANTIFUZZYRECT(Frame* fr, RECTTYPE rect, int32_t col, int32_t fuzzfactor, int32_t zoom) {
+    FUZZYRECT(fr, 0, 0, 999999, rect.Y, col, fuzzfactor, true, zoom);
+    FUZZYRECT(fr, 0, rect.Y, rect.X, rect.HIGH, col, fuzzfactor, true, zoom);
+    FUZZYRECT(fr, rect.X + rect.WIDE, rect.Y, 999999, rect.HIGH, col, fuzzfactor, true, zoom);
+    FUZZYRECT(fr, 0, rect.Y + rect.HIGH, 999999, 999999, col, fuzzfactor, true, zoom);
 }
 
 void DRAW_BACKGROUND(Frame* dest, int32_t bgcolor, int32_t& chequer_scroll, int32_t x, int32_t y,

@@ -8,14 +8,10 @@
 
 #include <cstdint>
 
+#include "foundation/numbers.h"
 #include "graphics/frame.h"
 #include "graphics/palette16.h"
 #include "graphics/surface.h"
-
-// A rectangle by corner and size; sizes and positions may be relative-position codes.
-struct DrawRect {
-    int32_t x = 0, y = 0, wide = 0, high = 0;
-};
 
 // What the primitives read from the layers above, installed at start-up.
 // Null entries read as 0.
@@ -39,7 +35,7 @@ void SHRINKCLIP(int32_t l, int32_t t, int32_t r, int32_t b, Frame* fr = nullptr)
 // Resolves rect against dest, flips negative sizes and cuts it to the clip
 // rectangle; x_start/y_start get the columns and rows cut on the left and top
 // (left alone when nothing was cut). False when nothing is left to draw.
-bool CLIP_RECTANGLE_DRAW(Frame* dest, DrawRect& rect, int32_t& x_start, int32_t& y_start);
+bool CLIP_RECTANGLE_DRAW(Frame* dest, RECTTYPE& rect, int32_t& x_start, int32_t& y_start);
 
 // ---- Pixels ------------------------------------------------------------------------
 // The Frame forms ignore the clip rectangle; a 32-bit Surface takes c as an RGBcolor value.
@@ -55,11 +51,11 @@ void RECTANGLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, int page);
 void DRAWBOX(Frame* dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t col,
              int32_t thickness = 1);
 void DRAWBOX(int32_t x, int32_t y, int32_t w, int32_t h, int32_t col, int32_t thickness, int page);
-void DRAWCUBE(Frame* dest, DrawRect rect, FrameXY off, int32_t col, int32_t thickness = 1);
+void DRAWCUBE(Frame* dest, RECTTYPE rect, XYPAIR off, int32_t col, int32_t thickness = 1);
 // color -1 is UI colour 13; the pattern moves one pixel per tick.
 void DRAWANTS(Frame* dest, int32_t x, int32_t y, int32_t wide, int32_t high, int32_t color = -1);
 // alpha 0.0 .. 1.0 of col over what is there.
-void TRANS_RECTANGLE(Frame* dest, DrawRect rect, RGBcolor col, double alpha);
+void TRANS_RECTANGLE(Frame* dest, RECTTYPE rect, RGBcolor col, double alpha);
 // c on fuzzfactor percent of the pixels, in zoom x zoom blocks; stationary
 // ties the stipple to the destination instead of to the rectangle.
 void FUZZYRECT(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
@@ -67,7 +63,7 @@ void FUZZYRECT(Frame* fr, int32_t x, int32_t y, int32_t w, int32_t h, int32_t c,
 void FUZZYRECT(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, int page,
                int32_t fuzzfactor = 50, bool stationary = false, int32_t zoom = 1);
 // Stipples everything outside rect.
-void ANTIFUZZYRECT(Frame* fr, DrawRect rect, int32_t col, int32_t fuzzfactor, int32_t zoom = 1);
+void ANTIFUZZYRECT(Frame* fr, RECTTYPE rect, int32_t col, int32_t fuzzfactor, int32_t zoom = 1);
 // bgcolor a colour or a BGTYPE; chequer_scroll is brought into 0 .. 23 in place.
 void DRAW_BACKGROUND(Frame* dest, int32_t bgcolor, int32_t& chequer_scroll, int32_t x = 0,
                      int32_t y = 0, int32_t wide = 0, int32_t high = 0);

@@ -450,15 +450,15 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
     clip.t = 0;
     clip.r = dest->w - 1;
     clip.b = dest->h - 1;
-    wide = gfxpos::resolve(wide, dest->w, 0);
-    FrameXY size{0, 0};
-    if (gfxpos::needs_size(xpos) || gfxpos::needs_size(ypos)) {
+    wide = RELATIVE_POS(wide, dest->w, 0);
+    XYPAIR size{0, 0};
+    if (relpos_needs_size(xpos) || relpos_needs_size(ypos)) {
         STRINGSIZE s;
         TEXT_LAYOUT_DIMENSIONS(s, text, endchar, wide, state.THEFONT, withtags, withnewlines);
         size = {s.W, s.H};
     }
-    xpos = gfxpos::resolve(xpos, dest->w, size.x);
-    ypos = gfxpos::resolve(ypos, dest->h, size.y);
+    xpos = RELATIVE_POS(xpos, dest->w, size.X);
+    ypos = RELATIVE_POS(ypos, dest->h, size.Y);
 
     BUILD_TEXT_PALETTE(state, state.THEFONT->PAL);
     state.INITIAL_FONT = state.THEFONT;
@@ -466,8 +466,8 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
     state.INITIAL_BGCOLOR = state.BGCOLOR;
     state.INITIAL_NOT_TRANS = state.NOT_TRANSPARENT;
     state.CHARNUM = 0;
-    state.X = xpos + state.THEFONT->OFFSET.x;
-    state.Y = ypos + state.THEFONT->OFFSET.y;
+    state.X = xpos + state.THEFONT->OFFSET.X;
+    state.Y = ypos + state.THEFONT->OFFSET.Y;
     state.STARTX = state.X;
     state.LEFTMARGIN = 0;
     state.RIGHTMARGIN = wide;
@@ -554,8 +554,8 @@ namespace {
 PRINTSTRSTATE measuring_state(FONT* font, int32_t x, int32_t y, int32_t wide) {
     PRINTSTRSTATE st;
     st.THEFONT = st.INITIAL_FONT = font;
-    st.X = font->OFFSET.x + x;
-    st.Y = font->OFFSET.y + y;
+    st.X = font->OFFSET.X + x;
+    st.Y = font->OFFSET.Y + y;
     st.RIGHTMARGIN = wide;
     return st;
 }
@@ -599,9 +599,9 @@ int32_t TEXTWIDTH(const std::string& text, int32_t fontnum, bool withtags, bool 
     return s.W;
 }
 
-FrameXY TEXTSIZE(const std::string& text, int32_t wide, int32_t fontnum, bool withtags, int page) {
+XYPAIR TEXTSIZE(const std::string& text, int32_t wide, int32_t fontnum, bool withtags, int page) {
     STRINGSIZE s;
-    wide = gfxpos::resolve(wide, page_width(page), 0);
+    wide = RELATIVE_POS(wide, page_width(page), 0);
     TEXT_LAYOUT_DIMENSIONS(s, text, (int32_t)text.size(), wide, GET_FONT(fontnum), withtags, true);
     return {s.W, s.H};
 }
@@ -614,7 +614,7 @@ int32_t LINEHEIGHT(int32_t fontnum) {
 void FIND_TEXT_CHAR_POSITION(STRINGCHARPOS& retsize, const std::string& text, int32_t charnum, int32_t wide,
                              int32_t fontnum, bool withtags, int page) {
     STRINGSIZE s;
-    wide = gfxpos::resolve(wide, page_width(page), 0);
+    wide = RELATIVE_POS(wide, page_width(page), 0);
     TEXT_LAYOUT_DIMENSIONS(s, text, charnum, wide, GET_FONT(fontnum), withtags, true);
     retsize.CHARNUM = charnum;
     retsize.EXACTHIT = true;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "graphics/fonts.h"
+#include "foundation/numbers.h"
 #include "graphics/frame.h"
 #include "graphics/palette16.h"
 
@@ -124,7 +125,7 @@ struct STRINGSIZE {
 struct STRINGCHARPOS {
     int32_t CHARNUM = 0;
     bool EXACTHIT = false;
-    FrameXY POS{0, 0};  // top-left of the character, in the text's coordinates
+    XYPAIR POS{0, 0};  // top-left of the character, in the text's coordinates
     int32_t H = 0;      // height of the font in force there
     int32_t LINEH = 0;
 };
@@ -133,7 +134,7 @@ void TEXT_LAYOUT_DIMENSIONS(STRINGSIZE& retsize, const std::string& z, int32_t e
                             FONT* fontp, bool withtags, bool withnewlines);
 int32_t TEXTWIDTH(const std::string& text, int32_t fontnum = 0, bool withtags = true, bool withnewlines = true);
 // wide is resolved against the page's width (-1: VPAGE); newlines are honoured.
-FrameXY TEXTSIZE(const std::string& text, int32_t wide = 999999, int32_t fontnum = 0, bool withtags = true,
+XYPAIR TEXTSIZE(const std::string& text, int32_t wide = 999999, int32_t fontnum = 0, bool withtags = true,
                  int page = -1);
 int32_t LINEHEIGHT(int32_t fontnum = 0);
 // The top-left corner of the charnum-th character, counting from 1.

@@ -82,8 +82,8 @@ TEST(Fonts, EdgedAndShadowedGlyphsOfOneInkPixel) {
     EXPECT_EQ(edged->LAYERS[0]->SPR->image[o.OFFSET + 1 * 10 + 0], 2) << "outline colour";
     EXPECT_EQ(edged->OUTLINE_COL, 2);
     EXPECT_EQ(edged->COLS, 2);
-    EXPECT_EQ(edged->OFFSET.x, 1);
-    EXPECT_EQ(edged->OFFSET.y, 1);
+    EXPECT_EQ(edged->OFFSET.X, 1);
+    EXPECT_EQ(edged->OFFSET.Y, 1);
     EXPECT_EQ(edged->H, 10);
     EXPECT_TRUE(glyph_ink(edged->LAYERS[0], 66).empty());
     EXPECT_EQ(edged->LAYERS[0]->CHDATA[66].OFFSET, 66 * 100) << "outline glyphs are packed";
@@ -94,7 +94,7 @@ TEST(Fonts, EdgedAndShadowedGlyphsOfOneInkPixel) {
     EXPECT_EQ(s.OFFX, 1);
     EXPECT_EQ(s.OFFY, 2);
     EXPECT_EQ(shadowed->LAYERS[0]->SPR->image[s.OFFSET], 2);
-    EXPECT_EQ(shadowed->OFFSET.x, 0);
+    EXPECT_EQ(shadowed->OFFSET.X, 0);
     EXPECT_EQ(shadowed->W[65], 8);
 
     // One glyph layer serves all three fonts.

@@ -110,7 +110,7 @@ TEST(Boxes, OutlinesAndThickness) {
     }
     {
         Blank page(8, 8);
-        DRAWCUBE(page.f, DrawRect{0, 0, 3, 3}, FrameXY{2, 2}, 1);
+        DRAWCUBE(page.f, RECTTYPE{0, 0, 3, 3}, XYPAIR{2, 2}, 1);
         // Both boxes and the four joining diagonals.
         for (auto p : {std::pair{0, 0}, {1, 1}, {2, 2}, {4, 4}, {2, 4}, {4, 2}, {3, 3}})
             EXPECT_TRUE(inked(page.f).count(p)) << p.first << "," << p.second;
@@ -227,7 +227,7 @@ TEST(Fuzzy, StippleDensityBlocksAndStationary) {
 
 TEST(Fuzzy, AntifuzzLeavesTheHoleAndBackgroundUsesUiColours) {
     Blank page(30, 30);
-    ANTIFUZZYRECT(page.f, DrawRect{10, 10, 5, 5}, 1, 50);
+    ANTIFUZZYRECT(page.f, RECTTYPE{10, 10, 5, 5}, 1, 50);
     for (auto p : inked(page.f))
         EXPECT_FALSE(p.first >= 10 && p.first < 15 && p.second >= 10 && p.second < 15);
     EXPECT_EQ(inked(page.f).size(), (900u - 25u) / 2u);

@@ -276,9 +276,9 @@ TEST(Measure, SizesWidthsAndLineHeights) {
         {"hello world", 85, 0, 40, 20}, {"", 999999, 1, 0, 1},          {"a\n\nb", 999999, 0, 8, 30},
     };
     for (const Case& c : cases) {
-        const FrameXY got = TEXTSIZE(c.text, c.wide, c.font);
-        EXPECT_EQ(got.x, c.w) << c.text << " font " << c.font;
-        EXPECT_EQ(got.y, c.h) << c.text << " font " << c.font;
+        const XYPAIR got = TEXTSIZE(c.text, c.wide, c.font);
+        EXPECT_EQ(got.X, c.w) << c.text << " font " << c.font;
+        EXPECT_EQ(got.Y, c.h) << c.text << " font " << c.font;
     }
     EXPECT_EQ(LINEHEIGHT(0), 10);
     Reports reports;
@@ -299,8 +299,8 @@ TEST(Measure, CharacterPositionsAndPointLookup) {
     for (const CharCase& c : chars) {
         STRINGCHARPOS pos;
         FIND_TEXT_CHAR_POSITION(pos, c.text, c.charnum, 999999);
-        EXPECT_EQ(pos.POS.x, c.x) << c.text << " #" << c.charnum;
-        EXPECT_EQ(pos.POS.y, c.y) << c.text << " #" << c.charnum;
+        EXPECT_EQ(pos.POS.X, c.x) << c.text << " #" << c.charnum;
+        EXPECT_EQ(pos.POS.Y, c.y) << c.text << " #" << c.charnum;
         EXPECT_TRUE(pos.EXACTHIT);
         EXPECT_EQ(pos.H, 10);
     }
@@ -326,8 +326,8 @@ TEST(Measure, CharacterPositionsAndPointLookup) {
         EXPECT_EQ(pos.CHARNUM, c.charnum) << c.text << " at " << c.x << "," << c.y;
         EXPECT_EQ(pos.EXACTHIT, c.exact) << c.text << " at " << c.x << "," << c.y;
         if (c.exact) {
-            EXPECT_EQ(pos.POS.x, c.posx) << c.text << " at " << c.x << "," << c.y;
-            EXPECT_EQ(pos.POS.y, c.posy) << c.text << " at " << c.x << "," << c.y;
+            EXPECT_EQ(pos.POS.X, c.posx) << c.text << " at " << c.x << "," << c.y;
+            EXPECT_EQ(pos.POS.Y, c.posy) << c.text << " at " << c.x << "," << c.y;
         }
     }
 }
@@ -393,9 +393,9 @@ void draw_card(Frame* page) {
     DRAWLINE(page, 160, 162, 200, 146, 8, 4, 2);
     ELLIPSE(page, 214, 153, 8, 1, 9);
     ELLIPSE(page, 240, 153, 10, 12, -1, 4, 0.6);
-    DRAWCUBE(page, DrawRect{256, 144, 12, 10}, FrameXY{5, -3}, 13);
+    DRAWCUBE(page, RECTTYPE{256, 144, 12, 10}, XYPAIR{5, -3}, 13);
     RECTANGLE(page, 282, 144, 36, 18, 10);
-    TRANS_RECTANGLE(page, DrawRect{290, 148, 20, 10}, RGBcolor{0xFFFF0000u}, 0.5);
+    TRANS_RECTANGLE(page, RECTTYPE{290, 148, 20, 10}, RGBcolor{0xFFFF0000u}, 0.5);
     DRAWBOX(page, 160, 166, 40, 30, 15);
     DRAWLINE(page, 160, 181, 199, 181, 15);
     DRAWLINE(page, 180, 166, 180, 195, 15);
