@@ -13,6 +13,7 @@
 #include "graphics_testing.h"
 #include "support/fixtures.h"
 #include "support/images.h"
+#include "support/pal_lump.h"
 #include "text_testing.h"
 
 using gfxtest::Reports;
@@ -258,6 +259,46 @@ TEST(Render, AlignmentWrappingAndHooks) {
     EXPECT_TRUE(reports.saw("RENDER_TEXT: NULL dest"));
     EXPECT_EQ(FGCOL_TEXT("x", 5), "${K5}x${K-1}");
     EXPECT_EQ(BGCOL_TEXT("x", 5), "${KB5}x${KB-1}");
+}
+
+TEST(Render, ThirtyTwoBitPagesGetTheShownColours) {
+    const std::vector<int32_t> data = block_font();
+    TextWorld world(8, 8, data.data());
+    static RGBcolor pal[256];
+    for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i << 8;
+    frame_hooks.intpal = [] { return (const RGBcolor*)pal; };
+    Frame* page = FRAME_NEW(24, 10, 1, true, false, true);
+    PRINTSTRSTATE st;
+    st.THEFONT = GET_FONT(0);
+    st.FGCOLOR = 9;
+    st.BGCOLOR = 3;
+    st.NOT_TRANSPARENT = true;
+    RENDER_TEXT(page, st, "A ", 999999, 0, 0, 999999, false, false);
+    EXPECT_EQ(page->surf->pixel32(0, 0).col, pal[9].col);
+    EXPECT_EQ(page->surf->pixel32(8, 0).col, pal[3].col) << "the space's cell is background";
+    FRAME_UNLOAD(&page);
+    frame_hooks.intpal = nullptr;
+}
+
+std::string g_pal_lump;
+
+TEST(Render, PaletteTagColoursTheFollowingGlyphs) {
+    const std::vector<int32_t> data = block_font();
+    TextWorld world(64, 20, data.data());
+    qeltest::TempDir dir;
+    g_pal_lump = dir.file("game.pal");
+    std::vector<qeltest::Pal16Colours> pals;
+    for (int n = 0; n < 4; n++) pals.push_back(qeltest::numbered_palette(n));
+    qeltest::write_file(g_pal_lump, qeltest::pal_lump(pals));
+    palette16_hooks.graphics_file = [](const std::string& ext) { return ext == ".pal" ? g_pal_lump : std::string(); };
+    text_hooks.last_palette = [] { return 3; };
+    TEXTCOLOR(7, 0);
+    PRINTSTR("${KP2}x${K5}y", 0, 0, 0, true);
+    EXPECT_EQ(colours_in(world.page(), 0, 0, 7, 7), (std::set<int>{2 * 16 + 1})) << "palette 2's colour 1";
+    EXPECT_EQ(colours_in(world.page(), 8, 0, 15, 7), (std::set<int>{5}));
+    EXPECT_EQ(colours_in(world.page(), 16, 0, 63, 19), (std::set<int>{0}));
+    PALETTE16_EMPTY_CACHE();
+    palette16_hooks.graphics_file = nullptr;
 }
 
 TEST(Measure, SizesWidthsAndLineHeights) {
