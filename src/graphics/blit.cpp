@@ -95,12 +95,13 @@ void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_
     const intptr_t spitch = spr->pitch, dpitch = destspr->pitch;
     const int len = endx - startx + 1;
     for (int32_t ty = starty; ty <= endy; ty++) {
-        const intptr_t rowbase = (intptr_t)((ty - y) / scale) * spitch;
+        const intptr_t rowbase = (intptr_t)(((int64_t)ty - y) / scale) * spitch;
         uint8_t* d = dest + ty * dpitch + startx;
         // The source column advances every scale pixels; start part-way into
         // the first block when the rectangle was clipped on the left.
-        int32_t sx = (startx - x) / scale;
-        int32_t run = scale - (startx - x) % scale;
+        const int64_t skip = (int64_t)startx - x;
+        int32_t sx = (int32_t)(skip / scale);
+        int32_t run = (int32_t)(scale - skip % scale);
         const uint8_t* s = src + rowbase;
         const uint8_t* m = opac + rowbase;
         for (int i = 0; i < len;) {
@@ -113,8 +114,8 @@ void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_
         }
         if (dmask) {
             uint8_t* dm = dmask + ty * dpitch + startx;
-            sx = (startx - x) / scale;
-            run = scale - (startx - x) % scale;
+            sx = (int32_t)(skip / scale);
+            run = (int32_t)(scale - skip % scale);
             for (int i = 0; i < len;) {
                 int n = run < len - i ? run : len - i;
                 memset(dm + i, m[sx], n);
