@@ -444,12 +444,9 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
         gfx_report(errShowBug, "RENDER_TEXT: NULL font");
         return;
     }
-    // Text is drawn within the whole destination, whatever clip was set before.
-    CLIPSTATE& clip = GET_CLIPRECT(dest);
-    clip.l = 0;
-    clip.t = 0;
-    clip.r = dest->w - 1;
-    clip.b = dest->h - 1;
+    // Switching to dest resets the clip to the whole of it; a clip the caller
+    // set on dest itself stays, as it does for every other drawing call.
+    const CLIPSTATE& clip = GET_CLIPRECT(dest);
     wide = RELATIVE_POS(wide, dest->w, 0);
     XYPAIR size{0, 0};
     if (relpos_needs_size(xpos) || relpos_needs_size(ypos)) {

@@ -280,6 +280,23 @@ TEST(Render, ThirtyTwoBitPagesGetTheShownColours) {
     frame_hooks.intpal = nullptr;
 }
 
+TEST(Render, TextFollowsTheClipOfItsPage) {
+    const std::vector<int32_t> data = block_font();
+    TextWorld world(40, 10, data.data());
+    Frame* other = FRAME_NEW(8, 8, 1, true);
+    TEXTCOLOR(7, 0);
+    SETCLIP(4, 0, 19, 9, world.page());
+    PRINTSTR("ABC", 0, 0, 0);
+    EXPECT_EQ(colours_in(world.page(), 0, 0, 3, 9), (std::set<int>{0}));
+    EXPECT_EQ(colours_in(world.page(), 4, 0, 19, 7), (std::set<int>{7}));
+    EXPECT_EQ(colours_in(world.page(), 20, 0, 39, 9), (std::set<int>{0}));
+    // Drawing elsewhere in between gives the page its whole area back.
+    RECTANGLE(other, 0, 0, 1, 1, 1);
+    PRINTSTR("ABC", 0, 0, 0);
+    EXPECT_EQ(colours_in(world.page(), 0, 0, 23, 7), (std::set<int>{7}));
+    FRAME_UNLOAD(&other);
+}
+
 std::string g_pal_lump;
 
 TEST(Render, PaletteTagColoursTheFollowingGlyphs) {
