@@ -324,19 +324,22 @@ void draw_glyph(Frame* dest, const CLIPSTATE& clip, const FONTLAYER* layer, cons
             if (opaque) {
                 for (int32_t col = x0; col <= x1; col++) d[col] = map[s[col]];
             } else {
-                // Glyph rows are mostly background: skip eight empty pixels at a time.
+                // Eight pixels at a time without a branch per pixel: map all
+                // eight, then blend them in where the glyph has ink.
                 int32_t col = x0;
                 for (; col + 8 <= x1 + 1; col += 8) {
                     uint64_t eight;
                     std::memcpy(&eight, s + col, 8);
-                    // The top bit of every non-zero byte, then one step per ink pixel.
+                    if (!eight) continue;
                     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-                    uint64_t ink = (eight | ((eight & low7) + low7)) & ~low7;
-                    while (ink) {
-                        const int i = __builtin_ctzll(ink) >> 3;
-                        d[col + i] = map[s[col + i]];
-                        ink &= ink - 1;
-                    }
+                    const uint64_t ink = ((eight | ((eight & low7) + low7)) & ~low7) >> 7;
+                    const uint64_t keep = ink * 0xFF;
+                    uint64_t mapped = 0;
+                    for (int i = 0; i < 8; i++) mapped |= (uint64_t)map[(eight >> (8 * i)) & 0xFF] << (8 * i);
+                    uint64_t cur;
+                    std::memcpy(&cur, d + col, 8);
+                    cur = (cur & ~keep) | (mapped & keep);
+                    std::memcpy(d + col, &cur, 8);
                 }
                 for (; col <= x1; col++)
                     if (const uint8_t v = s[col]) d[col] = map[v];
