@@ -188,9 +188,11 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
     bool have_space = false;
     int32_t space_pos = 0, space_penx = 0, space_height = 0;
     size_t space_outlen = 0;
-    // The cut point: the line as it stood before character endchar - 1.
+    // The cut point: the line as it stood before character endchar - 1 (or
+    // before whatever skipped over it; the line's start when that lies before it).
     int32_t cut_penx = st.X;
     size_t cut_outlen = 0;
+    bool cut_taken = endchar - 1 < st.CHARNUM;
     int32_t visible = 0;
     std::string action;
     // Tracked character numbers always name the next character to lay out,
@@ -198,9 +200,10 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
     int32_t p = st.CHARNUM;
 
     while (p < len) {
-        if (p == endchar - 1) {
+        if (!cut_taken && p >= endchar - 1) {
             cut_penx = st.X;
             cut_outlen = out.size();
+            cut_taken = true;
         }
         const uint8_t ch = (uint8_t)z[p];
         if (ch == 10 && withnewlines) {
@@ -266,7 +269,6 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
         // The line is full.
         const int32_t room = (int32_t)(((int64_t)st.RIGHTMARGIN - st.LEFTMARGIN) * 3 / 5);
         if (have_space && (int64_t)st.X - space_penx < room) {
-            const bool cut_taken = endchar - 1 >= st.CHARNUM && endchar - 1 < p;
             out.resize(cut_taken ? std::min(cut_outlen, space_outlen) : space_outlen);
             if (space_pos < endchar) {
                 line_width = space_penx;
@@ -285,6 +287,10 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             st.X -= advance;  // the character moves to the next line
         }
         break;
+    }
+    if (!cut_taken) {  // a tag or span at the end jumped over endchar - 1
+        cut_penx = st.X;
+        cut_outlen = out.size();
     }
     if (p > endchar) {
         out.resize(cut_outlen);

@@ -353,6 +353,7 @@ TEST(Measure, CharacterPositionsAndPointLookup) {
     const CharCase chars[] = {
         {"abc", 0, 0, 0}, {"abc", 1, 0, 0}, {"abc", 2, 8, 0}, {"abc", 3, 24, 0},
         {"abc", 9, 24, 0}, {"abc\nde", 5, 0, 10}, {"abc\nde", 6, 16, 10},
+        {"ab${K5}", 4, 16, 0}, {"${K5}abc", 7, 8, 0},
     };
     for (const CharCase& c : chars) {
         STRINGCHARPOS pos;
