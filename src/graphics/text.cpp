@@ -102,6 +102,32 @@ void set_field(PRINTSTRSTATE& st, int32_t code, int32_t value) {
     }
 }
 
+// One item of a laid-out line: a character or a marker with its arguments.
+struct LineItem {
+    enum Kind { CHAR, SET, PALETTE, COLOURS, FONT, END } kind;
+    uint8_t ch;     // CHAR
+    int32_t a, b;   // SET: code, value; PALETTE and FONT: the number
+    size_t len;     // bytes taken
+};
+
+// A marker cut short by the end of the line ends the line.
+LineItem read_item(const std::string& s, size_t i) {
+    const uint8_t c = (uint8_t)s[i];
+    const size_t left = s.size() - i;
+    switch (c) {
+        case TEXT_MARK_SET:
+            if (left < 7) break;
+            return {LineItem::SET, 0, get16(s, i + 1), get32(s, i + 3), 7};
+        case TEXT_MARK_PALETTE:
+        case TEXT_MARK_FONT:
+            if (left < 5) break;
+            return {c == TEXT_MARK_FONT ? LineItem::FONT : LineItem::PALETTE, 0, get32(s, i + 1), 0, 5};
+        case TEXT_MARK_COLOURS: return {LineItem::COLOURS, 0, 0, 0, 1};
+        default: return {LineItem::CHAR, c, 0, 0, 1};
+    }
+    return {LineItem::END, 0, 0, 0, left};
+}
+
 // Appends a set item and applies it to the layout's own state.
 void set_item(std::string& out, PRINTSTRSTATE& st, PrintStrField code, int32_t value) {
     out += (char)TEXT_MARK_SET;
@@ -395,50 +421,53 @@ void DRAW_LINE_FRAGMENT(Frame* dest, PRINTSTRSTATE& state, int layer, const std:
                         bool reallydraw) {
     reallydraw = reallydraw && dest;
     const CLIPSTATE* clip = dest ? &GET_CLIPRECT(dest) : nullptr;
-    const size_t n = parsed_line.size();
-    for (size_t i = 0; i < n; i++) {
-        const uint8_t c = (uint8_t)parsed_line[i];
-        if (c == TEXT_MARK_SET && i + 6 < n) {
-            set_field(state, get16(parsed_line, i + 1), get32(parsed_line, i + 3));
-            i += 6;
-        } else if (c == TEXT_MARK_FONT && i + 4 < n) {
-            const int32_t slot = get32(parsed_line, i + 1);
-            i += 4;
-            if (slot < -1 || slot >= FONT_SLOTS) {
-                gfx_report(errShowBug, "draw_line_fragment: invalid font!");
-                continue;
+    for (size_t i = 0; i < parsed_line.size();) {
+        const LineItem it = read_item(parsed_line, i);
+        i += it.len;
+        switch (it.kind) {
+            case LineItem::SET: set_field(state, it.a, it.b); break;
+            case LineItem::FONT: {
+                if (it.a < -1 || it.a >= FONT_SLOTS) {
+                    gfx_report(errShowBug, "draw_line_fragment: invalid font!");
+                    break;
+                }
+                FONT* f = it.a == -1 ? state.INITIAL_FONT : FONTS[it.a];
+                if (!f) {
+                    gfx_report(errShowBug, "draw_line_fragment: NULL font!");
+                    break;
+                }
+                state.THEFONT = f;
+                if (reallydraw) {
+                    if (state.FGCOLOR == -1) state.FGCOLOR = state.INITIAL_FGCOLOR;
+                    BUILD_TEXT_PALETTE(state, f->PAL);
+                }
+                break;
             }
-            FONT* f = slot == -1 ? state.INITIAL_FONT : FONTS[slot];
-            if (!f) {
-                gfx_report(errShowBug, "draw_line_fragment: NULL font!");
-                continue;
+            case LineItem::PALETTE:
+                if (reallydraw) {
+                    Palette16* pal = PALETTE16_LOAD(it.a, SPRTYPEINVALID, 0, true);
+                    state.FGCOLOR = -1;
+                    BUILD_TEXT_PALETTE(state, pal);
+                    PALETTE16_UNLOAD(&pal);
+                }
+                break;
+            case LineItem::COLOURS:
+                if (reallydraw) BUILD_TEXT_PALETTE(state, state.THEFONT->PAL);
+                break;
+            case LineItem::CHAR: {
+                FONT* font = state.THEFONT;
+                const uint8_t c = it.ch;
+                if (layer == 1 && text_hooks.printchar) text_hooks.printchar(c, state.X, state.Y, state.FGCOLOR);
+                const FONTLAYER* fl = font->LAYERS[layer];
+                if (reallydraw && fl && state.X <= clip->r) {
+                    const FONTCHAR& g = fl->CHDATA[c];
+                    draw_glyph(dest, *clip, fl, g, state.X + g.OFFX, state.Y + g.OFFY - font->H, state.LOCALPAL,
+                               layer == 1 && state.NOT_TRANSPARENT);
+                }
+                state.X += font->W[c];
+                break;
             }
-            state.THEFONT = f;
-            if (reallydraw) {
-                if (state.FGCOLOR == -1) state.FGCOLOR = state.INITIAL_FGCOLOR;
-                BUILD_TEXT_PALETTE(state, f->PAL);
-            }
-        } else if (c == TEXT_MARK_PALETTE && i + 4 < n) {
-            const int32_t num = get32(parsed_line, i + 1);
-            i += 4;
-            if (reallydraw) {
-                Palette16* pal = PALETTE16_LOAD(num, SPRTYPEINVALID, 0, true);
-                state.FGCOLOR = -1;
-                BUILD_TEXT_PALETTE(state, pal);
-                PALETTE16_UNLOAD(&pal);
-            }
-        } else if (c == TEXT_MARK_COLOURS) {
-            if (reallydraw) BUILD_TEXT_PALETTE(state, state.THEFONT->PAL);
-        } else {
-            FONT* font = state.THEFONT;
-            if (layer == 1 && text_hooks.printchar) text_hooks.printchar(c, state.X, state.Y, state.FGCOLOR);
-            const FONTLAYER* fl = font->LAYERS[layer];
-            if (reallydraw && fl && state.X <= clip->r) {
-                const FONTCHAR& g = fl->CHDATA[c];
-                draw_glyph(dest, *clip, fl, g, state.X + g.OFFX, state.Y + g.OFFY - font->H, state.LOCALPAL,
-                           layer == 1 && state.NOT_TRANSPARENT);
-            }
-            state.X += font->W[c];
+            case LineItem::END: break;
         }
     }
 }
@@ -642,27 +671,23 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
         PRINTSTRSTATE layout = st;
         const std::string line = LAYOUT_LINE_FRAGMENT(z, len, layout, lw, lh, wide, withtags, withnewlines, true);
         st.Y += lh;
-        const size_t n = line.size();
-        for (size_t i = 0; i < n && !found; i++) {
-            const uint8_t c = (uint8_t)line[i];
-            if (c == TEXT_MARK_SET && i + 6 < n) {
-                set_field(st, get16(line, i + 1), get32(line, i + 3));
-                i += 6;
-            } else if (c == TEXT_MARK_FONT && i + 4 < n) {
-                const int32_t slot = get32(line, i + 1);
-                FONT* f = slot == -1 ? st.INITIAL_FONT : slot >= 0 && slot < FONT_SLOTS ? FONTS[slot] : nullptr;
+        for (size_t i = 0; i < line.size() && !found;) {
+            const LineItem it = read_item(line, i);
+            i += it.len;
+            if (it.kind == LineItem::SET) {
+                set_field(st, it.a, it.b);
+            } else if (it.kind == LineItem::FONT) {
+                FONT* f = it.a == -1 ? st.INITIAL_FONT : it.a >= 0 && it.a < FONT_SLOTS ? FONTS[it.a] : nullptr;
                 if (f) st.THEFONT = f;
-                i += 4;
-            } else if (c == TEXT_MARK_PALETTE && i + 4 < n) {
-                i += 4;
-            } else if (c == TEXT_MARK_COLOURS) {
+            } else if (it.kind != LineItem::CHAR) {
+                // Colours and palettes take no width.
             } else if (pending) {
                 found = true;
             } else {
-                st.X += st.THEFONT->W[c];
+                st.X += st.THEFONT->W[it.ch];
                 if (seeky < st.Y && seekx < st.X) {
                     retsize.EXACTHIT = true;
-                    st.X -= st.THEFONT->W[c];
+                    st.X -= st.THEFONT->W[it.ch];
                     found = true;
                 } else {
                     st.CHARNUM++;

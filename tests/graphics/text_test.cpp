@@ -391,6 +391,40 @@ TEST(Measure, CharacterPositionsAndPointLookup) {
     }
 }
 
+// Texts come from game files, so any bytes at all must lay out, draw and
+// measure without reading past their ends or looping, and no raw marker byte
+// may ever show up as a character.
+TEST(Layout, AnyBytesLayOutDrawAndMeasureSafely) {
+    TextWorld world(64, 40);
+    text_hooks.last_palette = [] { return 1; };
+    const char alphabet[] = "${}{}$KFBPLMR-0123459 \n\x08\x0f\x10\x11\x12" "ab";
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 400; round++) {
+        std::string z;
+        const int len = (int)(next() >> 16) % 48;
+        for (int i = 0; i < len; i++) z += alphabet[(next() >> 16) % (sizeof alphabet - 1)];
+        const int32_t wide = (int32_t)((next() >> 16) % 90);
+        for (const LaidLine& l : lay_out(z, wide)) {
+            for (char c : l.chars) EXPECT_FALSE(c >= 15 && c <= 18) << "round " << round;
+        }
+        PRINTSTRSTATE st;
+        st.THEFONT = GET_FONT((int32_t)(next() >> 16) % 3);
+        st.FGCOLOR = 1;
+        RENDER_TEXT(world.page(), st, z, 999999, -4, -3, wide, true, true);
+        const XYPAIR size = TEXTSIZE(z, wide);
+        EXPECT_GE(size.X, 0);
+        for (int32_t n = 0; n <= len + 1; n++) {
+            STRINGCHARPOS pos;
+            FIND_TEXT_CHAR_POSITION(pos, z, n, wide);
+            EXPECT_LE(pos.POS.Y, size.Y) << "round " << round;
+        }
+        STRINGCHARPOS hit;
+        FIND_POINT_IN_TEXT(hit, (int32_t)(next() >> 16) % 80, (int32_t)(next() >> 16) % 60, z, wide);
+        EXPECT_LE(hit.CHARNUM, len);
+    }
+}
+
 // ---- The test card ---------------------------------------------------------------------
 // One page with every primitive, plain, edged and shadowed text, colour
 // markup, a wrapped paragraph and both built-in fonts' whole character sets,
