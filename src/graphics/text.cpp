@@ -357,24 +357,37 @@ void draw_glyph(Frame* dest, const CLIPSTATE& clip, const FONTLAYER* layer, cons
                 for (int32_t col = x0; col <= x1; col++) d[col] = map[s[col]];
             } else {
                 // Eight pixels at a time without a branch per pixel: map all
-                // eight, then blend them in where the glyph has ink.
-                int32_t col = x0;
-                for (; col + 8 <= x1 + 1; col += 8) {
+                // eight, then blend them in where the glyph has ink. A row that
+                // is not a multiple of eight ends with a chunk overlapping the
+                // one before; blending the same pixels twice changes nothing.
+                const int32_t n = x1 - x0 + 1;
+                if (n < 8) {
+                    for (int32_t col = x0; col <= x1; col++)
+                        if (const uint8_t v = s[col]) d[col] = map[v];
+                    continue;
+                }
+                for (int32_t col = x0;; col += 8) {
+                    if (col > x1 - 7) col = x1 - 7;
                     uint64_t eight;
                     std::memcpy(&eight, s + col, 8);
-                    if (!eight) continue;
-                    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-                    const uint64_t ink = ((eight | ((eight & low7) + low7)) & ~low7) >> 7;
-                    const uint64_t keep = ink * 0xFF;
-                    uint64_t mapped = 0;
-                    for (int i = 0; i < 8; i++) mapped |= (uint64_t)map[(eight >> (8 * i)) & 0xFF] << (8 * i);
-                    uint64_t cur;
-                    std::memcpy(&cur, d + col, 8);
-                    cur = (cur & ~keep) | (mapped & keep);
-                    std::memcpy(d + col, &cur, 8);
+                    if (eight) {
+                        constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+                        const uint64_t ink = ((eight | ((eight & low7) + low7)) & ~low7) >> 7;
+                        const uint64_t keep = ink * 0xFF;
+                        // Glyphs of one colour (every 1-bit font and its outline) take one lookup.
+                        const uint8_t first = (uint8_t)(eight >> (__builtin_ctzll(ink) & ~7));
+                        uint64_t mapped = 0x0101010101010101ull * map[first];
+                        if (eight != ink * first) {
+                            mapped = 0;
+                            for (int i = 0; i < 8; i++) mapped |= (uint64_t)map[(eight >> (8 * i)) & 0xFF] << (8 * i);
+                        }
+                        uint64_t cur;
+                        std::memcpy(&cur, d + col, 8);
+                        cur = (cur & ~keep) | (mapped & keep);
+                        std::memcpy(d + col, &cur, 8);
+                    }
+                    if (col == x1 - 7) break;
                 }
-                for (; col <= x1; col++)
-                    if (const uint8_t v = s[col]) d[col] = map[v];
             }
         }
     } else if (dest->surf && dest->surf->format == SF_32bit) {

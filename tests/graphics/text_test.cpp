@@ -297,6 +297,24 @@ TEST(Render, TextFollowsTheClipOfItsPage) {
     FRAME_UNLOAD(&other);
 }
 
+TEST(Render, GlyphsOfManyColoursGoThroughTheFontPalette) {
+    const std::vector<int32_t> data = block_font();
+    TextWorld world(16, 10, data.data());
+    FONT* font = GET_FONT(0);
+    const int row[8] = {1, 2, 0, 3, 1, 1, 0, 2};
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) font->LAYERS[1]->SPR->image['A' * 64 + y * 8 + x] = (uint8_t)row[(x + y) % 8];
+    font->PAL = PALETTE16_NEW_IDENTITY(16);
+    font->PAL->col[2] = 20;
+    font->PAL->col[3] = 30;
+    FRAME_CLEAR(world.page(), 9);
+    TEXTCOLOR(7, 0);
+    PRINTSTR("A", 0, 0, 0);
+    const int want[4] = {9, 7, 20, 30};  // 0 leaves the page as it was
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) EXPECT_EQ(world.px(x, y), want[row[(x + y) % 8]]) << x << "," << y;
+}
+
 std::string g_pal_lump;
 
 TEST(Render, PaletteTagColoursTheFollowingGlyphs) {
