@@ -316,6 +316,25 @@ TEST(Pixels, ReadReplaceCountAndErrors) {
     FRAME_UNLOAD(&nothing);
 }
 
+TEST(Pixels, TranslucentRectanglesBlendTowardTheColour) {
+    static RGBcolor pal[256];
+    for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i << 16;  // a ramp of reds
+    frame_hooks.intpal = [] { return (const RGBcolor*)pal; };
+    palette16_hooks.intpal = frame_hooks.intpal;
+    Frame* f = gfxtest::frame_from_rows({{0, 0, 0, 200}, {100, 0, 0, 0}});
+    TRANS_RECTANGLE(f, RECTTYPE{0, 0, 3, 2}, RGBcolor{0xFFC80000u}, 0.5);
+    EXPECT_EQ(gfxtest::rows_of(f), (Rows{{100, 100, 100, 200}, {150, 100, 100, 0}}));
+    FRAME_UNLOAD(&f);
+
+    Frame* wide = FRAME_NEW(4, 1, 1, true, false, true);
+    TRANS_RECTANGLE(wide, RECTTYPE{1, 0, 2, 1}, RGBcolor{0xFFFF0000u}, 1.0);
+    EXPECT_EQ((uint32_t)READPIXEL(wide, 1, 0) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ((uint32_t)READPIXEL(wide, 3, 0) & 0xFFFFFFu, 0u);
+    FRAME_UNLOAD(&wide);
+    frame_hooks.intpal = nullptr;
+    palette16_hooks.intpal = nullptr;
+}
+
 TEST(Pixels, ThirtyTwoBitSurfacesGetTheShownColour) {
     static RGBcolor pal[256];
     for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i * 0x010203u;
