@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/help_exit.h"
 #include "support/log_sandbox.h"
 #include "support/test_backend.h"
 
@@ -19,15 +20,6 @@ using qeltest::LogSandbox;
 using qeltest::test_backend;
 using qeltest::TestBackends;
 using Names = std::vector<std::string>;
-
-// The help text goes to standard output; death tests read standard error.
-#define EXPECT_HELP_EXIT(statement, code, text)                                   \
-    EXPECT_EXIT(                                                                  \
-        {                                                                         \
-            dup2(2, 1);                                                           \
-            statement;                                                            \
-        },                                                                        \
-        ::testing::ExitedWithCode(code), text)
 
 class Backends : public ::testing::Test {
   protected:

@@ -205,4 +205,49 @@ FakeClock::FakeClock(double start) : saved_(allmodex_clock) {
 
 FakeClock::~FakeClock() { allmodex_clock = saved_; }
 
+namespace {
+
+void reset_graphics_core() {
+    WAITTIME = FLAGTIME = 0;
+    SETWAIT_CALLED = false;
+    TICKCOUNT = GLOBAL_TOG = 0;
+    USE_SPEED_CONTROL = true;
+    BASE_FPS_MULTIPLIER = FPS_MULTIPLIER = 1.0;
+    LOG_SLOW = false;
+    MAX_DISPLAY_FPS = 90;
+    LASTFRAME = 0;
+    LAST_SETVISPAGE = -1;
+    SKIPPED_FRAME.DROP();
+    SCREENSHOT_RECORD_OVERLAYS = false;
+    RECORDVID.reset();
+    std::fill(std::begin(INTPAL), std::end(INTPAL), RGBcolor{});
+    UPDATEPAL = false;
+    OVERLAY_MESSAGE.clear();
+    OVERLAY_HIDE_TIME = 0;
+    OVERLAY_SHOWFPS = 0;
+    OVERLAYS_ENABLED = true;
+    DEFAULT_PAGE_BITDEPTH = 8;
+    WINDOWSIZE = {320, 200};
+    MINWINSIZE = {0, 0};
+    RESIZING_ENABLED = false;
+    REMEMBER_TITLE.clear();
+    CURSORVISIBILITY = -2;
+    MAIN_THREAD_IN_GFX_BACKEND = false;
+}
+
+}  // namespace
+
+GraphicsSandbox::GraphicsSandbox(bool start) : saved_hooks_(allmodex_hooks) {
+    RESTOREMODE();
+    reset_graphics_core();
+    if (start) SETMODEX();
+}
+
+GraphicsSandbox::~GraphicsSandbox() {
+    RESTOREMODE();
+    if (!VPAGES.empty()) MODEX_QUIT();
+    reset_graphics_core();
+    allmodex_hooks = saved_hooks_;
+}
+
 }  // namespace qeltest

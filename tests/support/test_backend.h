@@ -110,4 +110,23 @@ class FakeClock {
     AllmodexClock saved_;
 };
 
+// The graphics core as at program start, over the test backends and the fake
+// clock: the module's timing, palette, page and resolution state are reset,
+// and graphics are started with SETMODEX unless start is false. Stops
+// graphics and puts the hooks back afterwards.
+class GraphicsSandbox {
+  public:
+    explicit GraphicsSandbox(bool start = true);
+    ~GraphicsSandbox();
+    GraphicsSandbox(const GraphicsSandbox&) = delete;
+    GraphicsSandbox& operator=(const GraphicsSandbox&) = delete;
+    // The running test backend.
+    TestBackendState& backend() { return *active_test_backend(); }
+
+  private:
+    TestBackends backends_;
+    FakeClock clock_;
+    AllmodexHooks saved_hooks_;
+};
+
 }  // namespace qeltest
