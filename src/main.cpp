@@ -3,15 +3,18 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "foundation/cmdline.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/files.h"
+#include "foundation/paths.h"
+#include "foundation/util.h"
 
 namespace {
 
-// The start-up and program folders. They move to the program-folders module
-// once it exists; until then nothing outside main reads them.
-std::string ORIG_DIR;
+// The program folder. It moves to the program-folders module once that exists.
 std::string APP_DIR;
 
 std::string current_folder() {
@@ -40,5 +43,15 @@ int main(int argc, char** argv) {
     LOG_DIR = with_slash(current_folder());
     external_log("starting debug log...");
     START_NEW_DEBUG("Starting QELMARIN Game");
+
+    std::vector<std::string> cmdline_args;
+    PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",
+                       argc, argv);
+    for (const std::string& word : cmdline_args) {
+        // Games and folders are the game choice's; anything else was a mistake.
+        const std::string ext = LCASE_ASCII(JUSTEXTENSION(word));
+        if (ISDIR(word) || (ext == "rpg" && ISFILE(word))) continue;
+        VISIBLE_DEBUG("Unrecognised commandline argument " + word + " ignored");
+    }
     exit_program(false, 0);
 }
