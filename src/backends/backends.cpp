@@ -3,9 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "foundation/cmdline.h"
+#include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 
@@ -176,13 +177,6 @@ std::string MUSICBACKENDINFO;
 std::string SYSTEMINFO;
 std::string GFX_LIBRARY_DIR;
 BackendHooks backend_hooks;
-
-void GFX_DISPLAY_HELP_STRING(const std::string& help, int exitcode) {
-    if (backend_hooks.display_help_string) backend_hooks.display_help_string(help, exitcode);
-    std::fputs((help + "\n").c_str(), stdout);
-    std::fflush(stdout);
-    exit_program(false, exitcode);
-}
 
 // ---- Loading a library ------------------------------------------------------------------
 
@@ -388,7 +382,7 @@ void LOAD_PREFERRED_GFX_BACKEND() {
     if (CURRENTGFXBACKEND) return;
     for (GFXBACKENDSTUFF* choice : GFX_CHOICES)
         if (LOAD_BACKEND(choice)) return;
-    GFX_DISPLAY_HELP_STRING(
+    DISPLAY_HELP_STRING(
         "Could not load any graphic backend! (Who forgot to compile without at least "
         "gfx_softwin?)",
         1);
@@ -433,7 +427,7 @@ void INIT_PREFERRED_GFX_BACKEND() {
         if (start_backend(choice)) return;
         UNLOAD_BACKEND(choice);
     }
-    GFX_DISPLAY_HELP_STRING("No working graphics backend!", 1);
+    DISPLAY_HELP_STRING("No working graphics backend!", 1);
 }
 
 bool SWITCH_GFX_BACKEND(const std::string& name) {
@@ -456,16 +450,16 @@ bool SWITCH_GFX_BACKEND(const std::string& name) {
 int BACKENDS_SETOPTION(const std::string& opt, const std::string& arg) {
     if (opt == "gfx") {
         if (CURRENTGFXBACKEND)
-            GFX_DISPLAY_HELP_STRING(
+            DISPLAY_HELP_STRING(
                 "Can't specify --gfx after a backend is loaded! (The backend is loaded "
                 "automatically to process unknown commandline options, so put --gfx first)",
                 1);
         if (!VALID_GFX_BACKEND(arg))
-            GFX_DISPLAY_HELP_STRING("\"" + arg + "\" is not a valid graphics backend", 1);
+            DISPLAY_HELP_STRING("\"" + arg + "\" is not a valid graphics backend", 1);
         GFXBACKENDSTUFF* choice = LOOKUP_GFX_BACKEND(arg);
-        if (!choice) GFX_DISPLAY_HELP_STRING("gfx_" + arg + " support is not enabled in this build", 1);
+        if (!choice) DISPLAY_HELP_STRING("gfx_" + arg + " support is not enabled in this build", 1);
         PREFER_GFX_BACKEND(choice);
-        if (!LOAD_BACKEND(choice)) GFX_DISPLAY_HELP_STRING("gfx_" + arg + " could not be loaded!", 1);
+        if (!LOAD_BACKEND(choice)) DISPLAY_HELP_STRING("gfx_" + arg + " could not be loaded!", 1);
         return 2;
     }
     LOAD_PREFERRED_GFX_BACKEND();
@@ -484,4 +478,52 @@ void READ_BACKEND_INFO() {
     MUSICBACKEND = "sdl";
     MUSICBACKENDINFO = backend_hooks.music_get_info ? backend_hooks.music_get_info() : "";
     SYSTEMINFO = "Linux";
+}
+
+void GFX_BACKEND_MENU() {
+    const std::string configured = READ_CONFIG_STR("gfx.backend", "");
+    std::vector<std::string> lines;
+    for (const GFXBACKENDSTUFF* choice : GFX_CHOICES) {
+        std::string line = "gfx_" + choice->name;
+        if (choice == CURRENTGFXBACKEND)
+            line += " (Current)";
+        else if (choice->name == configured)
+            line += " (Selected default)";
+        lines.push_back(line);
+    }
+    const std::string caption =
+        "Switch to which graphics backend?\n(EXPERIMENTAL! Switching may crash the "
+        "program!)\nYour selection will be remembered for " +
+        EXENAME;
+    const int picked = backend_hooks.multichoice ? backend_hooks.multichoice(caption, lines, 0, -1) : -1;
+    if (picked < 0 || picked >= (int)GFX_CHOICES.size()) return;
+    const std::string name = GFX_CHOICES[picked]->name;
+    if (backend_hooks.switch_gfx) backend_hooks.switch_gfx(name);
+    WRITE_INI_VALUE(GLOBAL_CONFIG_FILE, "game.gfx.backend", name);
+}
+
+namespace {
+
+int32_t loaded_backend_setoption(const std::string& opt, const std::string& arg) {
+    if (!CURRENTGFXBACKEND || !Gfx_setoption) return 0;
+    return Gfx_setoption(opt.c_str(), arg.c_str());
+}
+
+}  // namespace
+
+void install_backend_option_hooks() {
+    cmdline_hooks.backends_setoption = [](const std::string& opt, const std::string& arg) {
+        return (int32_t)BACKENDS_SETOPTION(opt, arg);
+    };
+    cmdline_hooks.backend_setoption = loaded_backend_setoption;
+    cmdline_hooks.load_preferred_gfx_backend = LOAD_PREFERRED_GFX_BACKEND;
+    cmdline_hooks.gfx_backend_name = [] { return GFXBACKEND; };
+    cmdline_hooks.gfx_describe_options = []() -> const char* {
+        return CURRENTGFXBACKEND && Gfx_describe_options ? Gfx_describe_options() : nullptr;
+    };
+    cmdline_hooks.gfx_backend_choices = [] {
+        std::string names;
+        for (const GFXBACKENDSTUFF* choice : GFX_CHOICES) names += choice->name + " ";
+        return names;
+    };
 }

@@ -12,12 +12,17 @@
 
 #include "graphics/surface.h"
 
-// Interim: the pair type of the numbers module, until that module provides it.
-// Only x and y are used through this header.
+// Interim: the numbers module's pair type, until that module provides it;
+// only the members and operators it will have are used.
 struct XYPAIR {
-    int32_t x, y;
+    int32_t X = 0;
+    int32_t Y = 0;
+    constexpr XYPAIR() {}
+    constexpr XYPAIR(int32_t x, int32_t y) : X(x), Y(y) {}
 };
-inline bool operator==(XYPAIR a, XYPAIR b) { return a.x == b.x && a.y == b.y; }
+inline bool operator==(const XYPAIR& a, const XYPAIR& b) { return a.X == b.X && a.Y == b.Y; }
+// "X,Y", as in 3,-4.
+inline std::string STR(const XYPAIR& a) { return std::to_string(a.X) + "," + std::to_string(a.Y); }
 
 // What the backend reports about its window. structsize counts the 32-bit
 // fields the backend filled in; a field beyond it must not be read
@@ -212,19 +217,28 @@ bool SWITCH_GFX_BACKEND(const std::string& name);
 // The backends' command-line options: "gfx", "w"/"windowed", "f"/"fullscreen".
 int BACKENDS_SETOPTION(const std::string& opt, const std::string& arg);
 void READ_BACKEND_INFO();
+// The run-time switch menu: one line per choice in preference order; the
+// choice is switched to and remembered in the global config file.
+void GFX_BACKEND_MENU();
 
 // ---- Seams to the layers above ------------------------------------------------------
 struct BackendHooks {
-    // Shows a text and ends the program with the exit code. Default: the text
-    // and a line end to standard output, then exit_program. Must not return.
-    void (*display_help_string)(const std::string& help, int exitcode) = nullptr;
     // The input layer's receivers of the backend's window events. Default: nothing.
     void (*post_terminate_signal)() = nullptr;
     int (*post_event)(int event, intptr_t arg1, intptr_t arg2) = nullptr;
     // The music library's description. Default: empty.
     std::string (*music_get_info)() = nullptr;
+    // The menus' choice box: the chosen line's index, or escchoice when
+    // cancelled. Default: cancelled.
+    int (*multichoice)(const std::string& caption, const std::vector<std::string>& choices,
+                       int defaultchoice, int escchoice) = nullptr;
+    // The graphics core's run-time switch (SWITCH_GFX), which also keeps the
+    // pages, title and cursor; installed by the graphics core when it starts.
+    void (*switch_gfx)(const std::string& backendname) = nullptr;
 };
 extern BackendHooks backend_hooks;
 
-// Shows help through backend_hooks and ends the program with exitcode.
-[[noreturn]] void GFX_DISPLAY_HELP_STRING(const std::string& help, int exitcode);
+// Installs the backends' links of the command line's option chain: this
+// handler, the loaded backend's own Gfx_setoption, and what the help text
+// asks of the backends.
+void install_backend_option_hooks();

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "foundation/cmdline.h"
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/os_posix.h"
+#include "foundation/paths.h"
+#include "foundation/util.h"
 
 // ---- State ---------------------------------------------------------------------------------
 
@@ -23,6 +28,7 @@ int32_t GIF_MAX_FPS = 30;
 bool GIF_SHOW_KEYS = false;
 bool GIF_SHOW_MOUSE = false;
 std::string MACROFILE;
+POLLINGTHREADSTATE POLLTHREAD;
 
 std::vector<Frame*> VPAGES;
 Frame** VPAGESP = nullptr;
@@ -69,9 +75,6 @@ namespace {
 
 double now() { return allmodex_clock.now(); }
 
-// The folder the program was started from, for the file options.
-const std::string start_folder = std::filesystem::current_path().string();
-
 // The Frames reach the pages and the shown palette through their hooks.
 const bool frame_hooks_installed = [] {
     frame_hooks.vpage = [](int page) -> Frame* {
@@ -88,8 +91,6 @@ int32_t ui_background() {
 void fps_count(bool presented) {
     if (allmodex_hooks.fps_count) allmodex_hooks.fps_count(presented);
 }
-std::string xy_text(XYPAIR p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
 bool page_in_table(int32_t page) {
     return page >= 0 && (size_t)page < VPAGES.size() && VPAGES[page] != nullptr;
 }
@@ -99,42 +100,6 @@ Frame* page_frame(int32_t page, const char* caller) {
     if (page_in_table(page)) return VPAGES[page];
     showbug(std::string(caller) + ": invalid page " + std::to_string(page));
     return nullptr;
-}
-
-// Integer value of text: leading blanks, a sign and digits; fallback without digits.
-int32_t text_to_int(const std::string& text, int32_t fallback) {
-    size_t at = text.find_first_not_of(" \t");
-    if (at == std::string::npos) return fallback;
-    bool negative = false;
-    if (text[at] == '-' || text[at] == '+') negative = text[at++] == '-';
-    if (at >= text.size() || !isdigit((unsigned char)text[at])) return fallback;
-    int64_t value = 0;
-    for (; at < text.size() && isdigit((unsigned char)text[at]); at++)
-        value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT32_MAX + 1LL);
-    if (negative) value = -value;
-    return (int32_t)std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
-}
-
-std::string absolute_with_start_folder(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    return start_folder + "/" + path;
-}
-
-bool file_is_writeable(const std::string& path) {
-    const bool existed = std::filesystem::exists(path);
-    FILE* f = std::fopen(path.c_str(), existed ? "r+b" : "wb");
-    if (!f) return false;
-    std::fclose(f);
-    if (!existed) std::filesystem::remove(path);
-    return true;
-}
-
-bool file_is_readable(const std::string& path) {
-    if (std::filesystem::is_directory(path)) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
 }
 
 }  // namespace
@@ -159,20 +124,23 @@ void GFX_EXIT() {
 // ---- Start-up and shut-down --------------------------------------------------------------------
 
 void MODEX_INIT() {
+    backend_hooks.switch_gfx = SWITCH_GFX;
     for (Frame*& page : VPAGES) FRAME_UNLOAD(&page);
     VPAGES.assign(4, nullptr);
     for (Frame*& page : VPAGES) page = FRAME_NEW(320, 200, 1, true);
     VPAGESP = VPAGES.data();
     if (allmodex_hooks.sprite_cache_init) allmodex_hooks.sprite_cache_init();
-    const std::string tmp = allmodex_hooks.tmpdir ? allmodex_hooks.tmpdir() : "";
-    const int32_t pid = allmodex_hooks.process_id ? allmodex_hooks.process_id() : 0;
-    MACROFILE = tmp + "macro" + std::to_string(pid) + ".qelkeys";
+    MACROFILE = TMPDIR + "macro" + std::to_string(get_process_id()) + ".qelkeys";
 }
 
 void AFTER_BACKEND_INIT() {
+    POLLTHREAD.wantquit = false;
+    POLLTHREAD.mousebuttons = 0;
+    POLLTHREAD.mouselastbuttons = 0;
     if (WANTPOLLINGTHREAD) {
         DEBUGINFO("Starting IO polling thread");
-        if (allmodex_hooks.start_polling_thread) allmodex_hooks.start_polling_thread();
+        if (allmodex_hooks.polling_thread)
+            POLLTHREAD.threadptr = std::make_unique<std::thread>(allmodex_hooks.polling_thread);
     }
     if (Io_init) Io_init();
     if (allmodex_hooks.fps_reset) allmodex_hooks.fps_reset();
@@ -184,7 +152,11 @@ void AFTER_BACKEND_INIT() {
 }
 
 void BEFORE_BACKEND_QUIT() {
-    if (allmodex_hooks.stop_polling_thread) allmodex_hooks.stop_polling_thread();
+    if (POLLTHREAD.threadptr) {
+        POLLTHREAD.wantquit = true;
+        POLLTHREAD.threadptr->join();
+        POLLTHREAD.threadptr.reset();
+    }
     SKIPPED_FRAME.DROP();
     FLUSH_GFX_CONFIG_SETTINGS();
 }
@@ -259,8 +231,8 @@ int32_t ALLMODEX_SETOPTION(const std::string& opt, const std::string& arg) {
         return 1;
     }
     if (opt == "maxfps" || opt == "giffps") {
-        const int32_t fps = text_to_int(arg, -1);
-        if (fps < 1) GFX_DISPLAY_HELP_STRING("--" + opt + ": invalid fps", 1);
+        const int32_t fps = STR2INT(arg, -1);
+        if (fps < 1) DISPLAY_HELP_STRING("--" + opt + ": invalid fps", 1);
         (opt == "maxfps" ? MAX_DISPLAY_FPS : GIF_MAX_FPS) = fps;
         return 2;
     }
@@ -273,18 +245,18 @@ int32_t ALLMODEX_SETOPTION(const std::string& opt, const std::string& arg) {
         return 1;
     }
     if (opt == "recordinput") {
-        const std::string file = absolute_with_start_folder(arg);
-        if (!file_is_writeable(file))
-            GFX_DISPLAY_HELP_STRING("input cannot be recorded to \"" + file +
+        const std::string file = ABSOLUTE_WITH_ORIG_PATH(arg, false);
+        if (!FILEISWRITEABLE(file))
+            DISPLAY_HELP_STRING("input cannot be recorded to \"" + file +
                                         "\" because the file is not writeable.\r\n",
                                     1);
         if (allmodex_hooks.start_recording_input) allmodex_hooks.start_recording_input(file);
         return 2;
     }
     if (opt == "replayinput") {
-        const std::string file = absolute_with_start_folder(arg);
-        if (!file_is_readable(file))
-            GFX_DISPLAY_HELP_STRING("input cannot be replayed from \"" + file +
+        const std::string file = ABSOLUTE_WITH_ORIG_PATH(arg, false);
+        if (!FILEISREADABLE(file))
+            DISPLAY_HELP_STRING("input cannot be replayed from \"" + file +
                                         "\" because the file is not readable.\r\n",
                                     1);
         if (allmodex_hooks.start_replaying_input) allmodex_hooks.start_replaying_input(file, 1);
@@ -335,8 +307,8 @@ int32_t register_own(Frame* fr, const char* caller) {
 }  // namespace
 
 int32_t ALLOCATEPAGE(int32_t w, int32_t h, int32_t bitdepth) {
-    if (w < 0) w = WINDOWSIZE.x;
-    if (h < 0) h = WINDOWSIZE.y;
+    if (w < 0) w = WINDOWSIZE.X;
+    if (h < 0) h = WINDOWSIZE.Y;
     if (bitdepth < 0) bitdepth = DEFAULT_PAGE_BITDEPTH;
     if (bitdepth != 8 && bitdepth != 32) {
         showbug("allocatepage: Bad bitdepth " + std::to_string(bitdepth));
@@ -468,21 +440,21 @@ void LOCK_PAGE_SIZE(int32_t page, int32_t w, int32_t h) {
 }
 
 void UNLOCK_PAGE_SIZE(int32_t page) {
-    RESIZEPAGE(page, WINDOWSIZE.x, WINDOWSIZE.y);
+    RESIZEPAGE(page, WINDOWSIZE.X, WINDOWSIZE.Y);
     if (page_in_table(page)) VPAGES[page]->noresize = 0;
 }
 
 void SCREEN_SIZE_UPDATE() {
     if (Gfx_get_resize(&WINDOWSIZE))
-        SHOW_OVERLAY_MESSAGE(std::to_string(WINDOWSIZE.x) + " x " + std::to_string(WINDOWSIZE.y),
+        SHOW_OVERLAY_MESSAGE(std::to_string(WINDOWSIZE.X) + " x " + std::to_string(WINDOWSIZE.Y),
                              0.7);
     // Each resize unloads the old Frame, so the views' bases are matched by
     // address against this copy only, never dereferenced.
     const std::vector<Frame*> oldvpages = VPAGES;
     for (int32_t i = 0; i < (int32_t)VPAGES.size(); i++) {
         Frame* fr = VPAGES[i];
-        if (fr && !fr->isview && !fr->noresize && (fr->w != WINDOWSIZE.x || fr->h != WINDOWSIZE.y))
-            RESIZEPAGE(i, WINDOWSIZE.x, WINDOWSIZE.y);
+        if (fr && !fr->isview && !fr->noresize && (fr->w != WINDOWSIZE.X || fr->h != WINDOWSIZE.Y))
+            RESIZEPAGE(i, WINDOWSIZE.X, WINDOWSIZE.Y);
     }
     for (Frame*& fr : VPAGES) {
         if (!fr || !fr->isview) continue;
@@ -503,7 +475,7 @@ XYPAIR GET_RESOLUTION() { return WINDOWSIZE; }
 void SET_RESOLUTION(int32_t w, int32_t h) {
     if (!Gfx_supports_variable_resolution()) return;
     DEBUGINFO("set_resolution " + std::to_string(w) + "*" + std::to_string(h));
-    WINDOWSIZE = {std::max(w, MINWINSIZE.x), std::max(h, MINWINSIZE.y)};
+    WINDOWSIZE = {std::max(w, MINWINSIZE.X), std::max(h, MINWINSIZE.Y)};
     XYPAIR discarded;
     Gfx_get_resize(&discarded);
     SCREEN_SIZE_UPDATE();
@@ -515,7 +487,7 @@ void UNLOCK_RESOLUTION(int32_t min_w, int32_t min_h) {
     if (!Gfx_supports_variable_resolution()) return;
     DEBUGINFO("unlock_resolution(" + std::to_string(min_w) + "," + std::to_string(min_h) + ")");
     RESIZING_ENABLED = Gfx_set_resizable(true, min_w, min_h);
-    WINDOWSIZE = {std::max(WINDOWSIZE.x, min_w), std::max(WINDOWSIZE.y, min_h)};
+    WINDOWSIZE = {std::max(WINDOWSIZE.X, min_w), std::max(WINDOWSIZE.Y, min_h)};
     SCREEN_SIZE_UPDATE();
 }
 
@@ -533,11 +505,11 @@ void SET_SCALE_FACTOR(int32_t scale, bool change_windowsize) {
     if (!change_windowsize) {
         WINDOWSTATE* state = Gfx_getwindowstate ? Gfx_getwindowstate() : nullptr;
         if (state && state->structsize >= 8) {
-            const XYPAIR res{state->windowsize.x / scale, state->windowsize.y / scale};
-            DEBUGINFO(" ...current window size " + xy_text(state->windowsize));
-            if (res.x < 320 || res.y < 200) {
+            const XYPAIR res{state->windowsize.X / scale, state->windowsize.Y / scale};
+            DEBUGINFO(" ...current window size " + STR(state->windowsize));
+            if (res.X < 320 || res.Y < 200) {
                 DEBUGINFO(" ...too small, increasing res");
-                SET_RESOLUTION(std::max(res.x, 320), std::max(res.y, 200));
+                SET_RESOLUTION(std::max(res.X, 320), std::max(res.Y, 200));
                 change_windowsize = true;
             }
         }
@@ -546,14 +518,14 @@ void SET_SCALE_FACTOR(int32_t scale, bool change_windowsize) {
     const std::string scaletext = std::to_string(scale);
     if (!change_windowsize && Gfx_setoption("zoomonly", scaletext.c_str()) != 0) return;
     if (Gfx_setoption("zoom", scaletext.c_str()) == 0) {
-        Gfx_setoption("width", std::to_string(scale * WINDOWSIZE.x).c_str());
-        Gfx_setoption("height", std::to_string(scale * WINDOWSIZE.y).c_str());
+        Gfx_setoption("width", std::to_string(scale * WINDOWSIZE.X).c_str());
+        Gfx_setoption("height", std::to_string(scale * WINDOWSIZE.Y).c_str());
     }
 }
 
 void GET_SCREEN_SIZE(int32_t& screenwidth, int32_t& screenheight) {
     screenwidth = screenheight = 0;
-    if (allmodex_hooks.os_get_screen_size) allmodex_hooks.os_get_screen_size(&screenwidth, &screenheight);
+    os_get_screen_size(&screenwidth, &screenheight);
     if (screenwidth < 1 || screenheight < 1) {
         DEBUGINFO("Falling back to gfx_get_screen_size");
         int w = 0, h = 0;
@@ -790,4 +762,12 @@ void STOP_RECORDING_VIDEO() {
     if (!RECORDVID) return;
     RECORDVID->STOP();
     RECORDVID.reset();
+}
+
+// ---- The option chain ---------------------------------------------------------------------------------
+
+void install_gfx_option_hooks() {
+    cmdline_hooks.allmodex_setoption = ALLMODEX_SETOPTION;
+    cmdline_hooks.max_display_fps = [] { return MAX_DISPLAY_FPS; };
+    install_backend_option_hooks();
 }

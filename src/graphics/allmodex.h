@@ -4,10 +4,12 @@
 // the tick timing (SETWAIT / DOWAIT). Main thread only, unless noted.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/backends.h"
@@ -41,6 +43,17 @@ void SETTEMPORARYWINDOWTITLE(const std::string& title);
 // The graphics core's command-line options: 0 not one of them, 1 taken
 // alone, 2 taken with arg. Bad arguments end the program after a message.
 int32_t ALLMODEX_SETOPTION(const std::string& opt, const std::string& arg);
+
+// The input-polling thread's record. The thread runs from AFTER_BACKEND_INIT
+// to the next BEFORE_BACKEND_QUIT and ends itself once wantquit is set.
+struct POLLINGTHREADSTATE {
+    std::unique_ptr<std::thread> threadptr;
+    std::atomic<bool> wantquit{false};
+    int keybdstate[128] = {};
+    int mousebuttons = 0;
+    int mouselastbuttons = 0;
+};
+extern POLLINGTHREADSTATE POLLTHREAD;
 
 void MODEX_INIT();
 void AFTER_BACKEND_INIT();
@@ -202,9 +215,9 @@ struct AllmodexHooks {
     // The frame-rate counter: a frame handed over (true) or dropped (false); restart.
     void (*fps_count)(bool presented) = nullptr;
     void (*fps_reset)() = nullptr;
-    // The input-polling thread.
-    void (*start_polling_thread)() = nullptr;
-    void (*stop_polling_thread)() = nullptr;
+    // The body of the input-polling thread, for backends that need one; it
+    // returns once POLLTHREAD.wantquit is set. Null: no thread is started.
+    void (*polling_thread)() = nullptr;
     // Input recording and replay.
     void (*start_recording_input)(const std::string& filename) = nullptr;
     void (*start_replaying_input)(const std::string& filename, int32_t num_repeats) = nullptr;
@@ -215,10 +228,10 @@ struct AllmodexHooks {
     void (*fonts_free)() = nullptr;
     // Resizes the root screen slice to the resolution (the changed flag is kept).
     void (*update_screen_slice)() = nullptr;
-    // The desktop size from the operating system; default 0 x 0.
-    void (*os_get_screen_size)(int32_t* w, int32_t* h) = nullptr;
-    // The run's temporary folder ending in "/" and the process id, for MACROFILE.
-    std::string (*tmpdir)() = nullptr;
-    int32_t (*process_id)() = nullptr;
 };
 extern AllmodexHooks allmodex_hooks;
+
+// Installs the graphics core's and the backends' links of the command line's
+// option chain (foundation/cmdline.h). The main program calls it before it
+// processes the command line.
+void install_gfx_option_hooks();

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "foundation/cmdline.h"
+#include "foundation/config.h"
 #include "support/fixtures.h"
 #include "support/help_exit.h"
 #include "support/log_sandbox.h"
@@ -113,18 +118,76 @@ TEST_F(Graphics, SwitchingKeepsPagesAndSetsTheRememberedTitleAndCursorAgain) {
 TEST(GraphicsStartup, PollingThreadFollowsTheBackendThatWantsIt) {
     LogSandbox log;
     GraphicsSandbox gfx(false);
-    static std::vector<std::string> calls;
-    calls.clear();
-    allmodex_hooks.start_polling_thread = [] { calls.push_back("start"); };
-    allmodex_hooks.stop_polling_thread = [] { calls.push_back("stop"); };
+    // The thread's body counts its rounds under the graphics lock until told to quit.
+    static std::atomic<int> rounds{0}, runs{0};
+    rounds = runs = 0;
+    allmodex_hooks.polling_thread = [] {
+        runs++;
+        while (!POLLTHREAD.wantquit) {
+            {
+                std::lock_guard<std::mutex> lock(GFXMUTEX);
+                rounds++;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
     PREFER_GFX_BACKEND("softwin");
     SETMODEX();
-    EXPECT_EQ(calls, std::vector<std::string>{"start"});
+    ASSERT_NE(POLLTHREAD.threadptr, nullptr);
     EXPECT_NE(log.log().find("Starting IO polling thread"), std::string::npos);
-    SWITCH_GFX("sdl");
+    while (rounds < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A present takes the same lock as the thread.
+    SETVISPAGE(0, false);
+
+    SWITCH_GFX("sdl");  // needs no polling
+    EXPECT_EQ(POLLTHREAD.threadptr, nullptr);
+    EXPECT_EQ(runs, 1);
     SWITCH_GFX("softwin");
+    ASSERT_NE(POLLTHREAD.threadptr, nullptr);
+    EXPECT_FALSE(POLLTHREAD.wantquit);
     RESTOREMODE();
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop", "stop", "start", "stop"}));
+    EXPECT_EQ(POLLTHREAD.threadptr, nullptr);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(Graphics, BackendMenuSwitchesAndRemembersTheChoice) {
+    qeltest::TempDir dir;
+    const std::string saved_config = GLOBAL_CONFIG_FILE, saved_game_config = CONFIG_FILE;
+    GLOBAL_CONFIG_FILE = dir.file("qelmarin_config.ini");
+    CONFIG_FILE.clear();
+    qeltest::write_file(GLOBAL_CONFIG_FILE, std::string_view("game.gfx.backend = softwin\r\n"));
+    static std::string caption;
+    static std::vector<std::string> lines;
+    static int answer = 0;
+    backend_hooks.multichoice = [](const std::string& c, const std::vector<std::string>& l, int def,
+                                   int esc) {
+        caption = c;
+        lines = l;
+        EXPECT_EQ(def, 0);
+        EXPECT_EQ(esc, -1);
+        return answer;
+    };
+
+    answer = -1;  // cancelled: nothing changes
+    GFX_BACKEND_MENU();
+    EXPECT_EQ(lines, (std::vector<std::string>{"gfx_directx (Current)", "gfx_sdl",
+                                               "gfx_softwin (Selected default)"}));
+    EXPECT_EQ(caption.rfind("Switch to which graphics backend?\n(EXPERIMENTAL! Switching may crash the "
+                            "program!)\nYour selection will be remembered for ",
+                            0),
+              0u);
+    EXPECT_EQ(GFXBACKEND, "directx");
+
+    answer = 1;
+    SETWINDOWTITLE("Kept");
+    GFX_BACKEND_MENU();
+    EXPECT_EQ(GFXBACKEND, "sdl");
+    EXPECT_EQ(test_backend("sdl").titles, std::vector<std::string>{"Kept"});
+    EXPECT_EQ(READ_INI_STR(GLOBAL_CONFIG_FILE, "game.gfx.backend", ""), "sdl");
+
+    backend_hooks.multichoice = nullptr;
+    GLOBAL_CONFIG_FILE = saved_config;
+    CONFIG_FILE = saved_game_config;
 }
 
 TEST_F(Graphics, TitleIsNotSetWhileTheLockIsHeld) {
@@ -197,6 +260,37 @@ TEST(GraphicsOptions, InputFilesMustBeUsable) {
                      "input cannot be recorded to \"" + nowhere + "\" because the file is not writeable.");
     EXPECT_HELP_EXIT(ALLMODEX_SETOPTION("replayinput", nowhere), 1,
                      "input cannot be replayed from \"" + nowhere + "\" because the file is not readable.");
+}
+
+TEST(GraphicsOptions, CommandLineChainReachesTheGraphicsHandlers) {
+    LogSandbox log;
+    GraphicsSandbox gfx(false);
+    const CommandLineHooks saved = cmdline_hooks;
+    install_gfx_option_hooks();
+
+    EXPECT_EQ(GAMEVELKOR_SETOPTION("maxfps", "60"), 2);
+    EXPECT_EQ(MAX_DISPLAY_FPS, 60);
+    EXPECT_EQ(CURRENTGFXBACKEND, nullptr);  // taken before the backends' handler
+    EXPECT_HELP_EXIT(GAMEVELKOR_SETOPTION("maxfps", "0"), 1, "--maxfps: invalid fps");
+    EXPECT_HELP_EXIT(GAMEVELKOR_SETOPTION("gfx", "bogus"), 1, "\"bogus\" is not a valid graphics backend");
+
+    EXPECT_EQ(GAMEVELKOR_SETOPTION("gfx", "sdl"), 2);
+    EXPECT_EQ(GFXBACKEND, "sdl");
+    // The loaded backend's own handler comes last.
+    test_backend("sdl").option_answers = {{"testopt", 2}};
+    EXPECT_EQ(GAMEVELKOR_SETOPTION("testopt", "7"), 2);
+    EXPECT_EQ(GAMEVELKOR_SETOPTION("unknown", ""), 0);
+    const auto& seen = test_backend("sdl").options;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::pair<std::string, std::string>{"testopt", "7"}));
+
+    // The help text names the frame cap, the backends in order and the loaded one's options.
+    const std::string help = help_text();
+    EXPECT_NE(help.find("(default 60)"), std::string::npos);
+    EXPECT_NE(help.find("sdl directx softwin  (tried in that order)"), std::string::npos);
+    EXPECT_NE(help.find(" Backend-specific options for gfx_sdl:"), std::string::npos);
+    EXPECT_NE(help.find("-testopt  A test backend's option"), std::string::npos);
+    cmdline_hooks = saved;
 }
 
 // ---- Pages ---------------------------------------------------------------------------------------
@@ -434,7 +528,7 @@ TEST_F(ResizableGraphics, ScaleFactorAsksForZoomByWindowSize) {
         {20, {5120, 3200}, {{"zoomonly", 1}}, Sent{{"zoomonly", "16"}}, {320, 200}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.scale) + " in " + std::to_string(c.window.x));
+        SCOPED_TRACE(std::to_string(c.scale) + " in " + std::to_string(c.window.X));
         WINDOWSIZE = {320, 200};
         gfx.backend().window.windowsize = c.window;
         gfx.backend().option_answers = c.answers;
@@ -471,17 +565,12 @@ TEST_F(Graphics, WindowStateIsReadOnlyAsFarAsTheBackendFilledIt) {
 
 TEST_F(Graphics, ScreenSizeFallsBackToTheBackend) {
     int32_t w = 0, h = 0;
+    // The operating system layer cannot tell: the backend answers.
     GET_SCREEN_SIZE(w, h);
     EXPECT_EQ(w, 1920);
     EXPECT_EQ(h, 1080);
     EXPECT_TRUE(logged("Falling back to gfx_get_screen_size"));
     EXPECT_TRUE(logged("Desktop resolution: 1920*1080"));
-    allmodex_hooks.os_get_screen_size = [](int32_t* sw, int32_t* sh) {
-        *sw = 2560;
-        *sh = 1440;
-    };
-    GET_SCREEN_SIZE(w, h);
-    EXPECT_EQ(w, 2560);
     EXPECT_TRUE(SUPPORTS_FULLSCREEN_WELL());
 }
 

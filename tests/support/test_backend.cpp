@@ -84,8 +84,8 @@ void tb_setwindowed(int iswindow) { active->windowed.push_back(iswindow); }
 void tb_windowtitle(const char* title) { active->titles.push_back(title); }
 WINDOWSTATE* tb_getwindowstate() { return active->report_window ? &active->window : nullptr; }
 void tb_get_screen_size(int* w, int* h) {
-    *w = active->screen_size.x;
-    *h = active->screen_size.y;
+    *w = active->screen_size.X;
+    *h = active->screen_size.Y;
 }
 bool tb_supports_variable_resolution() { return active->variable_resolution; }
 bool tb_get_resize(XYPAIR* newsize) {
