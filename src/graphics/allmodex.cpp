@@ -280,6 +280,10 @@ int32_t ALLMODEX_SETOPTION(const std::string& opt, const std::string& arg) {
 // ---- Video pages -----------------------------------------------------------------------------------
 
 int32_t REGISTERPAGE(Frame* spr) {
+    if (!spr) {
+        showbug("registerpage: NULL frame");
+        return -1;
+    }
     if (spr->refcount != FRAME_UNCOUNTED) spr->refcount++;
     auto empty = std::find(VPAGES.begin(), VPAGES.end(), nullptr);
     if (empty != VPAGES.end()) {

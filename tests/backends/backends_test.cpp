@@ -130,6 +130,21 @@ TEST_F(Backends, UnloadingRestoresTheDefaultsOfTheNextLoad) {
     EXPECT_EQ(h, 0);
 }
 
+TEST_F(Backends, TestBackendPlaysItsScriptedKeys) {
+    INIT_PREFERRED_GFX_BACKEND();
+    test_backend("directx").key_script = {{1, 30}, {30}, {}, {30}};
+    int keys[128];
+    struct Want {
+        int esc, a;
+    };
+    // Bit 0 held, bit 1 newly pressed since the previous read.
+    for (const Want w : {Want{3, 3}, Want{0, 1}, Want{0, 0}, Want{0, 3}, Want{0, 0}}) {
+        Io_keybits(keys);
+        EXPECT_EQ(keys[1], w.esc);
+        EXPECT_EQ(keys[30], w.a);
+    }
+}
+
 // ---- Libraries ------------------------------------------------------------------------
 
 class BackendLibraries : public Backends {

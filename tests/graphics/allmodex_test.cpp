@@ -374,11 +374,14 @@ TEST_F(Graphics, OperationsOnPagesThatDoNotExistAreRefused) {
     CLEARPAGE(40);
     COPYPAGE(0, -3);
     EXPECT_EQ(DUPLICATEPAGE(12), -1);
+    EXPECT_EQ(REGISTERPAGE(nullptr), -1);
     SETVISPAGE(9);
     EXPECT_TRUE(logged("clearpage: invalid page 40"));
     EXPECT_TRUE(logged("copypage: invalid page -3"));
+    EXPECT_TRUE(logged("registerpage: NULL frame"));
     EXPECT_TRUE(logged("setvispage: invalid page 9"));
     EXPECT_TRUE(gfx.backend().presents.empty());
+    EXPECT_EQ(VPAGES.size(), 4u);
 }
 
 TEST_F(Graphics, DepthSwitchesConvertEveryPage) {
@@ -842,23 +845,28 @@ TEST_F(Graphics, WaitWithoutSetwaitIsLogged) {
     EXPECT_TRUE(logged("dowait called without setwait"));
 }
 
-TEST_F(Graphics, SlowWaitsAreLoggedWithLogslow) {
-    LOG_SLOW = true;
-    SETWAIT(55);
-    DOWAIT();
-    SETWAIT(55);
-    FakeClock::advance_ms(55 + 150);
-    // The overrun happens inside the wait: a backend that blocks.
+TEST_F(Graphics, SlowWaitsAndPresentsAreLoggedWithLogslow) {
+    // A backend whose event processing blocks for 150 ms once.
     static bool once = true;
     once = true;
     Io_waitprocessing = [] {
         if (once) FakeClock::advance_ms(150);
         once = false;
     };
-    SETWAIT(55);
-    DOWAIT();
+    gfx.backend().present_ms = 30;
+    for (bool logslow : {false, true}) {
+        LOG_SLOW = logslow;
+        once = true;
+        SETWAIT(55);
+        DOWAIT();
+        next_frame();
+        SETVISPAGE(0);
+        EXPECT_EQ(logged("DOWAIT() took 1"), logslow);
+        EXPECT_EQ(logged("SETVISPAGE(gfx_present) took 30ms"), logslow);
+        // The rest of the present was quick.
+        EXPECT_FALSE(logged("SETVISPAGE() took "));
+    }
     Io_waitprocessing = io_dummy_waitprocessing;
-    EXPECT_TRUE(logged("DOWAIT() took "));
 }
 
 TEST(GraphicsRealClock, TicksOf55msAverageWithin2ms) {

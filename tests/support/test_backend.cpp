@@ -39,6 +39,7 @@ std::vector<Px> packed(const Px* data, int w, int h, int pitch) {
 
 int tb_present(Surface* surf, RGBPalette* pal) {
     TestBackendState& b = *active;
+    FakeClock::advance_ms(b.present_ms);
     const int w = surf->width, h = surf->height, zoom = b.zoom;
     b.screen_w = w * zoom;
     b.screen_h = h * zoom;

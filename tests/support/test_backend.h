@@ -47,6 +47,7 @@ struct TestBackendState {
     XYPAIR pending_resize{0, 0};
     XYPAIR screen_size{1920, 1080};
     int zoom = 2;                 // enlargement of presents into screen
+    double present_ms = 0;        // how long a present takes on the fake clock
     bool record_presents = true;  // false: only the screen buffer is kept
     // Each Io_keybits call plays the next entry: the scancodes held then.
     std::deque<std::vector<int>> key_script;
