@@ -10,19 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/numbers.h"
 #include "graphics/surface.h"
-
-// Interim: the numbers module's pair type, until that module provides it;
-// only the members and operators it will have are used.
-struct XYPAIR {
-    int32_t X = 0;
-    int32_t Y = 0;
-    constexpr XYPAIR() {}
-    constexpr XYPAIR(int32_t x, int32_t y) : X(x), Y(y) {}
-};
-inline bool operator==(const XYPAIR& a, const XYPAIR& b) { return a.X == b.X && a.Y == b.Y; }
-// "X,Y", as in 3,-4.
-inline std::string STR(const XYPAIR& a) { return std::to_string(a.X) + "," + std::to_string(a.Y); }
 
 // What the backend reports about its window. structsize counts the 32-bit
 // fields the backend filled in; a field beyond it must not be read
