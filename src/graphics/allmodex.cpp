@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "foundation/array.h"
 #include "foundation/cmdline.h"
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/os_posix.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
@@ -169,6 +171,7 @@ void MODEX_QUIT() {
     VPAGESP = nullptr;
     if (allmodex_hooks.fonts_free) allmodex_hooks.fonts_free();
     if (allmodex_hooks.sprite_cache_free) allmodex_hooks.sprite_cache_free();
+    RELEASESTACK();
     std::error_code ignored;
     if (!MACROFILE.empty()) std::filesystem::remove(MACROFILE, ignored);
 }
@@ -552,24 +555,14 @@ bool SUPPORTS_FULLSCREEN_WELL() { return true; }
 
 // ---- Timing ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// The upper limit is tested first, which decides when the limits cross.
-double bound(double value, double low, double high) {
-    if (value > high) return high;
-    if (value < low) return low;
-    return value;
-}
-
-}  // namespace
-
 void SETWAIT(double ms, double flagms) {
     if (!USE_SPEED_CONTROL) ms = 0.001;
     ms /= FPS_MULTIPLIER;
     const double t = now();
-    WAITTIME = bound(WAITTIME + ms / 1000, t + 0.5 * ms / 1000, t + 1.5 * ms / 1000);
+    // BOUND tests the upper limit first, which decides when the limits cross.
+    WAITTIME = BOUND(WAITTIME + ms / 1000, t + 0.5 * ms / 1000, t + 1.5 * ms / 1000);
     if (flagms <= 0) flagms = ms;
-    if (t > FLAGTIME) FLAGTIME = bound(FLAGTIME + flagms / 1000, t + 0.0165, t + 1.5 * flagms / 1000);
+    if (t > FLAGTIME) FLAGTIME = BOUND(FLAGTIME + flagms / 1000, t + 0.0165, t + 1.5 * flagms / 1000);
     SETWAIT_CALLED = true;
 }
 
