@@ -1,7 +1,9 @@
 #include "graphics/blit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/errors.h"
 #include "graphics/frame.h"
@@ -93,12 +95,13 @@ void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_
     const intptr_t spitch = spr->pitch, dpitch = destspr->pitch;
     const int len = endx - startx + 1;
     for (int32_t ty = starty; ty <= endy; ty++) {
-        const intptr_t rowbase = (intptr_t)((ty - y) / scale) * spitch;
+        const intptr_t rowbase = (intptr_t)(((int64_t)ty - y) / scale) * spitch;
         uint8_t* d = dest + ty * dpitch + startx;
         // The source column advances every scale pixels; start part-way into
         // the first block when the rectangle was clipped on the left.
-        int32_t sx = (startx - x) / scale;
-        int32_t run = scale - (startx - x) % scale;
+        const int64_t skip = (int64_t)startx - x;
+        int32_t sx = (int32_t)(skip / scale);
+        int32_t run = (int32_t)(scale - skip % scale);
         const uint8_t* s = src + rowbase;
         const uint8_t* m = opac + rowbase;
         for (int i = 0; i < len;) {
@@ -111,8 +114,8 @@ void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_
         }
         if (dmask) {
             uint8_t* dm = dmask + ty * dpitch + startx;
-            sx = (startx - x) / scale;
-            run = scale - (startx - x) % scale;
+            sx = (int32_t)(skip / scale);
+            run = (int32_t)(scale - skip % scale);
             for (int i = 0; i < len;) {
                 int n = run < len - i ? run : len - i;
                 memset(dm + i, m[sx], n);
@@ -128,31 +131,49 @@ void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_
 
 namespace {
 
-// Replicate each pixel zoom times along each row and copy each enlarged row
-// zoom - 1 times below itself.
-template <typename S, typename D, typename Conv>
-void plain_enlarge(const S* src, D* dest, int w, int h, int pitch, int zoom, Conv conv) {
-    const int wide = w * zoom;
-    for (int j = 0; j < h; j++) {
-        D* row = dest + (intptr_t)j * zoom * pitch;
+// Replicate each pixel of source rows j0 .. j1 - 1 zoom times along the row
+// and copy each enlarged row zoom - 1 times below itself. Z > 0 fixes the
+// zoom at compile time, which lets the compiler widen the loops.
+template <int Z, typename S, typename D, typename Conv>
+void plain_rows_z(const S* src, D* dest, int w, int j0, int j1, int pitch, int zoom, Conv conv) {
+    const int z = Z > 0 ? Z : zoom;
+    const int wide = w * z;
+    for (int j = j0; j < j1; j++) {
+        D* row = dest + (intptr_t)j * z * pitch;
         const S* s = src + (intptr_t)j * w;
         D* d = row;
         for (int i = 0; i < w; i++) {
             D v = conv(s[i]);
-            for (int k = 0; k < zoom; k++) *d++ = v;
+            for (int k = 0; k < z; k++) d[k] = v;
+            d += z;
         }
-        for (int k = 1; k < zoom; k++) memcpy(row + (intptr_t)k * pitch, row, wide * sizeof(D));
+        for (int k = 1; k < z; k++) memcpy(row + (intptr_t)k * pitch, row, wide * sizeof(D));
     }
 }
 
-// The 8-bit enlargement writes whole words of four copies of a pixel and lets
-// the next pixel overwrite the overhang; the last three pixels of a row get
-// exact fills so that nothing lands past the row's end.
-void plain_enlarge_8(const uint8_t* src, uint8_t* dest, int w, int h, int pitch, int zoom) {
+template <typename S, typename D, typename Conv>
+void plain_rows(const S* src, D* dest, int w, int j0, int j1, int pitch, int zoom, Conv conv) {
+    switch (zoom) {
+        case 1: plain_rows_z<1>(src, dest, w, j0, j1, pitch, zoom, conv); break;
+        case 2: plain_rows_z<2>(src, dest, w, j0, j1, pitch, zoom, conv); break;
+        case 3: plain_rows_z<3>(src, dest, w, j0, j1, pitch, zoom, conv); break;
+        case 4: plain_rows_z<4>(src, dest, w, j0, j1, pitch, zoom, conv); break;
+        default: plain_rows_z<0>(src, dest, w, j0, j1, pitch, zoom, conv); break;
+    }
+}
+
+// Above zoom 4 the 8-bit enlargement writes whole words of four copies of a
+// pixel and lets the next pixel overwrite the overhang; the last three pixels
+// of a row get exact fills so that nothing lands past the row's end.
+void plain_rows_8(const uint8_t* src, uint8_t* dest, int w, int j0, int j1, int pitch, int zoom) {
+    if (zoom <= 4) {
+        plain_rows(src, dest, w, j0, j1, pitch, zoom, [](uint8_t v) { return v; });
+        return;
+    }
     const int wide = w * zoom;
     const int words = (zoom + 3) / 4;
     const int wordpart = w > 3 ? w - 3 : 0;
-    for (int j = 0; j < h; j++) {
+    for (int j = j0; j < j1; j++) {
         uint8_t* row = dest + (intptr_t)j * zoom * pitch;
         const uint8_t* s = src + (intptr_t)j * w;
         uint8_t* d = row;
@@ -169,30 +190,49 @@ void plain_enlarge_8(const uint8_t* src, uint8_t* dest, int w, int h, int pitch,
     }
 }
 
-template <typename P>
-void smooth_row(P* buf, int pitch, int wide, int y) {
-    const P* a = buf + (intptr_t)(y - 1) * pitch;
-    const P* b = buf + (intptr_t)(y + 1) * pitch;
-    P* p = buf + (intptr_t)y * pitch;
+// Rows above and below are read, never the row itself, so the row can be
+// written in any order; written without branches so that it vectorises.
+// 32-bit pixels compare as whole words.
+template <typename W>
+void smooth_words(const W* __restrict a, const W* __restrict b, W* __restrict p, int wide) {
     for (int x = 1; x < wide - 1; x++) {
-        if (a[x + 1] == b[x - 1])
-            p[x] = a[x + 1];
-        else if (a[x - 1] == b[x + 1])
-            p[x] = a[x - 1];
+        const W up_right = a[x + 1], up_left = a[x - 1];
+        const W other = up_left == b[x + 1] ? up_left : p[x];
+        p[x] = up_right == b[x - 1] ? up_right : other;
     }
 }
 
-// Which rows the edge smoothing treats depends on the destination depth.
 template <typename P>
-void smooth_pass(P* buf, int w, int h, int pitch, int zoom, bool dest8) {
+void smooth_row(P* buf, int pitch, int wide, int y) {
+    using W = std::conditional_t<sizeof(P) == 4, uint32_t, uint8_t>;
+    W* words = reinterpret_cast<W*>(buf);
+    smooth_words<W>(words + (intptr_t)(y - 1) * pitch, words + (intptr_t)(y + 1) * pitch,
+                    words + (intptr_t)y * pitch, wide);
+}
+
+// Enlarges source row by source row (rows(j0, j1) does the plain part) and
+// smooths each treated row as soon as the row below it exists, in increasing
+// order, so the result is that of one pass over the finished picture while
+// the rows involved are still in the cache. Which rows are treated depends
+// on the destination depth.
+template <typename P, typename Rows>
+void enlarge(P* dest, int w, int h, int pitch, int zoom, int smooth, bool dest8, Rows rows) {
     const int wide = w * zoom, H = h * zoom;
-    if (wide <= 2 || H <= 2) return;
-    if (dest8 && zoom != 3) {
-        for (int y = zoom - 1; y < H - 1; y += zoom) smooth_row(buf, pitch, wide, y);
-    } else if (!dest8 && zoom == 2) {
-        for (int y = 1; y <= H - 2; y += 2) smooth_row(buf, pitch, wide, y);
-    } else {
-        for (int y = 1; y <= H - 2; y++) smooth_row(buf, pitch, wide, y);
+    if (zoom <= 1 || smooth != 1 || wide <= 2 || H <= 2) {
+        rows(0, h);
+        return;
+    }
+    auto treated = [&](int y) {
+        if (dest8 && zoom != 3) return y % zoom == zoom - 1;
+        if (!dest8 && zoom == 2) return (y & 1) == 1;
+        return true;
+    };
+    int next = 1;
+    for (int j = 0; j < h; j++) {
+        rows(j, j + 1);
+        const int ready = std::min((j + 1) * zoom - 2, H - 2);
+        for (; next <= ready; next++)
+            if (treated(next)) smooth_row(dest, pitch, wide, next);
     }
 }
 
@@ -204,20 +244,21 @@ void enlarge_8_to_8(const uint8_t* src, uint8_t* dest, int w, int h, int pitch, 
         for (int j = 0; j < h; j++) memcpy(dest + (intptr_t)j * pitch, src + (intptr_t)j * w, w);
         return;
     }
-    plain_enlarge_8(src, dest, w, h, pitch, zoom);
-    if (zoom > 1 && smooth == 1) smooth_pass(dest, w, h, pitch, zoom, true);
+    enlarge(dest, w, h, pitch, zoom, smooth, true,
+            [=](int j0, int j1) { plain_rows_8(src, dest, w, j0, j1, pitch, zoom); });
 }
 
 void enlarge_8_to_32(const uint8_t* src, RGBcolor* dest, int w, int h, int pitch, int zoom,
                      int smooth, const RGBcolor* pal) {
-    plain_enlarge(src, dest, w, h, pitch, zoom, [pal](uint8_t v) { return pal[v]; });
-    if (zoom > 1 && smooth == 1) smooth_pass(dest, w, h, pitch, zoom, false);
+    enlarge(dest, w, h, pitch, zoom, smooth, false, [=](int j0, int j1) {
+        plain_rows(src, dest, w, j0, j1, pitch, zoom, [pal](uint8_t v) { return pal[v]; });
+    });
 }
 
 void enlarge_32_to_32(const RGBcolor* src, RGBcolor* dest, int w, int h, int pitch, int zoom,
                       int smooth) {
-    plain_enlarge(src, dest, w, h, pitch, zoom, identity32);
-    if (zoom > 1 && smooth == 1) smooth_pass(dest, w, h, pitch, zoom, false);
+    enlarge(dest, w, h, pitch, zoom, smooth, false,
+            [=](int j0, int j1) { plain_rows(src, dest, w, j0, j1, pitch, zoom, identity32); });
 }
 
 // One stage at the source depth: packed in, packed or pitched out.

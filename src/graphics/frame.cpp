@@ -25,42 +25,6 @@ const RGBcolor* shown_palette() {
 
 bool is32bit(const Frame* f) { return f->surf && f->surf->format == SF_32bit; }
 
-int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-int32_t wrap_mul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
-
-// Relative-position codes: a plain coordinate, or an offset aligned against
-// the page's edges or centre and anchored at the object's.
-int32_t relative_pos(int32_t code, int32_t pagewidth, int32_t objwidth) {
-    int64_t c = (int64_t)code + 50000;
-    int64_t H = c / 10100000;
-    int64_t L = c % 10100000 - 50000;
-    int64_t offset;
-    int align, anchor, show;
-    if (H < 0 || H > 26 || L > 50000 || L < -50000) {
-        offset = code;
-        align = 0;
-        anchor = 0;
-        show = 1;
-    } else {
-        offset = L;
-        align = (int)((H % 9) / 3);
-        anchor = (int)(H % 3);
-        show = H < 9 ? 1 : (H < 18 ? 0 : 2);
-    }
-    if (align == 1) offset += pagewidth / 2;
-    if (align == 2) offset += pagewidth;
-    if (anchor == 1) offset -= objwidth / 2;
-    if (anchor == 2) offset -= objwidth;
-    if (show == 2) {
-        offset = std::max<int64_t>(offset, 0);
-        offset = std::min<int64_t>(offset, pagewidth - objwidth);
-    } else if (show == 0) {
-        offset = std::min<int64_t>(offset, pagewidth - objwidth);
-        offset = std::max<int64_t>(offset, 0);
-    }
-    return (int32_t)offset;
-}
-
 uint8_t* alloc_pixels(size_t bytes, bool clr) {
     if (bytes == 0) bytes = 1;
     return (uint8_t*)(clr ? calloc(bytes, 1) : malloc(bytes));
@@ -410,7 +374,7 @@ std::string FRAME_DESCRIBE(Frame* p) {
     if (!p) return "'(null)'";
     std::string s = "'(0x" + HEXPTR(p) + ") " + std::to_string(p->arraylen) + "x" +
                     std::to_string(p->w) + "x" + std::to_string(p->h) +
-                    " offset=" + std::to_string(p->offset.x) + "," + std::to_string(p->offset.y) +
+                    " offset=" + std::to_string(p->offset.X) + "," + std::to_string(p->offset.Y) +
                     " img=0x" + HEXPTR(p->image) + " msk=0x" + HEXPTR(p->mask) +
                     " pitch=" + std::to_string(p->pitch) + " cached=" + std::to_string(p->cached) +
                     " aelem=" + std::to_string(p->arrayelem) + " view=" + std::to_string(p->isview) +
@@ -533,9 +497,23 @@ void FRAME_CLEAR(Frame* spr, int colour) {
 
 // ---- Drawing ------------------------------------------------------------------------------
 
+namespace {
+
+// The clip rectangle, kept inside dest whatever a caller wrote into it.
+CLIPSTATE clip_within(Frame* dest) {
+    CLIPSTATE c = GET_CLIPRECT(dest);
+    c.l = std::max(c.l, 0);
+    c.t = std::max(c.t, 0);
+    c.r = std::min(c.r, dest->w - 1);
+    c.b = std::min(c.b, dest->h - 1);
+    return c;
+}
+
+}  // namespace
+
 void DRAW_CLIPPED(Frame* src, Palette16* pal, int x, int y, bool trans, Frame* dest,
                   bool write_mask) {
-    const CLIPSTATE& clip = GET_CLIPRECT(dest);
+    const CLIPSTATE clip = clip_within(dest);
     int64_t sx = x, sy = y, ex = (int64_t)x + src->w - 1, ey = (int64_t)y + src->h - 1;
     int64_t offset = 0;
     if (sx < clip.l) {
@@ -555,7 +533,7 @@ void DRAW_CLIPPED(Frame* src, Palette16* pal, int x, int y, bool trans, Frame* d
 
 void DRAW_CLIPPED_SCALED(Frame* src, Palette16* pal, int x, int y, int scale, bool trans,
                          Frame* dest, bool write_mask) {
-    const CLIPSTATE& clip = GET_CLIPRECT(dest);
+    const CLIPSTATE clip = clip_within(dest);
     int64_t sx = std::max<int64_t>(clip.l, x);
     int64_t ex = std::min<int64_t>(clip.r, (int64_t)x + (int64_t)scale * src->w - 1);
     int64_t sy = std::max<int64_t>(clip.t, y);
@@ -629,8 +607,8 @@ void FRAME_DRAW(Frame* src, const RGBcolor* masterpal, Palette16* pal, int x, in
         return;
     }
     GET_CLIPRECT(dest);
-    x = wrap_add(relative_pos(x, dest->w, src->w), wrap_mul(scale, src->offset.x));
-    y = wrap_add(relative_pos(y, dest->h, src->h), wrap_mul(scale, src->offset.y));
+    x = wrap_add(RELATIVE_POS(x, dest->w, src->w), wrap_mul(scale, src->offset.X));
+    y = wrap_add(RELATIVE_POS(y, dest->h, src->h), wrap_mul(scale, src->offset.Y));
     FRAME_DRAW_INTERNAL(src, masterpal, pal, x, y, scale, trans, dest, write_mask);
 }
 
@@ -655,4 +633,61 @@ void FRAME_ADD_MASK(Frame* fr, bool clr) {
     const size_t bytes = (size_t)fr->w * fr->h;
     fr->mask = alloc_pixels(bytes, clr);
     if (fr->mask && !clr) memcpy(fr->mask, fr->image, bytes);
+}
+
+// ---- Vectors of Frame pointers ------------------------------------------------------------
+
+void _FRAME_COPYCTOR(void* dest, const void* src) {
+    *static_cast<Frame**>(dest) = FRAME_REFERENCE(*static_cast<Frame* const*>(src));
+}
+
+namespace {
+
+void frame_ptr_dtor(void* elem) { FRAME_UNLOAD(static_cast<Frame**>(elem)); }
+
+}  // namespace
+
+void* FRAME_PTR_COPY(const void* elem) {
+    Frame** cell = static_cast<Frame**>(malloc(sizeof(Frame*)));
+    if (cell) *cell = *static_cast<Frame* const*>(elem);
+    return cell;
+}
+
+void FRAME_PTR_DELETE(void* box) { free(box); }
+
+int FRAME_PTR_COMPARE_FUNC(const void* a, const void* b) { return memcmp(a, b, sizeof(Frame*)); }
+
+const typetable type_tbl_Frame_ptr = {
+    sizeof(Frame*), PASS_BYVAL,  nullptr, _FRAME_COPYCTOR, frame_ptr_dtor, FRAME_PTR_COPY,
+    FRAME_PTR_DELETE, FRAME_PTR_COMPARE_FUNC, nullptr, nullptr, nullptr, "Frame ptr",
+};
+
+array_t FRAME_ARRAY_TO_VECTOR(Frame* frames) {
+    array_t vec = nullptr;
+    array_new(&vec, 0, 2, &type_tbl_Frame_ptr);
+    if (!frames) return vec;
+    for (int i = 0; i < frames->arraylen; i++) {
+        Frame* dup = FRAME_DUPLICATE(&frames[i]);
+        array_append(&vec, &dup);  // the vector takes its own reference
+        FRAME_UNLOAD(&dup);
+    }
+    return vec;
+}
+
+Frame* FRAME_VECTOR_TO_ARRAY(array_t frames) {
+    const int32_t n = array_length(frames);
+    if (!frames || n < 1) return nullptr;
+    Frame* first = *static_cast<Frame**>(array_index(frames, 0));
+    if (!first) return nullptr;
+    // Cleared, so that a smaller element leaves zeros rather than unset pixels.
+    Frame* ret = FRAME_NEW(first->w, first->h, n, true, first->mask != nullptr);
+    if (!ret) return nullptr;
+    for (int32_t i = 0; i < n; i++) {
+        Frame* e = *static_cast<Frame**>(array_index(frames, i));
+        if (!e) continue;
+        GET_CLIPRECT(&ret[i]);
+        FRAME_DRAW_INTERNAL(e, shown_palette(), nullptr, 0, 0, 1, false, &ret[i], true);
+        ret[i].frameid = e->frameid;
+    }
+    return ret;
 }

@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/numbers.h"
+#include "foundation/vector.h"
 #include "graphics/palette16.h"
 #include "graphics/surface.h"
 
 struct SpriteCacheEntry;
 struct SpriteSet;
-
-struct FrameXY {
-    int32_t x, y;
-};
 
 constexpr int32_t FRAME_UNCOUNTED = -1234;
 constexpr int32_t FRAME_FREED = -4321;
@@ -23,7 +21,7 @@ constexpr int32_t FRAME_FREED = -4321;
 struct Frame {
     int32_t w;
     int32_t h;
-    FrameXY offset;  // FRAME_DRAW adds scale * offset to the position
+    XYPAIR offset;  // FRAME_DRAW adds scale * offset to the position
     int32_t pitch;   // bytes between rows of image and mask
     uint8_t* image;  // null for a Surface-backed Frame
     uint8_t* mask;   // null or pitch-laid opacity: 0 transparent
@@ -106,6 +104,19 @@ void FRAME_DRAW(Frame* src, Palette16* pal, int x, int y, int scale, bool trans,
                 bool write_mask = false);
 void FRAME_DRAW(Frame* src, Palette16* pal, int x, int y, int scale, bool trans, int page,
                 bool write_mask = false);
+
+// ---- Vectors of Frame pointers ----------------------------------------------------
+// The type table "Frame ptr": a vector of it owns one reference per element
+// (copying an element references the Frame, destroying one unloads it).
+extern const typetable type_tbl_Frame_ptr;
+void _FRAME_COPYCTOR(void* dest, const void* src);
+void* FRAME_PTR_COPY(const void* elem);
+void FRAME_PTR_DELETE(void* box);
+int FRAME_PTR_COMPARE_FUNC(const void* a, const void* b);
+// A new vector holding a duplicate of every element of the array.
+array_t FRAME_ARRAY_TO_VECTOR(Frame* frames);
+// A new array of element 0's size drawn from the vector's Frames; null for an empty vector.
+Frame* FRAME_VECTOR_TO_ARRAY(array_t frames);
 
 // ---- Internals -------------------------------------------------------------------
 void FRAME_DELETE_MEMBERS(Frame* f);

@@ -185,7 +185,7 @@ TEST(FrameTransform, Rotations) {
     EXPECT_EQ(2, r90->h);
     EXPECT_EQ((Rows{{2, 4, 6}, {1, 3, 5}}), rows_of(r90));
     EXPECT_EQ((Rows{{9, 0, 0}, {0, 0, 0}}), mask_rows_of(r90));
-    EXPECT_EQ(0, r90->offset.x);
+    EXPECT_EQ(0, r90->offset.X);
     EXPECT_EQ((Rows{{5, 3, 1}, {6, 4, 2}}), rows_of(r270));
     EXPECT_EQ((Rows{{0, 0, 0}, {0, 0, 9}}), mask_rows_of(r270));
     for (Frame** p : {&src, &r90, &r270}) FRAME_UNLOAD(p);
@@ -240,7 +240,7 @@ TEST(FrameCopy, DuplicateOfAViewIsPacked) {
     EXPECT_FALSE(d->isview);
     EXPECT_EQ(nullptr, d->base);
     EXPECT_EQ(7, d->frameid);
-    EXPECT_EQ(3, d->offset.y);
+    EXPECT_EQ(3, d->offset.Y);
     EXPECT_EQ(rows_of(v), rows_of(d));
     EXPECT_EQ((Rows{{1, 0, 1}, {1, 1, 1}}), mask_rows_of(d));
     Frame* cleared = FRAME_DUPLICATE(v, true);
@@ -501,6 +501,14 @@ TEST(FrameDraw, OffsetRelativePositionAndClipRectangle) {
     FRAME_DRAW(src, nullptr, 2, 0, 1, false, page);
     FRAME_DRAW(src, nullptr, 4, 0, 1, false, page);
     EXPECT_EQ((Rows{{0, 0, 0, 6, 5, 0, 0, 0}}), rows_of(page));
+    // A rectangle written beyond the page is still held to the page (ASan watches).
+    clip.l = -5;
+    clip.r = 100;
+    clip.b = 50;
+    FRAME_DRAW(src, nullptr, 7, 0, 1, false, page);
+    FRAME_DRAW(src, nullptr, 7, 0, 3, false, page);
+    FRAME_DRAW(src, nullptr, -1, 0, 1, false, page);
+    EXPECT_EQ((Rows{{6, 0, 0, 6, 5, 0, 0, 5}}), rows_of(page));
     FRAME_UNLOAD(&page);
     FRAME_UNLOAD(&src);
 }
@@ -569,6 +577,62 @@ TEST(FrameDraw, EightBitOntoThirtyTwoBitThroughTheMasterPalette) {
     for (Frame** p : {&src, &dest, &src32}) FRAME_UNLOAD(p);
     EXPECT_EQ(surfaces - 2, surface_registry_count());
     PALETTE16_UNLOAD(&pal);
+}
+
+
+TEST(FrameVector, HoldsOneReferencePerElement) {
+    Frame* arr = FRAME_NEW(2, 2, 3, true, true);
+    for (int i = 0; i < 3; i++) {
+        fill_pattern(&arr[i], i);
+        arr[i].frameid = 10 + i;
+        arr[i].mask[0] = 1;
+    }
+    array_t vec = FRAME_ARRAY_TO_VECTOR(arr);
+    ASSERT_EQ(3, array_length(vec));
+    EXPECT_STREQ("Frame ptr", array_type(vec)->name);
+    Frame* e1 = *static_cast<Frame**>(array_index(vec, 1));
+    EXPECT_NE(&arr[1], e1);
+    EXPECT_EQ(1, e1->refcount);
+    EXPECT_EQ(rows_of(&arr[1]), rows_of(e1));
+    array_t copy = nullptr;
+    array_assign(&copy, &vec);
+    EXPECT_EQ(2, e1->refcount);
+    array_free(&copy);
+    EXPECT_EQ(1, e1->refcount);
+
+    Frame* back = FRAME_VECTOR_TO_ARRAY(vec);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(3, back->arraylen);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(10 + i, back[i].frameid);
+        EXPECT_EQ(rows_of(&arr[i]), rows_of(&back[i]));
+        ASSERT_NE(nullptr, back[i].mask);
+        EXPECT_EQ(mask_rows_of(&arr[i]), mask_rows_of(&back[i]));
+    }
+    EXPECT_EQ(nullptr, FRAME_VECTOR_TO_ARRAY(nullptr));
+    Frame* a = *static_cast<Frame**>(array_index(vec, 0));
+    Frame* b = *static_cast<Frame**>(array_index(vec, 2));
+    EXPECT_EQ(0, FRAME_PTR_COMPARE_FUNC(&a, &a));
+    EXPECT_NE(0, FRAME_PTR_COMPARE_FUNC(&a, &b));
+    array_free(&vec);  // unloads the duplicates (LSan watches)
+    FRAME_UNLOAD(&back);
+    FRAME_UNLOAD(&arr);
+}
+
+TEST(FrameVector, SmallerElementsLeaveZeros) {
+    array_t vec = nullptr;
+    array_new(&vec, 0, 2, &type_tbl_Frame_ptr);
+    Frame* big = frame_from_rows({{1, 2}, {3, 4}});
+    Frame* small = frame_from_rows({{5}});
+    array_append(&vec, &big);
+    array_append(&vec, &small);
+    FRAME_UNLOAD(&big);
+    FRAME_UNLOAD(&small);
+    Frame* arr = FRAME_VECTOR_TO_ARRAY(vec);
+    EXPECT_EQ((Rows{{5, 0}, {0, 0}}), rows_of(&arr[1]));
+    FRAME_UNLOAD(&arr);
+    array_free(&vec);
 }
 
 }  // namespace
