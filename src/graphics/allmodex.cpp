@@ -77,14 +77,15 @@ namespace {
 
 double now() { return allmodex_clock.now(); }
 
-// The Frames reach the pages and the shown palette through their hooks.
-const bool frame_hooks_installed = [] {
+// The Frames reach the pages and the shown palette through their hooks:
+// from program start, and again whenever graphics start.
+void install_frame_hooks() {
     frame_hooks.vpage = [](int page) -> Frame* {
         return page >= 0 && (size_t)page < VPAGES.size() ? VPAGES[page] : nullptr;
     };
     frame_hooks.intpal = []() -> const RGBcolor* { return INTPAL; };
-    return true;
-}();
+}
+[[maybe_unused]] const bool frame_hooks_installed = (install_frame_hooks(), true);
 
 int32_t current_vpage() { return allmodex_hooks.vpage ? allmodex_hooks.vpage() : 0; }
 int32_t ui_background() {
@@ -126,6 +127,7 @@ void GFX_EXIT() {
 // ---- Start-up and shut-down --------------------------------------------------------------------
 
 void MODEX_INIT() {
+    install_frame_hooks();
     backend_hooks.switch_gfx = SWITCH_GFX;
     for (Frame*& page : VPAGES) FRAME_UNLOAD(&page);
     VPAGES.assign(4, nullptr);
@@ -335,6 +337,9 @@ void FREEPAGE(int32_t page) {
         showbug("Tried to free unallocated/invalid page " + std::to_string(page));
         return;
     }
+    // A dropped frame of this page must not be shown later, when the number
+    // may name another page.
+    if (SKIPPED_FRAME.page == page) SKIPPED_FRAME.DROP();
     FRAME_UNLOAD(&VPAGES[page]);
 }
 

@@ -682,6 +682,20 @@ TEST_F(Graphics, FastPresentsAreDroppedAndTheLaterPageIsShownByTheNextFade) {
     EXPECT_EQ(SKIPPED_FRAME.page, -1);
 }
 
+TEST_F(Graphics, DroppedFrameOfAFreedPageIsNeverShown) {
+    SETVISPAGE(0);
+    const int32_t temp = ALLOCATEPAGE();
+    SETVISPAGE(temp);  // dropped: too soon after the last
+    ASSERT_EQ(SKIPPED_FRAME.page, temp);
+    FREEPAGE(temp);
+    EXPECT_EQ(SKIPPED_FRAME.page, -1);
+    const int32_t other = ALLOCATEPAGE();  // takes the same number
+    ASSERT_EQ(other, temp);
+    FADETO(0, 0, 0);
+    EXPECT_EQ(gfx.backend().presents.size(), 1u);
+    EXPECT_FALSE(logged("setvispage: invalid page"));
+}
+
 TEST_F(Graphics, FadeToBlackTakes32StepsOfAtMost8) {
     for (int i = 0; i < 256; i++) INTPAL[i] = rgb(255, 255, 255);
     INTPAL[1] = rgb(4, 0, 12);
