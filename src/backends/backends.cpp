@@ -9,6 +9,7 @@
 #include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/os_posix.h"
 
 // ---- The slots --------------------------------------------------------------------
 
@@ -477,7 +478,7 @@ int BACKENDS_SETOPTION(const std::string& opt, const std::string& arg) {
 void READ_BACKEND_INFO() {
     MUSICBACKEND = "sdl";
     MUSICBACKENDINFO = backend_hooks.music_get_info ? backend_hooks.music_get_info() : "";
-    SYSTEMINFO = "Linux";
+    SYSTEMINFO = get_windows_version();
 }
 
 void GFX_BACKEND_MENU() {

@@ -145,6 +145,15 @@ TEST_F(Backends, TestBackendPlaysItsScriptedKeys) {
     }
 }
 
+TEST_F(Backends, BackendInfoNamesMusicAndSystem) {
+    backend_hooks.music_get_info = [] { return std::string("mixer 1.2"); };
+    READ_BACKEND_INFO();
+    backend_hooks.music_get_info = nullptr;
+    EXPECT_EQ(MUSICBACKEND, "sdl");
+    EXPECT_EQ(MUSICBACKENDINFO, "mixer 1.2");
+    EXPECT_FALSE(SYSTEMINFO.empty());
+}
+
 // ---- Libraries ------------------------------------------------------------------------
 
 class BackendLibraries : public Backends {
