@@ -92,7 +92,7 @@ void release_value(NODE* node) {
 void release_node(NODE* node) {
     DOC* doc = node->DOC;
     if (node->NODETYPE == RLTSTRING) RDEALLOCATE(node->STR, doc);
-    RDEALLOCATE(node, doc);
+    heap_release_node(doc, node);
 }
 
 // Takes a node out of its parent's child list and its sibling chain.
@@ -238,7 +238,7 @@ std::string double_to_text(double d) {
 namespace detail {
 
 NODE* new_node(DOC* doc) {
-    auto* node = static_cast<NODE*>(RCALLOCATE(sizeof(NODE), doc));
+    NODE* node = heap_node(doc);
     if (!node) return nullptr;
     node->DOC = doc;
     node->NAME = doc->STRINGS[0].STR;

@@ -22,6 +22,9 @@ using namespace detail;
 namespace {
 
 constexpr uint32_t kReadWindow = 65536;
+// After a jump (a skipped subtree, delayed children) only a record head or two
+// is wanted: a short read, and the full window once reading goes on in order.
+constexpr uint32_t kJumpRead = 4096;
 constexpr int32_t kHeaderSize = 13;
 constexpr int64_t kStringTableField = 9;
 // The smallest record: size field, one-byte name id, type byte, one-byte count.
@@ -39,8 +42,10 @@ std::string millis_since(Clock::time_point t0, double* seconds) {
 
 bool refill(ReloadFile* f) {
     if (f->pos < 0 || f->pos >= f->size) return false;
-    if (std::fseek(f->fp, static_cast<long>(f->pos), SEEK_SET) != 0) return false;
-    size_t got = std::fread(f->buf.get(), 1, kReadWindow, f->fp);
+    bool in_order = f->buflen > 0 && f->pos == f->bufstart + f->buflen;
+    // In order, the stream already stands where the last read ended.
+    if (!in_order && std::fseek(f->fp, static_cast<long>(f->pos), SEEK_SET) != 0) return false;
+    size_t got = std::fread(f->buf.get(), 1, in_order ? kReadWindow : kJumpRead, f->fp);
     f->bufstart = f->pos;
     f->buflen = static_cast<uint32_t>(got);
     return got > 0;
@@ -88,15 +93,51 @@ bool read_bytes(ReloadFile* f, void* dst, int64_t n) {
     return true;
 }
 
+// Whether n bytes at the position lie both before `limit` and in the window.
+inline bool in_window(const ReloadFile* f, int64_t n) {
+    return f->pos + n <= f->limit && f->pos >= f->bufstart && f->pos + n <= f->bufstart + f->buflen;
+}
+
 // Little-endian fixed-width integer of `width` bytes, sign-extended.
-bool read_signed(ReloadFile* f, int width, int64_t* v) {
-    uint8_t b[8];
-    if (!read_bytes(f, b, width)) return false;
+inline bool read_signed(ReloadFile* f, int width, int64_t* v) {
+    uint8_t tmp[8];
+    const uint8_t* b = tmp;
+    if (in_window(f, width)) {
+        b = f->buf.get() + (f->pos - f->bufstart);
+        f->pos += width;
+    } else if (!read_bytes(f, tmp, width)) {
+        return false;
+    }
     uint64_t u = 0;
     for (int i = width - 1; i >= 0; --i) u = (u << 8) | b[i];
     if (width < 8 && (b[width - 1] & 0x80)) u |= ~uint64_t{0} << (8 * width);
     *v = static_cast<int64_t>(u);
     return true;
+}
+
+inline int64_t read_vli(ReloadFile* f) {
+    // Most ids, counts and lengths fit the first byte.
+    if (in_window(f, 1)) {
+        uint8_t b = f->buf[f->pos - f->bufstart];
+        if (!(b & 0x80)) {
+            f->pos++;
+            return (b & 0x40) ? ~static_cast<int64_t>(b & 0x3F) : static_cast<int64_t>(b & 0x3F);
+        }
+    }
+    int b = read_byte(f);
+    if (b < 0) return 0;
+    bool negative = b & 0x40;
+    uint64_t m = static_cast<uint64_t>(b & 0x3F);
+    int shift = 6;
+    while (b & 0x80) {
+        b = read_byte(f);
+        if (b < 0) return 0;
+        if (shift < 64) {
+            m |= static_cast<uint64_t>(b & 0x7F) << shift;
+            shift += 7;
+        }
+    }
+    return static_cast<int64_t>(negative ? ~m : m);
 }
 
 struct RecordHead {
@@ -140,7 +181,7 @@ NODE* read_head(ReloadFile* f, DOC* doc, int64_t outer_end, RecordHead& h) {
     };
     auto overrun = [&]() { return fail(gosh(f->pos - h.start + 1, size)); };
 
-    auto id = static_cast<int16_t>(static_cast<uint16_t>(READVLI(f) & 0xFFFF));
+    auto id = static_cast<int16_t>(static_cast<uint16_t>(read_vli(f) & 0xFFFF));
     if (f->overrun) return overrun();
     if (id < 0 || id >= doc->NUMSTRINGS) log_debug("Node has invalid name: #" + std::to_string(id));
     else set_node_name(node, id);
@@ -164,7 +205,7 @@ NODE* read_head(ReloadFile* f, DOC* doc, int64_t outer_end, RecordHead& h) {
             break;
         }
         case 6: {
-            int64_t len = READVLI(f);
+            int64_t len = read_vli(f);
             if (f->overrun) return overrun();
             if (len < 0 || len > f->limit - f->pos) return fail(gosh(f->pos - h.start + len, size));
             char* buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(len) + 1, doc));
@@ -178,7 +219,7 @@ NODE* read_head(ReloadFile* f, DOC* doc, int64_t outer_end, RecordHead& h) {
         default: return fail("unknown node type " + std::to_string(code));
     }
 
-    auto count = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(READVLI(f))));
+    auto count = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(read_vli(f))));
     if (f->overrun) return overrun();
     if (count < 0 || count > (h.end - f->pos) / kMinRecord)
         return fail("LoadNode: node @" + std::to_string(h.start) + " claims " + std::to_string(count) +
@@ -234,6 +275,15 @@ bool read_children(ReloadFile* f, DOC* doc, NODE* top, int32_t total, int64_t to
             level.done++;
             if (one_level) {
                 leave_children_in_file(f, child, h);
+                continue;
+            }
+            if (h.count == 0) {
+                // A leaf ends here; no level of its own needed.
+                if (f->pos != h.end) {
+                    log_debug(gosh(f->pos - h.start, h.end - h.start));
+                    log_failure(stack.size() - 1, false);
+                    return false;
+                }
                 continue;
             }
             child->NUMCHILDREN = 0;
@@ -315,9 +365,24 @@ NODE* next_writable(NODE* n) {
     return n;
 }
 
-// Writes one record with its subtree; false when a delayed subtree could not
-// be read from the source file (what it has is written, the save must not stand).
-bool write_tree(NODE* top, BUFFEREDFILE* bf) {
+// The provisional sweep for the children of one node. Done as the writer
+// reaches each parent, it makes the same decisions as a separate pre-order
+// sweep (each rests only on the child's own child count) in the same pass.
+void sweep_children(NODE* n) {
+    for (NODE* c = n->CHILDREN; c;) {
+        NODE* next = c->NEXTSIB;
+        if (c->FLAGS & NODE_PROVISIONAL) {
+            c->FLAGS &= ~NODE_PROVISIONAL;
+            if (c->NUMCHILDREN == 0) FREENODE(c);
+        }
+        c = next;
+    }
+}
+
+// Writes one record with its subtree, sweeping provisional nodes on the way
+// when asked; false when a delayed subtree could not be read from the source
+// file (what it has is written, the save must not stand).
+bool write_tree(NODE* top, BUFFEREDFILE* bf, bool sweep) {
     struct Open {
         NODE* node;
         uint32_t sizepos;
@@ -327,6 +392,7 @@ bool write_tree(NODE* top, BUFFEREDFILE* bf) {
     std::vector<Open> stack;
     auto begin = [&](NODE* n) {
         if ((n->FLAGS & NODE_CHILDREN_IN_FILE) && !LOADNODE(n, true)) loads_ok = false;
+        if (sweep) sweep_children(n);
         uint32_t sizepos = bf->POS;
         put32(bf, 0);
         int32_t id = n->NAMENUM;
@@ -417,22 +483,7 @@ std::unique_ptr<ReloadFile> open_reload_file(const std::string& filename) {
 
 void seek_reload_file(ReloadFile* f, int64_t position) { f->pos = position; }
 
-int64_t READVLI(ReloadFile* f) {
-    int b = read_byte(f);
-    if (b < 0) return 0;
-    bool negative = b & 0x40;
-    uint64_t m = static_cast<uint64_t>(b & 0x3F);
-    int shift = 6;
-    while (b & 0x80) {
-        b = read_byte(f);
-        if (b < 0) return 0;
-        if (shift < 64) {
-            m |= static_cast<uint64_t>(b & 0x7F) << shift;
-            shift += 7;
-        }
-    }
-    return static_cast<int64_t>(negative ? ~m : m);
-}
+int64_t READVLI(ReloadFile* f) { return read_vli(f); }
 
 void LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
     f->limit = f->size;
@@ -654,7 +705,7 @@ void SERIALIZEBIN(NODE* node, BUFFEREDFILE* bf, DOC*) {
         report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
         return;
     }
-    if (bf && !write_tree(node, bf)) bf->FAILED = true;
+    if (bf && !write_tree(node, bf, false)) bf->FAILED = true;
 }
 
 bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
@@ -667,7 +718,9 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         report(errShowBug, "RELOAD.SERIALIZEBIN: null root");
         return false;
     }
-    REMOVEPROVISIONALNODES(doc->ROOT);
+    // The root stays whatever it holds (the document would lose it); the
+    // rest of the sweep happens while writing.
+    doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;
     const std::string tmp = filename + ".tmp";
     std::remove(tmp.c_str());
     std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp);
@@ -680,7 +733,7 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     put(bf.get(), &version, 1);
     put32(bf.get(), kHeaderSize);
     put32(bf.get(), 0);
-    bool loaded = write_tree(doc->ROOT, bf.get());
+    bool loaded = write_tree(doc->ROOT, bf.get(), true);
     uint32_t table = bf->POS;
     BUFFERED_SEEK(bf.get(), kStringTableField);
     put32(bf.get(), table);

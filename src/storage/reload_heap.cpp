@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "storage/reload_internal.h"
@@ -30,17 +31,64 @@ constexpr size_t kGrain = 8;
 constexpr size_t kSmallMax = 512;  // largest payload cut from chunks
 constexpr size_t kClasses = kSmallMax / kGrain + 1;
 constexpr size_t kFirstChunk = 16 * 1024;
-constexpr size_t kMaxChunk = 1024 * 1024;
+constexpr size_t kMaxChunk = 4 * 1024 * 1024;
+// Nodes are the bulk of a document: they get a pool of their own, without headers.
+constexpr size_t kNodeBlock = (sizeof(NODE) + kGrain - 1) / kGrain * kGrain;
 
 inline BlockHeader* header_of(void* block) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
 }
 
+// Full-size chunks of freed documents, kept for the next large document: a
+// fresh chunk costs a page fault per 4 KiB on first touch, which dominates
+// loading a big file, while a kept one only needs zeroing. Bounded, so that
+// at most this much stays with the process after documents are freed.
+constexpr size_t kKeptChunks = 8;  // 32 MiB
+
+class ChunkCache {
+public:
+    ~ChunkCache() {
+        for (void* c : kept_) std::free(c);
+    }
+    void* take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.empty()) return nullptr;
+        void* c = kept_.back();
+        kept_.pop_back();
+        return c;
+    }
+    // Keeps the chunk or frees it.
+    void give(void* chunk) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (kept_.size() < kKeptChunks) {
+                kept_.push_back(chunk);
+                return;
+            }
+        }
+        std::free(chunk);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<void*> kept_;
+};
+
+ChunkCache& chunk_cache() {
+    static ChunkCache cache;
+    return cache;
+}
+
 }  // namespace
 
 struct ReloadHeap {
-    std::vector<void*> chunks;
+    struct Chunk {
+        void* mem;
+        size_t size;
+    };
+    std::vector<Chunk> chunks;
     char* cur = nullptr;
+    bool cur_dirty = false;  // the current chunk was kept from another document
     size_t left = 0;
     size_t next_chunk = kFirstChunk;
     void* free_lists[kClasses] = {};
@@ -48,12 +96,56 @@ struct ReloadHeap {
     int64_t in_use = 0;
 
     ~ReloadHeap() {
-        for (void* c : chunks) std::free(c);
+        for (const Chunk& c : chunks) {
+            if (c.size == kMaxChunk) chunk_cache().give(c.mem);
+            else std::free(c.mem);
+        }
         while (large) {
             LargeBlock* next = large->next;
             std::free(large);
             large = next;
         }
+    }
+
+    void* free_nodes = nullptr;
+
+    // A fresh zeroed piece of a chunk. New chunks come zeroed from calloc;
+    // kept ones are zeroed piece by piece, while the piece is about to be used.
+    char* carve(size_t need) {
+        if (left < need) {
+            void* chunk = next_chunk == kMaxChunk ? chunk_cache().take() : nullptr;
+            cur_dirty = chunk != nullptr;
+            if (!chunk) chunk = std::calloc(1, next_chunk);
+            if (!chunk) return nullptr;
+            chunks.push_back({chunk, next_chunk});
+            cur = static_cast<char*>(chunk);
+            left = next_chunk;
+            if (next_chunk < kMaxChunk) next_chunk *= 2;
+        }
+        char* p = cur;
+        if (cur_dirty) std::memset(p, 0, need);
+        cur += need;
+        left -= need;
+        return p;
+    }
+
+    NODE* allocate_node() {
+        void* block = free_nodes;
+        if (block) {
+            std::memcpy(&free_nodes, block, sizeof(void*));
+            std::memset(block, 0, kNodeBlock);
+        } else {
+            block = carve(kNodeBlock);
+            if (!block) return nullptr;
+        }
+        in_use += static_cast<int64_t>(sizeof(NODE));
+        return static_cast<NODE*>(block);
+    }
+
+    void release_node(NODE* node) {
+        in_use -= static_cast<int64_t>(sizeof(NODE));
+        std::memcpy(static_cast<void*>(node), &free_nodes, sizeof(void*));
+        free_nodes = node;
     }
 
     void* allocate(size_t size) {
@@ -76,21 +168,10 @@ struct ReloadHeap {
                 std::memcpy(&free_lists[cls], block, sizeof(void*));
                 std::memset(block, 0, cap);
             } else {
-                size_t need = sizeof(BlockHeader) + cap;
-                if (left < need) {
-                    void* chunk = std::calloc(1, next_chunk);
-                    if (!chunk) return nullptr;
-                    chunks.push_back(chunk);
-                    cur = static_cast<char*>(chunk);
-                    left = next_chunk;
-                    if (next_chunk < kMaxChunk) next_chunk *= 2;
-                }
-                // Chunks come zeroed from calloc, so fresh blocks need no memset.
-                auto* h = reinterpret_cast<BlockHeader*>(cur);
-                h->cap = static_cast<uint32_t>(cap);
-                block = cur + sizeof(BlockHeader);
-                cur += need;
-                left -= need;
+                char* piece = carve(sizeof(BlockHeader) + cap);
+                if (!piece) return nullptr;
+                reinterpret_cast<BlockHeader*>(piece)->cap = static_cast<uint32_t>(cap);
+                block = piece + sizeof(BlockHeader);
             }
         }
         header_of(block)->size = static_cast<uint32_t>(size);
@@ -162,6 +243,16 @@ void RDEALLOCATE(void* block, DOC* doc) {
     if (!doc || !doc->HEAP) return;
     doc->HEAP->release(block);
 }
+
+namespace detail {
+
+NODE* heap_node(DOC* doc) { return doc && doc->HEAP ? doc->HEAP->allocate_node() : nullptr; }
+
+void heap_release_node(DOC* doc, NODE* node) {
+    if (doc && doc->HEAP && node) doc->HEAP->release_node(node);
+}
+
+}  // namespace detail
 
 int64_t DOCUMENTMEMORYUSAGE(DOC* doc) {
     if (!doc || !doc->HEAP) return 0;

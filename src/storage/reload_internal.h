@@ -65,6 +65,9 @@ void log_info(const std::string& msg);                  // DEBUGINFO
 void show_error(const std::string& msg);                // showerror
 void show_bug(const std::string& msg);                  // showbug
 
+// Node blocks of the document's heap (zero-filled).
+NODE* heap_node(DOC* doc);
+void heap_release_node(DOC* doc, NODE* node);
 // A node of the document with the empty name, detached, all fields zero.
 NODE* new_node(DOC* doc);
 // Points the node at string id `id`, which must be a valid id of its document.

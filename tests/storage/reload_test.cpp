@@ -1077,6 +1077,31 @@ TEST(ReloadSave, ReplacesTheTargetInOneStep) {
     EXPECT_EQ(GETCHILDBYNAME(root, "dropped"), nullptr);
 }
 
+TEST(ReloadSave, ProvisionalNodesAreSweptWhileSaving) {
+    DocPtr doc = new_doc();
+    NODE* root = make_root(doc, "r");
+    MARKPROVISIONAL(root);  // the root is never dropped
+    MARKPROVISIONAL(APPENDCHILDNODE(root, "bare"));
+    NODE* full = APPENDCHILDNODE(root, "full");
+    MARKPROVISIONAL(full);
+    APPENDCHILDNODE(full, "content", 1);
+    NODE* hollow = APPENDCHILDNODE(root, "hollow");
+    MARKPROVISIONAL(hollow);
+    NODE* inner = APPENDCHILDNODE(hollow, "inner");
+    MARKPROVISIONAL(inner);
+    MARKPROVISIONAL(APPENDCHILDNODE(inner, "innermost"));
+    qeltest::TempDir dir;
+    ReloadNode want("r");
+    want.add(ReloadNode("full").add(ReloadNode("content").integer(1)));
+    want.add(ReloadNode("hollow").add(ReloadNode("inner")));
+    EXPECT_EQ(save_bytes(doc.get(), dir),
+              qeltest::reload_bytes(want, {"r", "bare", "full", "content", "hollow", "inner", "innermost"}));
+    EXPECT_EQ(root->FLAGS, 0u);
+    EXPECT_EQ(full->FLAGS, 0u);
+    EXPECT_EQ(inner->FLAGS, 0u);
+    expect_consistent(root);
+}
+
 TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
     qeltest::TempDir dir;
     DocPtr doc = new_doc();
