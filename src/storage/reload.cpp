@@ -1040,10 +1040,9 @@ std::string GETCHILDNODESTR(NODE* parent, std::string_view name, const std::stri
     return child ? GETSTRING(child) : defaultval;
 }
 
-int32_t GETCHILDNODEBOOL(NODE* parent, std::string_view name, int32_t defaultval) {
+bool GETCHILDNODEBOOL(NODE* parent, std::string_view name, bool defaultval) {
     NODE* child = GETCHILDBYNAME(parent, name);
-    if (!child) return defaultval;
-    return GETINTEGER(child) != 0 ? -1 : 0;
+    return child ? GETINTEGER(child) != 0 : defaultval;
 }
 
 void TOGGLEBOOLCHILDNODE(NODE* parent, std::string_view name) {

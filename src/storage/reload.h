@@ -252,8 +252,8 @@ int64_t GETCHILDNODEINT(NODE* parent, std::string_view name, int64_t defaultval 
 double GETCHILDNODEFLOAT(NODE* parent, std::string_view name, double defaultval = 0.0);
 std::string GETCHILDNODESTR(NODE* parent, std::string_view name,
                             const std::string& defaultval = std::string());
-// YES when the child's integer is not 0, NO when it is, the default when missing.
-int32_t GETCHILDNODEBOOL(NODE* parent, std::string_view name, int32_t defaultval = 0);
+// Whether the child's integer is not 0; the default when the child is missing.
+bool GETCHILDNODEBOOL(NODE* parent, std::string_view name, bool defaultval = false);
 void TOGGLEBOOLCHILDNODE(NODE* parent, std::string_view name);
 void TOGGLECHILDNODE(NODE* parent, std::string_view name);
 

@@ -461,10 +461,10 @@ TEST(ReloadValues, ChildValueHelpers) {
     EXPECT_EQ(GETZSTRING(s), nullptr);
 
     SETCHILDNODE(root, "off", 0);
-    EXPECT_EQ(GETCHILDNODEBOOL(root, "off", -1), 0);
-    EXPECT_EQ(GETCHILDNODEBOOL(root, "missing", -1), -1);
+    EXPECT_FALSE(GETCHILDNODEBOOL(root, "off", true));
+    EXPECT_TRUE(GETCHILDNODEBOOL(root, "missing", true));
     SETCHILDNODE(root, "on", 3);
-    EXPECT_EQ(GETCHILDNODEBOOL(root, "on"), -1);
+    EXPECT_TRUE(GETCHILDNODEBOOL(root, "on"));
     EXPECT_EQ(GETCHILDNODEINT(root, "missing", 77), 77);
     EXPECT_EQ(GETCHILDNODESTR(root, "on", "d"), "3");
     EXPECT_EQ(GETCHILDNODESTR(nullptr, "on", "d"), "d");
@@ -1183,4 +1183,13 @@ TEST(ReloadSave, WriteBufferPatchesAcrossItsWindow) {
     want.push_back(0x42);
     ASSERT_TRUE(BUFFERED_CLOSE(std::move(bf)));
     EXPECT_EQ(qeltest::read_file(path), want);
+}
+
+TEST(ReloadSave, WriteBufferReportsAFullDisk) {
+    if (!qeltest::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto bf = BUFFERED_OPEN("/dev/full");
+    ASSERT_TRUE(bf);
+    std::vector<uint8_t> data(100000, 1);
+    BUFFERED_WRITE(bf.get(), data.data(), static_cast<uint32_t>(data.size()));
+    EXPECT_FALSE(BUFFERED_CLOSE(std::move(bf)));
 }
