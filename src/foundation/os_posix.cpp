@@ -1,4 +1,357 @@
-// Interim: the full module replaces this file.
+// The operating-system layer's general services: start-up, error texts, file
+// types and permissions, locks, folders, thread-local keys, memory figures.
+// Processes, the channel and the clipboard live in os_posix_*.cpp.
 #include "foundation/os_posix.h"
 
-void os_init() {}
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "foundation/debuglog.h"
+#include "foundation/errors.h"
+
+namespace {
+
+pthread_t main_thread_id;
+bool main_thread_known = false;
+
+std::string env_value(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+bool is_writable_dir(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void os_init() {
+    main_thread_id = pthread_self();
+    main_thread_known = true;
+}
+
+bool on_main_thread() {
+    return main_thread_known && pthread_equal(pthread_self(), main_thread_id);
+}
+
+std::string get_windows_version() {
+    struct utsname u;
+    if (uname(&u) != 0) return "";
+    return std::string(u.sysname) + " " + u.release + " (" + u.machine + ")";
+}
+
+bool is_windows_9x() {
+    return false;
+}
+
+std::string get_windows_error(int code) {
+    char buf[256];
+    // The GNU strerror_r may return a static text instead of filling buf.
+    const char* text = strerror_r(code, buf, sizeof buf);
+    return std::string(text).substr(0, 255);
+}
+
+const char* win_error(int code) {
+    static char buffer[256] = "<N/A>";
+    const std::string text = get_windows_error(code);
+    if (!text.empty()) std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    return buffer;
+}
+
+// ---- Files and drives ------------------------------------------------------------
+
+FileType get_file_type(const std::string& fname) {
+    if (fname.empty()) return fileTypeDirectory;
+    struct stat st;
+    if (stat(fname.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fileTypeDirectory;
+        if (S_ISREG(st.st_mode)) return fileTypeFile;
+        return fileTypeOther;
+    }
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return fileTypeNonexistent;
+    DEBUG("get_file_type(" + fname + "): " + std::to_string(err) + " " + get_windows_error(err));
+    return fileTypeError;
+}
+
+int32_t drivelist(std::string[26]) {
+    return 0;
+}
+
+bool hasmedia(const std::string& drive) {
+    return get_file_type(drive) == fileTypeDirectory &&
+           access(drive.empty() ? "." : drive.c_str(), R_OK | X_OK) == 0;
+}
+
+std::string drivelabel(const std::string& drive) {
+    return hasmedia(drive) ? "" : "<not ready>";
+}
+
+bool isremovable(const std::string&) {
+    return false;
+}
+
+bool setwriteable(const std::string& fname, bool towhat) {
+    struct stat st;
+    if (stat(fname.c_str(), &st) != 0) {
+        DEBUG("setwriteable(" + fname + "): " + get_windows_error(errno));
+        return false;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = towhat ? (mode | S_IWUSR) : (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH));
+    if (chmod(fname.c_str(), mode) != 0) {
+        DEBUG("setwriteable(" + fname + "): " + get_windows_error(errno));
+        return false;
+    }
+    return true;
+}
+
+bool copy_file_replacing(const std::string& source, const std::string& destination) {
+    const auto fail = [&](const std::string& what, int err) {
+        DEBUG("copy_file_replacing(" + source + ", " + destination + "): " + what + ": " +
+              get_windows_error(err));
+        return false;
+    };
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail("open source", errno);
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno ? errno : EINVAL;
+        close(in);
+        return fail("not a file", err);
+    }
+    // Write a new file beside the destination and rename it over: a link at the
+    // destination is replaced, not written through, and a failed copy leaves
+    // the old destination whole.
+    std::string tmp = destination + ".XXXXXX";
+    const int out = mkstemp(tmp.data());
+    if (out < 0) {
+        const int err = errno;
+        close(in);
+        return fail("create", err);
+    }
+    char buf[65536];
+    bool ok = true;
+    int err = 0;
+    for (;;) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false, err = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                ok = false, err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    if (ok && fchmod(out, st.st_mode & 07777) != 0) ok = false, err = errno;
+    if (close(out) != 0 && ok) ok = false, err = errno;
+    if (ok && rename(tmp.c_str(), destination.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return fail("copy", err);
+    }
+    return true;
+}
+
+namespace {
+
+bool lock_file(int fd, int32_t timeout_ms, short type, const char* funcname) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;  // to the end of the file, however it grows
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+        const int err = errno;
+        // A lock held by another open of the file is worth waiting for; any
+        // other failure is final.
+        if (err != EAGAIN && err != EACCES && err != EINTR) {
+            DEBUG(std::string(funcname) + ": LockFile() failed: " + get_windows_error(err));
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            DEBUG(std::string(funcname) + ": timed out");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+bool lock_file_for_write(int fd, int32_t timeout_ms) {
+    return lock_file(fd, timeout_ms, F_WRLCK, "lock_file_for_write");
+}
+bool lock_file_for_read(int fd, int32_t timeout_ms) {
+    return lock_file(fd, timeout_ms, F_RDLCK, "lock_file_for_read");
+}
+
+void unlock_file(int fd) {
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &fl) != 0) DEBUG("unlock_file: " + get_windows_error(errno));
+}
+
+bool test_locked(const std::string&, bool) {
+    return false;
+}
+
+std::string os_get_documents_dir() {
+    const std::string home = env_value("HOME");
+    if (!home.empty()) {
+        const std::string docs = home + "/Documents";
+        if (is_writable_dir(docs)) return docs;
+        if (get_file_type(docs) == fileTypeDirectory)
+            DEBUG("Can't write to CSIDL_PERSONAL directory " + docs);
+        if (get_file_type(home) == fileTypeDirectory) return home;
+    }
+    return "/";
+}
+
+// Sizes above 1024 bytes show in KB and above 1048576 in MB, with one decimal
+// below 100.0; every division rounds to nearest, ties to even.
+std::string FILESIZE(const std::string& file) {
+    struct stat st;
+    if (get_file_type(file) != fileTypeFile || access(file.c_str(), R_OK) != 0 ||
+        stat(file.c_str(), &st) != 0)
+        return "N/A";
+    double size = static_cast<double>(st.st_size);
+    const char* units = " B";
+    bool split = false;
+    if (st.st_size > 1024) split = true, units = " KB";
+    if (st.st_size > 1048576) size = std::nearbyint(size / 1024), units = " MB";
+    if (!split) return std::to_string(st.st_size) + units;
+    const int64_t tenths = static_cast<int64_t>(std::nearbyint(size / 102.4));
+    std::string text = std::to_string(tenths / 10);
+    if (tenths < 1000) {
+        text += '.';
+        text += std::to_string(tenths % 10);
+    }
+    return text + units;
+}
+
+// ---- Threads, screen, memory -------------------------------------------------------
+
+static_assert(sizeof(pthread_key_t) <= sizeof(TLSKey), "thread key must fit TLSKey");
+
+TLSKey tls_alloc_key() {
+    pthread_key_t key;
+    const int err = pthread_key_create(&key, nullptr);
+    if (err != 0) {
+        DEBUGERROR("TlsAlloc failed: " + get_windows_error(err));
+        return TLS_NO_KEY;
+    }
+    return static_cast<TLSKey>(key);
+}
+
+void tls_free_key(TLSKey key) {
+    if (key != TLS_NO_KEY) pthread_key_delete(static_cast<pthread_key_t>(key));
+}
+
+void* tls_get(TLSKey key) {
+    return key == TLS_NO_KEY ? nullptr : pthread_getspecific(static_cast<pthread_key_t>(key));
+}
+
+void tls_set(TLSKey key, void* value) {
+    if (key != TLS_NO_KEY) pthread_setspecific(static_cast<pthread_key_t>(key), value);
+}
+
+void os_get_screen_size(int32_t* wide, int32_t* high) {
+    *wide = 0;
+    *high = 0;
+    debugc(errInfo, "get_screen_size: true screen size 0x0");
+}
+
+namespace {
+
+// The "kB" figures of /proc/self/status, in bytes; false when unreadable.
+struct ProcMemory {
+    uint64_t rss = 0, hwm = 0, size = 0, peak = 0, pte = 0;
+};
+
+bool read_proc_memory(ProcMemory& m) {
+    std::ifstream in("/proc/self/status");
+    if (!in) return false;
+    bool any = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        const struct {
+            const char* key;
+            uint64_t* field;
+        } keys[] = {{"VmRSS:", &m.rss},
+                    {"VmHWM:", &m.hwm},
+                    {"VmSize:", &m.size},
+                    {"VmPeak:", &m.peak},
+                    {"VmPTE:", &m.pte}};
+        for (const auto& k : keys) {
+            const size_t len = std::strlen(k.key);
+            if (line.compare(0, len, k.key) == 0) {
+                *k.field = std::strtoull(line.c_str() + len, nullptr, 10) * 1024;
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+int64_t memory_usage() {
+    ProcMemory m;
+    if (!read_proc_memory(m)) {
+        DEBUG("GetProcessMemoryInfo failed: " + get_windows_error(errno));
+        return 0;
+    }
+    return static_cast<int64_t>(m.size);
+}
+
+std::string memory_usage_string() {
+    ProcMemory m;
+    if (!read_proc_memory(m)) {
+        DEBUG("GetProcessMemoryInfo failed: " + get_windows_error(errno));
+        return "";
+    }
+    return "workingset=" + std::to_string(m.rss) + " peak workingset=" + std::to_string(m.hwm) +
+           " commit=" + std::to_string(m.size) + " peak commit=" + std::to_string(m.peak) +
+           " nonpaged=" + std::to_string(m.pte);
+}
+
+int32_t READKEY() {
+    for (;;) {
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, 50) < 0 && errno != EINTR) return 0;
+        if (p.revents == 0) continue;
+        unsigned char c;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n == 1) return c;
+        if (n == 0 || errno != EINTR) return 0;
+    }
+}

@@ -1,0 +1,198 @@
+#include "foundation/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "foundation/files.h"
+#include "foundation/folders_internal.h"
+#include "support/fixtures.h"
+#include "support/log_sandbox.h"
+#include "support/sandbox.h"
+
+using namespace qeltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+// A sandbox whose program folder is "prog" inside it.
+class ProgramSandbox : public Sandbox {
+public:
+    ProgramSandbox() {
+        program_dir_override = root() + "/prog";
+        fs::create_directory(program_dir_override);
+    }
+    ~ProgramSandbox() {
+        program_dir_override.clear();
+        DOCUMENTS_DIR.clear();
+    }
+    std::string prog() const { return program_dir_override; }
+};
+
+}  // namespace
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
+    const std::string dir = program_dir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.front(), '/');
+    EXPECT_TRUE(ISDIR(dir));
+    EXPECT_TRUE(REAL_ISFILE(dir + "/foundation_tests")) << dir;
+}
+
+TEST(SettingsFolder, FollowsTheEnvironmentAndIsCreated) {
+    ProgramSandbox box;
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"config", "home", box.config() + "/QELMARIN"},
+        {"", "home", box.home() + "/.config/QELMARIN"},
+        {nullptr, "home", box.home() + "/.config/QELMARIN"},
+        {nullptr, "", box.prog() + "/QELMARIN-settings"},
+    };
+    for (const Case& c : cases) {
+        box.setenv("XDG_CONFIG_HOME", c.xdg ? (c.xdg[0] ? box.config().c_str() : "") : nullptr);
+        box.setenv("HOME", c.home[0] ? box.home().c_str() : "");
+        EXPECT_EQ(GET_SETTINGS_DIR(), c.want);
+        EXPECT_TRUE(ISDIR(c.want)) << c.want;
+    }
+}
+
+TEST(DocumentsFolder, TakesTheFirstWritableCandidate) {
+    ProgramSandbox box;
+    EXPECT_EQ(GET_HOME_DIR(), box.home());
+    // No Documents: home itself is the documents folder.
+    EXPECT_EQ(GET_DOCUMENTS_DIR(), box.home());
+    fs::create_directory(box.home() + "/Documents");
+    EXPECT_EQ(GET_DOCUMENTS_DIR(), box.home() + "/Documents");
+    // Without a home the current folder serves.
+    box.setenv("HOME", "");
+    EXPECT_EQ(GET_HOME_DIR(), "");
+    EXPECT_EQ(GET_DOCUMENTS_DIR(), box.work());
+}
+
+TEST(HelpFolder, TheUsersCopyWinsAndTheProgramsIsTheFallback) {
+    ProgramSandbox box;
+    DOCUMENTS_DIR = box.home();
+    const std::string user_help = box.home() + "/qelhelp";
+    const std::string prog_help = box.prog() + "/qelhelp";
+    fs::create_directory(prog_help);
+    write_file(prog_help + "/only_prog.txt", "p");
+    fs::create_directory(user_help);
+    write_file(user_help + "/both.txt", "u");
+    write_file(prog_help + "/both.txt", "p");
+    struct Case {
+        const char* file;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"both.txt", user_help},
+        {"only_prog.txt", prog_help},
+        {"nowhere.txt", prog_help},
+        {"", user_help},  // an existing folder is enough
+    };
+    for (const Case& c : cases) EXPECT_EQ(GET_HELP_DIR(c.file), c.want) << c.file;
+}
+
+TEST(DataFiles, SearchOrderAndKindsCount) {
+    ProgramSandbox box;
+    fs::create_directories(box.work() + "/data");
+    fs::create_directories(box.prog() + "/data/defaultgfx");
+    write_file(box.work() + "/data/x.png", "cwd copy");
+    write_file(box.prog() + "/data/x.png", "program copy");
+    write_file(box.prog() + "/data/only_prog.bin", "p");
+    write_file(box.prog() + "/beside.bin", "b");
+    write_file(box.work() + "/here.bin", "h");
+    struct Case {
+        const char* name;
+        bool folder;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"here.bin", false, "here.bin"},
+        {"x.png", false, "data/x.png"},  // the copy under the current folder wins
+        {"beside.bin", false, box.prog() + "/beside.bin"},
+        {"only_prog.bin", false, box.prog() + "/data/only_prog.bin"},
+        {"defaultgfx", true, box.prog() + "/data/defaultgfx"},
+        {"defaultgfx", false, ""},  // a folder is not a file
+        {"x.png", true, ""},        // nor the reverse
+    };
+    for (const Case& c : cases) {
+        const std::string got = c.folder ? FINDDATADIR(c.name, false) : FINDDATAFILE(c.name, false);
+        EXPECT_EQ(got, c.want) << c.name << (c.folder ? " (folder)" : " (file)");
+    }
+}
+
+TEST(DataFiles, MissingAndBlankNamesAreReportedOnRequest) {
+    ProgramSandbox box;
+    struct Case {
+        const char* name;
+        bool folder;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", false, "finddatafile/dir: blank filename"},
+        {"gone.bin", false,
+         "Data file data/gone.bin not found. The QELMARIN apparently isn't installed properly. Try reinstalling."},
+        {"gonedir", true, "Data directory data/gonedir not found."},
+    };
+    for (const Case& c : cases) {
+        {
+            LogSandbox log;
+            EXPECT_EQ(c.folder ? FINDDATADIR(c.name, true) : FINDDATAFILE(c.name, true), "");
+            EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
+        }
+        LogSandbox quiet;
+        EXPECT_EQ(c.folder ? FINDDATADIR(c.name, false) : FINDDATAFILE(c.name, false), "");
+        EXPECT_FALSE(contains(quiet.log(), c.message)) << quiet.log();
+    }
+}
+
+TEST(DataFolder, ProgramsFirstThenTheCurrentOneWhichIsMadeWhenMissing) {
+    ProgramSandbox box;
+    EXPECT_EQ(GET_DATA_DIR(), "data");
+    EXPECT_TRUE(ISDIR(box.work() + "/data"));
+    fs::create_directory(box.prog() + "/data");
+    EXPECT_EQ(GET_DATA_DIR(), box.prog() + "/data");
+}
+
+TEST(DataFolder, AssetPathsRelativeToIt) {
+    ProgramSandbox box;
+    fs::create_directories(box.prog() + "/data/sub");
+    struct Case {
+        std::string file;
+        std::string want;
+    };
+    const Case cases[] = {
+        {box.prog() + "/data/sub/pic.png", "sub/pic.png"},
+        {box.prog() + "/data/./sub/../top.png", "top.png"},
+        {box.prog() + "/beside.png", ""},
+        {box.prog() + "/database/x.png", ""},  // only a name sharing the prefix
+    };
+    for (const Case& c : cases) {
+        LogSandbox log;
+        EXPECT_EQ(FILENAME_RELATIVE_TO_DATADIR(c.file), c.want) << c.file;
+        EXPECT_EQ(contains(log.log(), "Not a valid asset file: not inside " + box.prog() + "/data"), c.want.empty())
+            << log.log();
+    }
+}
+
+TEST(DisplayName, TheGamesTitleOrTheDefault) {
+    EXPECT_EQ(GETDISPLAYNAME("QELMARIN"), "QELMARIN");
+    struct Title {
+        static std::string none(const std::string&) { return ""; }
+        static std::string some(const std::string& f) { return f.empty() ? "My Quest" : "wrong"; }
+    };
+    folders_hooks.load_gamename = Title::none;
+    EXPECT_EQ(GETDISPLAYNAME("QELMARIN"), "QELMARIN");
+    folders_hooks.load_gamename = Title::some;
+    EXPECT_EQ(GETDISPLAYNAME("QELMARIN"), "My Quest");
+    folders_hooks.load_gamename = nullptr;
+}

@@ -1,0 +1,47 @@
+// Runs a program as a child from an argument vector (never through a shell),
+// in a given folder and with extra environment entries, and waits for it.
+// Header-only, for test programs of any folder.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace qeltest {
+
+// The exit code, or minus the signal number that killed the child.
+inline int run_program(const std::vector<std::string>& args, const std::string& cwd,
+                       const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) env.emplace_back(*e);
+    for (const auto& kv : extra_env) {
+        const std::string key = kv.substr(0, kv.find('=') + 1);
+        std::erase_if(env,
+                      [&](const std::string& s) { return s.compare(0, key.size(), key) == 0; });
+        env.push_back(kv);
+    }
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0) return -1000;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+}  // namespace qeltest
