@@ -1,11 +1,11 @@
 #include "storage/reloadext.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "foundation/util.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD::EXT {
@@ -15,26 +15,6 @@ using namespace RELOAD::detail;
 namespace {
 
 constexpr int32_t kBitsetsMaxBytes = INT32_MAX - 1;
-
-// A whole decimal number: leading white space and a minus sign allowed,
-// nothing after the digits, within 32 bits.
-bool parse_index(std::string_view s, int64_t* out) {
-    size_t p = 0;
-    while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) ++p;
-    bool neg = p < s.size() && s[p] == '-';
-    if (neg) ++p;
-    if (p == s.size()) return false;
-    int64_t v = 0;
-    for (; p < s.size(); ++p) {
-        if (s[p] < '0' || s[p] > '9') return false;
-        v = v * 10 + (s[p] - '0');
-        if (v > static_cast<int64_t>(INT32_MAX) + 1) return false;
-    }
-    v = neg ? -v : v;
-    if (v > INT32_MAX || v < INT32_MIN) return false;
-    *out = v;
-    return true;
-}
 
 // The first child called `name` whose integer value is `value`.
 NODE* child_with_value(NODE* parent, std::string_view name, int64_t value) {
@@ -170,11 +150,12 @@ NODE* NODEBYPATH(NODE* node, std::string_view path, bool create) {
 
         std::string_view name = segment;
         bool indexed = false;
-        int64_t index = 0;
+        int32_t index = 0;
         size_t open = segment.find('[');
         if (open != std::string_view::npos) {
             size_t close = segment.find(']');
-            if (close != segment.size() - 1 || close < open || !parse_index(segment.substr(open + 1, close - open - 1), &index)) {
+            if (close != segment.size() - 1 || close < open || segment.find('\0') != std::string_view::npos ||
+                !PARSE_INT(std::string(segment.substr(open + 1, close - open - 1)), &index)) {
                 log_debug("malformed path index " + std::string(segment));
                 return nullptr;
             }

@@ -11,6 +11,7 @@
 #include "storage/reload_capture.h"
 #include "storage/reload_internal.h"
 #include "support/fixtures.h"
+#include "support/log_sandbox.h"
 #include "support/reload_writer.h"
 
 using namespace RELOAD;
@@ -768,6 +769,15 @@ TEST(ReloadLoad, BadHeadersGiveNullAndCloseTheFile) {
     reports.clear();
     EXPECT_EQ(LOADDOCUMENT(dir.file("missing.reld"), OPTIGNOREMISSING), nullptr);
     EXPECT_TRUE(reports.empty());
+}
+
+TEST(ReloadLoad, ReportsReachTheDebugLog) {
+    qeltest::LogSandbox log;
+    qeltest::write_file(log.dir().file("bad.reld"), std::string("NOPE and more"));
+    EXPECT_EQ(LOADDOCUMENT(log.dir().file("bad.reld")), nullptr);
+    EXPECT_NE(log.log().find("! Failed to load " + log.dir().file("bad.reld") + ": No magic RELD signature"),
+              std::string::npos)
+        << log.log();
 }
 
 TEST(ReloadLoad, DelayedLoadingReadsOneLevelAtATime) {
