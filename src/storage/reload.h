@@ -263,22 +263,30 @@ void TOGGLECHILDNODE(NODE* parent, std::string_view name);
 // leaves children in it until something needs them; nothing else may change
 // the file meanwhile. Null (with a log line) for a missing or damaged file.
 DOC* LOADDOCUMENT(const std::string& filename, int32_t options = OPTNONE);
-// Writes the whole document (loading every delayed subtree and closing the
-// source file) to filename + ".tmp", then renames that over filename in one
-// step. Gives false when the save did not take place; the old file is then intact.
+// Writes the whole document to filename + ".tmp" and renames that over
+// filename in one step. On the way, provisional nodes without children are
+// dropped, every delayed subtree is loaded and the source file is closed.
+// False (reported) when the file was not replaced: the old file is then
+// intact, and after a failed rename the new data waits in the ".tmp" file.
 bool SERIALIZEBIN(const std::string& filename, DOC* doc);
 // Loads a node's delayed children: one level, or the whole subtree with recursive.
 bool LOADNODE(NODE* node, bool recursive);
 
 // The write buffer: writes at explicit positions, 64 KiB gathered per write.
 struct BUFFEREDFILE {
-    std::FILE* FH;
-    uint32_t POS;
-    uint32_t LEN;
+    std::FILE* FH = nullptr;
+    uint32_t POS = 0;
+    uint32_t LEN = 0;
     std::unique_ptr<uint8_t[]> BUF;
-    uint32_t BUFSTART;
+    uint32_t BUFSTART = 0;
     std::string FILENAME;
-    bool FAILED;  // a write or seek failed or positions ran past 32 bits
+    bool FAILED = false;  // a write or seek failed or positions ran past 32 bits
+
+    // Closes the file when BUFFERED_CLOSE was never reached (what the buffer
+    // holds is then lost).
+    ~BUFFEREDFILE() {
+        if (FH) std::fclose(FH);
+    }
 };
 constexpr uint32_t BUFFEREDFILE_SIZE = 65536;
 

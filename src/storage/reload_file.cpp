@@ -311,6 +311,9 @@ bool write_at(BUFFEREDFILE* bf, uint32_t pos, const void* data, size_t n) {
     return true;
 }
 
+// In 64 bits: near the end of the 32-bit range the sum would wrap.
+inline uint64_t window_end(const BUFFEREDFILE* bf) { return uint64_t{bf->BUFSTART} + BUFFEREDFILE_SIZE; }
+
 void flush_buffer(BUFFEREDFILE* bf) {
     if (bf->LEN > bf->BUFSTART) write_at(bf, bf->BUFSTART, bf->BUF.get(), bf->LEN - bf->BUFSTART);
     bf->BUFSTART = bf->LEN;
@@ -323,7 +326,7 @@ inline void zero_gap(BUFFEREDFILE* bf) {
 }
 
 inline void put(BUFFEREDFILE* bf, const void* data, uint32_t n) {
-    if (bf->POS >= bf->BUFSTART && bf->POS <= bf->LEN && bf->POS - bf->BUFSTART + n <= BUFFEREDFILE_SIZE &&
+    if (bf->POS >= bf->BUFSTART && bf->POS <= bf->LEN && uint64_t{bf->POS} - bf->BUFSTART + n <= BUFFEREDFILE_SIZE &&
         bf->POS <= UINT32_MAX - n) {
         std::memcpy(bf->BUF.get() + (bf->POS - bf->BUFSTART), data, n);
         bf->POS += n;
@@ -656,7 +659,7 @@ void BUFFERED_WRITE(BUFFEREDFILE* bf, const void* data, uint32_t count) {
             bf->BUFSTART = std::max(bf->LEN, bf->POS + count);
         }
         write_at(bf, bf->POS, data, count);
-    } else if (bf->POS + count > bf->BUFSTART + BUFFEREDFILE_SIZE) {
+    } else if (uint64_t{bf->POS} + count > window_end(bf)) {
         zero_gap(bf);
         if (bf->POS > bf->BUFSTART) write_at(bf, bf->BUFSTART, bf->BUF.get(), bf->POS - bf->BUFSTART);
         bf->BUFSTART = bf->POS;
@@ -678,7 +681,7 @@ void BUFFERED_PUTC(BUFFEREDFILE* bf, uint8_t byte) { BUFFERED_WRITE(bf, &byte, 1
 
 void BUFFERED_SEEK(BUFFEREDFILE* bf, uint32_t position) {
     if (!bf) return;
-    if (position > bf->BUFSTART + BUFFEREDFILE_SIZE) {
+    if (position > window_end(bf)) {
         flush_buffer(bf);
         bf->BUFSTART = bf->POS = bf->LEN = position;
         return;
