@@ -75,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (DOC* doc = LOADDOCUMENT(s.input, OPTNONE)) {
         NODE* root = DOCUMENTROOT(doc);
         GETCHILDBYNAME(root, "a");
+        EXT::NODEBYPATH(doc, "/item[1]/leaf");
+        int32_t words[8] = {};
+        for (NODE* c = FIRSTCHILD(root); c; c = NEXTSIBLING(c)) EXT::LOADBITSETARRAY(c, words, 7);
         walk(root);
         SERIALIZEBIN(s.output, doc);
         FREEDOCUMENT(doc);

@@ -827,6 +827,41 @@ TEST(ReloadLoad, DelayedLoadingReadsOneLevelAtATime) {
     EXPECT_EQ(nodes, 1 + 6 + 4 * 3);
 }
 
+TEST(ReloadLoad, AddingBesideChildrenStillInTheFileLoadsThemFirst) {
+    // Otherwise the stored count would grow by one and a later load would
+    // read a record that is not there.
+    qeltest::TempDir dir;
+    qeltest::write_reload(dir.file("d.reld"), sample_tree());
+    DocPtr doc(LOADDOCUMENT(dir.file("d.reld")));
+    ASSERT_TRUE(doc);
+    NODE* root = DOCUMENTROOT(doc.get());
+    NODE* stats = GETCHILDBYNAME(root, "stats");
+    ASSERT_TRUE(stats->FLAGS & NODE_CHILDREN_IN_FILE);
+    ADDCHILD(stats, CREATENODE(doc.get(), "extra"));
+    EXPECT_FALSE(stats->FLAGS & NODE_CHILDREN_IN_FILE);
+    EXPECT_EQ(child_names(stats), (std::vector<std::string>{"stat", "stat", "stat", "stat", "extra"}));
+    expect_consistent(stats);
+
+    ReloadNode want = sample_tree();
+    want.children[3].add(ReloadNode("extra"));
+    // The new name comes last in the table, after the file's own.
+    const std::vector<std::string> names = {"root", "name", "hp",  "speed", "stats", "stat",
+                                            "max",  "cur",  "blob", "empty", "extra"};
+    EXPECT_EQ(save_bytes(doc.get(), dir), qeltest::reload_bytes(want, names));
+}
+
+TEST(ReloadLoad, FilesBeyondThirtyTwoBitPositionsAreRefused) {
+    qeltest::TempDir dir;
+    std::string path = dir.file("huge.reld");
+    qeltest::write_reload(path, ReloadNode("a"));
+    std::error_code ec;
+    std::filesystem::resize_file(path, 3ull << 30, ec);  // sparse: costs no disk
+    if (ec) GTEST_SKIP() << "no sparse files here";
+    ReloadReports reports;
+    EXPECT_EQ(LOADDOCUMENT(path), nullptr);
+    EXPECT_TRUE(reports.has("bytes is too large")) << reports.all();
+}
+
 TEST(ReloadLoad, DelayedDamageShowsWhenTheChildrenAreNeeded) {
     // A record deep down with a bad type code, found by the marker text it holds.
     ReloadNode tree = sample_tree();
