@@ -10,6 +10,7 @@
 
 #include "storage/reload_capture.h"
 #include "storage/reload_internal.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/reload_writer.h"
@@ -728,6 +729,90 @@ TEST(ReloadFormat, WrittenTreesReadBackUnchanged) {
     ASSERT_TRUE(doc);
     // Same names in the same order, so our writer must give the same bytes.
     EXPECT_EQ(save_bytes(doc.get(), dir), original);
+}
+
+namespace {
+
+std::string hex(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The tree as the outside decoder prints it.
+std::string dump(NODE* root) {
+    std::string out;
+    std::vector<std::pair<NODE*, int>> todo{{root, 0}};
+    while (!todo.empty()) {
+        auto [n, depth] = todo.back();
+        todo.pop_back();
+        out += std::to_string(depth) + " " + hex(NODENAME(n)) + " ";
+        switch (NODETYPE(n)) {
+            case RLTINT: out += "I " + std::to_string(n->NUM); break;
+            case RLTFLOAT: {
+                uint64_t bits;
+                std::memcpy(&bits, &n->FLO, 8);
+                out += "F " + std::to_string(bits);
+                break;
+            }
+            case RLTSTRING: out += "S " + hex(GETSTRING(n)); break;
+            default: out += "N ";
+        }
+        out += "\n";
+        std::vector<std::pair<NODE*, int>> kids;
+        for (NODE* c = FIRSTCHILD(n); c; c = NEXTSIBLING(c)) kids.emplace_back(c, depth + 1);
+        todo.insert(todo.end(), kids.rbegin(), kids.rend());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ReloadFormat, AnIndependentDecoderReadsWhatWeWrite) {
+    // A decoder written in Python from the byte layout, with its own checks of
+    // sizes, integer codes and VLI codings, must see the tree we hold.
+    const std::string python = "/usr/bin/python3";
+    if (!qeltest::file_exists(python)) GTEST_SKIP() << "no python3";
+    DocPtr doc = new_doc();
+    ADDSTRINGTOTABLE("never used", doc.get());
+    NODE* root = make_root(doc, "save");
+    const int64_t ints[] = {0,          63,         64,          -64,         -65,       127,      128,
+                            -128,       -129,       32767,       32768,       -32769,    INT32_MAX, 2147483648LL,
+                            -2147483649LL, INT64_MAX, INT64_MIN};
+    for (int64_t v : ints) APPENDCHILDNODE(root, "int", v);
+    const double floats[] = {0.0, -0.0, 1.5, -1e300, HUGE_VAL, std::nan("")};
+    for (double v : floats) APPENDCHILDNODE(root, "float", v);
+    std::string all_bytes;
+    for (int c = 0; c < 256; ++c) all_bytes += static_cast<char>(c);
+    APPENDCHILDNODE(root, "bytes", all_bytes);
+    APPENDCHILDNODE(root, "long", std::string(20000, 'L'));  // a length VLI of three bytes
+    APPENDCHILDNODE(root, "\xE9t\xE9", std::string("accented name"));
+    NODE* deep = root;
+    for (int i = 0; i < 6; ++i) deep = APPENDCHILDNODE(deep, "level", i);
+    MARKPROVISIONAL(APPENDCHILDNODE(deep, "dropped"));
+    for (int i = 0; i < 70; ++i) APPENDCHILDNODE(root, "n" + std::to_string(i));  // ids past one VLI byte
+    APPENDCHILDNODE(root, "n69", 1);
+
+    qeltest::TempDir dir;
+    ASSERT_TRUE(SERIALIZEBIN(dir.file("save.reld"), doc.get()));
+    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/storage/reload_dump.py";
+    ASSERT_EQ(qeltest::run_program({python, script, dir.file("save.reld"), dir.file("dump.txt")}, dir.path().string()),
+              0);
+    EXPECT_EQ(qeltest::read_text(dir.file("dump.txt")), dump(root));
+
+    // The decoder's own checks bite: a wide code for a small integer, a size one short.
+    auto wide = qeltest::reload_bytes(ReloadNode("a").integer(5, 4));
+    auto short_size = qeltest::reload_bytes(ReloadNode("a").add(ReloadNode("b")));
+    short_size[13]--;
+    for (const auto& bad : {wide, short_size}) {
+        qeltest::write_file(dir.file("bad.reld"), bad);
+        EXPECT_EQ(qeltest::run_program({python, script, dir.file("bad.reld"), dir.file("bad.txt")}, dir.path().string()),
+                  1);
+    }
 }
 
 // ---- Loading: headers, delayed children, damage -----------------------------------
