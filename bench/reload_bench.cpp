@@ -97,6 +97,24 @@ void BM_DelayedLoadOneChildOfRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedLoadOneChildOfRoot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Per-file costs: a document of 50 nodes, like one record of game data.
+void BM_LoadSmallDocument(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::string small = (f.dir / "small.reld").string();
+    DOC* doc = CREATEDOCUMENT();
+    NODE* root = CREATENODE(doc, "hero");
+    SETROOTNODE(doc, root);
+    for (int i = 0; i < 49; ++i) APPENDCHILDNODE(root, "stat" + std::to_string(i % 12), i * 7);
+    SERIALIZEBIN(small, doc);
+    FREEDOCUMENT(doc);
+    for (auto _ : state) {
+        DOC* d = LOADDOCUMENT(small, state.range(0));
+        benchmark::DoNotOptimize(GETCHILDNODEINT(DOCUMENTROOT(d), "stat3"));
+        FREEDOCUMENT(d);
+    }
+}
+BENCHMARK(BM_LoadSmallDocument)->Arg(OPTNONE)->Arg(OPTNODELAY)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Baselines: the same bytes in one read and in one write.
 void BM_BaselineReadFile(benchmark::State& state) {
     Fixture& f = fixture();

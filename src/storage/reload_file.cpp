@@ -475,7 +475,7 @@ std::unique_ptr<ReloadFile> open_reload_file(const std::string& filename) {
     auto f = std::make_unique<ReloadFile>();
     f->fp = fp;
     f->name = filename;
-    f->buf = std::make_unique<uint8_t[]>(kReadWindow);
+    f->buf = std::make_unique_for_overwrite<uint8_t[]>(kReadWindow);
     if (std::fseek(fp, 0, SEEK_END) == 0) {
         long end = std::ftell(fp);
         f->size = end > 0 ? end : 0;
@@ -640,7 +640,7 @@ std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename) {
     auto bf = std::make_unique<BUFFEREDFILE>();
     bf->FH = fh;
     bf->POS = bf->LEN = bf->BUFSTART = 0;
-    bf->BUF = std::make_unique<uint8_t[]>(BUFFEREDFILE_SIZE);
+    bf->BUF = std::make_unique_for_overwrite<uint8_t[]>(BUFFEREDFILE_SIZE);
     bf->FILENAME = filename;
     bf->FAILED = false;
     return bf;
