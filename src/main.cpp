@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "foundation/cmdline.h"
+#include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files.h"
+#include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
 
 namespace {
 
-// The program folder. It moves to the program-folders module once that exists.
+// The program folder, ending in a separator.
 std::string APP_DIR;
 
 std::string current_folder() {
@@ -23,15 +25,13 @@ std::string current_folder() {
     return ec ? std::string(".") : p.string();
 }
 
-// The folder of the running program file, as the system reports it.
-std::string program_folder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? current_folder() : exe.parent_path().string();
-}
-
 std::string with_slash(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+// Runs on every exit, fatal ones included: the run's temporary folder never outlives it.
+void cleanup_at_exit() {
+    if (!TMPDIR.empty()) KILLDIR(TMPDIR, true);
 }
 
 }  // namespace
@@ -39,10 +39,17 @@ std::string with_slash(const std::string& folder) {
 int main(int argc, char** argv) {
     LOWLEVEL_INIT(argc, argv);
     ORIG_DIR = current_folder();
-    APP_DIR = with_slash(program_folder());
+    APP_DIR = with_slash(program_dir());
     LOG_DIR = with_slash(current_folder());
     external_log("starting debug log...");
     START_NEW_DEBUG("Starting QELMARIN Game");
+
+    SETTINGS_DIR = GET_SETTINGS_DIR();
+    DOCUMENTS_DIR = GET_DOCUMENTS_DIR();
+    TMPDIR = GET_TMPDIR();
+    error_hooks.cleanup = cleanup_at_exit;
+    SET_GLOBAL_CONFIG_FILE();
+    CONFIG_PREFIX = "game.";
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",

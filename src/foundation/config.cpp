@@ -9,6 +9,8 @@
 #include "foundation/files.h"
 #include "foundation/files_internal.h"
 #include "foundation/folders.h"
+#include "foundation/common.h"
+#include "foundation/util.h"
 
 using namespace files_detail;
 
@@ -28,42 +30,6 @@ std::string trim_spaces(const std::string& s) {
     const size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// Lenient integer: leading white space skipped, an optional "-", then digits
-// only. Out-of-range text does not parse.
-bool parse_int(const std::string& text, int32_t& out) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) i++;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') negative = true, i++;
-    if (i == text.size()) return false;
-    int64_t v = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > static_cast<int64_t>(INT32_MAX) + 1) return false;
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX || v < INT32_MIN) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
-int32_t str2int(const std::string& text, int32_t default_value) {
-    int32_t v;
-    return parse_int(text, v) ? v : default_value;
-}
-
-bool str2bool(const std::string& text, bool default_value) {
-    std::string v = trim_spaces(text);
-    for (char& c : v) c = lower(c);
-    if (v.empty()) return default_value;
-    if (v == "yes" || v == "true" || v == "on") return true;
-    if (v == "no" || v == "false" || v == "off") return false;
-    int32_t n;
-    if (parse_int(v, n)) return n != 0;
-    return default_value;
 }
 
 // "gfx.gfx_sdl." becomes "gfx.", "gfx." becomes "".
@@ -118,7 +84,7 @@ std::string READ_INI_STR(const std::string& filename, const std::string& key, co
 }
 
 int32_t READ_INI_INT(const std::string& filename, const std::string& key, int32_t default_value) {
-    return str2int(READ_INI_STR(filename, key, ""), default_value);
+    return STR2INT(READ_INI_STR(filename, key, ""), default_value);
 }
 
 double READ_INI_DOUBLE(const std::string& filename, const std::string& key, double default_value) {
@@ -205,11 +171,11 @@ std::string READ_CONFIG_STR(const char* key, const std::string& default_value) {
 }
 
 bool READ_CONFIG_BOOL(const char* key, bool default_value) {
-    return str2bool(READ_CONFIG_STR(key, ""), default_value);
+    return from_flag(STR2BOOL(READ_CONFIG_STR(key, ""), to_flag(default_value)));
 }
 
 int32_t READ_CONFIG_INT(const char* key, int32_t default_value) {
-    return str2int(READ_CONFIG_STR(key, ""), default_value);
+    return STR2INT(READ_CONFIG_STR(key, ""), default_value);
 }
 
 void WRITE_CONFIG(const char* key, const std::string& value) {

@@ -142,6 +142,7 @@ void FATAL_ERROR_SHUTDOWN() {
 void exit_program(bool need_fade_out, int errorout) {
     if (error_hooks.exitprogram) error_hooks.exitprogram(need_fade_out, errorout);
     DEBUGINFO("Cleaning up and terminating " + std::to_string(errorout));
+    if (error_hooks.cleanup) error_hooks.cleanup();
     DEBUGINFO("End.");
     // A log that holds a fatal message is kept.
     if (errorout == 0) END_DEBUG();

@@ -110,6 +110,9 @@ struct ErrorHooks {
     // The main program's exit path (fade, clean-up, exit code). If it returns,
     // exit_program's minimal path runs all the same.
     void (*exitprogram)(bool need_fade_out, int errorout) = nullptr;
+    // The main program's clean-up (temporary folder, screen mode), run by
+    // exit_program's own path between its two log lines.
+    void (*cleanup)() = nullptr;
     // The crash report; true when a report was produced. Default: none.
     bool (*send_bug_report)(const std::string& msg) = nullptr;
 };

@@ -19,36 +19,18 @@
 #include "foundation/errors.h"
 #include "foundation/files_internal.h"
 #include "foundation/folders.h"
+#include "foundation/os_posix.h"
+#include "foundation/paths.h"
+#include "foundation/util.h"
 
 const char* const FILETYPE_NAMES[5] = {"nonexistent", "a file", "a directory", "a special file",
                                        "unreadable"};
 
-// ---- Small private helpers ----------------------------------------------------
-// The shared path, string and OS helpers live in other modules being written at
-// the same time; these are the few this module needs, kept private.
+// ---- Small helpers shared with the folders and config modules -----------------
 namespace files_detail {
 
-std::string sys_err_string(int err) { return std::strerror(err); }
-
-int32_t path_type(const std::string& path) {
-    struct stat st;
-    if (stat(path.empty() ? "." : path.c_str(), &st) != 0) {
-        return (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
-                   ? fileTypeNone
-                   : fileTypeUnreadable;
-    }
-    if (S_ISREG(st.st_mode)) return fileTypeRegular;
-    if (S_ISDIR(st.st_mode)) return fileTypeFolder;
-    return fileTypeSpecial;
-}
-
-std::string add_trailing_slash(const std::string& path) {
-    if (path.empty() || path.back() == '/') return path;
-    return path + "/";
-}
-
 std::string join(const std::string& folder, const std::string& name) {
-    return add_trailing_slash(folder) + name;
+    return ADD_TRAILING_SLASH(folder) + name;
 }
 
 std::string getenv_str(const char* name) {
@@ -75,14 +57,6 @@ int32_t randint(int32_t n) {
     return static_cast<int32_t>(std::uniform_int_distribution<int32_t>(0, n - 1)(gen));
 }
 
-bool set_writeable(const std::string& path, bool towhat) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    mode_t mode = st.st_mode & 07777;
-    mode = towhat ? (mode | S_IWUSR) : (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
-    return chmod(path.c_str(), mode) == 0;
-}
-
 }  // namespace files_detail
 
 using namespace files_detail;
@@ -100,24 +74,33 @@ int fd_of(int32_t fnum) {
     return fd_table[fnum] - 1;
 }
 
+// Files are opened without waiting (a pipe in a game folder must not hang the
+// program); only a regular file is kept, and then waits again like any file.
+bool open_regular_file(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
 int32_t own_open(const std::string& path, FileAccess access, int32_t& fnum) {
     fnum = 0;
     if (path.empty()) return 1;
     int fd = -1;
+    const int flags = O_CLOEXEC | O_NONBLOCK;
     switch (access) {
-        case FileAccess::read: fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); break;
-        case FileAccess::write: fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); break;
+        case FileAccess::read: fd = ::open(path.c_str(), O_RDONLY | flags); break;
+        case FileAccess::write: fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | flags, 0666); break;
         case FileAccess::read_write:
-            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = ::open(path.c_str(), O_RDWR | flags);
+            if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
             break;
     }
     if (fd < 0) return 2;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return 2;
-    }
+    if (!open_regular_file(fd)) return 2;
     std::lock_guard<std::mutex> lock(fd_mutex);
     for (int32_t n = 1; n <= max_fnum; n++) {
         if (fd_table[n] == 0) {
@@ -195,51 +178,15 @@ bool own_put(int32_t fnum, int64_t pos, const void* buf, size_t n) {
     return true;
 }
 
-// Writes to a new name beside the destination and renames it over, so that a
-// link at the destination is replaced rather than written through.
+// A pipe or device is never opened for copying: opening a pipe would wait
+// for a writer that never comes.
 bool own_copyfile(const std::string& source, const std::string& destination) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    const std::string temp = destination + ".copy" + std::to_string(getpid()) + "_" +
-                             std::to_string(randint(1000000));
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buf[65536];
-    for (;;) {
-        const ssize_t r = ::read(in, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) ok = false;
-        if (r <= 0) break;
-        for (ssize_t done = 0; done < r;) {
-            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(r - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), destination.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return get_file_type(source) == fileTypeFile && copy_file_replacing(source, destination);
 }
 
 bool own_renamefile(const std::string& source, const std::string& destination) {
     if (::rename(source.c_str(), destination.c_str()) == 0) return true;
-    DEBUG("rename(" + source + ", " + destination + ") failed: " + sys_err_string(errno));
+    DEBUG("rename(" + source + ", " + destination + ") failed: " + get_windows_error(errno));
     return false;
 }
 
@@ -335,11 +282,6 @@ bool is_tmpdir_name(const std::string& name) {
     return digits >= 1 && digits <= 3 && is_digits(name, prefix + stamp + 1, digits);
 }
 
-void forget_made_folders() {
-    std::lock_guard<std::mutex> lock(made_mutex);
-    made_folders.clear();
-}
-
 }  // namespace files_detail
 
 FileServiceHooks file_service = {own_open, own_close, own_lof, own_get, own_put, own_seek, own_tell,
@@ -351,7 +293,7 @@ bool FILEISREADABLE(const std::string& path) {
         DEBUG("fileisreadable: no filename");
         return false;
     }
-    if (path_type(path) != fileTypeRegular) return false;
+    if (get_file_type(path) != fileTypeFile) return false;
     int32_t fnum = 0;
     const int32_t err = file_service.open(path, FileAccess::read, fnum);
     if (err != 0) {
@@ -369,12 +311,12 @@ bool REAL_ISFILE(const std::string& path) {
         DEBUG("real_isfile: no filename");
         return false;
     }
-    return path_type(path) == fileTypeRegular;
+    return get_file_type(path) == fileTypeFile;
 }
 
-bool IS_NOT_FILE(const std::string& path) { return path_type(path) == fileTypeNone; }
+bool IS_NOT_FILE(const std::string& path) { return get_file_type(path) == fileTypeNonexistent; }
 
-bool ISDIR(const std::string& path) { return path_type(path) == fileTypeFolder; }
+bool ISDIR(const std::string& path) { return get_file_type(path) == fileTypeDirectory; }
 
 bool FILEISWRITEABLE(const std::string& path) {
     if (path.empty()) {
@@ -396,9 +338,9 @@ bool FILEISWRITEABLE(const std::string& path) {
 bool DIRISWRITEABLE(const std::string& path) {
     const std::string d = path.empty() ? current_folder() : path;
     std::string probe;
-    if (path_type(join(d, "archinym.lmp")) == fileTypeRegular)
+    if (get_file_type(join(d, "archinym.lmp")) == fileTypeFile)
         probe = join(d, "archinym.lmp");
-    else if (path_type(join(d, "qelmarin.gen")) == fileTypeRegular)
+    else if (get_file_type(join(d, "qelmarin.gen")) == fileTypeFile)
         probe = join(d, "qelmarin.gen");
     if (!probe.empty() && !FILEISWRITEABLE(probe)) return false;
     return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(randint(100000)) + ".tmp"));
@@ -422,7 +364,7 @@ void FINDFILES(const std::string& directory, const std::string& namemask, int32_
     for (const std::string& name : names) {
         if (name[0] == '.' && !findhidden) continue;
         if (!mask_match(mask.c_str(), name.c_str())) continue;
-        const bool is_folder = path_type(join(directory, name)) == fileTypeFolder;
+        const bool is_folder = get_file_type(join(directory, name)) == fileTypeDirectory;
         if (filetype == FIND_FILES && is_folder) continue;
         if (filetype == FIND_DIRS && !is_folder) continue;
         filelist.push_back(name);
@@ -454,7 +396,7 @@ int32_t MAKEDIR(const std::string& directory) {
     if (mkdir(directory.c_str(), 0777) != 0) {
         const int err = errno;
         if (err == EEXIST) return 0;
-        DEBUG("Could not mkdir(" + directory + "): " + sys_err_string(err));
+        DEBUG("Could not mkdir(" + directory + "): " + get_windows_error(err));
         return 1;
     }
     remember_made_folder(directory);
@@ -463,7 +405,7 @@ int32_t MAKEDIR(const std::string& directory) {
 
 bool KILLFILE(const std::string& filename) {
     if (unlink(filename.c_str()) == 0) return true;
-    DEBUG("Could not remove(" + filename + "): " + sys_err_string(errno));
+    DEBUG("Could not remove(" + filename + "): " + get_windows_error(errno));
     return false;
 }
 
@@ -490,11 +432,11 @@ void KILLDIR(const std::string& directory, bool recurse) {
         KILLFILE(directory);
         return;
     }
-    const int32_t t = path_type(directory);
-    if (t != fileTypeFolder) {
+    const FileType t = get_file_type(directory);
+    if (t != fileTypeDirectory) {
         const std::string msg = "killdir: '" + directory + "' is not a directory, it is " +
-                                FILETYPE_NAMES[t] + ". Skipping.";
-        if (t == fileTypeNone)
+                                SAFE_CAPTIONZ(FILETYPE_NAMES, t, "filetype") + ". Skipping.";
+        if (t == fileTypeNonexistent)
             DEBUGINFO(msg);
         else
             VISIBLE_DEBUG(msg);
@@ -517,23 +459,20 @@ void KILLDIR(const std::string& directory, bool recurse) {
     if (recurse)
         for (const std::string& sub : subfolders) KILLDIR(sub, true);
     if (rmdir(directory.c_str()) != 0)
-        DEBUG("Could not rmdir(" + directory + "): " + sys_err_string(errno));
+        DEBUG("Could not rmdir(" + directory + "): " + get_windows_error(errno));
 }
 
 // ---- Copying and moving -----------------------------------------------------
 bool WRITEABLECOPYFILE(const std::string& src, const std::string& dest) {
     if (!file_service.copyfile(src, dest)) return false;
-    return set_writeable(dest, true);
+    return setwriteable(dest, true);
 }
 
 void COPYFILES(const std::string& src, const std::string& dest, bool copyhidden, bool lowercase) {
     std::vector<std::string> names;
     FINDFILES(src, "*", FIND_FILES, copyhidden, names);
     for (const std::string& name : names) {
-        std::string to = name;
-        if (lowercase)
-            for (char& c : to) c = ascii_lower(c);
-        WRITEABLECOPYFILE(join(src, name), join(dest, to));
+        WRITEABLECOPYFILE(join(src, name), join(dest, lowercase ? LCASE_ASCII(name) : name));
     }
 }
 
@@ -549,9 +488,16 @@ std::string COPYDIRECTORY(const std::string& src, const std::string& dest, bool 
     }
     FINDFILES(src, "*", FIND_DIRS, copyhidden, names);
     for (const std::string& name : names) {
-        // A linked folder is not copied into itself over and over.
+        // A linked folder is copied as the same link: following it could copy
+        // a folder into itself over and over, or drag in a tree from elsewhere.
         struct stat st;
-        if (lstat(join(src, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
+        if (lstat(join(src, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = readlink(join(src, name).c_str(), target, sizeof target - 1);
+            if (n <= 0 || symlink(std::string(target, static_cast<size_t>(n)).c_str(), join(dest, name).c_str()) != 0)
+                return "copydirectory: Couldn't copy \"" + join(dest, name) + "\"";
+            continue;
+        }
         std::string err = COPYDIRECTORY(join(src, name), join(dest, name), copyhidden);
         if (!err.empty()) return err;
     }
@@ -578,7 +524,7 @@ void remove_moved_tree(const std::string& directory) {
         else
             KILLFILE(path);
     }
-    if (rmdir(directory.c_str()) != 0) DEBUG("Could not rmdir(" + directory + "): " + sys_err_string(errno));
+    if (rmdir(directory.c_str()) != 0) DEBUG("Could not rmdir(" + directory + "): " + get_windows_error(errno));
 }
 
 }  // namespace
@@ -596,7 +542,7 @@ bool OS_SHELL_MOVE(const std::string& src, const std::string& dest) {
     if (::rename(src.c_str(), dest.c_str()) != 0) {
         const int err = errno;
         if (err != EXDEV) {
-            VISIBLE_DEBUG("os_shell_move: move failed: " + sys_err_string(err));
+            VISIBLE_DEBUG("os_shell_move: move failed: " + get_windows_error(err));
             return false;
         }
         // Another file system: copy, and delete the source only once the copy is whole.
@@ -630,7 +576,7 @@ bool CONFIRMED_COPY(const std::string& srcfile, const std::string& destfile) {
         return false;
     }
     if (FILEISREADABLE(destfile)) {
-        set_writeable(destfile, true);
+        setwriteable(destfile, true);
         return true;
     }
     showbug("Couldn't copy file to " + destfile + ", although copyfile() succeeded");
@@ -698,12 +644,8 @@ std::string STRING_FROM_FILE(const std::string& filename) {
 }
 
 void STRING_TO_FILE(const std::string& string_to_write, const std::string& filename) {
-    std::string data;
-    data.reserve(string_to_write.size() + string_to_write.size() / 8);
-    for (char c : string_to_write) {
-        if (c == '\n') data += '\r';
-        data += c;
-    }
+    std::string data = string_to_write;
+    REPLACESTR(data, "\n", "\r\n");
     write_whole_file(filename, data);
 }
 

@@ -277,6 +277,7 @@ TEST(KillDir, SkipsWhatIsNotAFolder) {
     const Case cases[] = {
         {"plain", "killdir: 'plain' is not a directory, it is a file. Skipping."},
         {"gone", "killdir: 'gone' is not a directory, it is nonexistent. Skipping."},
+        {"/dev/null", "killdir: '/dev/null' is not a directory, it is a special file. Skipping."},
     };
     for (const Case& c : cases) {
         LogSandbox log;
@@ -372,6 +373,22 @@ TEST(ConfirmedCopy, ChecksTheSourceAndTheCopy) {
     EXPECT_TRUE(contains(log.log(), "ERROR: file missing was missing")) << log.log();
 }
 
+TEST(ConfirmedCopy, AFailedTreeCopyIsNamedAndRemoved) {
+    Sandbox box;
+    fs::create_directories("src/sub");
+    write_file("src/a", "A");
+    ASSERT_EQ(mkfifo("src/sub/pipe", 0600), 0);  // listed with the files, but no copy can be made
+    {
+        LogSandbox log;
+        EXPECT_FALSE(CONFIRMED_COPYDIRECTORY("src", "the_copy"));
+        EXPECT_TRUE(contains(log.log(), "copydirectory: Couldn't copy file \"the_copy/sub/pipe\"")) << log.log();
+    }
+    EXPECT_TRUE(IS_NOT_FILE("the_copy"));
+    fs::remove("src/sub/pipe");
+    EXPECT_TRUE(CONFIRMED_COPYDIRECTORY("src", "the_copy"));
+    EXPECT_EQ(read_text("the_copy/a"), "A");
+}
+
 TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
     Sandbox box;
     write_file("a", "A");
@@ -391,6 +408,32 @@ TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
     LogSandbox log;
     EXPECT_FALSE(OS_SHELL_MOVE("nothing", "d"));
     EXPECT_TRUE(contains(log.log(), "os_shell_move: src file nothing does not exist")) << log.log();
+}
+
+TEST(Moves, AcrossFileSystemsCopyThenDeleteWithoutFollowingLinks) {
+    Sandbox box;
+    struct stat shm, here;
+    if (stat("/dev/shm", &shm) != 0 || stat(box.work().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second file system to move across";
+    TempDir outside;
+    write_file(outside.file("precious.txt"), "keep me");
+    const std::string src = "/dev/shm/qeltest-move-" + std::to_string(getpid());
+    fs::create_directories(src + "/sub");
+    write_file(src + "/a", "A");
+    write_file(src + "/sub/.b", "B");
+    fs::create_directory_symlink(outside.path(), src + "/sub/link");
+    write_file(src + ".file", "F");
+
+    EXPECT_TRUE(OS_SHELL_MOVE(src, "moved"));
+    EXPECT_TRUE(OS_SHELL_MOVE(src + ".file", "moved.file"));
+    EXPECT_TRUE(IS_NOT_FILE(src));
+    EXPECT_TRUE(IS_NOT_FILE(src + ".file"));
+    EXPECT_EQ(read_text("moved/a"), "A");
+    EXPECT_EQ(read_text("moved/sub/.b"), "B");
+    EXPECT_EQ(read_text("moved.file"), "F");
+    EXPECT_EQ(fs::read_symlink("moved/sub/link"), outside.path());
+    EXPECT_EQ(read_text(outside.file("precious.txt")), "keep me");
 }
 
 TEST(Moves, HostileNamesAreJustNames) {
@@ -601,4 +644,61 @@ TEST(Hashes, StringHashKnownValues) {
     EXPECT_EQ(STRHASH(""), 0x99829982u);
     EXPECT_EQ(STRHASH("abc"), 0x79E579E5u);
     EXPECT_NE(STRHASH("abcd"), STRHASH("abce"));
+}
+
+// ---- The seam to the file layer -----------------------------------------------
+
+namespace {
+
+// Stands in for the file layer with its filter: writes are refused, and every
+// copy and rename is recorded (and refused).
+struct Refusing {
+    static inline std::vector<std::string> calls;
+    static inline FileServiceHooks saved;
+    static int32_t open(const std::string& path, FileAccess access, int32_t& fnum) {
+        calls.push_back("open " + path);
+        if (access != FileAccess::read) {
+            fnum = 0;
+            return 1;
+        }
+        return saved.open(path, access, fnum);
+    }
+    static bool copy(const std::string& s, const std::string& d) {
+        calls.push_back("copy " + s + " " + d);
+        return false;
+    }
+    static bool rename(const std::string& s, const std::string& d) {
+        calls.push_back("rename " + s + " " + d);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(FileServiceSeam, OpensCopiesAndRenamesGoThroughTheInstalledService) {
+    Sandbox box;
+    write_file("a", "A");
+    Refusing::saved = file_service;
+    Refusing::calls.clear();
+    file_service.open = Refusing::open;
+    file_service.copyfile = Refusing::copy;
+    file_service.renamefile = Refusing::rename;
+
+    STRING_TO_FILE("new", "a");
+    EXPECT_FALSE(WRITEABLECOPYFILE("a", "b"));
+    EXPECT_FALSE(LOCAL_FILE_MOVE("a", "c"));
+    bool wrote;
+    {
+        LogSandbox log;
+        wrote = LINES_TO_FILE({"x"}, "d", "\n");
+        EXPECT_TRUE(contains(log.log(), "lines_to_file: Couldn't open d")) << log.log();
+    }
+    file_service = Refusing::saved;
+
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(read_text("a"), "A");
+    EXPECT_TRUE(IS_NOT_FILE("b"));
+    EXPECT_TRUE(IS_NOT_FILE("c"));
+    EXPECT_TRUE(IS_NOT_FILE("d"));
+    EXPECT_EQ(Refusing::calls, (std::vector<std::string>{"open a", "copy a b", "rename a c", "open d"}));
 }

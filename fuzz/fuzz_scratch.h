@@ -1,0 +1,50 @@
+// A private scratch folder for one fuzzing process, removed at exit, and a
+// quiet error hook: the targets write their input to a file there, because
+// the readers under test read files.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "foundation/errors.h"
+
+namespace fuzzscratch {
+
+inline const std::string& folder() {
+    // Never destroyed: the exit handler below still needs it.
+    static const std::string& dir = *new std::string([] {
+        std::string base = std::filesystem::temp_directory_path().string() + "/qelfuzz-XXXXXX";
+        if (!mkdtemp(base.data())) std::abort();
+        set_debug_hook([](ErrorLevel, const char*) {});
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder(), ec);
+        });
+        return base;
+    }());
+    return dir;
+}
+
+inline std::string write_input(const char* name, const uint8_t* data, size_t size) {
+    const std::string path = folder() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return path;
+}
+
+// An empty folder of that name inside the scratch folder.
+inline std::string fresh_folder(const char* name) {
+    const std::string path = folder() + "/" + name;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directory(path, ec);
+    return path;
+}
+
+}  // namespace fuzzscratch

@@ -1,0 +1,300 @@
+// Typed vectors: one heap block holding a hidden header and the elements, reached
+// through a handle that points at element 0. What an element is (size, how it is
+// built, copied, destroyed, compared, hashed and printed) is described once per
+// type by a typetable, and every operation works through it.
+//
+// Ownership: whoever holds the handle owns the vector and frees it with
+// array_free. A function that builds a vector only to return it marks it with
+// array_temp; receivers that copy (array_assign, array_extend) then take its
+// block over instead of copying it and null the source handle.
+//
+// Elements move bytewise (reallocation, insert, delete, heap moves, reverse),
+// except for types whose table has a `relocate` function (std::string elements
+// keep a pointer into themselves, so they are moved through it).
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/array.h"
+#include "foundation/common.h"
+#include "foundation/numbers.h"
+
+using array_t = void*;
+
+enum PassConvention : int32_t { PASS_BYVAL = 0, PASS_BYREF = 1, PASS_ZSTRING = 2 };
+
+// Every element argument is a pointer to the element.
+using FnCtor = void (*)(void* elem);                       // default element in raw memory
+using FnCopyCtor = void (*)(void* dest, const void* src);  // copy into raw memory
+using FnDtor = void (*)(void* elem);                       // destroy in place
+using FnCopy = void* (*)(const void* elem);                // a new box holding a copy
+using FnDelete = void (*)(void* box);                      // free a box; null is ignored
+using FnCompare = int (*)(const void* a, const void* b);   // <0, 0, >0
+using FnHash = uint32_t (*)(const void* elem);
+using FnStr = std::string (*)(const void* elem);
+// Moves an element into raw memory; the source is raw memory afterwards.
+using FnRelocate = void (*)(void* dest, void* src);
+
+// A field that is absent holds null. `delete_` is the table's delete function
+// (the plain name is a keyword).
+struct typetable {
+    uint32_t element_len;  // bytes per element, > 0
+    PassConvention passtype;
+    FnCtor ctor;          // absent: bytes zeroed
+    FnCopyCtor copyctor;  // absent: bytewise copy
+    FnDtor dtor;          // absent: nothing
+    FnCopy copy;
+    FnDelete delete_;
+    FnCompare comp;
+    FnCompare inequal;  // when present, used for equality instead of comp
+    FnHash hash;
+    FnStr tostr;
+    const char* name;
+    FnRelocate relocate = nullptr;  // absent: bytewise move
+};
+
+// The hidden header in front of element 0.
+struct array_header {
+    const typetable* typetbl;
+    uint32_t len_temp;  // low 31 bits: length; top bit: temporary
+    int32_t allocated;  // capacity in elements
+};
+
+// ---- Built-in tables ----------------------------------------------------------
+extern const typetable type_tbl_integer;         // int32_t
+extern const typetable type_tbl_double;          // double
+extern const typetable type_tbl_string;          // std::string
+extern const typetable type_tbl_zstring_ptr;     // const char*
+extern const typetable type_tbl_zstring;         // zero-terminated text by address; element_len 1
+extern const typetable type_tbl_any_ptr;         // void*
+extern const typetable type_tbl_integer_vector;  // int32_t* (an integer vector handle)
+extern const typetable type_tbl_XYPair;          // XYPAIR
+
+// Element functions of the built-in tables.
+int INTEGER_COMPARE(const void* a, const void* b);
+std::string INTEGER_STR(const void* a);
+void* INTEGER_COPY(const void* a);
+void INTEGER_DELETE(void* box);
+int DOUBLE_COMPARE(const void* a, const void* b);
+int DOUBLE_INEQUAL(const void* a, const void* b);
+std::string DOUBLE_STR(const void* a);
+void* DOUBLE_COPY(const void* a);
+void DOUBLE_DELETE(void* box);
+// Empty strings sort first; bytes compare unsigned and a zero byte ends the comparison.
+int STRING_COMPARE(const void* a, const void* b);
+uint32_t STRING_HASH(const void* a);
+std::string STRING_STR(const void* a);
+void STRING_COPYCTOR(void* dest, const void* src);
+void STRING_DTOR(void* a);
+void* STRING_COPY(const void* a);  // a new std::string
+void STRING_DELETE(void* box);
+int ZSTRING_COMPARE(const void* a, const void* b);
+uint32_t ZSTRING_HASH(const void* a);
+std::string ZSTRING_STR(const void* a);
+void* ZSTRING_COPY(const void* a);  // malloc'd copy, freed with free
+int ZSTRINGP_COMPARE(const void* a, const void* b);
+std::string ZSTRINGP_STR(const void* a);
+void* ZSTRING_PTR_COPY(const void* a);
+void ZSTRING_PTR_DELETE(void* box);
+std::string PTR_STR(const void* a);
+void* ANY_PTR_COPY(const void* a);
+void ANY_PTR_DELETE(void* box);
+void INTEGER_VECTOR_CTOR(void* a);
+void INTEGER_VECTOR_COPYCTOR(void* dest, const void* src);
+void* INTEGER_VECTOR_COPY(const void* a);
+void INTEGER_VECTOR_DELETE(void* box);
+void XYPAIR_COPYCONSTR_FUNC(void* dest, const void* src);
+int XYPAIR_COMPARE_FUNC(const void* a, const void* b);
+void* XYPAIR_COPY(const void* a);
+void XYPAIR_DELETE(void* box);
+
+// ---- Operations ---------------------------------------------------------------
+// Read-only operations take the handle; changing ones take its address and
+// store the (possibly moved) handle back. A null handle reads as empty; changing
+// it is reported at errFatalBug.
+
+// Frees what *vec held, then makes len default elements with capacity len + reserve.
+void array_new(array_t* vec, int32_t len, int32_t reserve, const typetable* tbl);
+void array_free(array_t* vec);
+// The element may lie inside the same vector.
+array_t array_append(array_t* vec, const void* value);
+// Appends copies of src's elements; a temporary src is taken over instead.
+array_t array_extend(array_t* dest, array_t* src);
+// Moves src's elements onto dest and frees src (handle nulled).
+array_t array_extend_d(array_t* dest, array_t* src);
+// Frees dest; then takes a temporary src over or copies it (capacity = length).
+void array_assign(array_t* dest, array_t* src);
+// Frees dest; then always takes src over.
+void array_assign_d(array_t* dest, array_t* src);
+void array_resize(array_t* vec, int32_t len);
+// The address of the first new element.
+void* array_expand(array_t* vec, int32_t amount = 1);
+void array_shrink(array_t* vec, int32_t amount = 1);
+int32_t array_length(array_t vec);
+// Null (after a report) when n is out of range.
+void* array_index(array_t vec, int32_t n);
+void* array_end(array_t vec);
+const typetable* array_type(array_t vec);
+array_t array_temp(array_t vec);
+int32_t array_is_temp(array_t vec);  // YES or NO
+array_t array_sort(array_t vec, FnCompare compare = nullptr);
+int32_t array_equal(array_t* a, array_t* b);    // YES or NO
+int32_t array_inequal(array_t* a, array_t* b);  // YES or NO
+int32_t array_find(array_t vec, const void* value);
+array_t array_insert(array_t* vec, int32_t pos, const void* value);
+// Removes [from, to).
+array_t array_delete_slice(array_t* vec, int32_t from, int32_t to);
+int32_t array_remove(array_t* vec, const void* value);
+array_t array_reverse(array_t* vec);
+// A binary min-heap in the vector; compare null means the table's comp.
+int32_t array_heappush(array_t* vec, const void* value, FnCompare compare = nullptr);
+// Destroys element 0 (read it first) and restores the heap.
+void array_heappop(array_t* vec, FnCompare compare = nullptr);
+// "[a, b, c]"; "" for a null handle.
+std::string V_STR(array_t* vec);
+int32_t INTVEC_SUM(array_t vec);
+
+void ARRAY_TO_VECTOR(array_t* vec, const IntArray& arr);
+void ARRAY_TO_VECTOR(array_t* vec, const StrArray& arr);
+void VECTOR_TO_ARRAY(IntArray& arr, array_t vec);
+void VECTOR_TO_ARRAY(StrArray& arr, array_t vec);
+
+// The 32-bit string hash.
+uint32_t stringhash(const void* data, int32_t len);
+inline uint32_t stringhash(const std::string& s) {
+    return stringhash(s.data(), static_cast<int32_t>(s.size()));
+}
+
+// ---- Element functions for C++ record types ---------------------------------------
+// A table for a record that is not plain bytes (it holds a std::string, say)
+// takes these, so that its elements are built, copied, destroyed and moved as
+// C++ objects: {sizeof(T), PASS_BYVAL, record_ctor<T>, record_copyctor<T>,
+// record_dtor<T>, ..., "name", record_relocate<T>}.
+template <class T>
+void record_ctor(void* at) {
+    new (at) T();
+}
+template <class T>
+void record_copyctor(void* dest, const void* src) {
+    new (dest) T(*static_cast<const T*>(src));
+}
+template <class T>
+void record_dtor(void* at) {
+    static_cast<T*>(at)->~T();
+}
+template <class T>
+void record_relocate(void* dest, void* src) {
+    T* from = static_cast<T*>(src);
+    new (dest) T(std::move(*from));
+    from->~T();
+}
+
+// ---- Typed forms ----------------------------------------------------------------
+// The table of an element type, for the typed wrappers below.
+template <class T>
+struct vector_type_table;
+template <>
+struct vector_type_table<int32_t> {
+    static const typetable* get() { return &type_tbl_integer; }
+};
+template <>
+struct vector_type_table<double> {
+    static const typetable* get() { return &type_tbl_double; }
+};
+template <>
+struct vector_type_table<std::string> {
+    static const typetable* get() { return &type_tbl_string; }
+};
+template <>
+struct vector_type_table<const char*> {
+    static const typetable* get() { return &type_tbl_zstring_ptr; }
+};
+template <>
+struct vector_type_table<void*> {
+    static const typetable* get() { return &type_tbl_any_ptr; }
+};
+template <>
+struct vector_type_table<int32_t*> {
+    static const typetable* get() { return &type_tbl_integer_vector; }
+};
+template <>
+struct vector_type_table<XYPAIR> {
+    static const typetable* get() { return &type_tbl_XYPair; }
+};
+
+// Typed handles (T* pointing at element 0) pass through these.
+template <class T>
+void V_NEW(T*& vec, int32_t len = 0, int32_t reserve = 0) {
+    array_t h = vec;
+    array_new(&h, len, reserve, vector_type_table<T>::get());
+    vec = static_cast<T*>(h);
+}
+template <class T>
+void v_free(T*& vec) {
+    array_t h = vec;
+    array_free(&h);
+    vec = nullptr;
+}
+
+namespace vector_detail {
+// Element types whose built-in table copies bytewise: appending them when there
+// is room needs no call.
+template <class T>
+constexpr bool bytewise_table = std::is_same_v<T, int32_t> || std::is_same_v<T, double> ||
+                                std::is_same_v<T, void*> || std::is_same_v<T, const char*>;
+}  // namespace vector_detail
+
+template <class T>
+T* v_append(T*& vec, const T& value) {
+    if constexpr (vector_detail::bytewise_table<T>) {
+        if (vec) {
+            array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
+            const uint32_t len = hdr->len_temp & 0x7FFFFFFFu;
+            if (len < static_cast<uint32_t>(hdr->allocated) &&
+                hdr->typetbl == vector_type_table<T>::get()) {
+                vec[len] = value;
+                hdr->len_temp++;
+                return vec;
+            }
+        }
+    }
+    array_t h = vec;
+    array_append(&h, &value);
+    vec = static_cast<T*>(h);
+    return vec;
+}
+template <class T>
+void v_resize(T*& vec, int32_t len) {
+    array_t h = vec;
+    array_resize(&h, len);
+    vec = static_cast<T*>(h);
+}
+template <class T>
+int32_t v_heappush(T*& vec, const T& value, FnCompare compare = nullptr) {
+    array_t h = vec;
+    const int32_t at = array_heappush(&h, &value, compare);
+    vec = static_cast<T*>(h);
+    return at;
+}
+template <class T>
+void v_heappop(T*& vec, FnCompare compare = nullptr) {
+    array_t h = vec;
+    array_heappop(&h, compare);
+    vec = static_cast<T*>(h);
+}
+template <class T>
+void v_assign(T*& dest, T*& src) {
+    array_t d = dest, s = src;
+    array_assign(&d, &s);
+    dest = static_cast<T*>(d);
+    src = static_cast<T*>(s);
+}
+template <class T>
+std::string v_str(T* vec) {
+    array_t h = vec;
+    return V_STR(&h);
+}

@@ -1,0 +1,307 @@
+#include "storage/lumpfile.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/debuglog.h"
+#include "foundation/errors.h"
+#include "foundation/files.h"
+#include "foundation/paths.h"
+#include "foundation/util.h"
+#include "storage/filelayer.h"
+
+std::string UNLUMP_HELP_PAGE = "the help file qelhelp/unlumping.txt";
+
+namespace {
+
+constexpr size_t kCopyChunk = 16384;
+constexpr size_t kMaxLumpName = 50;
+constexpr size_t kNameScanLimit = 64;
+
+// What the reader accepts after lower-casing, and what the writer stores.
+constexpr const char* kReadableNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_-~. ";
+constexpr const char* kWritableNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.";
+
+std::string ascii_upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+bool only_chars(const std::string& s, const char* allowed) {
+    for (char c : s)
+        if (c == '\0' || !std::strchr(allowed, c)) return false;
+    return true;
+}
+
+void put_size(uint8_t out[4], uint32_t size) {
+    out[0] = (size >> 16) & 0xFF;
+    out[1] = (size >> 24) & 0xFF;
+    out[2] = size & 0xFF;
+    out[3] = (size >> 8) & 0xFF;
+}
+
+}  // namespace
+
+int32_t READ_LUMP_SIZE(int32_t fh) {
+    uint8_t b[4];
+    file_get(fh, -1, b, 4);
+    const uint32_t size =
+        (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 24) | b[2] | (uint32_t{b[3]} << 8);
+    return static_cast<int32_t>(size);
+}
+
+bool MATCHMASK(const std::string& match, const std::string& mask) {
+    if (mask.empty()) return true;
+    size_t i = 0, m = 0, si = 0, sm = 0;
+    while (i < match.size() && m < mask.size() && mask[m] != '*') {
+        if (mask[m] != '?' && mask[m] != match[i]) return false;
+        ++i;
+        ++m;
+    }
+    if (m == mask.size() && i < match.size()) return false;
+    while (i < match.size()) {
+        if (m == mask.size()) {
+            i = si + 1;
+            si = i;
+            m = sm;
+        } else if (mask[m] == '*') {
+            ++m;
+            if (m == mask.size()) return true;
+            ++i;
+            sm = m;
+            si = i;
+        } else if (mask[m] == '?' || mask[m] == match[i]) {
+            ++i;
+            ++m;
+        } else {
+            i = si + 1;
+            si = i;
+            m = sm;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& destfile, int32_t size,
+                  bool showerrors) {
+    int32_t out = 0;
+    if (OPENFILE(destfile, FOR_BINARY | ACCESS_WRITE, out) != 0) {
+        if (showerrors)
+            showerror("Could not unlump " + destfile + " (file not writeable) from " + srcfile +
+                      ". Some game data will be missing.");
+        else
+            DEBUG("unlumpfile(" + srcfile + "): " + destfile + " not writable, skipping");
+        if (!IS_NOT_FILE(destfile)) DEBUG("(file already exists)");
+        return false;
+    }
+    const int64_t start = file_tell(lf);
+    static thread_local char buf[kCopyChunk];
+    bool ok = true;
+    for (int64_t left = size > 0 ? size : 0; left > 0 && ok;) {
+        const size_t want =
+            left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
+        const size_t got = file_get(lf, -1, buf, want);
+        // Only bytes that are really in the archive are written: a short read
+        // means the scan let a damaged entry through, and zeros would hide it.
+        ok = file_put(out, -1, buf, got);
+        if (got < want) break;
+        left -= static_cast<int64_t>(want);
+    }
+    if (file_close(out) != 0) ok = false;
+    if (!ok) {
+        const std::string msg =
+            "Could not unlump " + destfile + " from " + srcfile + ": writing failed";
+        if (showerrors)
+            showerror(msg);
+        else
+            DEBUG(msg);
+        ::unlink(destfile.c_str());
+        file_seek(lf, start);
+        return false;
+    }
+    return true;
+}
+
+std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& fmask,
+                                const std::string& path, bool showerrors, bool verbose) {
+    int32_t lf = 0;
+    if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_READ, lf) != 0) return "Can't open file";
+    const int64_t maxsize = file_lof(lf);
+    const std::string folder = ADD_TRAILING_SLASH(path);
+    const bool nowildcards = !fmask.empty() && fmask.find_first_of("*?") == std::string::npos;
+    const std::string lmask = LCASE_ASCII(fmask);
+
+    std::string result;
+    int64_t pos = 0;  // bytes consumed so far
+    auto at_end = [&] { return pos >= maxsize; };
+    auto next_byte = [&] {
+        uint8_t c = 0;
+        file_get(lf, -1, &c, 1);
+        ++pos;
+        return c;
+    };
+
+    uint8_t c = next_byte();
+    while (!at_end()) {
+        std::string name;
+        while (c != 0 && !at_end() && name.size() < kNameScanLimit) {
+            name.push_back(static_cast<char>(c));
+            c = next_byte();
+        }
+        if (name.empty() || name.size() > kMaxLumpName) {
+            result =
+                "lump name length not in range 1--50: '" + name + "' @ " + std::to_string(pos + 1);
+            break;
+        }
+        const std::string shown = name;
+        name = LCASE_ASCII(name);
+        if (!only_chars(name, kReadableNameChars)) {
+            result = "unallowable lump name '" + name + "'";
+            break;
+        }
+        if (at_end()) continue;
+
+        if (maxsize - pos < 4) {
+            result = "lump '" + name + "' is cut short: its size needs 4 bytes but " +
+                     std::to_string(maxsize - pos) + " remain";
+            break;
+        }
+        const uint32_t size = static_cast<uint32_t>(READ_LUMP_SIZE(lf));
+        pos += 4;
+        // Sizes with the top bit set would be negative; they are as bad as too large.
+        if (size > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(size) > maxsize) {
+            result = "bad lump size " + std::to_string(size) + " exceeds source size " +
+                     std::to_string(maxsize) + " (maybe the file is cut short)";
+            break;
+        }
+        if (static_cast<int64_t>(size) > maxsize - pos) {
+            result = "lump '" + name + "' size " + std::to_string(size) + " exceeds the " +
+                     std::to_string(maxsize - pos) + " bytes left (the file is cut short)";
+            break;
+        }
+        if (verbose)
+            std::printf("lump '%s'\t at %lld\t len %u\n", shown.c_str(),
+                        static_cast<long long>(pos + 1), size);
+
+        bool consumed = false;
+        if (MATCHMASK(name, lmask)) {
+            consumed =
+                EXTRACT_LUMP(lf, lumpfile, folder + name, static_cast<int32_t>(size), showerrors);
+            if (nowildcards) break;
+        }
+        pos += size;
+        if (!consumed) file_seek(lf, pos + 1);
+        if (!at_end()) c = next_byte();
+    }
+    file_close(lf);
+    return result;
+}
+
+void UNLUMPFILE(const std::string& lumpfile, const std::string& fmask, const std::string& path,
+                bool showerrors, bool verbose) {
+    const std::string result = UNLUMPFILE_INTERNAL(lumpfile, fmask, path, showerrors, verbose);
+    if (result.empty()) return;
+    std::string msg = lumpfile + " appears to be corrupt: " + result;
+    if (showerrors) {
+        msg +=
+            "\nIt might be possible to ignore this error, or to fix this file by running the "
+            "'unlump' tool "
+            "with the --recover argument. Otherwise, email the developers for help. See " +
+            UNLUMP_HELP_PAGE;
+        showerror(msg);
+    } else {
+        DEBUG(msg);
+    }
+}
+
+bool UNLUMP(const std::string& lumpfile, const std::string& ulpath, bool showerrors, bool verbose) {
+    UNLUMPFILE(lumpfile, "", ulpath, showerrors, verbose);
+    return true;
+}
+
+void COPYLUMP(const std::string& package, const std::string& lump, const std::string& dest,
+              bool ignoremissing) {
+    const std::string to = ADD_TRAILING_SLASH(dest);
+    if (!ISDIR(package)) {
+        UNLUMPFILE(package, lump, to, !ignoremissing, false);
+        return;
+    }
+    const std::string src = FIND_FILE_ANYCASE(ADD_TRAILING_SLASH(package) + lump, 1);
+    if (ignoremissing && !REAL_ISFILE(src)) return;
+    const std::string dst = to + LCASE_ASCII(TRIMPATH(src));
+    if (!WRITEABLECOPYFILE(src, dst)) DEBUG("copylump: couldn't copy " + src + " to " + dst);
+}
+
+std::string LUMPFILES(const std::vector<std::string>& filelist, const std::string& lumpfile,
+                      const std::string& path) {
+    int32_t lf = 0;
+    if (OPENFILE(lumpfile, FOR_BINARY | ACCESS_WRITE, lf) != 0)
+        return "Could not write to destination file " + lumpfile;
+    const std::string folder = ADD_TRAILING_SLASH(path);
+    static thread_local char buf[kCopyChunk];
+    int64_t expected = 0;
+    std::string error;
+    for (const std::string& name : filelist) {
+        const std::string upper = ascii_upper(name);
+        if (upper.empty() || upper.size() > kMaxLumpName ||
+            !only_chars(upper, kWritableNameChars)) {
+            DEBUG("lumpfiles: bad lump name '" + name + "'. Ignoring and continuing");
+            continue;
+        }
+        int32_t in = 0;
+        if (OPENFILE(folder + name, FOR_BINARY | ACCESS_READ, in) != 0) {
+            error = "Failed to open " + folder + name + " for lumping";
+            break;
+        }
+        const int64_t size = file_lof(in);
+        if (size > INT32_MAX) {
+            file_close(in);
+            error = "lumpfiles: " + folder + name + " is too large to store";
+            break;
+        }
+        uint8_t header[kMaxLumpName + 5];
+        std::memcpy(header, upper.data(), upper.size());
+        header[upper.size()] = 0;
+        put_size(header + upper.size() + 1, static_cast<uint32_t>(size));
+        file_put(lf, -1, header, upper.size() + 5);
+        for (int64_t left = size; left > 0;) {
+            const size_t want =
+                left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
+            file_get(in, -1, buf, want);
+            file_put(lf, -1, buf, want);
+            left -= static_cast<int64_t>(want);
+        }
+        file_close(in);
+        expected += static_cast<int64_t>(upper.size()) + 5 + size;
+    }
+    const int64_t actual = file_lof(lf);
+    if (file_close(lf) != 0 && error.empty())
+        error = "Could not write to destination file " + lumpfile;
+    if (error.empty() && actual != expected)
+        error = "lumpfiles failed: Tried to write " + std::to_string(expected) +
+                " bytes, but actually wrote " + std::to_string(actual);
+    return error;
+}
+
+void FIXLUMPORDER(std::vector<std::string>& filelist) {
+    std::vector<std::string> front, rest;
+    std::string browse, archinym;
+    for (const std::string& name : filelist) {
+        const std::string lower = LCASE_ASCII(name);
+        if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tmp") == 0) continue;
+        if (lower == "browse.txt" && browse.empty())
+            browse = name;
+        else if (lower == "archinym.lmp" && archinym.empty())
+            archinym = name;
+        else
+            rest.push_back(name);
+    }
+    if (!browse.empty()) front.push_back(browse);
+    if (!archinym.empty()) front.push_back(archinym);
+    front.insert(front.end(), rest.begin(), rest.end());
+    filelist = std::move(front);
+}
