@@ -3,38 +3,17 @@
 // saved file reads back to an equal tree.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "foundation/errors.h"
+#include "fuzz/fuzz_scratch.h"
 #include "storage/reload.h"
 #include "storage/reloadext.h"
 
 using namespace RELOAD;
 
 namespace {
-
-struct Scratch {
-    std::filesystem::path dir;
-    std::string input, output;
-    Scratch() {
-        dir = std::filesystem::temp_directory_path() / ("reload_fuzz_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        input = (dir / "in.reld").string();
-        output = (dir / "out.reld").string();
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
-Scratch& scratch() {
-    static Scratch s;
-    return s;
-}
 
 // Touches every node and value reachable, loading delayed children on the way.
 void walk(NODE* root) {
@@ -53,18 +32,15 @@ void walk(NODE* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Scratch& s = scratch();
-    if (std::FILE* fp = std::fopen(s.input.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, fp);
-        std::fclose(fp);
-    } else {
-        return 0;
-    }
+    // Failed saves of damaged documents are expected here: no error screen.
+    error_hooks.showerror_internal = [](void*, const std::string&, bool, bool) {};
+    const std::string input = fuzzscratch::write_input("in.reld", data, size);
+    const std::string output = fuzzscratch::folder() + "/out.reld";
 
-    if (DOC* doc = LOADDOCUMENT(s.input, OPTNODELAY)) {
+    if (DOC* doc = LOADDOCUMENT(input, OPTNODELAY)) {
         walk(DOCUMENTROOT(doc));
-        if (SERIALIZEBIN(s.output, doc)) {
-            DOC* back = LOADDOCUMENT(s.output, OPTNODELAY);
+        if (SERIALIZEBIN(output, doc)) {
+            DOC* back = LOADDOCUMENT(output, OPTNODELAY);
             // What the writer wrote, the reader must read as the same tree.
             if (!back || !EXT::COMPARENODES(DOCUMENTROOT(doc), DOCUMENTROOT(back), true, false)) __builtin_trap();
             FREEDOCUMENT(back);
@@ -72,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FREEDOCUMENT(doc);
     }
 
-    if (DOC* doc = LOADDOCUMENT(s.input, OPTNONE)) {
+    if (DOC* doc = LOADDOCUMENT(input, OPTNONE)) {
         NODE* root = DOCUMENTROOT(doc);
         GETCHILDBYNAME(root, "a");
         EXT::NODEBYPATH(doc, "/item[1]/leaf");
         int32_t words[8] = {};
         for (NODE* c = FIRSTCHILD(root); c; c = NEXTSIBLING(c)) EXT::LOADBITSETARRAY(c, words, 7);
         walk(root);
-        SERIALIZEBIN(s.output, doc);
+        SERIALIZEBIN(output, doc);
         FREEDOCUMENT(doc);
     }
     return 0;
