@@ -256,8 +256,8 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
         if (ch >= TEXT_MARK_SET && ch <= TEXT_MARK_FONT) {
             // A raw marker byte must never reach the laid-out line; the byte
             // after it goes too, so that a marker's argument is not shown either.
-            if (updatecharnum) set_item(out, st, PSF_CHARNUM, p + 2);
-            p += 2;
+            p = std::min(p + 2, len);
+            if (updatecharnum) set_item(out, st, PSF_CHARNUM, p);
             continue;
         }
         if (ch == '$' && withtags && p + 1 < len && z[p + 1] == '{') {

@@ -114,6 +114,11 @@ TEST(Layout, HiddenSpansAndRawMarkerBytesNeverShow) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].chars, "ac") << (int)raw;
         EXPECT_EQ(lines[0].width, 16);
+        // At the very end the layout still stops at the text's end.
+        STRINGSIZE s;
+        TEXT_LAYOUT_DIMENSIONS(s, std::string("ab") + raw, 999, 999999, GET_FONT(0), true, true);
+        EXPECT_EQ(s.ENDCHAR, 3);
+        EXPECT_EQ(s.W, 16);
     }
 }
 
