@@ -13,15 +13,16 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <random>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files_internal.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/os_posix.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
+#include "foundation/vector.h"
 
 const char* const FILETYPE_NAMES[5] = {"nonexistent", "a file", "a directory", "a special file",
                                        "unreadable"};
@@ -48,13 +49,6 @@ std::string canonical(const std::string& path) {
     char buf[PATH_MAX];
     if (!realpath(path.empty() ? "." : path.c_str(), buf)) return std::string();
     return buf;
-}
-
-int32_t randint(int32_t n) {
-    static std::mutex mutex;
-    static std::mt19937 gen{std::random_device{}()};
-    std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<int32_t>(std::uniform_int_distribution<int32_t>(0, n - 1)(gen));
 }
 
 }  // namespace files_detail
@@ -343,7 +337,7 @@ bool DIRISWRITEABLE(const std::string& path) {
     else if (get_file_type(join(d, "qelmarin.gen")) == fileTypeFile)
         probe = join(d, "qelmarin.gen");
     if (!probe.empty() && !FILEISWRITEABLE(probe)) return false;
-    return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(randint(100000)) + ".tmp"));
+    return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(RANDINT(100000)) + ".tmp"));
 }
 
 // ---- Listing ----------------------------------------------------------------
@@ -716,7 +710,7 @@ std::string tmpdir_name() {
     localtime_r(&now, &local);
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-    return std::string("qelmarin") + stamp + "." + std::to_string(randint(1000)) + ".tmp";
+    return std::string("qelmarin") + stamp + "." + std::to_string(RANDINT(1000)) + ".tmp";
 }
 
 }  // namespace
@@ -833,27 +827,4 @@ std::string SHA1_TO_STRING(const uint8_t digest[20]) {
     return out;
 }
 
-uint32_t STRHASH(const std::string& s) {
-    auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
-    auto rotl = [](uint32_t x, int n) { return (x << n) | (x >> (32 - n)); };
-    auto mix = [&](uint32_t h, uint32_t w) {
-        h += w;
-        h *= 31u;
-        return h ^ rotr(h, 13);
-    };
-    uint32_t h = 0xBAAD1DEAu;
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        h = mix(h, p[i] | (p[i + 1] << 8) | (p[i + 2] << 16) | (static_cast<uint32_t>(p[i + 3]) << 24));
-    if (i < n) {
-        uint32_t w = 0;
-        for (size_t k = 0; i + k < n; k++) w |= static_cast<uint32_t>(p[i + k]) << (8 * k);
-        h = mix(h, w);
-    }
-    h += rotl(h, 2);
-    h ^= rotr(h, 5);
-    h += rotl(h, 16);
-    return h;
-}
+uint32_t STRHASH(const std::string& s) { return stringhash(s); }

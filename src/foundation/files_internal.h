@@ -14,8 +14,6 @@ std::string getenv_str(const char* name);
 std::string current_folder();
 // The absolute path with links resolved; "" when it does not exist.
 std::string canonical(const std::string& path);
-// 0 .. n-1.
-int32_t randint(int32_t n);
 
 // The temporary folder's naming rule: "qelmarin" + 14 digits + "." + 1 to 3
 // digits + ".tmp".
