@@ -1,6 +1,5 @@
 #include "foundation/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <nettle/sha1.h>
 #include <sys/stat.h>
@@ -20,7 +19,9 @@
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "foundation/os_posix.h"
+#include "foundation/os_posix_internal.h"
 #include "foundation/paths.h"
+#include "foundation/paths_internal.h"
 #include "foundation/util.h"
 #include "foundation/vector.h"
 
@@ -34,17 +35,6 @@ std::string join(const std::string& folder, const std::string& name) {
     return ADD_TRAILING_SLASH(folder) + name;
 }
 
-std::string getenv_str(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::string current_folder() {
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return ".";
-    return buf;
-}
-
 std::string canonical(const std::string& path) {
     char buf[PATH_MAX];
     if (!realpath(path.empty() ? "." : path.c_str(), buf)) return std::string();
@@ -54,6 +44,10 @@ std::string canonical(const std::string& path) {
 }  // namespace files_detail
 
 using namespace files_detail;
+using os_detail::current_folder;
+using os_detail::folder_names;
+using os_detail::getenv_str;
+using paths_detail::mask_matches;
 
 namespace {
 
@@ -224,44 +218,6 @@ bool inside_made_folder(const std::string& c) {
     return false;
 }
 
-// The names in a folder, "." and ".." left out; the listing is closed before
-// anything is done with them.
-bool list_folder(const std::string& directory, std::vector<std::string>& names) {
-    names.clear();
-    DIR* d = opendir(directory.c_str());
-    if (!d) return false;
-    while (const dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        names.emplace_back(e->d_name);
-    }
-    closedir(d);
-    return true;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// "*" any run, "?" one character, letters in any case.
-bool mask_match(const char* mask, const char* name) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*mask == '*') {
-            star = mask++;
-            resume = name;
-        } else if (*mask == '?' || (*mask && ascii_lower(*mask) == ascii_lower(*name))) {
-            mask++;
-            name++;
-        } else if (star) {
-            mask = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*mask == '*') mask++;
-    return *mask == 0;
-}
-
 }  // namespace
 
 namespace files_detail {
@@ -352,12 +308,10 @@ void FINDFILES(const std::string& directory, const std::string& namemask, int32_
         showbug("findfiles: bad filetype");
         return;
     }
-    const std::string mask = (namemask.empty() || namemask == "*.*") ? std::string("*") : namemask;
-    std::vector<std::string> names;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    const std::string mask = namemask.empty() ? std::string("*.*") : namemask;
+    for (const std::string& name : folder_names(directory)) {
         if (name[0] == '.' && !findhidden) continue;
-        if (!mask_match(mask.c_str(), name.c_str())) continue;
+        if (!mask_matches(mask.c_str(), name.c_str())) continue;
         const bool is_folder = get_file_type(join(directory, name)) == fileTypeDirectory;
         if (filetype == FIND_FILES && is_folder) continue;
         if (filetype == FIND_DIRS && !is_folder) continue;
@@ -367,9 +321,7 @@ void FINDFILES(const std::string& directory, const std::string& namemask, int32_
 
 int32_t COUNT_DIRECTORY_SIZE(const std::string& directory) {
     uint32_t total = 0;
-    std::vector<std::string> names;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    for (const std::string& name : folder_names(directory)) {
         const std::string path = join(directory, name);
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
@@ -440,9 +392,8 @@ void KILLDIR(const std::string& directory, bool recurse) {
         showbug(refusal);
         return;
     }
-    std::vector<std::string> names, subfolders;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    std::vector<std::string> subfolders;
+    for (const std::string& name : folder_names(directory)) {
         const std::string path = join(directory, name);
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -508,9 +459,7 @@ namespace {
 // Deletes a tree that has just been copied elsewhere by a move; links are
 // removed, never followed.
 void remove_moved_tree(const std::string& directory) {
-    std::vector<std::string> names;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    for (const std::string& name : folder_names(directory)) {
         const std::string path = join(directory, name);
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))

@@ -9,9 +9,6 @@ namespace files_detail {
 
 // folder + "/" + name (no second separator when folder ends in one).
 std::string join(const std::string& folder, const std::string& name);
-// An unset variable reads as the empty text.
-std::string getenv_str(const char* name);
-std::string current_folder();
 // The absolute path with links resolved; "" when it does not exist.
 std::string canonical(const std::string& path);
 

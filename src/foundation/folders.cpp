@@ -10,10 +10,13 @@
 #include "foundation/files_internal.h"
 #include "foundation/folders_internal.h"
 #include "foundation/os_posix.h"
+#include "foundation/os_posix_internal.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
 
 using namespace files_detail;
+using os_detail::current_folder;
+using os_detail::getenv_str;
 
 std::string SETTINGS_DIR;
 std::string DOCUMENTS_DIR;
