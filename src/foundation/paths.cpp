@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "foundation/debuglog.h"
+#include "foundation/os_posix.h"
 #include "foundation/os_posix_internal.h"
 #include "foundation/paths_internal.h"
 #include "foundation/util.h"
@@ -37,24 +36,19 @@ constexpr int32_t kFiles = 1;
 constexpr int32_t kFolders = 2;
 constexpr int32_t kBoth = 10;
 
-bool is_dir(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
+bool is_dir(const std::string& path) { return !path.empty() && get_file_type(path) == fileTypeDirectory; }
 
 // A regular file that opens for reading, as a file test elsewhere asks.
 bool is_readable_file(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).is_open();
+    return !path.empty() && get_file_type(path) == fileTypeFile && std::ifstream(path, std::ios::binary).is_open();
 }
 
 bool is_kind(const std::string& path, int32_t kind) {
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (path.empty()) return false;
+    const FileType t = get_file_type(path);
     const bool want_files = kind == kFiles || kind == kBoth;
     const bool want_folders = kind == kFolders || kind == kBoth;
-    return (want_files && std::filesystem::is_regular_file(st)) ||
-           (want_folders && std::filesystem::is_directory(st));
+    return (want_files && t == fileTypeFile) || (want_folders && t == fileTypeDirectory);
 }
 
 // The names in folder (hidden ones included), sorted so that a choice among
