@@ -535,14 +535,30 @@ bool CONFIRMED_COPYDIRECTORY(const std::string& src, const std::string& dest) {
 }
 
 // ---- Whole files and line lists ---------------------------------------------
-std::string READ_FILE(const std::string& filename) {
-    int32_t fnum = 0;
-    if (file_service.open(filename, FileAccess::read, fnum) != 0) return "";
+namespace {
+
+// The whole of an open file; the file is closed.
+std::string read_and_close(int32_t fnum) {
     const int64_t len = file_service.lof(fnum);
     std::string data(static_cast<size_t>(len > 0 ? len : 0), '\0');
     if (!data.empty()) data.resize(file_service.get(fnum, 1, data.data(), data.size()));
     file_service.close(fnum);
     return data;
+}
+
+// Writes data from the start of an open file and closes it.
+bool write_and_close(int32_t fnum, const std::string& data) {
+    const bool ok = data.empty() || file_service.put(fnum, 1, data.data(), data.size());
+    file_service.close(fnum);
+    return ok;
+}
+
+}  // namespace
+
+std::string READ_FILE(const std::string& filename) {
+    int32_t fnum = 0;
+    if (file_service.open(filename, FileAccess::read, fnum) != 0) return "";
+    return read_and_close(fnum);
 }
 
 namespace {
@@ -566,9 +582,7 @@ void split_lines(const std::string& data, std::vector<std::string>& lines) {
 bool write_whole_file(const std::string& filename, const std::string& data) {
     int32_t fnum = 0;
     if (file_service.open(filename, FileAccess::write, fnum) != 0) return false;
-    const bool ok = data.empty() || file_service.put(fnum, 1, data.data(), data.size());
-    file_service.close(fnum);
-    return ok;
+    return write_and_close(fnum, data);
 }
 
 }  // namespace
@@ -604,11 +618,7 @@ bool LINES_FROM_FILE(std::vector<std::string>& strarray, const std::string& file
         showerror("lines_from_file: Couldn't open " + filename);
         return false;
     }
-    const int64_t len = file_service.lof(fnum);
-    std::string data(static_cast<size_t>(len > 0 ? len : 0), '\0');
-    if (!data.empty()) data.resize(file_service.get(fnum, 1, data.data(), data.size()));
-    file_service.close(fnum);
-    split_lines(data, strarray);
+    split_lines(read_and_close(fnum), strarray);
     return true;
 }
 
@@ -621,9 +631,7 @@ bool LINES_TO_FILE(const std::vector<std::string>& strarray, const std::string& 
         showerror("lines_to_file: Couldn't open " + filename);
         return false;
     }
-    const bool ok = data.empty() || file_service.put(fnum, 1, data.data(), data.size());
-    file_service.close(fnum);
-    return ok;
+    return write_and_close(fnum, data);
 }
 
 std::string STRING_FROM_FIRST_LINE_OF_FILE(const std::string& filename) {
