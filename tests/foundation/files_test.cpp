@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "foundation/files_internal.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/sandbox.h"
@@ -36,13 +37,7 @@ std::string made_folder(const Sandbox& box, const std::string& name) {
 }
 
 std::string run_sha1sum(const std::string& path) {
-    const std::string cmd = "sha1sum '" + path + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    char buf[128] = {};
-    const size_t n = fread(buf, 1, sizeof buf - 1, p);
-    pclose(p);
-    return std::string(buf, n).substr(0, 40);
+    return program_output({"sha1sum", path}).substr(0, 40);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/paths_internal.h"
 #include "support/fixtures.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 
@@ -17,18 +18,6 @@ namespace {
 struct PathCase {
     const char* in;
     const char* want;
-};
-
-// Runs a test body with the current folder moved into dir, and moves back.
-class InFolder {
-public:
-    explicit InFolder(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~InFolder() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
 };
 
 }  // namespace
