@@ -14,6 +14,9 @@ cmake --build build/test -j"$jobs"
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DQEL_TESTS=OFF -DQEL_BENCH=ON >/dev/null
 cmake --build build/bench -j"$jobs"
 
+# The readers of outside files run under libFuzzer for a short fixed time.
+scripts/fuzz.sh 30
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -1,0 +1,40 @@
+// One present of a 320x200 8-bit page through the test backend at zoom 2:
+// the page copy, the palette made from INTPAL and the enlargement through
+// it into the backend's 640x400 32-bit screen. Beside it, a memcpy of the
+// enlarged screen's bytes as the floor.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "graphics/allmodex.h"
+#include "support/test_backend.h"
+
+namespace {
+
+void BM_present_320x200_8bit_zoom2(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    gfx.backend().record_presents = false;
+    gfx.backend().zoom = 2;
+    RGBcolor pal[256];
+    for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)(i * 0x010203);
+    SETPAL(pal);
+    Frame* page = VPAGES[0];
+    for (int i = 0; i < page->w * page->h; i++) page->image[i] = (uint8_t)(i * 7 + i / 320);
+    for (auto _ : state) {
+        SETVISPAGE(0, false);
+        benchmark::DoNotOptimize(gfx.backend().screen.data());
+    }
+}
+BENCHMARK(BM_present_320x200_8bit_zoom2)->Unit(benchmark::kMicrosecond);
+
+void BM_memcpy_640x400_32bit(benchmark::State& state) {
+    std::vector<uint32_t> from(640 * 400, 0x12345678), to(640 * 400);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+    }
+}
+BENCHMARK(BM_memcpy_640x400_32bit)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

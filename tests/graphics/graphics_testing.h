@@ -1,0 +1,78 @@
+// Shared pieces of the graphics tests: capturing reports, building Frames
+// from rows of pixel values, reading pixels back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "graphics/frame.h"
+
+namespace gfxtest {
+
+using Rows = std::vector<std::vector<int>>;
+
+// Collects everything reported through _throw_error while alive.
+class Reports {
+public:
+    Reports() {
+        list().clear();
+        lvls().clear();
+        set_debug_hook(&Reports::hook);
+    }
+    ~Reports() { set_debug_hook(nullptr); }
+    const std::vector<std::string>& all() const { return list(); }
+    bool saw(const std::string& text) const {
+        for (const auto& s : list())
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int levels(ErrorLevel lvl) const {
+        int n = 0;
+        for (ErrorLevel l : lvls())
+            if (l == lvl) n++;
+        return n;
+    }
+
+private:
+    static std::vector<std::string>& list() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    static std::vector<ErrorLevel>& lvls() {
+        static std::vector<ErrorLevel> v;
+        return v;
+    }
+    static void hook(ErrorLevel lvl, const char* msg) {
+        list().push_back(msg);
+        lvls().push_back(lvl);
+    }
+};
+
+// A w*h 8-bit Frame whose pixels are rows[y][x] (all rows the same length).
+inline Frame* frame_from_rows(const std::vector<std::vector<int>>& rows, bool withmask = false) {
+    Frame* f = FRAME_NEW((int)rows[0].size(), (int)rows.size(), 1, true, withmask);
+    for (size_t y = 0; y < rows.size(); y++)
+        for (size_t x = 0; x < rows[y].size(); x++) f->image[y * f->pitch + x] = (uint8_t)rows[y][x];
+    return f;
+}
+
+inline std::vector<std::vector<int>> rows_of(const uint8_t* px, int w, int h, int pitch) {
+    std::vector<std::vector<int>> out(h, std::vector<int>(w));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) out[y][x] = px[y * pitch + x];
+    return out;
+}
+
+inline std::vector<std::vector<int>> rows_of(const Frame* f) { return rows_of(f->image, f->w, f->h, f->pitch); }
+inline std::vector<std::vector<int>> mask_rows_of(const Frame* f) { return rows_of(f->mask, f->w, f->h, f->pitch); }
+
+// Fills with a pattern where every pixel value differs from its neighbours.
+inline void fill_pattern(Frame* f, int seed = 1) {
+    for (int y = 0; y < f->h; y++)
+        for (int x = 0; x < f->w; x++) f->image[y * f->pitch + x] = (uint8_t)(1 + (x * 7 + y * 13 + seed) % 250);
+}
+
+}  // namespace gfxtest

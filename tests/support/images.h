@@ -1,0 +1,33 @@
+// Pictures for tests: PNG files read and written with LodePNG, pixel
+// comparison, and ImageMagick's own verdict on two PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qeltest {
+
+// 8 bits per channel, rows packed, red, green, blue, alpha.
+struct RGBAImage {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// An image of 8-bit indices through a palette of 0xAARRGGBB words (alpha forced opaque).
+RGBAImage image_from_indices(const uint8_t* px, int w, int h, int pitch, const uint32_t* pal);
+// An image of 0xAARRGGBB words (alpha forced opaque).
+RGBAImage image_from_argb(const uint32_t* px, int w, int h, int pitch);
+
+bool write_png(const std::string& path, const RGBAImage& img);
+// False when the file is missing or not a PNG.
+bool read_png(const std::string& path, RGBAImage& img);
+
+// Pixels that differ; -1 when the sizes differ.
+long count_differing_pixels(const RGBAImage& a, const RGBAImage& b);
+
+// Runs ImageMagick's "compare -metric AE" on two files: the number of
+// differing pixels it reports, or -1 when the program cannot be run.
+long imagemagick_ae(const std::string& a, const std::string& b);
+
+}  // namespace qeltest
