@@ -23,6 +23,12 @@ FONTLAYER* new_layer() {
 
 FONT* new_font() { return new FONT{}; }
 
+// Glyph sizes and offsets are signed bytes: a glyph image larger than this
+// cannot be described and is treated as unusable.
+constexpr int MAX_GLYPH_SIDE = 127;
+
+bool glyph_fits(int w, int h) { return w >= 0 && h >= 0 && w <= MAX_GLYPH_SIDE && h <= MAX_GLYPH_SIDE; }
+
 FONTLAYER* layer_reference(FONTLAYER* l) {
     if (l) l->REFCOUNT++;
     return l;
@@ -145,9 +151,11 @@ FONT* FONT_CREATE_EDGED(const FONT* basefont) {
     for (int c = 0; c < 256; c++) {
         font->W[c] = basefont->W[c];
         const FONTCHAR& g = glyphs->CHDATA[c];
-        outline->CHDATA[c] = FONTCHAR{total, (int8_t)(g.OFFX - 1), (int8_t)(g.OFFY - 1), (int8_t)(g.W + 2),
-                                      (int8_t)(g.H + 2)};
-        total += (g.W + 2) * (g.H + 2);
+        // A glyph whose outline would not fit the size fields gets none.
+        const bool fits = glyph_fits(g.W + 2, g.H + 2);
+        outline->CHDATA[c] = FONTCHAR{total, (int8_t)(g.OFFX - 1), (int8_t)(g.OFFY - 1), (int8_t)(fits ? g.W + 2 : 0),
+                                      (int8_t)(fits ? g.H + 2 : 0)};
+        total += outline->CHDATA[c].W * outline->CHDATA[c].H;
     }
     outline->SPR = FRAME_NEW(std::max(total, 1), 1, 1, true);
     font->H = basefont->H;
@@ -167,6 +175,7 @@ FONT* FONT_CREATE_EDGED(const FONT* basefont) {
     for (int c = 0; c < 256; c++) {
         const FONTCHAR& g = glyphs->CHDATA[c];
         const FONTCHAR& o = outline->CHDATA[c];
+        if (o.W == 0) continue;
         for (int y = 0; y < g.H; y++)
             for (int x = 0; x < g.W; x++) {
                 if (!src[g.OFFSET + y * g.W + x]) continue;
@@ -217,7 +226,7 @@ FONT* FONT_LOADBMPS(const std::string& directory, const FONT* fallback) {
         const std::string path = font_hooks.finddatafile ? font_hooks.finddatafile(name) : "";
         Frame* img = !path.empty() && font_hooks.load_image_8bit ? font_hooks.load_image_8bit(path) : nullptr;
         FONTCHAR& g = layer->CHDATA[c];
-        if (img && img->image) {
+        if (img && img->image && glyph_fits(img->w, img->h)) {
             g = FONTCHAR{pack.add(img->image, img->w, img->h, img->pitch), 0, 0, (int8_t)img->w, (int8_t)img->h};
         } else if (fb && fb->SPR && fb->SPR->image) {
             const FONTCHAR& f = fb->CHDATA[c];
@@ -247,7 +256,7 @@ FONT* FONT_LOAD_16X16(const std::string& filename) {
         gfx_report(errError, "FONT_LOAD_16X16: couldn't load file");
         return nullptr;
     }
-    if (img->w % 16 || img->h % 16) {
+    if (img->w % 16 || img->h % 16 || !glyph_fits(img->w / 16, img->h / 16)) {
         DEBUG("font_load_16x16: " + filename + ": bad dimensions " + std::to_string(img->w) + "," +
               std::to_string(img->h));
         FRAME_UNLOAD(&img);

@@ -68,6 +68,10 @@ void PRINTSTRSTATE::DUPLICATE_FROM(const PRINTSTRSTATE& o) {
 
 namespace {
 
+// Pen and margin arithmetic wraps as 32-bit integers do: margins and
+// positions come from game texts and may be anything.
+int32_t wadd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+
 void put16(std::string& out, int32_t v) {
     const uint16_t u = (uint16_t)v;
     out += (char)(u & 0xFF);
@@ -285,8 +289,8 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             space_height = line_height;
         }
         const int32_t advance = st.THEFONT->W[ch];
-        st.X += advance;
-        if (st.X <= st.STARTX + st.RIGHTMARGIN) {
+        st.X = wadd(st.X, advance);
+        if (st.X <= wadd(st.STARTX, st.RIGHTMARGIN)) {
             out += (char)ch;
             visible++;
             p++;
@@ -298,7 +302,7 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             out.resize(cut_taken ? std::min(cut_outlen, space_outlen) : space_outlen);
             if (space_pos < endchar) {
                 line_width = space_penx;
-                set_item(out, st, PSF_X, st.STARTX + st.LEFTMARGIN);
+                set_item(out, st, PSF_X, wadd(st.STARTX, st.LEFTMARGIN));
             } else {
                 line_width = cut_penx;
             }
@@ -310,7 +314,7 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             out += (char)ch;
             p++;
         } else {
-            st.X -= advance;  // the character moves to the next line
+            st.X = wadd(st.X, -advance);  // the character moves to the next line
         }
         break;
     }
@@ -324,7 +328,7 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
         set_item(out, st, PSF_X, cut_penx);
     } else {
         line_width = st.X;
-        set_item(out, st, PSF_X, st.STARTX + st.LEFTMARGIN);
+        set_item(out, st, PSF_X, wadd(st.STARTX, st.LEFTMARGIN));
     }
     set_item(out, st, PSF_CHARNUM, p);
     return out;
@@ -342,11 +346,13 @@ Frame* page_frame(int page) {
 }
 
 // One glyph of a layer through the text palette, clipped; colour 0 is skipped unless opaque.
-void draw_glyph(Frame* dest, const CLIPSTATE& clip, const FONTLAYER* layer, const FONTCHAR& g, int32_t x,
-                int32_t y, const Palette16* pal, bool opaque) {
-    const int32_t x0 = std::max<int32_t>(x, clip.l), x1 = std::min<int32_t>(x + g.W - 1, clip.r);
-    const int32_t y0 = std::max<int32_t>(y, clip.t), y1 = std::min<int32_t>(y + g.H - 1, clip.b);
+void draw_glyph(Frame* dest, const CLIPSTATE& clip, const FONTLAYER* layer, const FONTCHAR& g, int64_t x64,
+                int64_t y64, const Palette16* pal, bool opaque) {
+    const int64_t x0 = std::max<int64_t>(x64, clip.l), x1 = std::min<int64_t>(x64 + g.W - 1, clip.r);
+    const int64_t y0 = std::max<int64_t>(y64, clip.t), y1 = std::min<int64_t>(y64 + g.H - 1, clip.b);
     if (x0 > x1 || y0 > y1 || !layer->SPR || !layer->SPR->image) return;
+    // Inside the clip now, so the glyph's corner is within reach of 32 bits.
+    const int32_t x = (int32_t)x64, y = (int32_t)y64;
     const uint8_t* src = layer->SPR->image + g.OFFSET;
     if (dest->image) {
         const uint8_t* map = pal->col;
@@ -474,10 +480,10 @@ void DRAW_LINE_FRAGMENT(Frame* dest, PRINTSTRSTATE& state, int layer, const std:
                 const FONTLAYER* fl = font->LAYERS[layer];
                 if (reallydraw && fl && state.X <= clip->r) {
                     const FONTCHAR& g = fl->CHDATA[c];
-                    draw_glyph(dest, *clip, fl, g, state.X + g.OFFX, state.Y + g.OFFY - font->H, state.LOCALPAL,
+                    draw_glyph(dest, *clip, fl, g, (int64_t)state.X + g.OFFX, (int64_t)state.Y + g.OFFY - font->H, state.LOCALPAL,
                                layer == 1 && state.NOT_TRANSPARENT);
                 }
-                state.X += font->W[c];
+                state.X = wadd(state.X, font->W[c]);
                 break;
             }
             case LineItem::END: break;
@@ -514,8 +520,8 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
     state.INITIAL_BGCOLOR = state.BGCOLOR;
     state.INITIAL_NOT_TRANS = state.NOT_TRANSPARENT;
     state.CHARNUM = 0;
-    state.X = xpos + state.THEFONT->OFFSET.X;
-    state.Y = ypos + state.THEFONT->OFFSET.Y;
+    state.X = wadd(xpos, state.THEFONT->OFFSET.X);
+    state.Y = wadd(ypos, state.THEFONT->OFFSET.Y);
     state.STARTX = state.X;
     state.LEFTMARGIN = 0;
     state.RIGHTMARGIN = wide;
@@ -533,7 +539,7 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
         std::string line = LAYOUT_LINE_FRAGMENT(text, endchar, layout, lw, lh, wide, withtags, withnewlines);
         const int32_t fh = state.THEFONT->H;
         const bool visible = (int64_t)state.Y + lh > (int64_t)clip.t - fh && (int64_t)state.Y < (int64_t)clip.b + fh;
-        state.Y += lh;
+        state.Y = wadd(state.Y, lh);
         DRAW_LINE_FRAGMENT(dest, state, 0, line, visible);
         if (have_pending) {
             DRAW_LINE_FRAGMENT(dest, upper, 1, pending, pending_visible);
@@ -542,7 +548,7 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
         pending.swap(line);
         have_pending = true;
         pending_visible = visible;
-        upper.Y += lh;
+        upper.Y = wadd(upper.Y, lh);
     }
 }
 
@@ -602,8 +608,8 @@ namespace {
 PRINTSTRSTATE measuring_state(FONT* font, int32_t x, int32_t y, int32_t wide) {
     PRINTSTRSTATE st;
     st.THEFONT = st.INITIAL_FONT = font;
-    st.X = font->OFFSET.X + x;
-    st.Y = font->OFFSET.Y + y;
+    st.X = wadd(font->OFFSET.X, x);
+    st.Y = wadd(font->OFFSET.Y, y);
     st.RIGHTMARGIN = wide;
     return st;
 }
@@ -629,7 +635,7 @@ void TEXT_LAYOUT_DIMENSIONS(STRINGSIZE& retsize, const std::string& z, int32_t e
         const std::string line = LAYOUT_LINE_FRAGMENT(z, endchar, layout, lw, lh, wide, withtags, withnewlines);
         retsize.LINES++;
         widest = std::max(widest, lw);
-        st.Y += lh;
+        st.Y = wadd(st.Y, lh);
         DRAW_LINE_FRAGMENT(nullptr, st, 0, line, false);
         if (last) break;
     }
@@ -666,7 +672,7 @@ void FIND_TEXT_CHAR_POSITION(STRINGCHARPOS& retsize, const std::string& text, in
     TEXT_LAYOUT_DIMENSIONS(s, text, charnum, wide, GET_FONT(fontnum), withtags, true);
     retsize.CHARNUM = charnum;
     retsize.EXACTHIT = true;
-    retsize.POS = {s.LASTW, s.H - s.LASTH};
+    retsize.POS = {s.LASTW, wadd(s.H, -s.LASTH)};
     retsize.H = s.FINALFONT ? s.FINALFONT->H : 0;
     retsize.LINEH = s.LASTH;
 }
@@ -683,7 +689,7 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
     while (st.CHARNUM < len && !found) {
         PRINTSTRSTATE layout = st;
         const std::string line = LAYOUT_LINE_FRAGMENT(z, len, layout, lw, lh, wide, withtags, withnewlines, true);
-        st.Y += lh;
+        st.Y = wadd(st.Y, lh);
         for (size_t i = 0; i < line.size() && !found;) {
             const LineItem it = read_item(line, i);
             i += it.len;
@@ -697,10 +703,10 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
             } else if (pending) {
                 found = true;
             } else {
-                st.X += st.THEFONT->W[it.ch];
+                st.X = wadd(st.X, st.THEFONT->W[it.ch]);
                 if (seeky < st.Y && seekx < st.X) {
                     retsize.EXACTHIT = true;
-                    st.X -= st.THEFONT->W[it.ch];
+                    st.X = wadd(st.X, -st.THEFONT->W[it.ch]);
                     found = true;
                 } else {
                     st.CHARNUM++;
@@ -722,7 +728,7 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
     }
     retsize.CHARNUM = found ? st.CHARNUM : std::min(st.CHARNUM, len);
     if (!found) retsize.EXACTHIT = false;
-    retsize.POS = {st.X, st.Y - st.THEFONT->H};
+    retsize.POS = {st.X, wadd(st.Y, -st.THEFONT->H)};
     retsize.H = st.THEFONT->H;
     retsize.LINEH = lh;
 }

@@ -211,15 +211,59 @@ Frame* fake_image(const std::string& path) {
         return f;
     }
     if (path == "/data/odd.bmp") return FRAME_NEW(30, 48, 1, true);
+    if (path == "/data/font/66.bmp") return FRAME_NEW(200, 4, 1, true);
+    if (path == "/data/cells126.bmp" || path == "/data/cells128.bmp") {  // inked cells of 126 or 128 by 2
+        const int cw = path == "/data/cells126.bmp" ? 126 : 128;
+        Frame* f = FRAME_NEW(16 * cw, 32, 1, true);
+        for (int i = 0; i < 16 * cw * 32; i++) f->image[i] = 1;
+        return f;
+    }
     return nullptr;
 }
 
-TEST(Fonts, FontsFromImageFiles) {
-    font_hooks.finddatafile = [](const std::string& name) { return name == "font/65.bmp" ? "/data/" + name : std::string(); };
+// The image hooks serve fake_image and find only the one engine data file
+// named; the result is the built-in font to fall back on.
+FONT* use_fake_images(const char* found) {
+    static std::string only;
+    only = found;
+    font_hooks.finddatafile = [](const std::string& name) { return name == only ? "/data/" + name : std::string(); };
     font_hooks.load_image_8bit = fake_image;
     std::vector<int32_t> data = blank_font_data();
     GETDEFAULTFONT(data.data());
-    FONT* fallback = FONT_LOADOLD1BIT(data.data());
+    return FONT_LOADOLD1BIT(data.data());
+}
+
+// Glyph sizes are signed bytes: images too large for them are refused, and a
+// glyph too large for an outline gets none, instead of pixels written outside
+// the outline layer.
+TEST(Fonts, GlyphsTooLargeForTheirSizeFields) {
+    FONT* fallback = use_fake_images("font/66.bmp");
+    FONT* bmps = FONT_LOADBMPS("font", fallback);
+    ASSERT_NE(bmps, nullptr);
+    EXPECT_EQ(bmps->W[66], 8) << "a 200-pixel glyph image takes the fallback's glyph";
+    EXPECT_EQ(glyph_ink(bmps->LAYERS[1], 66), glyph_ink(fallback->LAYERS[1], 66));
+    FONT_UNLOAD(&bmps);
+    FONT_UNLOAD(&fallback);
+
+    {
+        Reports reports;
+        EXPECT_EQ(FONT_LOAD_16X16("/data/cells128.bmp"), nullptr);
+    }
+    FONT* wide = FONT_LOAD_16X16("/data/cells126.bmp");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->LAYERS[1]->CHDATA[65].W, 126);
+    FONT* edged = FONT_CREATE_EDGED(wide);
+    ASSERT_NE(edged, nullptr);
+    EXPECT_EQ(edged->LAYERS[0]->CHDATA[65].W, 0);
+    EXPECT_EQ(edged->LAYERS[0]->CHDATA[65].H, 0);
+    EXPECT_EQ(edged->W[65], 126);
+    FONT_UNLOAD(&edged);
+    FONT_UNLOAD(&wide);
+    font_hooks = {};
+}
+
+TEST(Fonts, FontsFromImageFiles) {
+    FONT* fallback = use_fake_images("font/65.bmp");
 
     FONT* bmps = FONT_LOADBMPS("font", fallback);
     ASSERT_NE(bmps, nullptr);

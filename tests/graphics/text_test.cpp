@@ -163,6 +163,37 @@ TEST(Layout, WrappingRules) {
     EXPECT_EQ(lay_out("abc\nde", 999999, true, false)[0].width, 48);
 }
 
+// Margins and positions come from game texts: the pen arithmetic wraps as
+// 32-bit integers do instead of overflowing, and every line still takes at
+// least one character, so the layout ends.
+TEST(Layout, ExtremeMarginsAndPositionsWrapWithoutOverflow) {
+    TextWorld world(64, 40);
+    const std::string words = "aaaa aaaa aaaa aaaa aaaa aaaa";
+    const std::string texts[] = {
+        "${LM2147483647}" + words,
+        "${LM-2147483648}" + words,
+        "${RM-2147483648}" + words,
+        "${RM2147483647}" + words,
+        "${LM2147483647}${RM-2147483647}" + words + "\n" + words,
+    };
+    for (const std::string& z : texts) {
+        const std::vector<LaidLine> lines = lay_out(z, 40);
+        EXPECT_LT(lines.size(), 100u) << z;
+        for (const LaidLine& l : lines) EXPECT_FALSE(l.chars.empty()) << z;
+        const XYPAIR size = TEXTSIZE(z, 40, 0, true, 0);
+        EXPECT_EQ(size.Y, 10 * (int32_t)lines.size()) << z;
+        STRINGCHARPOS pos;
+        FIND_POINT_IN_TEXT(pos, 30, 15, z, 40, INT32_MAX - 4, INT32_MAX - 4);
+        FIND_TEXT_CHAR_POSITION(pos, z, 20, 40, 0, true, 0);
+        for (int32_t at : {INT32_MAX - 3, INT32_MIN + 2}) {
+            PRINTSTRSTATE st;
+            st.THEFONT = GET_FONT(1);
+            st.FGCOLOR = 1;
+            RENDER_TEXT(world.page(), st, z, 999999, at, at, 40, true, true);
+        }
+    }
+}
+
 TEST(Layout, FontTagRaisesTheLine) {
     TextWorld world;
     // A taller font in the spare slot for this test only.
