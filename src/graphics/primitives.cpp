@@ -198,9 +198,9 @@ void DRAWBOX(Frame* dest, int32_t x, int32_t y, int32_t w, int32_t h, int32_t co
     if (w == 0 || h == 0) return;
     const int32_t tx = std::min(thickness, w), ty = std::min(thickness, h);
     RECTANGLE(dest, x, y, w, ty, col);
-    if (ty < h) RECTANGLE(dest, x, y + h - ty, w, ty, col);
+    if (ty < h) RECTANGLE(dest, x, wrap_sub(wrap_add(y, h), ty), w, ty, col);
     RECTANGLE(dest, x, y, tx, h, col);
-    if (tx < w) RECTANGLE(dest, x + w - tx, y, tx, h, col);
+    if (tx < w) RECTANGLE(dest, wrap_sub(wrap_add(x, w), tx), y, tx, h, col);
 }
 
 void DRAWBOX(int32_t x, int32_t y, int32_t w, int32_t h, int32_t col, int32_t thickness, int page) {
@@ -209,10 +209,10 @@ void DRAWBOX(int32_t x, int32_t y, int32_t w, int32_t h, int32_t col, int32_t th
 
 void DRAWCUBE(Frame* dest, RECTTYPE rect, XYPAIR off, int32_t col, int32_t thickness) {
     DRAWBOX(dest, rect.X, rect.Y, rect.WIDE, rect.HIGH, col, thickness);
-    DRAWBOX(dest, rect.X + off.X, rect.Y + off.Y, rect.WIDE, rect.HIGH, col, thickness);
-    const int32_t x2 = rect.X + rect.WIDE - 1, y2 = rect.Y + rect.HIGH - 1;
+    DRAWBOX(dest, wrap_add(rect.X, off.X), wrap_add(rect.Y, off.Y), rect.WIDE, rect.HIGH, col, thickness);
+    const int32_t x2 = wrap_sub(wrap_add(rect.X, rect.WIDE), 1), y2 = wrap_sub(wrap_add(rect.Y, rect.HIGH), 1);
     const XYPAIR corners[] = {{rect.X, rect.Y}, {rect.X, y2}, {x2, rect.Y}, {x2, y2}};
-    for (const XYPAIR& p : corners) DRAWLINE(dest, p.X, p.Y, p.X + off.X, p.Y + off.Y, col);
+    for (const XYPAIR& p : corners) DRAWLINE(dest, p.X, p.Y, wrap_add(p.X, off.X), wrap_add(p.Y, off.Y), col);
 }
 
 void DRAWANTS(Frame* dest, int32_t x, int32_t y, int32_t wide, int32_t high, int32_t color) {
@@ -224,7 +224,7 @@ void DRAWANTS(Frame* dest, int32_t x, int32_t y, int32_t wide, int32_t high, int
     int32_t current = 0;
     // Phase 0 skips, 1 and 2 pick a colour; a negative sum keeps the last pick.
     auto phase_colour = [&](int64_t i, bool& draw) {
-        const int64_t phase = (i + x + y + ticks) % 3;
+        const int64_t phase = ((int64_t)i + x + y + ticks) % 3;
         draw = phase != 0;
         if (phase == 1) current = cols[0];
         if (phase == 2) current = cols[1];
@@ -234,15 +234,15 @@ void DRAWANTS(Frame* dest, int32_t x, int32_t y, int32_t wide, int32_t high, int
         bool draw;
         const int32_t c = phase_colour(i, draw);
         if (!draw) continue;
-        PUTPIXEL(dest, x, y + i, c);
-        if (wide >= 1) PUTPIXEL(dest, x + wide - 1, y + i, c);
+        PUTPIXEL(dest, x, wrap_add(y, i), c);
+        if (wide >= 1) PUTPIXEL(dest, wrap_sub(wrap_add(x, wide), 1), wrap_add(y, i), c);
     }
     for (int32_t i = 0; i <= std::max(wide - 1, 0); i++) {
         bool draw;
         const int32_t c = phase_colour(i, draw);
         if (!draw) continue;
-        PUTPIXEL(dest, x + i, y, c);
-        if (high >= 1) PUTPIXEL(dest, x + i, y + high - 1, c);
+        PUTPIXEL(dest, wrap_add(x, i), y, c);
+        if (high >= 1) PUTPIXEL(dest, wrap_add(x, i), wrap_sub(wrap_add(y, high), 1), c);
     }
 }
 
@@ -341,8 +341,8 @@ void FUZZYRECT(int32_t x, int32_t y, int32_t w, int32_t h, int32_t c, int page, 
 void ANTIFUZZYRECT(Frame* fr, RECTTYPE rect, int32_t col, int32_t fuzzfactor, int32_t zoom) {
     FUZZYRECT(fr, 0, 0, 999999, rect.Y, col, fuzzfactor, true, zoom);
     FUZZYRECT(fr, 0, rect.Y, rect.X, rect.HIGH, col, fuzzfactor, true, zoom);
-    FUZZYRECT(fr, rect.X + rect.WIDE, rect.Y, 999999, rect.HIGH, col, fuzzfactor, true, zoom);
-    FUZZYRECT(fr, 0, rect.Y + rect.HIGH, 999999, 999999, col, fuzzfactor, true, zoom);
+    FUZZYRECT(fr, wrap_add(rect.X, rect.WIDE), rect.Y, 999999, rect.HIGH, col, fuzzfactor, true, zoom);
+    FUZZYRECT(fr, 0, wrap_add(rect.Y, rect.HIGH), 999999, 999999, col, fuzzfactor, true, zoom);
 }
 
 void DRAW_BACKGROUND(Frame* dest, int32_t bgcolor, int32_t& chequer_scroll, int32_t x, int32_t y,

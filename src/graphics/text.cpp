@@ -68,10 +68,6 @@ void PRINTSTRSTATE::DUPLICATE_FROM(const PRINTSTRSTATE& o) {
 
 namespace {
 
-// Pen and margin arithmetic wraps as 32-bit integers do: margins and
-// positions come from game texts and may be anything.
-int32_t wadd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
-
 void put16(std::string& out, int32_t v) {
     const uint16_t u = (uint16_t)v;
     out += (char)(u & 0xFF);
@@ -208,6 +204,8 @@ int32_t PARSE_TAG(const std::string& z, int32_t offset, std::string& action, int
     return (int32_t)close;
 }
 
+// Pen and margin arithmetic wraps (wrap_add): margins and positions come
+// from game texts and may be anything.
 std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTRSTATE& st, int32_t& line_width,
                                  int32_t& line_height, int32_t wide, bool withtags, bool withnewlines,
                                  bool updatecharnum) {
@@ -289,8 +287,8 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             space_height = line_height;
         }
         const int32_t advance = st.THEFONT->W[ch];
-        st.X = wadd(st.X, advance);
-        if (st.X <= wadd(st.STARTX, st.RIGHTMARGIN)) {
+        st.X = wrap_add(st.X, advance);
+        if (st.X <= wrap_add(st.STARTX, st.RIGHTMARGIN)) {
             out += (char)ch;
             visible++;
             p++;
@@ -302,7 +300,7 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             out.resize(cut_taken ? std::min(cut_outlen, space_outlen) : space_outlen);
             if (space_pos < endchar) {
                 line_width = space_penx;
-                set_item(out, st, PSF_X, wadd(st.STARTX, st.LEFTMARGIN));
+                set_item(out, st, PSF_X, wrap_add(st.STARTX, st.LEFTMARGIN));
             } else {
                 line_width = cut_penx;
             }
@@ -314,7 +312,7 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
             out += (char)ch;
             p++;
         } else {
-            st.X = wadd(st.X, -advance);  // the character moves to the next line
+            st.X = wrap_add(st.X, -advance);  // the character moves to the next line
         }
         break;
     }
@@ -328,7 +326,7 @@ std::string LAYOUT_LINE_FRAGMENT(const std::string& z, int32_t endchar, PRINTSTR
         set_item(out, st, PSF_X, cut_penx);
     } else {
         line_width = st.X;
-        set_item(out, st, PSF_X, wadd(st.STARTX, st.LEFTMARGIN));
+        set_item(out, st, PSF_X, wrap_add(st.STARTX, st.LEFTMARGIN));
     }
     set_item(out, st, PSF_CHARNUM, p);
     return out;
@@ -483,7 +481,7 @@ void DRAW_LINE_FRAGMENT(Frame* dest, PRINTSTRSTATE& state, int layer, const std:
                     draw_glyph(dest, *clip, fl, g, (int64_t)state.X + g.OFFX, (int64_t)state.Y + g.OFFY - font->H, state.LOCALPAL,
                                layer == 1 && state.NOT_TRANSPARENT);
                 }
-                state.X = wadd(state.X, font->W[c]);
+                state.X = wrap_add(state.X, font->W[c]);
                 break;
             }
             case LineItem::END: break;
@@ -520,8 +518,8 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
     state.INITIAL_BGCOLOR = state.BGCOLOR;
     state.INITIAL_NOT_TRANS = state.NOT_TRANSPARENT;
     state.CHARNUM = 0;
-    state.X = wadd(xpos, state.THEFONT->OFFSET.X);
-    state.Y = wadd(ypos, state.THEFONT->OFFSET.Y);
+    state.X = wrap_add(xpos, state.THEFONT->OFFSET.X);
+    state.Y = wrap_add(ypos, state.THEFONT->OFFSET.Y);
     state.STARTX = state.X;
     state.LEFTMARGIN = 0;
     state.RIGHTMARGIN = wide;
@@ -539,7 +537,7 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
         std::string line = LAYOUT_LINE_FRAGMENT(text, endchar, layout, lw, lh, wide, withtags, withnewlines);
         const int32_t fh = state.THEFONT->H;
         const bool visible = (int64_t)state.Y + lh > (int64_t)clip.t - fh && (int64_t)state.Y < (int64_t)clip.b + fh;
-        state.Y = wadd(state.Y, lh);
+        state.Y = wrap_add(state.Y, lh);
         DRAW_LINE_FRAGMENT(dest, state, 0, line, visible);
         if (have_pending) {
             DRAW_LINE_FRAGMENT(dest, upper, 1, pending, pending_visible);
@@ -548,7 +546,7 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
         pending.swap(line);
         have_pending = true;
         pending_visible = visible;
-        upper.Y = wadd(upper.Y, lh);
+        upper.Y = wrap_add(upper.Y, lh);
     }
 }
 
@@ -608,8 +606,8 @@ namespace {
 PRINTSTRSTATE measuring_state(FONT* font, int32_t x, int32_t y, int32_t wide) {
     PRINTSTRSTATE st;
     st.THEFONT = st.INITIAL_FONT = font;
-    st.X = wadd(font->OFFSET.X, x);
-    st.Y = wadd(font->OFFSET.Y, y);
+    st.X = wrap_add(font->OFFSET.X, x);
+    st.Y = wrap_add(font->OFFSET.Y, y);
     st.RIGHTMARGIN = wide;
     return st;
 }
@@ -635,7 +633,7 @@ void TEXT_LAYOUT_DIMENSIONS(STRINGSIZE& retsize, const std::string& z, int32_t e
         const std::string line = LAYOUT_LINE_FRAGMENT(z, endchar, layout, lw, lh, wide, withtags, withnewlines);
         retsize.LINES++;
         widest = std::max(widest, lw);
-        st.Y = wadd(st.Y, lh);
+        st.Y = wrap_add(st.Y, lh);
         DRAW_LINE_FRAGMENT(nullptr, st, 0, line, false);
         if (last) break;
     }
@@ -672,7 +670,7 @@ void FIND_TEXT_CHAR_POSITION(STRINGCHARPOS& retsize, const std::string& text, in
     TEXT_LAYOUT_DIMENSIONS(s, text, charnum, wide, GET_FONT(fontnum), withtags, true);
     retsize.CHARNUM = charnum;
     retsize.EXACTHIT = true;
-    retsize.POS = {s.LASTW, wadd(s.H, -s.LASTH)};
+    retsize.POS = {s.LASTW, wrap_add(s.H, -s.LASTH)};
     retsize.H = s.FINALFONT ? s.FINALFONT->H : 0;
     retsize.LINEH = s.LASTH;
 }
@@ -689,7 +687,7 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
     while (st.CHARNUM < len && !found) {
         PRINTSTRSTATE layout = st;
         const std::string line = LAYOUT_LINE_FRAGMENT(z, len, layout, lw, lh, wide, withtags, withnewlines, true);
-        st.Y = wadd(st.Y, lh);
+        st.Y = wrap_add(st.Y, lh);
         for (size_t i = 0; i < line.size() && !found;) {
             const LineItem it = read_item(line, i);
             i += it.len;
@@ -703,10 +701,10 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
             } else if (pending) {
                 found = true;
             } else {
-                st.X = wadd(st.X, st.THEFONT->W[it.ch]);
+                st.X = wrap_add(st.X, st.THEFONT->W[it.ch]);
                 if (seeky < st.Y && seekx < st.X) {
                     retsize.EXACTHIT = true;
-                    st.X = wadd(st.X, -st.THEFONT->W[it.ch]);
+                    st.X = wrap_add(st.X, -st.THEFONT->W[it.ch]);
                     found = true;
                 } else {
                     st.CHARNUM++;
@@ -728,7 +726,7 @@ void FIND_POINT_IN_TEXT(STRINGCHARPOS& retsize, int32_t seekx, int32_t seeky, co
     }
     retsize.CHARNUM = found ? st.CHARNUM : std::min(st.CHARNUM, len);
     if (!found) retsize.EXACTHIT = false;
-    retsize.POS = {st.X, wadd(st.Y, -st.THEFONT->H)};
+    retsize.POS = {st.X, wrap_add(st.Y, -st.THEFONT->H)};
     retsize.H = st.THEFONT->H;
     retsize.LINEH = lh;
 }

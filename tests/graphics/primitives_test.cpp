@@ -88,6 +88,32 @@ TEST(Clip, SetclipWithoutAFrameIsReported) {
     EXPECT_TRUE(reports.saw("Trying to setclip with no Frame"));
 }
 
+// Positions come from game data: far edges and offsets wrap as 32-bit
+// integers instead of overflowing, and what lands off the Frame is cut.
+TEST(Boxes, FarCoordinatesWrapInsteadOfOverflowing) {
+    constexpr int32_t far = INT32_MAX - 2, near_min = INT32_MIN + 1;
+    primitive_hooks.tickcount = [] { return 5; };
+    struct Case {
+        const char* what;
+        void (*draw)(Frame*);
+    };
+    const Case cases[] = {
+        {"box", [](Frame* f) { DRAWBOX(f, far, far, 10, 10, 1, 2); }},
+        {"box flipped", [](Frame* f) { DRAWBOX(f, near_min, near_min, -10, -10, 1, 2); }},
+        {"cube", [](Frame* f) { DRAWCUBE(f, RECTTYPE{far, far, 10, 10}, XYPAIR{-5, -5}, 1); }},
+        {"ants", [](Frame* f) { DRAWANTS(f, far, far, 10, 10, 1); }},
+    };
+    for (const Case& c : cases) {
+        Blank page(8, 8);
+        c.draw(page.f);
+        EXPECT_TRUE(inked(page.f).empty()) << c.what;
+    }
+    Blank page(8, 8);
+    ANTIFUZZYRECT(page.f, RECTTYPE{far, far, 10, 10}, 1, 50);
+    EXPECT_EQ(COUNTCOLOR(page.f, 1), 32) << "the hole is off the Frame: all of it is stippled";
+    primitive_hooks = {};
+}
+
 TEST(Boxes, OutlinesAndThickness) {
     {
         Blank page(8, 8);
