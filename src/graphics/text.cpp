@@ -477,6 +477,8 @@ void DRAW_LINE_FRAGMENT(Frame* dest, PRINTSTRSTATE& state, int layer, const std:
                 if (layer == 1 && text_hooks.printchar) text_hooks.printchar(c, state.X, state.Y, state.FGCOLOR);
                 const FONTLAYER* fl = font->LAYERS[layer];
                 if (reallydraw && fl && state.X <= clip->r) {
+                    // A caller that draws a line itself may not have built the text palette yet.
+                    if (!state.LOCALPAL) BUILD_TEXT_PALETTE(state, font->PAL);
                     const FONTCHAR& g = fl->CHDATA[c];
                     draw_glyph(dest, *clip, fl, g, (int64_t)state.X + g.OFFX, (int64_t)state.Y + g.OFFY - font->H, state.LOCALPAL,
                                layer == 1 && state.NOT_TRANSPARENT);

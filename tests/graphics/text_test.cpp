@@ -316,6 +316,21 @@ TEST(Render, ThirtyTwoBitPagesGetTheShownColours) {
     frame_hooks.intpal = nullptr;
 }
 
+// A line drawn by a caller of its own, from a state that never went through
+// RENDER_TEXT, gets its text palette on first use instead of reading none.
+TEST(Render, ALineDrawnDirectlyBuildsItsPalette) {
+    const std::vector<int32_t> data = block_font();
+    TextWorld world(24, 10, data.data());
+    PRINTSTRSTATE st;
+    st.THEFONT = st.INITIAL_FONT = GET_FONT(0);
+    st.FGCOLOR = 6;
+    st.Y = 10;
+    DRAW_LINE_FRAGMENT(world.page(), st, 1, "AB", true);
+    EXPECT_EQ(colours_in(world.page(), 0, 0, 15, 7), (std::set<int>{6}));
+    EXPECT_EQ(st.X, 16);
+    ASSERT_NE(st.LOCALPAL, nullptr);
+}
+
 TEST(Render, TextFollowsTheClipOfItsPage) {
     const std::vector<int32_t> data = block_font();
     TextWorld world(40, 10, data.data());
