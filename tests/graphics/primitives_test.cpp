@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -340,6 +342,57 @@ TEST(Pixels, ReadReplaceCountAndErrors) {
     PAINTAT(nothing, 0, 0, 1);
     EXPECT_TRUE(reports.saw("PAINTAT:  NULL Frame.image"));
     FRAME_UNLOAD(&nothing);
+}
+
+// Frames of the wrong kind are reported with the exact message at its level
+// and left as they were.
+TEST(Pixels, WrongKindsOfFramesAreReportedAndLeftAlone) {
+    Surface* s8 = nullptr;
+    Surface* s32 = nullptr;
+    ASSERT_EQ(gfx_surfaceCreate_SW(4, 4, SF_8bit, SU_Source, &s8), 0);
+    ASSERT_EQ(gfx_surfaceCreate_SW(4, 4, SF_32bit, SU_Source, &s32), 0);
+    gfx_surfaceFill(0, nullptr, s8);
+    gfx_surfaceFill(0, nullptr, s32);
+    Frame* eight = FRAME_WITH_SURFACE(s8);
+    Frame* skewed = FRAME_WITH_SURFACE(s32);
+    skewed->pitch = s32->pitch + 1;
+    Frame* none = FRAME_NEW(4, 4, 1, false, false, false, true);
+    struct Case {
+        const char* message;
+        ErrorLevel level;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"PUTPIXEL: surf isn't 32bit", errShowError, [&] { PUTPIXEL(eight, 1, 1, 7); }},
+        {"PUTPIXEL: NULL image and surface", errShowError, [&] { PUTPIXEL(none, 1, 1, 7); }},
+        {"READPIXEL: surf isn't 32bit", errShowError, [&] { EXPECT_EQ(READPIXEL(eight, 1, 1), -1); }},
+        {"READPIXEL: NULL image and surface", errShowError, [&] { EXPECT_EQ(READPIXEL(none, 1, 1), -1); }},
+        {"DRAWLINE: surf not 32bit", errShowError, [&] { DRAWLINE(eight, 0, 0, 3, 3, 7); }},
+        {"DRAWLINE: mismatched pitch", errShowError, [&] { DRAWLINE(skewed, 0, 0, 3, 3, 7); }},
+        {"drawline: bad Frame", errShowBug, [&] { DRAWLINE(none, 0, 0, 3, 3, 7); }},
+        {"fuzzyrect: bad dest Frame", errShowBug, [&] { FUZZYRECT(none, 0, 0, 4, 4, 7, 50); }},
+        {"TRANS_RECTANGLE: 8-bit Surface backed Frame not supported", errShowBug,
+         [&] { TRANS_RECTANGLE(eight, RECTTYPE{0, 0, 4, 4}, RGBcolor{0xFFFFFFFFu}, 0.5); }},
+        {"REPLACECOLOR:  NULL Frame.image", errError, [&] { REPLACECOLOR(none, 0, 7); }},
+        {"REMAP_TO_PALETTE:  NULL Frame.image", errError,
+         [&] { REMAP_TO_PALETTE(none, std::vector<int32_t>(16, 7)); }},
+    };
+    for (const Case& c : cases) {
+        Reports reports;
+        c.call();
+        EXPECT_EQ(reports.all(), std::vector<std::string>{c.message});
+        EXPECT_EQ(reports.levels(c.level), 1) << c.message;
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++) {
+                EXPECT_EQ(s8->pixel8(x, y), 0) << c.message;
+                EXPECT_EQ(s32->pixel32(x, y).col, 0u) << c.message;
+            }
+    }
+    FRAME_UNLOAD(&none);
+    FRAME_UNLOAD(&skewed);
+    FRAME_UNLOAD(&eight);
+    gfx_surfaceDestroy_SW(&s32);
+    gfx_surfaceDestroy_SW(&s8);
 }
 
 TEST(Pixels, TranslucentRectanglesBlendTowardTheColour) {

@@ -331,6 +331,35 @@ TEST(Render, ALineDrawnDirectlyBuildsItsPalette) {
     ASSERT_NE(st.LOCALPAL, nullptr);
 }
 
+// A font marker naming no usable slot is reported and keeps the font in force.
+TEST(Render, BadFontMarkersAreReportedAndChangeNothing) {
+    TextWorld world;
+    auto font_marker = [](int32_t slot) {
+        std::string s(1, (char)TEXT_MARK_FONT);
+        for (int i = 0; i < 4; i++) s += (char)(((uint32_t)slot >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const struct {
+        int32_t slot;
+        const char* message;
+    } cases[] = {{-2, "draw_line_fragment: invalid font!"},
+                 {4, "draw_line_fragment: invalid font!"},
+                 {INT32_MIN, "draw_line_fragment: invalid font!"},
+                 {3, "draw_line_fragment: NULL font!"}};
+    for (const auto& c : cases) {
+        for (bool draw : {false, true}) {
+            PRINTSTRSTATE st;
+            st.THEFONT = st.INITIAL_FONT = GET_FONT(2);
+            Reports reports;
+            DRAW_LINE_FRAGMENT(draw ? world.page() : nullptr, st, 1, font_marker(c.slot) + "a", draw);
+            EXPECT_EQ(reports.all(), std::vector<std::string>{c.message}) << c.slot;
+            EXPECT_EQ(reports.levels(errShowBug), 1) << c.slot;
+            EXPECT_EQ(st.THEFONT, GET_FONT(2)) << c.slot;
+            EXPECT_EQ(st.X, 8) << c.slot;
+        }
+    }
+}
+
 TEST(Render, TextFollowsTheClipOfItsPage) {
     const std::vector<int32_t> data = block_font();
     TextWorld world(40, 10, data.data());
