@@ -628,6 +628,116 @@ TEST_F(SdlBackend, NoJoystickAnswersMissingAndWithoutFocusNotRead) {
     EXPECT_EQ(Io_get_joystick_state(-1, &state), 1);
 }
 
+// ---- Registration, window placement, caption, focus, shut-down ------------------------
+
+TEST_F(SdlBackend, TheSdlChoiceLoadsAndStartsThisBackend) {
+    const auto saved_load = SDL_STUFF.load;
+    const auto saved_order = GFX_CHOICES;
+    SET_DEFAULT_GFX_FUNCTION_PTRS();
+    gfx_sdl_register();
+    PREFER_GFX_BACKEND(&SDL_STUFF);
+    INIT_PREFERRED_GFX_BACKEND();
+    EXPECT_EQ(CURRENTGFXBACKEND, &SDL_STUFF);
+    EXPECT_EQ(Gfx_present, gfx_sdl_present);
+    EXPECT_EQ(Io_keybits, io_sdl_keybits);
+    EXPECT_NE(GFXBACKENDINFO.find("gfx_sdl \"SDL 1.2."), std::string::npos) << GFXBACKENDINFO;
+    EXPECT_EQ(window().W, 640);
+    Gfx_close();
+    UNLOAD_BACKEND(&SDL_STUFF);
+    SDL_STUFF.load = saved_load;
+    GFX_CHOICES = saved_order;
+}
+
+TEST_F(SdlBackend, WindowPlacementHintLastsUntilTheNextModeAndRestartsVideo) {
+    struct Case {
+        bool slave;
+        const char* var;
+        const char* value;
+    };
+    const Case cases[] = {{false, "SDL_VIDEO_CENTERED", "1"}, {true, "SDL_VIDEO_WINDOW_POS", "5,5"}};
+    for (const Case& c : cases) {
+        ScopedEnv centered("SDL_VIDEO_CENTERED", nullptr);
+        ScopedEnv pos("SDL_VIDEO_WINDOW_POS", nullptr);
+        static bool slave;
+        slave = c.slave;
+        gfx_sdl_hooks.running_as_slave = [] { return slave; };
+        Gfx_windowtitle("My Game");
+        start();  // the hint is given at start-up and cleared by the first mode
+        EXPECT_STREQ(getenv(c.var), "") << c.var;
+        Gfx_recenter_window_hint();
+        EXPECT_STREQ(getenv(c.var), c.value) << c.var;
+        EXPECT_TRUE(FORCE_VIDEO_RESET);
+        Gfx_setoption("zoom", "3");  // the video subsystem restarts
+        EXPECT_FALSE(FORCE_VIDEO_RESET);
+        EXPECT_STREQ(getenv(c.var), "") << c.var;
+        ASSERT_NE(SCREENSURFACE, nullptr);
+        EXPECT_EQ(window().W, 960);
+        // A window made from nothing gets the remembered caption.
+        char* title = nullptr;
+        SDL_WM_GetCaption(&title, nullptr);
+        EXPECT_STREQ(title, "My Game");
+        gfx_sdl_close();
+        EXPECT_EQ(SCREENSURFACE, nullptr);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+        reset_backend_state();
+    }
+    gfx_sdl_hooks.running_as_slave = nullptr;
+}
+
+void push_focus(bool gain) {
+    SDL_Event e{};
+    e.type = SDL_ACTIVEEVENT;
+    e.active.type = SDL_ACTIVEEVENT;
+    e.active.state = SDL_APPINPUTFOCUS;
+    e.active.gain = gain ? 1 : 0;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlBackend, LosingFocusWhileConfinedHandsThePointerBackWhereTheEngineHadIt) {
+    sdl_get_app_state = focused_app;
+    start();
+    Io_mouserect(0, 319, 0, 199);
+    Io_setmouse(100, 50);
+    push_focus(false);
+    Io_waitprocessing();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 100);
+
+    // Regaining it takes the pointer's place as the engine's.
+    SDL_WarpMouse(300, 200);
+    push_focus(true);
+    Io_waitprocessing();
+    EXPECT_EQ(PRIVATEMX, 300);
+    EXPECT_EQ(PRIVATEMY, 200);
+}
+
+TEST_F(SdlBackend, InputDebugLogsKeysTextSwitchAndTheQuit) {
+    start();
+    DEBUGGING_IO = true;
+    Io_enable_textinput(true);
+    Io_enable_textinput(false);
+    push_key(SDLK_a, true, 'a');
+    push_key(SDLK_a, false);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    read_keys();
+    EXPECT_TRUE(logged(log, "SDL_EnableUNICODE(1) = "));
+    EXPECT_TRUE(logged(log, "SDL_EnableUNICODE(0) = 1 (prev state)"));
+    EXPECT_TRUE(logged(log, "SDL_KEYDOWN 97 -> scan=30 (30) char=97 prev_keystate=0"));
+    EXPECT_TRUE(logged(log, "SDL_KEYUP 97 -> scan=30 (30) char=0 prev_keystate=3"));
+    EXPECT_TRUE(logged(log, "io_sdl_keybits returning:  key[30](30)=2"));
+    EXPECT_TRUE(logged(log, "SDL_QUIT"));
+}
+
+TEST_F(SdlBackend, WithoutWindowManagerInformationTheClipboardIsEmpty) {
+    start();
+    io_sdl_set_clipboard_text("never kept");
+    EXPECT_EQ(Io_get_clipboard_text(), nullptr);
+}
+
 // ---- A real X display -----------------------------------------------------------------------
 
 // The bounding box of the pixels of one colour.
@@ -683,6 +793,13 @@ TEST(SdlBackendOnX, AWhitePageShowsAsA640x400WhiteWindowInAScreenshot) {
     EXPECT_EQ(shot.w, 1024);
     EXPECT_EQ(box.x1 - box.x0 + 1, 640);
     EXPECT_EQ(box.y1 - box.y0 + 1, 400);
+
+    // The clipboard goes through the X display the window lives on.
+    Io_set_clipboard_text("QELMARIN clipboard");
+    char* text = Io_get_clipboard_text();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "QELMARIN clipboard");
+    free(text);
 
     gfx_sdl_close();
     reset_backend_state();
