@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/common.h"
+#include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files.h"
 #include "foundation/util.h"
@@ -208,21 +212,26 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) 
             }
             break;
     }
-    int fd = ::open(name.c_str(), flags, 0666);
+    // Opened without waiting: a pipe put where a game file should be would
+    // otherwise hang the open until something wrote to it. Only a regular
+    // file is kept, and it then blocks like any file again.
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0 && mode == Mode::binary && access == ACCESS_ANY) {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             access = ACCESS_READ;
             fmode = "rb";
         }
     }
     if (fd < 0) return open_error_number(errno);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        errno = EISDIR;
+        errno = folder ? EISDIR : ENXIO;
         return FILE_ERR_NOT_FOUND;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fp = ::fdopen(fd, fmode);
     if (!fp) {
         int err = errno;
@@ -557,8 +566,8 @@ void dump_openfiles() {
         }
         if (!present) continue;
         ++count;
-        // Logged by file number, the number the rest of the program knows.
-        _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i - 1,
+        // The label is the table entry plus one, so file number n shows as n + 2.
+        _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i + 1,
                      copy.name.c_str(), copy.hooked ? 1 : 0, copy.dirty ? 1 : 0,
                      copy.reported_error ? 1 : 0);
     }
@@ -653,6 +662,31 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
 
 FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t, int32_t) {
     return ENDS_WITH(filename, "_debug.txt") ? DONT_HOOK : HOOK;
+}
+
+bool CHANNEL_WAIT_FOR_MSG(IPCChannel& channel, const std::string& wait_for_prefix,
+                          std::string& line_in, int32_t timeout_ms) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    for (;;) {
+        if (!channel) {
+            DEBUG("channel_wait_for_msg: channel closed");
+            return false;
+        }
+        const bool got = channel_input_line(channel, line_in);
+        if (got) {
+            if (STARTS_WITH(line_in, wait_for_prefix)) return true;
+            DEBUG("warning: channel_wait_for_msg discarding message: " + line_in);
+        }
+        if (!channel) continue;  // reported as closed above
+        // Checked after every line too, so a peer that never stops talking
+        // cannot hold the wait past its time.
+        if (std::chrono::steady_clock::now() >= deadline) {
+            DEBUGINFO("channel_wait_for_msg timed out");
+            return false;
+        }
+        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 namespace {
