@@ -179,7 +179,17 @@ int32_t open_error_number(int err) {
 }
 
 // Opens the stream; on failure returns the result number and leaves errno.
+// A name with a 0 byte in it would reach the OS cut short at that byte and
+// name another file than the one asked for (and than the filter judged).
+bool is_os_path(const std::string& name) {
+    return name.find('\0') == std::string::npos;
+}
+
 int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) {
+    if (!is_os_path(name)) {
+        errno = EINVAL;
+        return FILE_ERR_NOT_FOUND;
+    }
     int flags = O_CLOEXEC;
     const char* fmode = "rb";
     switch (mode) {
@@ -600,16 +610,26 @@ void send_lump_modified_msg(const std::string& filename) {
     }
 }
 
+namespace {
+bool copy_paths(const std::string& source, const std::string& destination) {
+    if (is_os_path(source) && is_os_path(destination))
+        return copy_file_replacing(source, destination);
+    _throw_error(errError, nullptr, 0, "copyfile(%s, %s) failed: %s", source.c_str(),
+                 destination.c_str(), std::strerror(EINVAL));
+    return false;
+}
+}  // namespace
+
 bool copyfile(const std::string& source, const std::string& destination) {
     const FnOpenCallback filter = pfnLumpfileFilter.load();
-    if (!filter) return copy_file_replacing(source, destination);
+    if (!filter) return copy_paths(source, destination);
     const FilterActionEnum action = ask_filter(filter, destination);
     if (action == DENY) {
         _throw_error(errError, nullptr, 0, "copyfile(%s, %s) denied by filter", source.c_str(),
                      destination.c_str());
         return false;
     }
-    bool ok = copy_file_replacing(source, destination);
+    bool ok = copy_paths(source, destination);
     if (ok && action == HOOK) send_lump_modified_msg(destination);
     return ok;
 }
@@ -623,7 +643,10 @@ bool renamefile(const std::string& source, const std::string& destination) {
                      destination.c_str());
         return false;
     }
-    if (std::rename(source.c_str(), destination.c_str()) != 0) {
+    const bool renamed = is_os_path(source) && is_os_path(destination)
+                             ? std::rename(source.c_str(), destination.c_str()) == 0
+                             : (errno = EINVAL, false);
+    if (!renamed) {
         int err = errno;
         dump_openfiles();
         _throw_error(errShowError, nullptr, 0, "rename(%s, %s) failed: %s", source.c_str(),

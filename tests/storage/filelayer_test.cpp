@@ -145,6 +145,40 @@ TEST(OpenFile, APipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(got.whole, "");
 }
 
+// A name with a 0 byte in it (a script can build one) must not reach the file
+// named by its first part.
+TEST(OpenFile, NamesHoldingAZeroByteReachNoFile) {
+    TempDir dir;
+    const std::string there = dir.file("there.bin");
+    write_file(there, std::string_view("kept"));
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        int32_t flags;
+    };
+    const Case cases[] = {
+        {there + "\0.tmp"s, FOR_BINARY | ACCESS_READ},
+        {there + "\0.tmp"s, FOR_BINARY | ACCESS_WRITE},
+        {there + "\0"s, FOR_OUTPUT},
+        {dir.file("new.bin") + "\0x"s, FOR_BINARY},
+    };
+    for (const Case& c : cases) {
+        int32_t fh = 5;
+        EXPECT_EQ(OPENFILE(c.name, c.flags, fh), 2) << hex(c.flags);
+        EXPECT_EQ(fh, 0);
+    }
+    EXPECT_FALSE(file_exists(dir.file("new.bin")));
+    ReportCatcher reports;
+    EXPECT_FALSE(copyfile(there + "\0x"s, dir.file("copy.bin")));
+    EXPECT_FALSE(copyfile(there, dir.file("copy.bin") + "\0x"s));
+    EXPECT_FALSE(file_exists(dir.file("copy.bin")));
+    EXPECT_EQ(reports.count(errError, "copyfile(" + there), 2) << reports.all();
+    EXPECT_FALSE(renamefile(there, dir.file("moved.bin") + "\0x"s));
+    EXPECT_FALSE(file_exists(dir.file("moved.bin")));
+    EXPECT_EQ(reports.count(errShowError, "rename(" + there), 1) << reports.all();
+    EXPECT_EQ(read_text(there), "kept");
+}
+
 TEST(OpenFile, ModesCreateTruncateAndKeepAsDocumented) {
     TempDir dir;
     struct Case {
