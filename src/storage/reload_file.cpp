@@ -1,0 +1,781 @@
+// The RELOAD file: a 13-byte header, the root record with every descendant
+// nested inside it, and the string table at the end. Loading may leave the
+// children of each node in the file until something asks for them; saving
+// goes through a ".tmp" file renamed over the target.
+//
+// Every count, length and size read from a file is checked against the bytes
+// that can hold it before it is used, and the readers work with an explicit
+// stack, so no file (however damaged or deeply nested) can make them read out
+// of bounds, allocate without limit or overflow the call stack.
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "storage/reload.h"
+#include "storage/reload_internal.h"
+
+namespace RELOAD {
+
+using namespace detail;
+
+namespace {
+
+constexpr uint32_t kReadWindow = 65536;
+// After a jump (a skipped subtree, delayed children) only a record head or two
+// is wanted: a short read, and the full window once reading goes on in order.
+constexpr uint32_t kJumpRead = 4096;
+constexpr int32_t kHeaderSize = 13;
+constexpr int64_t kStringTableField = 9;
+// The smallest record: size field, one-byte name id, type byte, one-byte count.
+constexpr int64_t kMinRecord = 7;
+constexpr double kSlowSeconds = 0.1;
+
+using Clock = std::chrono::steady_clock;
+
+std::string millis_since(Clock::time_point t0, double* seconds) {
+    *seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return std::to_string(std::llround(*seconds * 1000.0)) + "ms";
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+bool refill(ReloadFile* f) {
+    if (f->pos < 0 || f->pos >= f->size) return false;
+    bool in_order = f->buflen > 0 && f->pos == f->bufstart + f->buflen;
+    // In order, the stream already stands where the last read ended.
+    if (!in_order && std::fseek(f->fp, static_cast<long>(f->pos), SEEK_SET) != 0) return false;
+    size_t got = std::fread(f->buf.get(), 1, in_order ? kReadWindow : kJumpRead, f->fp);
+    f->bufstart = f->pos;
+    f->buflen = static_cast<uint32_t>(got);
+    return got > 0;
+}
+
+inline int read_byte(ReloadFile* f) {
+    if (f->pos >= f->limit) {
+        f->overrun = true;
+        return -1;
+    }
+    int64_t off = f->pos - f->bufstart;
+    if (off < 0 || off >= f->buflen) {
+        if (!refill(f)) {
+            f->overrun = true;
+            return -1;
+        }
+        off = 0;
+    }
+    f->pos++;
+    return f->buf[off];
+}
+
+// Exactly n bytes, or false (with `overrun`) when fewer remain before `limit`.
+bool read_bytes(ReloadFile* f, void* dst, int64_t n) {
+    if (n < 0 || n > f->limit - f->pos) {
+        f->overrun = true;
+        return false;
+    }
+    auto* out = static_cast<uint8_t*>(dst);
+    while (n > 0) {
+        int64_t off = f->pos - f->bufstart;
+        if (off < 0 || off >= f->buflen) {
+            if (!refill(f)) {
+                f->overrun = true;
+                return false;
+            }
+            off = 0;
+        }
+        int64_t take = std::min<int64_t>(n, f->buflen - off);
+        std::memcpy(out, f->buf.get() + off, static_cast<size_t>(take));
+        out += take;
+        f->pos += take;
+        n -= take;
+    }
+    return true;
+}
+
+// Whether n bytes at the position lie both before `limit` and in the window.
+inline bool in_window(const ReloadFile* f, int64_t n) {
+    return f->pos + n <= f->limit && f->pos >= f->bufstart && f->pos + n <= f->bufstart + f->buflen;
+}
+
+// Little-endian fixed-width integer of `width` bytes, sign-extended.
+inline bool read_signed(ReloadFile* f, int width, int64_t* v) {
+    uint8_t tmp[8];
+    const uint8_t* b = tmp;
+    if (in_window(f, width)) {
+        b = f->buf.get() + (f->pos - f->bufstart);
+        f->pos += width;
+    } else if (!read_bytes(f, tmp, width)) {
+        return false;
+    }
+    uint64_t u = 0;
+    for (int i = width - 1; i >= 0; --i) u = (u << 8) | b[i];
+    if (width < 8 && (b[width - 1] & 0x80)) u |= ~uint64_t{0} << (8 * width);
+    *v = static_cast<int64_t>(u);
+    return true;
+}
+
+inline int64_t read_vli(ReloadFile* f) {
+    // Most ids, counts and lengths fit the first byte.
+    if (in_window(f, 1)) {
+        uint8_t b = f->buf[f->pos - f->bufstart];
+        if (!(b & 0x80)) {
+            f->pos++;
+            return (b & 0x40) ? ~static_cast<int64_t>(b & 0x3F) : static_cast<int64_t>(b & 0x3F);
+        }
+    }
+    int b = read_byte(f);
+    if (b < 0) return 0;
+    bool negative = b & 0x40;
+    uint64_t m = static_cast<uint64_t>(b & 0x3F);
+    int shift = 6;
+    while (b & 0x80) {
+        b = read_byte(f);
+        if (b < 0) return 0;
+        if (shift < 64) {
+            m |= static_cast<uint64_t>(b & 0x7F) << shift;
+            shift += 7;
+        }
+    }
+    return static_cast<int64_t>(negative ? ~m : m);
+}
+
+struct RecordHead {
+    int64_t at;     // where the size field is
+    int64_t start;  // just after the size field
+    int64_t end;    // start + size
+    int32_t count;  // children stored in the file
+};
+
+std::string gosh(int64_t read, int64_t size) {
+    return "GOSH-diddly-DARN-it! Why did we read " + std::to_string(read) + " bytes instead of " +
+           std::to_string(size) + "!?";
+}
+
+// Reads the fields of one record, up to but not including its children; the
+// record must end by outer_end. Null (logged) when the record is damaged.
+NODE* read_head(ReloadFile* f, DOC* doc, int64_t outer_end, RecordHead& h) {
+    f->limit = outer_end;
+    f->overrun = false;
+    h.at = f->pos;
+    int64_t size;
+    if (!read_signed(f, 4, &size)) {
+        log_debug("LoadNode: node @" + std::to_string(h.at) + " is cut short");
+        return nullptr;
+    }
+    h.start = f->pos;
+    if (size < 0 || size > outer_end - h.start) {
+        log_debug("LoadNode: node @" + std::to_string(h.start) + " claims " + std::to_string(size) +
+                  " bytes where " + std::to_string(outer_end - h.start) + " remain");
+        return nullptr;
+    }
+    h.end = h.start + size;
+    f->limit = h.end;
+
+    NODE* node = new_node(doc);
+    if (!node) return nullptr;
+    auto fail = [&](const std::string& msg) -> NODE* {
+        log_debug(msg);
+        FREENODE(node);
+        return nullptr;
+    };
+    auto overrun = [&]() { return fail(gosh(f->pos - h.start + 1, size)); };
+
+    auto id = static_cast<int16_t>(static_cast<uint16_t>(read_vli(f) & 0xFFFF));
+    if (f->overrun) return overrun();
+    if (id < 0 || id >= doc->NUMSTRINGS) log_debug("Node has invalid name: #" + std::to_string(id));
+    else set_node_name(node, id);
+
+    int code = read_byte(f);
+    if (code < 0) code = 255;
+    int64_t num;
+    switch (code) {
+        case 0: break;
+        case 1: case 2: case 3: case 4: {
+            static constexpr int widths[] = {0, 1, 2, 4, 8};
+            if (!read_signed(f, widths[code], &num)) return fail(gosh(f->pos - h.start + widths[code], size));
+            node->NODETYPE = RLTINT;
+            node->NUM = num;
+            break;
+        }
+        case 5: {
+            if (!read_signed(f, 8, &num)) return fail(gosh(f->pos - h.start + 8, size));
+            node->NODETYPE = RLTFLOAT;
+            std::memcpy(&node->FLO, &num, sizeof(double));
+            break;
+        }
+        case 6: {
+            int64_t len = read_vli(f);
+            if (f->overrun) return overrun();
+            if (len < 0 || len > f->limit - f->pos) return fail(gosh(f->pos - h.start + len, size));
+            char* buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(len) + 1, doc));
+            if (!buf) return fail("LoadNode: no memory for a string of " + std::to_string(len) + " bytes");
+            node->NODETYPE = RLTSTRING;
+            node->STR = buf;
+            node->STRSIZE = static_cast<int32_t>(len);
+            read_bytes(f, buf, len);
+            break;
+        }
+        default: return fail("unknown node type " + std::to_string(code));
+    }
+
+    auto count = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(read_vli(f))));
+    if (f->overrun) return overrun();
+    if (count < 0 || count > (h.end - f->pos) / kMinRecord)
+        return fail("LoadNode: node @" + std::to_string(h.start) + " claims " + std::to_string(count) +
+                    " children, more than its " + std::to_string(size) + " bytes can hold");
+    node->NUMCHILDREN = count;
+    h.count = count;
+    return node;
+}
+
+void leave_children_in_file(ReloadFile* f, NODE* node, const RecordHead& h) {
+    node->FILELOC = static_cast<int32_t>(f->pos);
+    node->FLAGS |= NODE_CHILDREN_IN_FILE;
+    seek_reload_file(f, h.end);
+}
+
+// Reads `total` child records of `top` from the file's position: one level
+// when the document delays loading and `force` is off, otherwise whole
+// subtrees. `top_at` is the position the failure messages name for `top`;
+// with `check_end`, `top`'s record must end exactly at `top_end`. On failure
+// everything read stays attached under `top` for the caller to drop.
+bool read_children(ReloadFile* f, DOC* doc, NODE* top, int32_t total, int64_t top_at, int64_t top_end,
+                   bool check_end, bool force) {
+    struct Level {
+        NODE* node;
+        int64_t at;
+        int64_t end;
+        int32_t total;
+        int32_t done;
+        bool check;
+    };
+    const bool one_level = doc->DELAYLOADING && !force;
+    std::vector<Level> stack{{top, top_at, top_end, total, 0, check_end}};
+    // Each level from `from` down names the child it was reading; the child
+    // being read at `from` is index done, the others had already counted theirs.
+    auto log_failure = [&](size_t from, bool reading_at_from) {
+        for (size_t i = from + 1; i-- > 0;) {
+            int32_t index = stack[i].done - ((i == from && reading_at_from) ? 0 : 1);
+            log_debug("LoadNode: node @" + std::to_string(stack[i].at) + " child " + std::to_string(index) +
+                      " node load failed");
+        }
+    };
+    top->NUMCHILDREN = 0;
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.done < level.total) {
+            RecordHead h;
+            NODE* child = read_head(f, doc, level.end, h);
+            if (!child) {
+                log_failure(stack.size() - 1, true);
+                return false;
+            }
+            link_last_child(level.node, child);
+            level.done++;
+            if (one_level) {
+                leave_children_in_file(f, child, h);
+                continue;
+            }
+            if (h.count == 0) {
+                // A leaf ends here; no level of its own needed.
+                if (f->pos != h.end) {
+                    log_debug(gosh(f->pos - h.start, h.end - h.start));
+                    log_failure(stack.size() - 1, false);
+                    return false;
+                }
+                continue;
+            }
+            child->NUMCHILDREN = 0;
+            stack.push_back({child, h.start, h.end, h.count, 0, true});
+        } else {
+            if (level.check && f->pos != level.end) {
+                log_debug(gosh(f->pos - level.at, level.end - level.at));
+                if (stack.size() > 1) log_failure(stack.size() - 2, false);
+                return false;
+            }
+            stack.pop_back();
+        }
+    }
+    return true;
+}
+
+// ---- Writing --------------------------------------------------------------------
+
+bool write_at(BUFFEREDFILE* bf, uint32_t pos, const void* data, size_t n) {
+    if (n == 0) return true;
+    if (std::fseek(bf->FH, static_cast<long>(pos), SEEK_SET) != 0 || std::fwrite(data, 1, n, bf->FH) != n) {
+        bf->FAILED = true;
+        return false;
+    }
+    return true;
+}
+
+// In 64 bits: near the end of the 32-bit range the sum would wrap.
+inline uint64_t window_end(const BUFFEREDFILE* bf) { return uint64_t{bf->BUFSTART} + BUFFEREDFILE_SIZE; }
+
+void flush_buffer(BUFFEREDFILE* bf) {
+    if (bf->LEN > bf->BUFSTART) write_at(bf, bf->BUFSTART, bf->BUF.get(), bf->LEN - bf->BUFSTART);
+    bf->BUFSTART = bf->LEN;
+}
+
+// The buffer may hold stale bytes between LEN and a POS that a seek moved past it.
+inline void zero_gap(BUFFEREDFILE* bf) {
+    if (bf->POS > bf->LEN && bf->LEN >= bf->BUFSTART)
+        std::memset(bf->BUF.get() + (bf->LEN - bf->BUFSTART), 0, bf->POS - bf->LEN);
+}
+
+inline void put(BUFFEREDFILE* bf, const void* data, uint32_t n) {
+    if (bf->POS >= bf->BUFSTART && bf->POS <= bf->LEN && uint64_t{bf->POS} - bf->BUFSTART + n <= BUFFEREDFILE_SIZE &&
+        bf->POS <= UINT32_MAX - n) {
+        std::memcpy(bf->BUF.get() + (bf->POS - bf->BUFSTART), data, n);
+        bf->POS += n;
+        if (bf->POS > bf->LEN) bf->LEN = bf->POS;
+        return;
+    }
+    BUFFERED_WRITE(bf, data, n);
+}
+
+inline void put32(BUFFEREDFILE* bf, uint32_t v) {
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    put(bf, b, 4);
+}
+
+inline void put_le(BUFFEREDFILE* bf, uint64_t v, int width) {
+    uint8_t b[8];
+    for (int i = 0; i < width; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    put(bf, b, static_cast<uint32_t>(width));
+}
+
+inline void put_vli(BUFFEREDFILE* bf, int64_t value) {
+    uint8_t b[10];
+    uint64_t m = value < 0 ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    b[0] = static_cast<uint8_t>((m & 0x3F) | (value < 0 ? 0x40 : 0));
+    m >>= 6;
+    uint32_t n = 1;
+    while (m) {
+        b[n - 1] |= 0x80;
+        b[n++] = static_cast<uint8_t>(m & 0x7F);
+        m >>= 7;
+    }
+    put(bf, b, n);
+}
+
+inline bool name_writable(const NODE* n) { return n->NAMENUM >= 0; }
+
+NODE* next_writable(NODE* n) {
+    while (n && !name_writable(n)) n = n->NEXTSIB;
+    return n;
+}
+
+// The provisional sweep for the children of one node. Done as the writer
+// reaches each parent, it makes the same decisions as a separate pre-order
+// sweep (each rests only on the child's own child count) in the same pass.
+void sweep_children(NODE* n) {
+    for (NODE* c = n->CHILDREN; c;) {
+        NODE* next = c->NEXTSIB;
+        if (c->FLAGS & NODE_PROVISIONAL) {
+            c->FLAGS &= ~NODE_PROVISIONAL;
+            if (c->NUMCHILDREN == 0) FREENODE(c);
+        }
+        c = next;
+    }
+}
+
+// Writes one record with its subtree, sweeping provisional nodes on the way
+// when asked; false when a delayed subtree could not be read from the source
+// file (what it has is written, the save must not stand).
+bool write_tree(NODE* top, BUFFEREDFILE* bf, bool sweep) {
+    struct Open {
+        NODE* node;
+        uint32_t sizepos;
+        NODE* next;
+    };
+    bool loads_ok = true;
+    std::vector<Open> stack;
+    auto begin = [&](NODE* n) {
+        if ((n->FLAGS & NODE_CHILDREN_IN_FILE) && !LOADNODE(n, true)) loads_ok = false;
+        if (sweep) sweep_children(n);
+        uint32_t sizepos = bf->POS;
+        put32(bf, 0);
+        int32_t id = n->NAMENUM;
+        if (id < 0) {
+            report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
+            id = 0;
+        }
+        put_vli(bf, id);
+        switch (n->NODETYPE) {
+            case RLTINT: {
+                int64_t v = n->NUM;
+                int code = v >= -128 && v <= 127 ? 1 : v >= -32768 && v <= 32767 ? 2 : v >= INT32_MIN && v <= INT32_MAX ? 3 : 4;
+                static constexpr int widths[] = {0, 1, 2, 4, 8};
+                uint8_t c = static_cast<uint8_t>(code);
+                put(bf, &c, 1);
+                put_le(bf, static_cast<uint64_t>(v), widths[code]);
+                break;
+            }
+            case RLTFLOAT: {
+                uint8_t c = 5;
+                uint64_t bits;
+                std::memcpy(&bits, &n->FLO, sizeof bits);
+                put(bf, &c, 1);
+                put_le(bf, bits, 8);
+                break;
+            }
+            case RLTSTRING: {
+                uint8_t c = 6;
+                put(bf, &c, 1);
+                put_vli(bf, n->STRSIZE);
+                put(bf, n->STR, static_cast<uint32_t>(n->STRSIZE));
+                break;
+            }
+            default: {
+                uint8_t c = 0;
+                put(bf, &c, 1);
+            }
+        }
+        // Children whose names the table could not take are left out (and
+        // reported), so the count always matches the records that follow.
+        int64_t count = 0;
+        for (NODE* c = n->CHILDREN; c; c = c->NEXTSIB) {
+            if (name_writable(c)) ++count;
+            else report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
+        }
+        put_vli(bf, count);
+        stack.push_back({n, sizepos, next_writable(n->CHILDREN)});
+    };
+    begin(top);
+    while (!stack.empty()) {
+        Open& o = stack.back();
+        if (NODE* c = o.next) {
+            o.next = next_writable(c->NEXTSIB);
+            begin(c);
+            continue;
+        }
+        uint32_t end = bf->POS;
+        uint32_t start = o.sizepos + 4;
+        if (end - start > static_cast<uint32_t>(INT32_MAX)) bf->FAILED = true;
+        BUFFERED_SEEK(bf, o.sizepos);
+        put32(bf, end - start);
+        BUFFERED_SEEK(bf, end);
+        stack.pop_back();
+    }
+    return loads_ok;
+}
+
+}  // namespace
+
+// ---- The source file ----------------------------------------------------------
+
+std::unique_ptr<ReloadFile> open_reload_file(const std::string& filename) {
+    std::FILE* fp = std::fopen(filename.c_str(), "rb");
+    if (!fp) return nullptr;
+    // Our own window does the buffering; stdio's would only add a copy.
+    std::setvbuf(fp, nullptr, _IONBF, 0);
+    auto f = std::make_unique<ReloadFile>();
+    f->fp = fp;
+    f->name = filename;
+    f->buf = std::make_unique_for_overwrite<uint8_t[]>(kReadWindow);
+    if (std::fseek(fp, 0, SEEK_END) == 0) {
+        long end = std::ftell(fp);
+        f->size = end > 0 ? end : 0;
+    }
+    f->limit = f->size;
+    return f;
+}
+
+void seek_reload_file(ReloadFile* f, int64_t position) { f->pos = position; }
+
+int64_t READVLI(ReloadFile* f) { return read_vli(f); }
+
+void LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
+    f->limit = f->size;
+    f->overrun = false;
+    auto n = static_cast<uint64_t>(READVLI(f));
+    if (n == 0) return;
+    // Every entry takes at least its length byte.
+    int64_t remain = f->size - f->pos;
+    if (n > static_cast<uint64_t>(remain) || n >= static_cast<uint64_t>(INT32_MAX)) {
+        log_debug("LoadStringTable: " + std::to_string(n) + " names cannot fit in the " + std::to_string(remain) +
+                  " bytes that remain of " + f->name);
+        return;
+    }
+    // Start from a table that holds only the empty name.
+    for (int32_t j = 1; j < doc->NUMSTRINGS; ++j) RDEALLOCATE(doc->STRINGS[j].STR, doc);
+    doc->NUMSTRINGS = 1;
+    DESTROYHASHTABLE(doc->STRINGHASH);
+    doc->STRINGHASH = CREATEHASHTABLE(doc, HASHZSTRING, 65);
+    ADDITEM(doc->STRINGHASH, doc->STRINGS[0].STR, 0);
+    auto* strings = static_cast<STRINGTABLEENTRY*>(RREALLOCATE(doc->STRINGS, doc, sizeof(STRINGTABLEENTRY) * (n + 1)));
+    if (!strings) {
+        log_debug("LoadStringTable: no memory for " + std::to_string(n) + " names");
+        return;
+    }
+    doc->STRINGS = strings;
+    doc->NUMALLOCSTRINGS = static_cast<int32_t>(n + 1);
+    for (int32_t j = 1; j <= static_cast<int32_t>(n); ++j) {
+        int64_t len = READVLI(f);
+        char* buf = nullptr;
+        if (!f->overrun && len >= 0 && len <= f->size - f->pos)
+            buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(len) + 1, doc));
+        if (!buf || !read_bytes(f, buf, len)) {
+            RDEALLOCATE(buf, doc);
+            log_debug("LoadStringTable: name " + std::to_string(j) + " of " + f->name +
+                      " is damaged; the names after it are lost");
+            return;
+        }
+        // A name ends at its first zero byte, as it does in memory.
+        doc->STRINGS[j] = {buf, static_cast<int32_t>(strnlen(buf, static_cast<size_t>(len)))};
+        doc->NUMSTRINGS = j + 1;
+        ADDITEM(doc->STRINGHASH, buf, j);
+    }
+}
+
+NODE* LOADNODE(ReloadFile* f, DOC* doc, bool force) {
+    if (!f || !doc) return nullptr;
+    RecordHead h;
+    NODE* node = read_head(f, doc, f->size, h);
+    if (!node) return nullptr;
+    if (!force && doc->DELAYLOADING) {
+        leave_children_in_file(f, node, h);
+        return node;
+    }
+    if (!read_children(f, doc, node, h.count, h.start, h.end, true, force)) {
+        FREENODE(node);
+        return nullptr;
+    }
+    return node;
+}
+
+bool LOADNODE(NODE* node, bool recursive) {
+    if (!node) return false;
+    if (!(node->FLAGS & NODE_CHILDREN_IN_FILE)) return true;
+    int32_t total = node->NUMCHILDREN;
+    if (total == 0) {
+        node->FLAGS &= ~NODE_CHILDREN_IN_FILE;
+        return true;
+    }
+    ReloadFile* f = node->DOC->FILEHANDLE;
+    if (!f) {
+        log_debug("LoadNode: node @" + std::to_string(node->FILELOC) + " has its children in a file no longer open");
+        return false;
+    }
+    seek_reload_file(f, node->FILELOC);
+    if (!read_children(f, node->DOC, node, total, node->FILELOC, f->size, false, recursive)) {
+        // Back to the state before the attempt: no child nodes, the stored count.
+        release_descendants(node);
+        node->NUMCHILDREN = total;
+        return false;
+    }
+    node->FLAGS &= ~NODE_CHILDREN_IN_FILE;
+    return true;
+}
+
+DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
+    Clock::time_point t0 = Clock::now();
+    std::unique_ptr<ReloadFile> f = open_reload_file(filename);
+    if (!f) {
+        if (!(options & OPTIGNOREMISSING)) log_debug("failed to open file " + filename);
+        return nullptr;
+    }
+    char magic[4];
+    if (!read_bytes(f.get(), magic, 4) || std::memcmp(magic, "RELD", 4) != 0) {
+        log_debug("Failed to load " + filename + ": No magic RELD signature");
+        return nullptr;
+    }
+    int version = read_byte(f.get());
+    if (version != 1) {
+        log_debug("Failed to load " + filename + ": Reload version " + std::to_string(version) + " not supported");
+        return nullptr;
+    }
+    int64_t header = 0, table = 0;
+    read_signed(f.get(), 4, &header);
+    if (header != kHeaderSize) {
+        log_debug("Failed to load " + filename + ": Reload header is " + std::to_string(header) + "instead of 13");
+        return nullptr;
+    }
+    read_signed(f.get(), 4, &table);
+    // Node positions are kept in 32 bits.
+    if (f->size > INT32_MAX) {
+        log_debug("Failed to load " + filename + ": " + std::to_string(f->size) + " bytes is too large");
+        return nullptr;
+    }
+
+    DOC* doc = CREATEDOCUMENT();
+    if (!doc) return nullptr;
+    doc->VERSION = version;
+    doc->DELAYLOADING = !(options & OPTNODELAY);
+    ReloadFile* src = f.get();
+    if (doc->DELAYLOADING) doc->FILEHANDLE = f.release();
+
+    if (table >= kHeaderSize && table <= src->size) {
+        seek_reload_file(src, table);
+        LOADSTRINGTABLE(src, doc);
+    } else {
+        // The nodes still load; their names then show as invalid.
+        log_debug("Failed to load the names of " + filename + ": string table offset " + std::to_string(table) +
+                  " lies outside the file");
+    }
+    seek_reload_file(src, kHeaderSize);
+    doc->ROOT = LOADNODE(src, doc, false);
+    if (!doc->ROOT) {
+        FREEDOCUMENT(doc);
+        return nullptr;
+    }
+    double secs;
+    std::string took = millis_since(t0, &secs);
+    if (secs > kSlowSeconds) log_info("RELOAD.LOADDOCUMENT(" + filename + ") took " + took);
+    return doc;
+}
+
+// ---- Saving -------------------------------------------------------------------
+
+std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename) {
+    std::FILE* fh = std::fopen(filename.c_str(), "wb");
+    if (!fh) {
+        log_debug("BufferedFile: Could not open " + filename);
+        return nullptr;
+    }
+    std::setvbuf(fh, nullptr, _IONBF, 0);
+    auto bf = std::make_unique<BUFFEREDFILE>();
+    bf->FH = fh;
+    bf->POS = bf->LEN = bf->BUFSTART = 0;
+    bf->BUF = std::make_unique_for_overwrite<uint8_t[]>(BUFFEREDFILE_SIZE);
+    bf->FILENAME = filename;
+    bf->FAILED = false;
+    return bf;
+}
+
+void BUFFERED_WRITE(BUFFEREDFILE* bf, const void* data, uint32_t count) {
+    if (!bf || count == 0) return;
+    if (bf->POS > UINT32_MAX - count) {
+        bf->FAILED = true;
+        return;
+    }
+    if (bf->POS < bf->BUFSTART) {
+        // Into data already in the file.
+        if (bf->POS + count > bf->BUFSTART) {
+            flush_buffer(bf);
+            bf->BUFSTART = std::max(bf->LEN, bf->POS + count);
+        }
+        write_at(bf, bf->POS, data, count);
+    } else if (uint64_t{bf->POS} + count > window_end(bf)) {
+        zero_gap(bf);
+        if (bf->POS > bf->BUFSTART) write_at(bf, bf->BUFSTART, bf->BUF.get(), bf->POS - bf->BUFSTART);
+        bf->BUFSTART = bf->POS;
+        if (count < BUFFEREDFILE_SIZE) {
+            std::memcpy(bf->BUF.get(), data, count);
+        } else {
+            write_at(bf, bf->POS, data, count);
+            bf->BUFSTART = bf->POS + count;
+        }
+    } else {
+        zero_gap(bf);
+        std::memcpy(bf->BUF.get() + (bf->POS - bf->BUFSTART), data, count);
+    }
+    bf->POS += count;
+    bf->LEN = std::max(bf->LEN, bf->POS);
+}
+
+void BUFFERED_PUTC(BUFFEREDFILE* bf, uint8_t byte) { BUFFERED_WRITE(bf, &byte, 1); }
+
+void BUFFERED_SEEK(BUFFEREDFILE* bf, uint32_t position) {
+    if (!bf) return;
+    if (position > window_end(bf)) {
+        flush_buffer(bf);
+        bf->BUFSTART = bf->POS = bf->LEN = position;
+        return;
+    }
+    bf->POS = position;
+}
+
+uint32_t BUFFERED_TELL(BUFFEREDFILE* bf) { return bf ? bf->POS : 0; }
+
+bool BUFFERED_CLOSE(std::unique_ptr<BUFFEREDFILE> bf) {
+    if (!bf) return false;
+    flush_buffer(bf.get());
+    if (std::fclose(bf->FH) != 0) bf->FAILED = true;
+    bf->FH = nullptr;
+    return !bf->FAILED;
+}
+
+void WRITEVLI(BUFFEREDFILE* bf, int64_t value) {
+    if (bf) put_vli(bf, value);
+}
+
+void SERIALIZEBIN(NODE* node, BUFFEREDFILE* bf, DOC*) {
+    if (!node) {
+        report(errShowBug, "RELOAD.SERIALIZEBIN: null node ptr");
+        return;
+    }
+    if (bf && !write_tree(node, bf, false)) bf->FAILED = true;
+}
+
+bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
+    Clock::time_point t0 = Clock::now();
+    if (!doc) {
+        report(errShowBug, "RELOAD.SERIALIZEBIN: null doc");
+        return false;
+    }
+    if (!doc->ROOT) {
+        report(errShowBug, "RELOAD.SERIALIZEBIN: null root");
+        return false;
+    }
+    // The root stays whatever it holds (the document would lose it); the
+    // rest of the sweep happens while writing.
+    doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;
+    const std::string tmp = filename + ".tmp";
+    std::remove(tmp.c_str());
+    std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp);
+    if (!bf) {
+        report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
+        return false;
+    }
+    put(bf.get(), "RELD", 4);
+    uint8_t version = 1;
+    put(bf.get(), &version, 1);
+    put32(bf.get(), kHeaderSize);
+    put32(bf.get(), 0);
+    bool loaded = write_tree(doc->ROOT, bf.get(), true);
+    uint32_t table = bf->POS;
+    BUFFERED_SEEK(bf.get(), kStringTableField);
+    put32(bf.get(), table);
+    BUFFERED_SEEK(bf.get(), table);
+    put_vli(bf.get(), doc->NUMSTRINGS - 1);
+    for (int32_t j = 1; j < doc->NUMSTRINGS; ++j) {
+        put_vli(bf.get(), doc->STRINGS[j].LEN);
+        put(bf.get(), doc->STRINGS[j].STR, static_cast<uint32_t>(doc->STRINGS[j].LEN));
+    }
+    bool written = BUFFERED_CLOSE(std::move(bf));
+
+    // A save that lacks part of the tree, or did not reach the disk whole, must
+    // not replace what is there: the old file stays, the failure is shown.
+    if (!loaded) {
+        std::remove(tmp.c_str());
+        show_error("RELOAD.SERIALIZEBIN: could not read all of " + filename +
+                   " from its source file; the old file is kept");
+        return false;
+    }
+    if (!written) {
+        std::remove(tmp.c_str());
+        show_error("RELOAD.SERIALIZEBIN: could not write " + tmp + "; the old file is kept");
+        return false;
+    }
+    // Every delayed subtree has been read while writing.
+    if (doc->FILEHANDLE) {
+        std::unique_ptr<ReloadFile> src(doc->FILEHANDLE);
+        doc->FILEHANDLE = nullptr;
+    }
+    // rename() replaces the target in one step: until it succeeds the old file
+    // is untouched, so a failure can never leave neither file in place.
+    if (std::rename(tmp.c_str(), filename.c_str()) != 0) {
+        show_error("SerializeBin: could not rename " + tmp + " to " + filename);
+        return false;
+    }
+    double secs;
+    std::string took = millis_since(t0, &secs);
+    if (secs > kSlowSeconds) log_info("RELOAD.SERIALIZEBIN(" + filename + ") took " + took);
+    return true;
+}
+
+}  // namespace RELOAD
