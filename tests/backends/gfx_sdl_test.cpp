@@ -361,6 +361,10 @@ TEST_F(SdlBackend, APageOfAnotherSizeResizesTheWindow) {
     EXPECT_EQ(window().H, 600);
     EXPECT_EQ(FRAMESIZE.W, 400);
     EXPECT_EQ(SCREENBUFFER->w, 800);
+    // The same size again reuses the buffer.
+    SDL_Surface* buffer = SCREENBUFFER;
+    Gfx_present(&page.surf, &pal);
+    EXPECT_EQ(SCREENBUFFER, buffer);
 }
 
 TEST_F(SdlBackend, ThirtyTwoBitPagesAreEnlargedStraightIntoAnEightBitWindowMadeDeeper) {
@@ -378,6 +382,32 @@ TEST_F(SdlBackend, ThirtyTwoBitPagesAreEnlargedStraightIntoAnEightBitWindowMadeD
     EXPECT_EQ(window_pixel(2, 2), 0xFA8001u);
     EXPECT_EQ(window_pixel(3, 3), 0xFA8001u);
     EXPECT_EQ(window_pixel(4, 4), 0x0A141Eu);
+}
+
+// The window's pixels after presenting a page with a diagonal edge.
+std::vector<uint32_t> diagonal_picture() {
+    Page page(32, 20, false);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 32; x++) page.px8[y * 32 + x] = x > y ? 15 : 0;
+    RGBPalette pal{};
+    pal.col[15] = rgb(255, 255, 255);
+    Gfx_present(&page.surf, &pal);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < SCREENSURFACE->h; y++)
+        for (int x = 0; x < SCREENSURFACE->w; x++) out.push_back(window_pixel(x, y));
+    return out;
+}
+
+TEST_F(SdlBackend, SmoothingOptionReachesTheEnlargement) {
+    Gfx_setoption("zoom", "4");
+    start();
+    const std::vector<uint32_t> plain = diagonal_picture();
+    ASSERT_EQ(plain.size(), 128u * 80u);
+    Gfx_setoption("smooth", "");
+    const std::vector<uint32_t> smooth = diagonal_picture();
+    EXPECT_NE(plain, smooth);
+    Gfx_setoption("smooth", "0");
+    EXPECT_EQ(diagonal_picture(), plain);
 }
 
 // ---- Keys -------------------------------------------------------------------------------
