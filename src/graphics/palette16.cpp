@@ -8,6 +8,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "graphics/frame.h"
 #include "storage/filelayer.h"
 
 std::vector<PALETTE16CACHE> PALCACHE(51);
@@ -17,7 +18,7 @@ namespace {
 
 const RGBcolor* shown_palette() {
     static const RGBcolor black[256] = {};
-    const RGBcolor* p = palette16_hooks.intpal ? palette16_hooks.intpal() : nullptr;
+    const RGBcolor* p = frame_hooks.intpal ? frame_hooks.intpal() : nullptr;
     return p ? p : black;
 }
 

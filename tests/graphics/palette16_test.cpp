@@ -233,7 +233,8 @@ const RGBcolor* test_master() {
 }
 
 TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
-    palette16_hooks.intpal = test_master;
+    const auto saved = frame_hooks.intpal;
+    frame_hooks.intpal = test_master;
     struct Case { COLORMIXMETHOD method; RGBcolor col; double frac; int from, want; };
     RGBcolor white, black;
     white.col = 0xFFFFFFFF;
@@ -267,7 +268,7 @@ TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
         EXPECT_EQ(g.want, p->col[0]) << g.op;
         PALETTE16_UNLOAD(&p);
     }
-    palette16_hooks.intpal = nullptr;
+    frame_hooks.intpal = saved;
 }
 
 }  // namespace
