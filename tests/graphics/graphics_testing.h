@@ -1,4 +1,4 @@
-// Shared pieces of the graphics tests: capturing reports, building Frames
+// Helpers shared by the graphics tests: capturing reports, building Frames
 // from rows of pixel values, reading pixels back.
 #pragma once
 
@@ -16,7 +16,7 @@ using Rows = std::vector<std::vector<int>>;
 
 // Collects everything reported through _throw_error while alive.
 class Reports {
-public:
+  public:
     Reports() {
         list().clear();
         lvls().clear();
@@ -36,7 +36,7 @@ public:
         return n;
     }
 
-private:
+  private:
     static std::vector<std::string>& list() {
         static std::vector<std::string> v;
         return v;
@@ -55,7 +55,8 @@ private:
 inline Frame* frame_from_rows(const std::vector<std::vector<int>>& rows, bool withmask = false) {
     Frame* f = FRAME_NEW((int)rows[0].size(), (int)rows.size(), 1, true, withmask);
     for (size_t y = 0; y < rows.size(); y++)
-        for (size_t x = 0; x < rows[y].size(); x++) f->image[y * f->pitch + x] = (uint8_t)rows[y][x];
+        for (size_t x = 0; x < rows[y].size(); x++)
+            f->image[y * f->pitch + x] = (uint8_t)rows[y][x];
     return f;
 }
 
@@ -66,13 +67,18 @@ inline std::vector<std::vector<int>> rows_of(const uint8_t* px, int w, int h, in
     return out;
 }
 
-inline std::vector<std::vector<int>> rows_of(const Frame* f) { return rows_of(f->image, f->w, f->h, f->pitch); }
-inline std::vector<std::vector<int>> mask_rows_of(const Frame* f) { return rows_of(f->mask, f->w, f->h, f->pitch); }
+inline std::vector<std::vector<int>> rows_of(const Frame* f) {
+    return rows_of(f->image, f->w, f->h, f->pitch);
+}
+inline std::vector<std::vector<int>> mask_rows_of(const Frame* f) {
+    return rows_of(f->mask, f->w, f->h, f->pitch);
+}
 
 // Fills with a pattern where every pixel value differs from its neighbours.
 inline void fill_pattern(Frame* f, int seed = 1) {
     for (int y = 0; y < f->h; y++)
-        for (int x = 0; x < f->w; x++) f->image[y * f->pitch + x] = (uint8_t)(1 + (x * 7 + y * 13 + seed) % 250);
+        for (int x = 0; x < f->w; x++)
+            f->image[y * f->pitch + x] = (uint8_t)(1 + (x * 7 + y * 13 + seed) % 250);
 }
 
 }  // namespace gfxtest
