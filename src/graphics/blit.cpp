@@ -157,23 +157,11 @@ void plain_rows_z(const S* src, D* dest, int w, int j0, int j1, int pitch, int z
 
 template <typename S, typename D, typename Conv>
 void plain_rows(const S* src, D* dest, int w, int j0, int j1, int pitch, int zoom, Conv conv) {
-    switch (zoom) {
-        case 1:
-            plain_rows_z<1>(src, dest, w, j0, j1, pitch, zoom, conv);
-            break;
-        case 2:
-            plain_rows_z<2>(src, dest, w, j0, j1, pitch, zoom, conv);
-            break;
-        case 3:
-            plain_rows_z<3>(src, dest, w, j0, j1, pitch, zoom, conv);
-            break;
-        case 4:
-            plain_rows_z<4>(src, dest, w, j0, j1, pitch, zoom, conv);
-            break;
-        default:
-            plain_rows_z<0>(src, dest, w, j0, j1, pitch, zoom, conv);
-            break;
-    }
+    using Fn = void (*)(const S*, D*, int, int, int, int, int, Conv);
+    static constexpr Fn by_zoom[] = {plain_rows_z<0, S, D, Conv>, plain_rows_z<1, S, D, Conv>,
+                                     plain_rows_z<2, S, D, Conv>, plain_rows_z<3, S, D, Conv>,
+                                     plain_rows_z<4, S, D, Conv>};
+    by_zoom[zoom >= 1 && zoom <= 4 ? zoom : 0](src, dest, w, j0, j1, pitch, zoom, conv);
 }
 
 // Above zoom 4 the 8-bit enlargement writes whole words of four copies of a
