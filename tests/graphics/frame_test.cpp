@@ -669,4 +669,41 @@ TEST(FrameVector, SmallerElementsLeaveZeros) {
     array_free(&vec);
 }
 
+struct SpriteLayerLog {
+    int released = 0, deleted = 0, removed = 0;
+};
+SpriteLayerLog g_sprite_log;
+
+TEST(FrameHooks, SpriteSetsAndTheCacheAreReached) {
+    g_sprite_log = {};
+    const FrameHooks saved = frame_hooks;
+    frame_hooks.spriteset_release_global_animations = [](SpriteSet*) { g_sprite_log.released++; };
+    frame_hooks.spriteset_delete = [](SpriteSet*) { g_sprite_log.deleted++; };
+    frame_hooks.spriteset_describe = [](SpriteSet*) { return std::string("<set>"); };
+    frame_hooks.sprite_remove_cache = [](SpriteCacheEntry*) { g_sprite_log.removed++; };
+    SpriteSet* set = reinterpret_cast<SpriteSet*>(&g_sprite_log);
+    Frame* f = FRAME_NEW(2, 2, 2);
+    f->sprset = set;
+    EXPECT_EQ("<set>", FRAME_DESCRIBE(f).substr(FRAME_DESCRIBE(f).size() - 5));
+    // Every unload releases the global animations, also one that frees nothing.
+    Frame* extra = FRAME_REFERENCE(f);
+    FRAME_UNLOAD(&extra);
+    EXPECT_EQ(1, g_sprite_log.released);
+    EXPECT_EQ(0, g_sprite_log.deleted);
+    // An invalid cached Frame leaves the cache.
+    f->cacheentry = reinterpret_cast<SpriteCacheEntry*>(&g_sprite_log);
+    f->pitch = 1;
+    {
+        Reports reports;
+        EXPECT_FALSE(FRAME_IS_VALID(f));
+    }
+    EXPECT_EQ(1, g_sprite_log.removed);
+    f->pitch = 2;
+    f->cacheentry = nullptr;
+    FRAME_UNLOAD(&f);
+    EXPECT_EQ(2, g_sprite_log.released);
+    EXPECT_EQ(1, g_sprite_log.deleted);
+    frame_hooks = saved;
+}
+
 }  // namespace
