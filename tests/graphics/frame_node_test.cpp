@@ -82,7 +82,7 @@ TEST(FrameNode, ReadsBackAndRefusesIdsOutOfOrder) {
     EXPECT_EQ(rows_of(&src[1]), rows_of(&back[1]));
     ASSERT_EQ(1u, reports.all().size());
     EXPECT_EQ("READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: 1 follows 1",
-              reports.all()[0]);
+              reports.all()[0].msg);
     EXPECT_EQ(1, reports.levels(errShowError));
     // The refused frame is cleared rather than left with whatever was there.
     EXPECT_EQ(Rows(2, std::vector<int>(3, 0)), rows_of(&back[2]));

@@ -26,7 +26,7 @@ TEST(FrameNew, BadSizesAreRefused) {
         Reports reports;
         EXPECT_EQ(nullptr, FRAME_NEW(c.w, c.h, c.n));
         ASSERT_EQ(1u, reports.all().size());
-        EXPECT_EQ(c.text, reports.all()[0]);
+        EXPECT_EQ(c.text, reports.all()[0].msg);
         EXPECT_EQ(1, reports.levels(errShowBug));
     }
 }
@@ -46,7 +46,9 @@ TEST(FrameNew, ArraysAreOneBlockWithIdsAndFlags) {
     }
     // Unloading an inner element frees nothing; the array stays usable.
     Frame* second = &f[1];
+    Reports reports;
     FRAME_UNLOAD(&second);
+    EXPECT_TRUE(reports.logged("arrayelem with refcount = 0"));
     EXPECT_EQ(nullptr, second);
     EXPECT_EQ(0, f[1].refcount);
     f[1].image[0] = 1;

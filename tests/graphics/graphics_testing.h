@@ -9,46 +9,36 @@
 
 #include "foundation/errors.h"
 #include "graphics/frame.h"
+#include "support/log_sandbox.h"
+#include "support/report_capture.h"
 
 namespace gfxtest {
 
 using Rows = std::vector<std::vector<int>>;
 
-// Collects everything reported through _throw_error while alive.
+// Collects everything reported through _throw_error while alive, and keeps
+// the debug log of the meantime apart for logged().
 class Reports {
   public:
-    Reports() {
-        list().clear();
-        lvls().clear();
-        set_debug_hook(&Reports::hook);
-    }
-    ~Reports() { set_debug_hook(nullptr); }
-    const std::vector<std::string>& all() const { return list(); }
+    const std::vector<qeltest::Report>& all() const { return capture_.all(); }
     bool saw(const std::string& text) const {
-        for (const auto& s : list())
-            if (s.find(text) != std::string::npos) return true;
+        for (const auto& r : all())
+            if (r.msg.find(text) != std::string::npos) return true;
         return false;
     }
     int levels(ErrorLevel lvl) const {
         int n = 0;
-        for (ErrorLevel l : lvls())
-            if (l == lvl) n++;
+        for (const auto& r : all()) n += r.level == lvl;
         return n;
+    }
+    // True when a line of the debug log contains the text.
+    bool logged(const std::string& text) const {
+        return log_.log().find(text) != std::string::npos;
     }
 
   private:
-    static std::vector<std::string>& list() {
-        static std::vector<std::string> v;
-        return v;
-    }
-    static std::vector<ErrorLevel>& lvls() {
-        static std::vector<ErrorLevel> v;
-        return v;
-    }
-    static void hook(ErrorLevel lvl, const char* msg) {
-        list().push_back(msg);
-        lvls().push_back(lvl);
-    }
+    qeltest::LogSandbox log_;
+    qeltest::ReportCapture capture_;
 };
 
 // A w*h 8-bit Frame whose pixels are rows[y][x] (all rows the same length).

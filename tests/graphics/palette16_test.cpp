@@ -168,7 +168,9 @@ TEST_F(PaletteCache, GameLumpDefaultsAndBlankFallback) {
     EXPECT_EQ(p, byDefault);
     EXPECT_EQ(nullptr, PALETTE16_LOAD(g_lump, -1, SPRTYPEINVALID, 0));
     EXPECT_EQ(nullptr, PALETTE16_LOAD(g_lump, -1, 7, 0));
+    Reports reports;
     Palette16* blank = PALETTE16_LOAD(8);
+    EXPECT_TRUE(reports.logged("failed to load palette 8"));
     ASSERT_NE(nullptr, blank);
     EXPECT_EQ(PAL16_UNCOUNTED, blank->refcount);
     EXPECT_EQ(16, blank->numcolors);
