@@ -13,6 +13,7 @@
 #include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
+#include "backends/backends.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     error_hooks.cleanup = cleanup_at_exit;
     SET_GLOBAL_CONFIG_FILE();
     CONFIG_PREFIX = "game.";
+    const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");
+    if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",

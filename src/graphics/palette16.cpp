@@ -18,7 +18,8 @@ namespace {
 
 const RGBcolor* shown_palette() {
     static const RGBcolor black[256] = {};
-    const RGBcolor* p = frame_hooks.intpal ? frame_hooks.intpal() : nullptr;
+    const auto hook = palette16_hooks.intpal ? palette16_hooks.intpal : frame_hooks.intpal;
+    const RGBcolor* p = hook ? hook() : nullptr;
     return p ? p : black;
 }
 

@@ -42,8 +42,10 @@ struct Palette16Hooks {
     std::string (*graphics_file)(const std::string& lumpname) = nullptr;
     // The default palette of a sprite type and record (GETDEFAULTPAL); -1 for none.
     int32_t (*getdefaultpal)(int32_t sprtype, int32_t record) = nullptr;
+    // The shown master palette (INTPAL) that mixing and greying match against;
+    // when null, frame_hooks.intpal's is used.
+    const RGBcolor* (*intpal)() = nullptr;
 };
-// Mixing and greying match against the shown master palette, frame_hooks.intpal.
 extern Palette16Hooks palette16_hooks;
 
 Palette16* PALETTE16_NEW(int32_t numcolors = 16);
