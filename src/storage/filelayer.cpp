@@ -576,8 +576,9 @@ void dump_openfiles() {
         }
         if (!present) continue;
         ++count;
-        // The label is the table entry plus one, so file number n shows as n + 2.
-        _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i + 1,
+        // Labelled by file number (entry i holds file i - 1), the number every other
+        // message and the caller use.
+        _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i - 1,
                      copy.name.c_str(), copy.hooked ? 1 : 0, copy.dirty ? 1 : 0,
                      copy.reported_error ? 1 : 0);
     }

@@ -291,8 +291,8 @@ TEST(FileTable, NumbersNamesAndForeignNumbers) {
     {
         ReportCatcher reports;
         dump_openfiles();
-        // Each line is labelled with its table entry plus one: file number + 2.
-        EXPECT_EQ(reports.count(errDebug, " " + std::to_string(fb + 2) + " (" + b +
+        // Each line is labelled with the file's own number.
+        EXPECT_EQ(reports.count(errDebug, " " + std::to_string(fb) + " (" + b +
                                               ") hooked=0 dirty=0 error=0"),
                   1)
             << reports.all();
