@@ -658,6 +658,22 @@ TEST_F(SdlBackend, NoJoystickAnswersMissingAndWithoutFocusNotRead) {
     EXPECT_EQ(Io_get_joystick_state(-1, &state), 1);
 }
 
+TEST_F(SdlBackend, CursorVisibilityFollowsTheAskAndTheWindowMode) {
+    start();
+    struct Case {
+        int visibility;
+        bool windowed;
+        int shown;
+    };
+    const Case cases[] = {{-1, true, 1}, {0, true, 0}, {-2, true, 1},
+                          {-2, false, 0}, {-1, false, 1}, {-2, true, 1}};
+    for (const Case& c : cases) {
+        if (c.windowed != WINDOWEDMODE) Gfx_setwindowed(c.windowed ? 1 : 0);
+        Io_setmousevisibility(c.visibility);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), c.shown) << c.visibility << " " << c.windowed;
+    }
+}
+
 // ---- Registration, window placement, caption, focus, shut-down ------------------------
 
 TEST_F(SdlBackend, TheSdlChoiceLoadsAndStartsThisBackend) {
