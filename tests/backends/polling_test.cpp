@@ -62,19 +62,17 @@ class PollingThread : public ::testing::Test {
         Io_updatekeys = updatekeys;
         Io_getmouse = getmouse;
         POLLTHREAD.wantquit = false;
-        thread_ = std::thread(POLLINGTHREAD);
+        POLLTHREAD.threadptr = std::make_unique<std::thread>(POLLINGTHREAD);
         in.tick();
     }
     void TearDown() override {
         POLLTHREAD.wantquit = true;
-        thread_.join();
+        POLLTHREAD.threadptr->join();
+        POLLTHREAD.threadptr.reset();
         Io_updatekeys = io_dummy_updatekeys;
         Io_getmouse = io_dummy_getmouse;
     }
     static void polls() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
-
-  private:
-    std::thread thread_;
 };
 
 TEST_F(PollingThread, HeldKeyIsHandedOutAsOnePress) {
@@ -106,6 +104,39 @@ TEST_F(PollingThread, TapBetweenTicksIsNotLost) {
     in.tick();
     EXPECT_EQ(READMOUSE().clicks, 0);
     EXPECT_EQ(READMOUSE().buttons, 0);
+}
+
+// Whether another thread could take the graphics lock right now.
+bool lock_is_free() {
+    bool free = false;
+    std::thread([&] {
+        if (GFXMUTEX.try_lock()) {
+            free = true;
+            GFXMUTEX.unlock();
+        }
+    }).join();
+    return free;
+}
+
+std::vector<std::string> unlocked_calls;
+
+TEST_F(PollingThread, SharedStateIsReadOnlyUnderTheGraphicsLock) {
+    unlocked_calls.clear();
+    Io_keybits = [](int* keybd) {
+        if (lock_is_free()) unlocked_calls.push_back("keybits");
+        io_amx_keybits(keybd);
+    };
+    Io_mousebits = [](int* x, int* y, int* wheel, int* buttons, int* clicks) {
+        if (lock_is_free()) unlocked_calls.push_back("mousebits");
+        io_amx_mousebits(x, y, wheel, buttons, clicks);
+    };
+    Io_textinput = [](uint16_t*, int) {
+        if (lock_is_free()) unlocked_calls.push_back("textinput");
+    };
+    SETKEYS(true);
+    INTERRUPTING_KEYPRESS();
+    EXPECT_TRUE(unlocked_calls.empty()) << unlocked_calls.front();
+    EXPECT_TRUE(lock_is_free());
 }
 
 // ---- Hotkeys ----------------------------------------------------------------------------------
