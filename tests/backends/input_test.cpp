@@ -112,6 +112,18 @@ TEST_F(Input, FirstRepeatAtTheEleventhTickOf55Ms) {
     EXPECT_FALSE(SLOWKEY(scQ, 5000));
 }
 
+TEST_F(Input, KeyRepeatSettings) {
+    SETKEYREPEAT(100, 0);  // a rate of 0 repeats on every tick past the wait
+    in.press({scQ});
+    std::vector<int32_t> seen;
+    for (int t = 0; t < 4; t++) {
+        in.tick(55);
+        seen.push_back(KEYVAL(scQ));
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{7, 3, 3, 3}));
+    SETKEYREPEAT();
+}
+
 TEST_F(Input, ArrowKeysShareOneRepeatTimer) {
     in.press({scRight});
     for (int t = 0; t < 12; t++) in.tick(55);
