@@ -41,7 +41,8 @@ TEST_F(Backends, PreferringMovesOneChoiceToTheFront) {
     PREFER_GFX_BACKEND("sdl2");
     PREFER_GFX_BACKEND("bogus");
     EXPECT_EQ(choice_order(), (Names{"sdl", "softwin", "directx"}));
-    EXPECT_NE(log.log().find("prefer_gfx_backend: gfx backend sdl2 isn't available"), std::string::npos);
+    EXPECT_NE(log.log().find("prefer_gfx_backend: gfx backend sdl2 isn't available"),
+              std::string::npos);
     EXPECT_NE(log.log().find("Invalid graphics backend bogus"), std::string::npos);
 }
 
@@ -67,7 +68,8 @@ TEST_F(Backends, StartingTriesChoicesInPreferenceOrder) {
     const auto lines = qeltest::log_lines(log.log());
     std::vector<std::string> starts;
     for (const auto& l : lines)
-        if (l.find("Initialising gfx_") != std::string::npos) starts.push_back(l.substr(l.find("gfx_")));
+        if (l.find("Initialising gfx_") != std::string::npos)
+            starts.push_back(l.substr(l.find("gfx_")));
     EXPECT_EQ(starts, (Names{"gfx_softwin", "gfx_sdl"}));
 }
 
@@ -177,7 +179,8 @@ TEST_F(BackendLibraries, WhatALibraryLacksDecidesWhetherItLoads) {
         {"gfx_directx.so", true, false, nullptr},
         {"gfx_version1.so", false, false,
          "gfx_version: gfx_version1.so supports API version 1 rather than current version 2"},
-        {"gfx_nosetpal.so", false, false, "gfx_nosetpal.so - Could not load required procedure gfx_setpal"},
+        {"gfx_nosetpal.so", false, false,
+         "gfx_nosetpal.so - Could not load required procedure gfx_setpal"},
         {"gfx_noinput.so", true, true, nullptr},
         {"gfx_initializeonly.so", true, false, nullptr},
         {"gfx_missing.so", false, false, nullptr},
@@ -195,7 +198,8 @@ TEST_F(BackendLibraries, WhatALibraryLacksDecidesWhetherItLoads) {
         }
         if (choice.dylib) UNLOAD_BACKEND(&choice);
     }
-    EXPECT_EQ(QUEUE_ERROR, "gfx_version: gfx_version1.so supports API version 1 rather than current version 2");
+    EXPECT_EQ(QUEUE_ERROR,
+              "gfx_version: gfx_version1.so supports API version 1 rather than current version 2");
 }
 
 TEST_F(BackendLibraries, LibraryWithoutInputReadersKeepsThePollingReaders) {
@@ -265,8 +269,10 @@ TEST_F(Backends, GfxOptionPrefersAndLoadsTheNamedBackend) {
 }
 
 TEST_F(Backends, BadGfxOptionsEndTheProgramWithTheirMessage) {
-    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "bogus"), 1, "\"bogus\" is not a valid graphics backend");
-    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "sdl2"), 1, "gfx_sdl2 support is not enabled in this build");
+    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "bogus"), 1,
+                     "\"bogus\" is not a valid graphics backend");
+    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "sdl2"), 1,
+                     "gfx_sdl2 support is not enabled in this build");
     test_backend("sdl").load_answer = 0;
     EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "sdl"), 1, "gfx_sdl could not be loaded!");
     EXPECT_HELP_EXIT(
