@@ -883,6 +883,28 @@ TEST_F(Graphics, SlowWaitsAndPresentsAreLoggedWithLogslow) {
     Io_waitprocessing = io_dummy_waitprocessing;
 }
 
+TEST_F(Graphics, SlowWaitIsLoggedInRoundedMilliseconds) {
+    // The deadline is 27.5 ms after SETWAIT; the first 5 ms sleep is followed
+    // by event processing that blocks, so the wait overruns by block - 22.5 ms.
+    static double block_ms = 0;
+    Io_waitprocessing = [] {
+        FakeClock::advance_ms(block_ms);
+        block_ms = 0;
+    };
+    LOG_SLOW = true;
+    struct Case {
+        double block_ms;
+        const char* line;
+    };
+    for (const Case c : {Case{150.2, "DOWAIT() took 128ms"}, Case{149.8, "DOWAIT() took 127ms"}}) {
+        block_ms = c.block_ms;
+        SETWAIT(55);
+        DOWAIT();
+        EXPECT_TRUE(logged(c.line)) << c.block_ms;
+    }
+    Io_waitprocessing = io_dummy_waitprocessing;
+}
+
 TEST(GraphicsRealClock, TicksOf55msAverageWithin2ms) {
     LogSandbox log;
     qeltest::TestBackends backends;
