@@ -115,6 +115,36 @@ TEST_F(Graphics, SwitchingKeepsPagesAndSetsTheRememberedTitleAndCursorAgain) {
     EXPECT_TRUE(logged("switch_gfx softwin"));
 }
 
+TEST_F(Graphics, SwitchingToAnUnknownBackendKeepsTheRunningOneAndRestartsItsInput) {
+    SETWINDOWTITLE("Kept");
+    SWITCH_GFX("bogus");
+    EXPECT_EQ(GFXBACKEND, "directx");
+    EXPECT_EQ(gfx.backend().closes, 0);
+    EXPECT_EQ(gfx.backend().io_inits, 2);
+    EXPECT_EQ(gfx.backend().titles, (std::vector<std::string>{"Kept", "Kept"}));
+    EXPECT_TRUE(logged("SWITCH_GFX_BACKEND: Invalid backend bogus"));
+}
+
+TEST_F(ResizableGraphics, SwitchingToAFixedResolutionBackendBringsEveryPageTo320x200) {
+    SET_RESOLUTION(640, 400);
+    const int32_t compat = COMPATPAGE();
+    const int32_t extra = ALLOCATEPAGE();
+    ASSERT_FALSE(logged("Resolution changing not supported"));
+
+    SWITCH_GFX("softwin");
+
+    EXPECT_TRUE(logged("Resolution changing not supported"));
+    EXPECT_EQ(GET_RESOLUTION(), (XYPAIR{320, 200}));
+    for (int32_t p : {0, 1, 2, 3, extra}) {
+        EXPECT_EQ(VPAGES[p]->w, 320) << p;
+        EXPECT_EQ(VPAGES[p]->h, 200) << p;
+    }
+    ASSERT_TRUE(VPAGES[compat]->isview);
+    EXPECT_EQ(VPAGES[compat]->base, VPAGES[0]);
+    px(compat, 0, 0) = 61;
+    EXPECT_EQ(px(0, 0, 0), 61);
+}
+
 TEST(GraphicsStartup, PollingThreadFollowsTheBackendThatWantsIt) {
     LogSandbox log;
     GraphicsSandbox gfx(false);
