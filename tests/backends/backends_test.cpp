@@ -274,6 +274,34 @@ TEST_F(BackendLibraries, LibraryWhoseInitializeFailsIsUnloadedAndTheNextStarts) 
     EXPECT_EQ(DIRECTX_STUFF.dylib, nullptr);
 }
 
+TEST_F(BackendLibraries, RefusedLibraryGivesWayToTheNextChoice) {
+    struct Case {
+        const char* libname;
+        const char* queue_error;
+    };
+    const Case cases[] = {
+        {"gfx_version1", "gfx_version: gfx_version1.so supports API version 1 rather than current version 2"},
+        {"gfx_nosetpal", ""},
+        {"gfx_missing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libname);
+        if (CURRENTGFXBACKEND) UNLOAD_BACKEND(CURRENTGFXBACKEND);
+        QUEUE_ERROR.clear();
+        GFX_CHOICES = {&DIRECTX_STUFF, &SDL_STUFF, &SOFTWIN_STUFF};
+        DIRECTX_STUFF.load = nullptr;
+        DIRECTX_STUFF.libname = c.libname;
+        INIT_PREFERRED_GFX_BACKEND();
+        EXPECT_EQ(GFXBACKEND, "sdl");
+        EXPECT_EQ(DIRECTX_STUFF.dylib, nullptr);
+        EXPECT_EQ(QUEUE_ERROR, c.queue_error);
+        // The started choice's procedures fill the table, none of the refused library's.
+        EXPECT_FALSE(Gfx_vsync_supported());
+        Gfx_windowtitle("started");
+        EXPECT_EQ(test_backend("sdl").titles.back(), "started");
+    }
+}
+
 TEST_F(BackendLibraries, UnloadedLibraryLeavesNoSlotPointingIntoIt) {
     DIRECTX_STUFF.load = nullptr;
     ASSERT_TRUE(LOAD_BACKEND(&DIRECTX_STUFF));
