@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/errors.h"
+#include "foundation/util.h"
 #include "foundation/vector.h"
 
 // ---- Stacks -----------------------------------------------------------------
@@ -207,16 +208,10 @@ int32_t A_FIND(const IntStrArray& arr, const std::string& value, int32_t notfoun
         arr, [&](const INTSTRPAIR& p) { return p.S == value; }, notfound);
 }
 
-static std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 int32_t A_FINDCASEI(const StrArray& arr, const std::string& value, int32_t notfound) {
-    const std::string want = ascii_lower(value);
+    const std::string want = LCASE_ASCII(value);
     return find_first(
-        arr, [&](const std::string& v) { return ascii_lower(v) == want; }, notfound);
+        arr, [&](const std::string& v) { return LCASE_ASCII(v) == want; }, notfound);
 }
 
 void A_COPY(const IntArray& from, IntArray& to) {

@@ -1,6 +1,5 @@
 #include "foundation/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <nettle/sha1.h>
 #include <sys/stat.h>
@@ -13,15 +12,18 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <random>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files_internal.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/os_posix.h"
+#include "foundation/os_posix_internal.h"
 #include "foundation/paths.h"
+#include "foundation/paths_internal.h"
 #include "foundation/util.h"
+#include "foundation/vector.h"
 
 const char* const FILETYPE_NAMES[5] = {"nonexistent", "a file", "a directory", "a special file",
                                        "unreadable"};
@@ -33,33 +35,19 @@ std::string join(const std::string& folder, const std::string& name) {
     return ADD_TRAILING_SLASH(folder) + name;
 }
 
-std::string getenv_str(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-std::string current_folder() {
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return ".";
-    return buf;
-}
-
 std::string canonical(const std::string& path) {
     char buf[PATH_MAX];
     if (!realpath(path.empty() ? "." : path.c_str(), buf)) return std::string();
     return buf;
 }
 
-int32_t randint(int32_t n) {
-    static std::mutex mutex;
-    static std::mt19937 gen{std::random_device{}()};
-    std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<int32_t>(std::uniform_int_distribution<int32_t>(0, n - 1)(gen));
-}
-
 }  // namespace files_detail
 
 using namespace files_detail;
+using os_detail::current_folder;
+using os_detail::folder_names;
+using os_detail::getenv_str;
+using paths_detail::mask_matches;
 
 namespace {
 
@@ -230,44 +218,6 @@ bool inside_made_folder(const std::string& c) {
     return false;
 }
 
-// The names in a folder, "." and ".." left out; the listing is closed before
-// anything is done with them.
-bool list_folder(const std::string& directory, std::vector<std::string>& names) {
-    names.clear();
-    DIR* d = opendir(directory.c_str());
-    if (!d) return false;
-    while (const dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        names.emplace_back(e->d_name);
-    }
-    closedir(d);
-    return true;
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// "*" any run, "?" one character, letters in any case.
-bool mask_match(const char* mask, const char* name) {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*mask == '*') {
-            star = mask++;
-            resume = name;
-        } else if (*mask == '?' || (*mask && ascii_lower(*mask) == ascii_lower(*name))) {
-            mask++;
-            name++;
-        } else if (star) {
-            mask = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*mask == '*') mask++;
-    return *mask == 0;
-}
-
 }  // namespace
 
 namespace files_detail {
@@ -343,7 +293,7 @@ bool DIRISWRITEABLE(const std::string& path) {
     else if (get_file_type(join(d, "qelmarin.gen")) == fileTypeFile)
         probe = join(d, "qelmarin.gen");
     if (!probe.empty() && !FILEISWRITEABLE(probe)) return false;
-    return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(randint(100000)) + ".tmp"));
+    return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(RANDINT(100000)) + ".tmp"));
 }
 
 // ---- Listing ----------------------------------------------------------------
@@ -358,12 +308,10 @@ void FINDFILES(const std::string& directory, const std::string& namemask, int32_
         showbug("findfiles: bad filetype");
         return;
     }
-    const std::string mask = (namemask.empty() || namemask == "*.*") ? std::string("*") : namemask;
-    std::vector<std::string> names;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    const std::string mask = namemask.empty() ? std::string("*.*") : namemask;
+    for (const std::string& name : folder_names(directory)) {
         if (name[0] == '.' && !findhidden) continue;
-        if (!mask_match(mask.c_str(), name.c_str())) continue;
+        if (!mask_matches(mask.c_str(), name.c_str())) continue;
         const bool is_folder = get_file_type(join(directory, name)) == fileTypeDirectory;
         if (filetype == FIND_FILES && is_folder) continue;
         if (filetype == FIND_DIRS && !is_folder) continue;
@@ -373,9 +321,7 @@ void FINDFILES(const std::string& directory, const std::string& namemask, int32_
 
 int32_t COUNT_DIRECTORY_SIZE(const std::string& directory) {
     uint32_t total = 0;
-    std::vector<std::string> names;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    for (const std::string& name : folder_names(directory)) {
         const std::string path = join(directory, name);
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
@@ -446,9 +392,8 @@ void KILLDIR(const std::string& directory, bool recurse) {
         showbug(refusal);
         return;
     }
-    std::vector<std::string> names, subfolders;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    std::vector<std::string> subfolders;
+    for (const std::string& name : folder_names(directory)) {
         const std::string path = join(directory, name);
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -514,9 +459,7 @@ namespace {
 // Deletes a tree that has just been copied elsewhere by a move; links are
 // removed, never followed.
 void remove_moved_tree(const std::string& directory) {
-    std::vector<std::string> names;
-    list_folder(directory, names);
-    for (const std::string& name : names) {
+    for (const std::string& name : folder_names(directory)) {
         const std::string path = join(directory, name);
         struct stat st;
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -592,14 +535,30 @@ bool CONFIRMED_COPYDIRECTORY(const std::string& src, const std::string& dest) {
 }
 
 // ---- Whole files and line lists ---------------------------------------------
-std::string READ_FILE(const std::string& filename) {
-    int32_t fnum = 0;
-    if (file_service.open(filename, FileAccess::read, fnum) != 0) return "";
+namespace {
+
+// The whole of an open file; the file is closed.
+std::string read_and_close(int32_t fnum) {
     const int64_t len = file_service.lof(fnum);
     std::string data(static_cast<size_t>(len > 0 ? len : 0), '\0');
     if (!data.empty()) data.resize(file_service.get(fnum, 1, data.data(), data.size()));
     file_service.close(fnum);
     return data;
+}
+
+// Writes data from the start of an open file and closes it.
+bool write_and_close(int32_t fnum, const std::string& data) {
+    const bool ok = data.empty() || file_service.put(fnum, 1, data.data(), data.size());
+    file_service.close(fnum);
+    return ok;
+}
+
+}  // namespace
+
+std::string READ_FILE(const std::string& filename) {
+    int32_t fnum = 0;
+    if (file_service.open(filename, FileAccess::read, fnum) != 0) return "";
+    return read_and_close(fnum);
 }
 
 namespace {
@@ -623,9 +582,7 @@ void split_lines(const std::string& data, std::vector<std::string>& lines) {
 bool write_whole_file(const std::string& filename, const std::string& data) {
     int32_t fnum = 0;
     if (file_service.open(filename, FileAccess::write, fnum) != 0) return false;
-    const bool ok = data.empty() || file_service.put(fnum, 1, data.data(), data.size());
-    file_service.close(fnum);
-    return ok;
+    return write_and_close(fnum, data);
 }
 
 }  // namespace
@@ -661,11 +618,7 @@ bool LINES_FROM_FILE(std::vector<std::string>& strarray, const std::string& file
         showerror("lines_from_file: Couldn't open " + filename);
         return false;
     }
-    const int64_t len = file_service.lof(fnum);
-    std::string data(static_cast<size_t>(len > 0 ? len : 0), '\0');
-    if (!data.empty()) data.resize(file_service.get(fnum, 1, data.data(), data.size()));
-    file_service.close(fnum);
-    split_lines(data, strarray);
+    split_lines(read_and_close(fnum), strarray);
     return true;
 }
 
@@ -678,9 +631,7 @@ bool LINES_TO_FILE(const std::vector<std::string>& strarray, const std::string& 
         showerror("lines_to_file: Couldn't open " + filename);
         return false;
     }
-    const bool ok = data.empty() || file_service.put(fnum, 1, data.data(), data.size());
-    file_service.close(fnum);
-    return ok;
+    return write_and_close(fnum, data);
 }
 
 std::string STRING_FROM_FIRST_LINE_OF_FILE(const std::string& filename) {
@@ -716,7 +667,7 @@ std::string tmpdir_name() {
     localtime_r(&now, &local);
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-    return std::string("qelmarin") + stamp + "." + std::to_string(randint(1000)) + ".tmp";
+    return std::string("qelmarin") + stamp + "." + std::to_string(RANDINT(1000)) + ".tmp";
 }
 
 }  // namespace
@@ -833,27 +784,4 @@ std::string SHA1_TO_STRING(const uint8_t digest[20]) {
     return out;
 }
 
-uint32_t STRHASH(const std::string& s) {
-    auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
-    auto rotl = [](uint32_t x, int n) { return (x << n) | (x >> (32 - n)); };
-    auto mix = [&](uint32_t h, uint32_t w) {
-        h += w;
-        h *= 31u;
-        return h ^ rotr(h, 13);
-    };
-    uint32_t h = 0xBAAD1DEAu;
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        h = mix(h, p[i] | (p[i + 1] << 8) | (p[i + 2] << 16) | (static_cast<uint32_t>(p[i + 3]) << 24));
-    if (i < n) {
-        uint32_t w = 0;
-        for (size_t k = 0; i + k < n; k++) w |= static_cast<uint32_t>(p[i + k]) << (8 * k);
-        h = mix(h, w);
-    }
-    h += rotl(h, 2);
-    h ^= rotr(h, 5);
-    h += rotl(h, 16);
-    return h;
-}
+uint32_t STRHASH(const std::string& s) { return stringhash(s); }

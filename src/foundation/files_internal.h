@@ -9,13 +9,8 @@ namespace files_detail {
 
 // folder + "/" + name (no second separator when folder ends in one).
 std::string join(const std::string& folder, const std::string& name);
-// An unset variable reads as the empty text.
-std::string getenv_str(const char* name);
-std::string current_folder();
 // The absolute path with links resolved; "" when it does not exist.
 std::string canonical(const std::string& path);
-// 0 .. n-1.
-int32_t randint(int32_t n);
 
 // The temporary folder's naming rule: "qelmarin" + 14 digits + "." + 1 to 3
 // digits + ".tmp".

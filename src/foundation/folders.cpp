@@ -1,8 +1,5 @@
 #include "foundation/folders.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -10,10 +7,13 @@
 #include "foundation/files_internal.h"
 #include "foundation/folders_internal.h"
 #include "foundation/os_posix.h"
+#include "foundation/os_posix_internal.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
 
 using namespace files_detail;
+using os_detail::current_folder;
+using os_detail::getenv_str;
 
 std::string SETTINGS_DIR;
 std::string DOCUMENTS_DIR;
@@ -23,10 +23,8 @@ FoldersHooks folders_hooks;
 
 std::string program_dir() {
     if (!program_dir_override.empty()) return program_dir_override;
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return current_folder();
-    std::string exe(buf, static_cast<size_t>(n));
+    // Empty or "<unknown>" when the system will not say: no folder in either.
+    const std::string exe = get_process_path(get_process_id());
     const size_t slash = exe.find_last_of('/');
     if (slash == std::string::npos) return current_folder();
     return slash == 0 ? std::string("/") : exe.substr(0, slash);

@@ -3,6 +3,7 @@
 // Processes, the channel and the clipboard live in os_posix_*.cpp.
 #include "foundation/os_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +24,39 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/os_posix_internal.h"
+
+namespace os_detail {
+
+std::string getenv_str(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string current_folder() {
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return ".";
+    return buf;
+}
+
+std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    if (!d) return names;
+    while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    closedir(d);
+    return names;
+}
+
+}  // namespace os_detail
 
 namespace {
 
 pthread_t main_thread_id;
 bool main_thread_known = false;
-
-std::string env_value(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
 
 bool is_writable_dir(const std::string& path) {
     struct stat st;
@@ -225,7 +250,7 @@ bool test_locked(const std::string&, bool) {
 }
 
 std::string os_get_documents_dir() {
-    const std::string home = env_value("HOME");
+    const std::string home = os_detail::getenv_str("HOME");
     if (!home.empty()) {
         const std::string docs = home + "/Documents";
         if (is_writable_dir(docs)) return docs;

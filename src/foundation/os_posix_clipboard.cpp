@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "foundation/debuglog.h"
+#include "foundation/encoding.h"
 #include "foundation/errors.h"
 #include "foundation/os_posix.h"
 
@@ -68,35 +69,6 @@ bool find_helper(Helper& h) {
         }
     }
     return false;
-}
-
-bool valid_utf8(const std::string& s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned c = p[i];
-        size_t len;
-        uint32_t cp;
-        if (c < 0x80)
-            len = 1, cp = c;
-        else if ((c & 0xE0) == 0xC0)
-            len = 2, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            len = 3, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            len = 4, cp = c & 0x07;
-        else
-            return false;
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
 }
 
 // Runs the helper with input on its standard input, collecting its standard
@@ -186,7 +158,7 @@ int WIN_SetError(const char* prefix) {
 
 int WIN_SetClipboardText(void*, const char* text) {
     const std::string t = text ? text : "";
-    if (!valid_utf8(t)) {
+    if (utf8_length(t.c_str()) < 0) {
         debugc(errInfo, "Couldn't set clipboard data: the text is not UTF-8");
         return -1;
     }

@@ -1,35 +1,33 @@
 #include "foundation/paths.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "foundation/debuglog.h"
+#include "foundation/os_posix.h"
+#include "foundation/os_posix_internal.h"
+#include "foundation/paths_internal.h"
 #include "foundation/util.h"
 
 std::string ORIG_DIR;
+
+using os_detail::current_folder;
+using os_detail::folder_names;
+using paths_detail::mask_matches;
 
 namespace {
 
 bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_any_slash(char c) { return c == '/' || c == '\\'; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // 1-based position of the last separator, 0 when there is none.
 size_t last_slash_pos(const std::string& path) {
     const size_t at = path.rfind(SLASH);
     return at == std::string::npos ? 0 : at + 1;
-}
-
-std::string current_folder() {
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    return ec ? std::string(".") : here.string();
 }
 
 // ---- Asking the disk ---------------------------------------------------------------------
@@ -38,45 +36,49 @@ constexpr int32_t kFiles = 1;
 constexpr int32_t kFolders = 2;
 constexpr int32_t kBoth = 10;
 
-bool is_dir(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
-}
+bool is_dir(const std::string& path) { return !path.empty() && get_file_type(path) == fileTypeDirectory; }
 
 // A regular file that opens for reading, as a file test elsewhere asks.
 bool is_readable_file(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).is_open();
+    return !path.empty() && get_file_type(path) == fileTypeFile && std::ifstream(path, std::ios::binary).is_open();
 }
 
 bool is_kind(const std::string& path, int32_t kind) {
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (path.empty()) return false;
+    const FileType t = get_file_type(path);
     const bool want_files = kind == kFiles || kind == kBoth;
     const bool want_folders = kind == kFolders || kind == kBoth;
-    return (want_files && std::filesystem::is_regular_file(st)) ||
-           (want_folders && std::filesystem::is_directory(st));
+    return (want_files && t == fileTypeFile) || (want_folders && t == fileTypeDirectory);
 }
 
-// The names in folder (hidden ones included, "." and ".." left out), sorted so
-// that a choice among several never depends on the file system's order.
-std::vector<std::string> list_folder(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
+// The names in folder (hidden ones included), sorted so that a choice among
+// several never depends on the file system's order.
+std::vector<std::string> sorted_names(const std::string& folder) {
+    std::vector<std::string> names = folder_names(folder.empty() ? "." : folder);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string in_folder(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : ADD_TRAILING_SLASH(folder) + name;
+}
 
-// "*" any run of characters, "?" one character, letter case ignored; "*.*"
-// matches every name, also names without a dot.
+// The entries of folder of that kind whose names match; mask or not.
+std::vector<std::string> matching_entries(const std::string& folder, const std::string& pattern, int32_t kind,
+                                          bool is_mask) {
+    std::vector<std::string> found;
+    const std::string want = LCASE_ASCII(pattern);
+    for (const std::string& name : sorted_names(folder)) {
+        const bool match = is_mask ? mask_matches(pattern.c_str(), name.c_str()) : LCASE_ASCII(name) == want;
+        if (match && is_kind(in_folder(folder, name), kind)) found.push_back(name);
+    }
+    return found;
+}
+
+}  // namespace
+
+namespace paths_detail {
+
 bool mask_matches(const char* mask, const char* name) {
     if (std::strcmp(mask, "*.*") == 0) return true;
     const char* star = nullptr;
@@ -99,23 +101,7 @@ bool mask_matches(const char* mask, const char* name) {
     return *mask == '\0';
 }
 
-std::string in_folder(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : ADD_TRAILING_SLASH(folder) + name;
-}
-
-// The entries of folder of that kind whose names match; mask or not.
-std::vector<std::string> matching_entries(const std::string& folder, const std::string& pattern, int32_t kind,
-                                          bool is_mask) {
-    std::vector<std::string> found;
-    const std::string want = LCASE_ASCII(pattern);
-    for (const std::string& name : list_folder(folder)) {
-        const bool match = is_mask ? mask_matches(pattern.c_str(), name.c_str()) : LCASE_ASCII(name) == want;
-        if (match && is_kind(in_folder(folder, name), kind)) found.push_back(name);
-    }
-    return found;
-}
-
-}  // namespace
+}  // namespace paths_detail
 
 std::string GET_WINDOWS_PATH_ROOT(const std::string& path) {
     if (path.size() >= 3 && is_drive_letter(path[0]) && path[1] == ':' && is_any_slash(path[2]))

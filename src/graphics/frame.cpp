@@ -8,6 +8,7 @@
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "graphics/blit.h"
+#include "storage/reload.h"
 
 FrameHooks frame_hooks;
 
@@ -690,4 +691,81 @@ Frame* FRAME_VECTOR_TO_ARRAY(array_t frames) {
         ret[i].frameid = e->frameid;
     }
     return ret;
+}
+
+// ---- The "frame" node ---------------------------------------------------------------
+
+void WRITE_FRAME_NODE(Frame* fr, RELOAD::NODE* fs_node, int bits) {
+    if (!fr || !fs_node) return;
+    RELOAD::NODE* node = RELOAD::APPENDCHILDNODE(fs_node, "frame");
+    RELOAD::APPENDCHILDNODE(node, "id", fr->frameid);
+    RELOAD::NODE* image = RELOAD::APPENDCHILDNODE(node, "image");
+    const int32_t bytes = fr->w * fr->h * (bits / 8);
+    RELOAD::SETCONTENT(image, nullptr, bytes);
+    uint8_t* out = reinterpret_cast<uint8_t*>(RELOAD::GETZSTRING(image));
+    if (!out) return;
+    if (!fr->surf) {
+        if (!fr->image) return;
+        for (int y = 0; y < fr->h; y++) memcpy(out + (size_t)y * fr->w, fr->image + (intptr_t)y * fr->pitch, fr->w);
+        return;
+    }
+    // Rows of the Surface at its own pitch, as many bytes as the node holds.
+    const Surface* s = fr->surf;
+    const size_t rowbytes = (size_t)s->width * bits / 8;
+    const size_t pitchbytes = (size_t)s->pitch * bits / 8;
+    const size_t rows = std::min<size_t>(s->height, rowbytes ? bytes / rowbytes : 0);
+    for (size_t y = 0; y < rows; y++)
+        memcpy(out + y * rowbytes, (const uint8_t*)s->pRawData + y * pitchbytes, rowbytes);
+}
+
+namespace {
+
+// A frame whose node is damaged gets a defined picture before the report:
+// 8-bit pixels cleared, or a cleared 32-bit Surface.
+void clear_unread_frame(Frame* fr, int bitdepth) {
+    if (bitdepth == 32 && !fr->surf && !fr->image) {
+        Surface* surf = nullptr;
+        if (gfx_surfaceCreate(fr->w, fr->h, SF_32bit, SU_Staging, &surf) != 0) return;
+        gfx_surfaceFill(0, nullptr, surf);
+        INIT_FRAME_WITH_SURFACE(fr, surf);
+        gfx_surfaceDestroy(&surf);
+        return;
+    }
+    FRAME_CLEAR(fr, 0);
+}
+
+}  // namespace
+
+void READ_FRAME_NODE(Frame* fr, RELOAD::NODE* fr_node, int bitdepth, int& lastid) {
+    if (!fr || !fr_node) return;
+    fr->frameid = (int32_t)RELOAD::GETCHILDNODEINT(fr_node, "id", fr->frameid);
+    if (fr->frameid <= lastid) {
+        clear_unread_frame(fr, bitdepth);
+        report(errShowError, "READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: " +
+                                 std::to_string(fr->frameid) + " follows " + std::to_string(lastid));
+        return;
+    }
+    lastid = fr->frameid;
+    RELOAD::NODE* image = RELOAD::GETCHILDBYNAME(fr_node, "image");
+    const int64_t want = (int64_t)fr->w * fr->h * (bitdepth / 8);
+    const int64_t length = image && RELOAD::NODETYPE(image) == RELOAD::RLTSTRING ? RELOAD::GETZSTRINGSIZE(image) : 0;
+    if (!image || length != want) {
+        clear_unread_frame(fr, bitdepth);
+        report(errShowError, "frame_from_node: Couldn't load image; data missing or bad length (" +
+                                 std::to_string(length) + " for " + std::to_string(fr->w) + "," +
+                                 std::to_string(fr->h) + ", bitdepth=" + std::to_string(bitdepth) + ")");
+        return;
+    }
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(RELOAD::GETZSTRING(image));
+    if (bitdepth == 8) {
+        if (!fr->image) return;
+        for (int y = 0; y < fr->h; y++) memcpy(fr->image + (intptr_t)y * fr->pitch, data + (size_t)y * fr->w, fr->w);
+    } else if (bitdepth == 32) {
+        Surface* surf = nullptr;
+        if (gfx_surfaceCreate(fr->w, fr->h, SF_32bit, SU_Staging, &surf) != 0) return;
+        memcpy(surf->pRawData, data, (size_t)want);
+        if (fr->surf) gfx_surfaceDestroy(&fr->surf);
+        INIT_FRAME_WITH_SURFACE(fr, surf);
+        gfx_surfaceDestroy(&surf);
+    }
 }

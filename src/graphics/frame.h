@@ -14,6 +14,9 @@
 
 struct SpriteCacheEntry;
 struct SpriteSet;
+namespace RELOAD {
+struct NODE;
+}
 
 constexpr int32_t FRAME_UNCOUNTED = -1234;
 constexpr int32_t FRAME_FREED = -4321;
@@ -117,6 +120,15 @@ int FRAME_PTR_COMPARE_FUNC(const void* a, const void* b);
 array_t FRAME_ARRAY_TO_VECTOR(Frame* frames);
 // A new array of element 0's size drawn from the vector's Frames; null for an empty vector.
 Frame* FRAME_VECTOR_TO_ARRAY(array_t frames);
+
+// ---- The "frame" node of sprite-set documents ------------------------------------
+// Appends a "frame" node ("id", and "image": the w*h pixels' bytes row after
+// row without padding; bits 8 or 32) to the frameset node.
+void WRITE_FRAME_NODE(Frame* fr, RELOAD::NODE* fs_node, int bits);
+// Reads one "frame" node into fr, already made with the frameset's size (for
+// 32 bits without pixels). Ids must rise: lastid is the highest so far and is
+// updated. A refused or damaged frame is reported and left cleared.
+void READ_FRAME_NODE(Frame* fr, RELOAD::NODE* fr_node, int bitdepth, int& lastid);
 
 // ---- Internals -------------------------------------------------------------------
 void FRAME_DELETE_MEMBERS(Frame* f);

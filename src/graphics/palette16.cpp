@@ -8,6 +8,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "storage/filelayer.h"
 
 std::vector<PALETTE16CACHE> PALCACHE(51);
 Palette16Hooks palette16_hooks;
@@ -60,34 +61,26 @@ Palette16* new_palette(int32_t numcolors) {
 
 // Reads 16 colours of palette num; false when the file or the palette is missing.
 bool read_pal_lump(const std::string& fil, int32_t num, uint8_t out[16]) {
-    FILE* f = fopen(fil.c_str(), "rb");
-    if (!f) return false;
-    auto read16 = [f](int16_t& v) {
+    int32_t fnum = 0;
+    if (fil.empty() || OPENFILE(fil, FOR_BINARY | ACCESS_READ, fnum) != 0) return false;
+    // Positions of the file service count from 1; past the end it reads zeros.
+    auto read16 = [fnum](int64_t pos) {
         uint8_t b[2];
-        if (fread(b, 1, 2, f) != 2) return false;
-        v = (int16_t)(b[0] | (b[1] << 8));
-        return true;
+        file_get(fnum, pos, b, 2);
+        return (int16_t)(b[0] | (b[1] << 8));
     };
-    int16_t magic = 0, last = 0;
-    long pos;
-    bool ok = read16(magic);
-    if (ok && magic == 4444) {
-        ok = read16(last);
-        if (!ok || last < num) {
-            fclose(f);
+    int64_t pos;
+    if (read16(1) == 4444) {
+        if (read16(3) < num) {
+            file_close(fnum);
             return false;
         }
-        pos = 16 + 16L * num;
+        pos = 16 + 16LL * num;
     } else {
-        pos = 7 + 16L * num;
+        pos = 7 + 16LL * num;
     }
-    // Reading past the end of the file gives zero bytes.
-    memset(out, 0, 16);
-    if (fseek(f, pos, SEEK_SET) == 0) {
-        size_t got = fread(out, 1, 16, f);
-        (void)got;
-    }
-    fclose(f);
+    file_get(fnum, pos + 1, out, 16);
+    file_close(fnum);
     return true;
 }
 

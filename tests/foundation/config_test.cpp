@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/sandbox.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 
@@ -26,10 +27,6 @@ public:
         CONFIG_PREFIX = "game.";
     }
 };
-
-bool contains(const std::string& haystack, const std::string& needle) {
-    return haystack.find(needle) != std::string::npos;
-}
 
 }  // namespace
 
@@ -71,7 +68,7 @@ TEST(ReadIni, TakesTheFirstMatchingLineAndParsesNumbers) {
     EXPECT_DOUBLE_EQ(READ_INI_DOUBLE("c.ini", "absent", 1.5), 1.5);
     LogSandbox log;
     EXPECT_EQ(READ_INI_STR("c.ini", "", "d"), "d");
-    EXPECT_TRUE(contains(log.log(), "READ_INI_STR: Can't read empty key from ini file")) << log.log();
+    EXPECT_TRUE(logged(log, "READ_INI_STR: Can't read empty key from ini file")) << log.log();
 }
 
 TEST(ReadConfig, GamePrefixTriesTheKeysFromMostSpecificToBare) {
@@ -141,7 +138,7 @@ TEST(ReadConfig, NoConfigFileYetReadsAsEmptyQuietly) {
     CONFIG_FILE.clear();
     EXPECT_EQ(READ_CONFIG_STR("gfx.backend", "dflt"), "dflt");
     EXPECT_TRUE(READ_CONFIG_BOOL("gfx.flag", true));
-    EXPECT_FALSE(contains(log.log(), "Couldn't open")) << log.log();
+    EXPECT_FALSE(logged(log, "Couldn't open")) << log.log();
 }
 
 TEST(ReadConfig, BooleansInTheirSpellings) {
@@ -192,7 +189,7 @@ TEST(WriteIni, RewritesEveryMatchOrAppendsWithCrLfLines) {
     LogSandbox log;
     write_file("c.ini", "a = 1\n");
     WRITE_INI_VALUE("c.ini", "", "v");
-    EXPECT_TRUE(contains(log.log(), "WRITE_INI_VALUE: Can't write empty key to ini file")) << log.log();
+    EXPECT_TRUE(logged(log, "WRITE_INI_VALUE: Can't write empty key to ini file")) << log.log();
     EXPECT_EQ(read_text("c.ini"), "a = 1\r\n");
 }
 
@@ -211,7 +208,7 @@ TEST(WriteConfig, GameKeysGoToTheGamesFileWithoutThePrefix) {
     std::remove(GLOBAL_CONFIG_FILE.c_str());
     LogSandbox log;
     WRITE_CONFIG("game.game_foo.gfx.margin", 7);
-    EXPECT_TRUE(contains(log.log(), "write_config: config_file isn't set!")) << log.log();
+    EXPECT_TRUE(logged(log, "write_config: config_file isn't set!")) << log.log();
     EXPECT_EQ(read_text(GLOBAL_CONFIG_FILE), "game.game_foo.gfx.margin = 7\r\n");
 }
 

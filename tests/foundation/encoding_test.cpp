@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/fixtures.h"
 
 using namespace qeltest;
@@ -23,14 +24,7 @@ std::string hex(const std::string& s) {
 
 // Runs a python3 script with one argument file; gives its standard output.
 std::string run_python(const std::string& script, const std::string& arg) {
-    const std::string cmd = "python3 " + script + " " + arg;
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    return program_output({"python3", script, arg});
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <filesystem>
 
 #include "foundation/files_internal.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/sandbox.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;
@@ -24,10 +26,6 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
     return v;
 }
 
-bool contains(const std::string& haystack, const std::string& needle) {
-    return haystack.find(needle) != std::string::npos;
-}
-
 // A folder this program made (so KILLDIR may delete it), inside the sandbox.
 std::string made_folder(const Sandbox& box, const std::string& name) {
     const std::string path = box.work() + "/" + name;
@@ -36,13 +34,7 @@ std::string made_folder(const Sandbox& box, const std::string& name) {
 }
 
 std::string run_sha1sum(const std::string& path) {
-    const std::string cmd = "sha1sum '" + path + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    char buf[128] = {};
-    const size_t n = fread(buf, 1, sizeof buf - 1, p);
-    pclose(p);
-    return std::string(buf, n).substr(0, 40);
+    return program_output({"sha1sum", path}).substr(0, 40);
 }
 
 }  // namespace
@@ -97,7 +89,7 @@ TEST(FindFiles, BadArgumentsReportAndListNothing) {
         LogSandbox log;
         FINDFILES(c.dir, "*", c.kind, true, list);
         EXPECT_TRUE(list.empty()) << c.message;
-        EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
+        EXPECT_TRUE(logged(log, c.message)) << log.log();
     }
 }
 
@@ -149,7 +141,7 @@ TEST(Probes, EmptyNamesAreLoggedAndFalse) {
     for (const Case& c : cases) {
         LogSandbox log;
         EXPECT_FALSE(c.probe(""));
-        EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
+        EXPECT_TRUE(logged(log, c.message)) << log.log();
     }
 }
 
@@ -185,11 +177,11 @@ TEST(MakeDir, CreatesOneLevelAndAcceptsAnExistingFolder) {
         EXPECT_EQ(MAKEDIR("one"), 0);
         EXPECT_TRUE(ISDIR("one"));
         EXPECT_EQ(MAKEDIR("one"), 0);
-        EXPECT_TRUE(contains(log.log(), "makedir: one already exists")) << log.log();
+        EXPECT_TRUE(logged(log, "makedir: one already exists")) << log.log();
     }
     LogSandbox log;
     EXPECT_EQ(MAKEDIR("no/parent"), 1);
-    EXPECT_TRUE(contains(log.log(), "Could not mkdir(no/parent): ")) << log.log();
+    EXPECT_TRUE(logged(log, "Could not mkdir(no/parent): ")) << log.log();
 }
 
 TEST(KillFile, DeletesFilesOnly) {
@@ -204,7 +196,7 @@ TEST(KillFile, DeletesFilesOnly) {
     LogSandbox log;
     EXPECT_FALSE(KILLFILE("d"));
     EXPECT_TRUE(ISDIR("d"));
-    EXPECT_TRUE(contains(log.log(), "Could not remove(d): ")) << log.log();
+    EXPECT_TRUE(logged(log, "Could not remove(d): ")) << log.log();
 }
 
 TEST(KillDir, DeletesAMadeTreeButNeverALinkedTarget) {
@@ -260,8 +252,7 @@ TEST(KillDir, RefusesSuspiciousFolders) {
     for (const Case& c : cases) {
         LogSandbox log;
         KILLDIR(c.path, true);
-        EXPECT_TRUE(contains(log.log(),
-                             "killdir: refusing suspicious attempt to delete directory '" + c.path + "'"))
+        EXPECT_TRUE(logged(log, "killdir: refusing suspicious attempt to delete directory '" + c.path + "'"))
             << log.log();
         EXPECT_FALSE(IS_NOT_FILE(c.survivor)) << c.path;
     }
@@ -282,7 +273,7 @@ TEST(KillDir, SkipsWhatIsNotAFolder) {
     for (const Case& c : cases) {
         LogSandbox log;
         KILLDIR(c.path, true);
-        EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
+        EXPECT_TRUE(logged(log, c.message)) << log.log();
     }
     EXPECT_TRUE(REAL_ISFILE("plain"));
 }
@@ -296,7 +287,7 @@ TEST(KillDir, WithoutRecursionKeepsSubfolders) {
     KILLDIR(top, false);
     EXPECT_TRUE(IS_NOT_FILE(top + "/f"));
     EXPECT_TRUE(ISDIR(top + "/sub"));
-    EXPECT_TRUE(contains(log.log(), "Could not rmdir(" + top + "): ")) << log.log();
+    EXPECT_TRUE(logged(log, "Could not rmdir(" + top + "): ")) << log.log();
 }
 
 TEST(KillDir, DeletesTemporaryFoldersOfEarlierRunsByTheirName) {
@@ -370,7 +361,7 @@ TEST(ConfirmedCopy, ChecksTheSourceAndTheCopy) {
     EXPECT_EQ(read_text("b"), "A");
     LogSandbox log;
     EXPECT_FALSE(CONFIRMED_COPY("missing", "c"));
-    EXPECT_TRUE(contains(log.log(), "ERROR: file missing was missing")) << log.log();
+    EXPECT_TRUE(logged(log, "ERROR: file missing was missing")) << log.log();
 }
 
 TEST(ConfirmedCopy, AFailedTreeCopyIsNamedAndRemoved) {
@@ -381,7 +372,7 @@ TEST(ConfirmedCopy, AFailedTreeCopyIsNamedAndRemoved) {
     {
         LogSandbox log;
         EXPECT_FALSE(CONFIRMED_COPYDIRECTORY("src", "the_copy"));
-        EXPECT_TRUE(contains(log.log(), "copydirectory: Couldn't copy file \"the_copy/sub/pipe\"")) << log.log();
+        EXPECT_TRUE(logged(log, "copydirectory: Couldn't copy file \"the_copy/sub/pipe\"")) << log.log();
     }
     EXPECT_TRUE(IS_NOT_FILE("the_copy"));
     fs::remove("src/sub/pipe");
@@ -407,7 +398,7 @@ TEST(Moves, MoveFilesAndFoldersAndReplaceTheDestination) {
 
     LogSandbox log;
     EXPECT_FALSE(OS_SHELL_MOVE("nothing", "d"));
-    EXPECT_TRUE(contains(log.log(), "os_shell_move: src file nothing does not exist")) << log.log();
+    EXPECT_TRUE(logged(log, "os_shell_move: src file nothing does not exist")) << log.log();
 }
 
 TEST(Moves, AcrossFileSystemsCopyThenDeleteWithoutFollowingLinks) {
@@ -496,22 +487,22 @@ TEST(WholeFiles, MissingFilesAreShownOnlyWhenExpected) {
     {
         LogSandbox log;
         EXPECT_FALSE(LINES_FROM_FILE(lines, "missing", false));
-        EXPECT_FALSE(contains(log.log(), "Missing file"));
+        EXPECT_FALSE(logged(log, "Missing file"));
     }
     {
         LogSandbox log;
         EXPECT_FALSE(LINES_FROM_FILE(lines, "missing", true));
-        EXPECT_TRUE(contains(log.log(), "Missing file: missing")) << log.log();
+        EXPECT_TRUE(logged(log, "Missing file: missing")) << log.log();
     }
     fs::create_directory("folder");
     {
         LogSandbox log;
         EXPECT_FALSE(LINES_FROM_FILE(lines, "folder", true));
-        EXPECT_TRUE(contains(log.log(), "lines_from_file: Couldn't open folder")) << log.log();
+        EXPECT_TRUE(logged(log, "lines_from_file: Couldn't open folder")) << log.log();
     }
     LogSandbox log;
     EXPECT_FALSE(LINES_TO_FILE({"x"}, "no/such/file", "\n"));
-    EXPECT_TRUE(contains(log.log(), "lines_to_file: Couldn't open no/such/file")) << log.log();
+    EXPECT_TRUE(logged(log, "lines_to_file: Couldn't open no/such/file")) << log.log();
 }
 
 TEST(WholeFiles, TouchAndExtend) {
@@ -617,7 +608,7 @@ TEST(Hashes, Hash64IsTheDigestsFirstEightBytes) {
     EXPECT_EQ(FILE_HASH64("empty"), static_cast<int64_t>(0xDA39A3EE5E6B4B0DULL));
     LogSandbox log;
     EXPECT_EQ(FILE_HASH64("missing"), 0);
-    EXPECT_TRUE(contains(log.log(), "file_hash: couldn't open missing")) << log.log();
+    EXPECT_TRUE(logged(log, "file_hash: couldn't open missing")) << log.log();
 }
 
 TEST(Hashes, OpenFileFormHashesFromTheStartAndEndsAtTheEnd) {
@@ -691,7 +682,7 @@ TEST(FileServiceSeam, OpensCopiesAndRenamesGoThroughTheInstalledService) {
     {
         LogSandbox log;
         wrote = LINES_TO_FILE({"x"}, "d", "\n");
-        EXPECT_TRUE(contains(log.log(), "lines_to_file: Couldn't open d")) << log.log();
+        EXPECT_TRUE(logged(log, "lines_to_file: Couldn't open d")) << log.log();
     }
     file_service = Refusing::saved;
 

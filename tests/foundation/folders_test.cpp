@@ -10,15 +10,12 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/sandbox.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool contains(const std::string& haystack, const std::string& needle) {
-    return haystack.find(needle) != std::string::npos;
-}
 
 // A sandbox whose program folder is "prog" inside it.
 class ProgramSandbox : public Sandbox {
@@ -147,11 +144,11 @@ TEST(DataFiles, MissingAndBlankNamesAreReportedOnRequest) {
         {
             LogSandbox log;
             EXPECT_EQ(c.folder ? FINDDATADIR(c.name, true) : FINDDATAFILE(c.name, true), "");
-            EXPECT_TRUE(contains(log.log(), c.message)) << log.log();
+            EXPECT_TRUE(logged(log, c.message)) << log.log();
         }
         LogSandbox quiet;
         EXPECT_EQ(c.folder ? FINDDATADIR(c.name, false) : FINDDATAFILE(c.name, false), "");
-        EXPECT_FALSE(contains(quiet.log(), c.message)) << quiet.log();
+        EXPECT_FALSE(logged(quiet, c.message)) << quiet.log();
     }
 }
 
@@ -179,7 +176,7 @@ TEST(DataFolder, AssetPathsRelativeToIt) {
     for (const Case& c : cases) {
         LogSandbox log;
         EXPECT_EQ(FILENAME_RELATIVE_TO_DATADIR(c.file), c.want) << c.file;
-        EXPECT_EQ(contains(log.log(), "Not a valid asset file: not inside " + box.prog() + "/data"), c.want.empty())
+        EXPECT_EQ(logged(log, "Not a valid asset file: not inside " + box.prog() + "/data"), c.want.empty())
             << log.log();
     }
 }

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/paths_internal.h"
 #include "support/fixtures.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 
@@ -16,18 +18,6 @@ namespace {
 struct PathCase {
     const char* in;
     const char* want;
-};
-
-// Runs a test body with the current folder moved into dir, and moves back.
-class InFolder {
-public:
-    explicit InFolder(const std::filesystem::path& dir) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~InFolder() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
 };
 
 }  // namespace
@@ -186,6 +176,34 @@ TEST(Paths, FindFileAnycaseSearchesTheFolder) {
     InFolder in(dir.path());
     EXPECT_EQ(FIND_FILE_ANYCASE("archinym.lmp", 1), "Archinym.LMP");
     EXPECT_EQ(ANYCASE("*.RPG"), "*.RPG");
+}
+
+// The one matcher behind both folder searches (FINDFILES and FIND_FILE_ANYCASE).
+TEST(Paths, MaskMatchingWildcardsAndCase) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool want;
+    };
+    const Case cases[] = {
+        {"*.*", "noext", true},  // also names without a dot
+        {"*.*", "", true},
+        {"*", "", true},
+        {"?", "", false},
+        {"", "", true},
+        {"", "a", false},
+        {"A?C", "abc", true},
+        {"a*c", "abcbc", true},  // a later "c" ends the run
+        {"a*c", "abcb", false},
+        {"*.rpg", "game.RPG", true},
+        {"*.rpg", "game.rpgdir", false},
+        {"*x*y", "axbxcy", true},
+        {"?*?", "ab", true},
+        {"?*?", "a", false},
+        {"\xC9*", "\xE9x", false},  // only ASCII letters fold
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paths_detail::mask_matches(c.mask, c.name), c.want) << c.mask << " ~ " << c.name;
 }
 
 TEST(Paths, FindFilePortablyStaysInsideAndFindsAnyCase) {

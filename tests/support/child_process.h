@@ -1,5 +1,6 @@
 // Runs a program as a child from an argument vector (never through a shell),
-// in a given folder and with extra environment entries, and waits for it.
+// in a given folder and with extra environment entries, and waits for it; or
+// runs an outside tool and gives what it printed.
 // Header-only, for test programs of any folder.
 #pragma once
 
@@ -42,6 +43,40 @@ inline int run_program(const std::vector<std::string>& args, const std::string& 
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1000;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// What the program (found on PATH) writes to its standard output, read to the
+// end; its standard error stays the test's. Empty when it cannot be started.
+inline std::string program_output(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (args.empty() || pipe(out) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    if (pid > 0) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0)
+                text.append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(out[0]);
+    return text;
 }
 
 }  // namespace qeltest
