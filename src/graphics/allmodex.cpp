@@ -693,10 +693,11 @@ void MAYBE_DO_GFX_SETPAL() {
     }
     fps_count(true);
     LASTFRAME = t;
+    // A send skipped by a re-entry leaves the change pending, as a skipped present does.
     with_gfx_lock([] {
         if (Gfx_setpal) Gfx_setpal(INTPAL);
+        UPDATEPAL = false;
     });
-    UPDATEPAL = false;
 }
 
 namespace {

@@ -780,6 +780,25 @@ TEST_F(Graphics, PaletteSendsObeyTheFrameRateLimit) {
     EXPECT_FALSE(UPDATEPAL);
 }
 
+TEST_F(Graphics, PaletteSendSkippedByAReentryStaysPending) {
+    RGBcolor pal[256];
+    for (int i = 0; i < 256; i++) pal[i] = rgb(9, 9, 9);
+    SETPAL(pal);
+    next_frame();
+    ASSERT_TRUE(GFX_ENTER());
+    MAYBE_DO_GFX_SETPAL();
+    GFX_EXIT();
+    EXPECT_TRUE(logged("GFX_ENTER reentered!"));
+    EXPECT_TRUE(gfx.backend().palettes.empty());
+    EXPECT_TRUE(UPDATEPAL);
+
+    next_frame();
+    MAYBE_DO_GFX_SETPAL();
+    ASSERT_EQ(gfx.backend().palettes.size(), 1u);
+    EXPECT_EQ(gfx.backend().palettes[0][0].col, rgb(9, 9, 9).col);
+    EXPECT_FALSE(UPDATEPAL);
+}
+
 TEST_F(Graphics, ShownPageFallsBackToTheCurrentPage) {
     static int32_t vpage = 2;
     allmodex_hooks.vpage = [] { return vpage; };
