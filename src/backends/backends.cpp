@@ -325,7 +325,11 @@ bool LOAD_BACKEND(GFXBACKENDSTUFF* choice) {
     SET_DEFAULT_GFX_FUNCTION_PTRS();
 
     if (choice->load) {
-        if (choice->load() == 0) return false;
+        if (choice->load() == 0) {
+            // What a refusing load procedure filled in belongs to nothing loaded.
+            SET_DEFAULT_GFX_FUNCTION_PTRS();
+            return false;
+        }
     } else if (choice->libname.empty() || !GFX_LOAD_LIBRARY(choice, choice->libname + ".so")) {
         return false;
     }

@@ -168,6 +168,18 @@ TEST_F(Backends, UnloadingRestoresTheDefaultsOfTheNextLoad) {
     EXPECT_EQ(h, 0);
 }
 
+TEST_F(Backends, LoadProcedureThatRefusesLeavesTheDefaults) {
+    GFXBACKENDSTUFF refusing{"refusing", "", "", [] {
+                                 Gfx_close = [] {};
+                                 Gfx_present = [](Surface*, RGBPalette*) { return 0; };
+                                 return 0;
+                             }};
+    EXPECT_FALSE(LOAD_BACKEND(&refusing));
+    EXPECT_EQ(CURRENTGFXBACKEND, nullptr);
+    EXPECT_EQ(Gfx_close, nullptr);
+    EXPECT_EQ(Gfx_present, nullptr);
+}
+
 TEST_F(Backends, TestBackendPlaysItsScriptedKeys) {
     INIT_PREFERRED_GFX_BACKEND();
     test_backend("directx").key_script = {{1, 30}, {30}, {}, {30}};
