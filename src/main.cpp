@@ -15,6 +15,7 @@
 #include "foundation/util.h"
 #include "backends/backends.h"
 #include "backends/gfx_sdl.h"
+#include "backends/input.h"
 #include "graphics/allmodex.h"
 
 namespace {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     SET_GLOBAL_CONFIG_FILE();
     CONFIG_PREFIX = "game.";
     gfx_sdl_register();
+    install_input_hooks();
+    input_hooks.graceful_exit = [] { exit_program(false, 0); };
     const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "backends/backends.h"
+#include "backends/input.h"
 
 // Fills the backend function table with this backend's procedures; answers 1.
 int gfx_sdl_setprocptrs();
@@ -78,20 +79,3 @@ void io_sdl_mouserect(int xmin, int xmax, int ymin, int ymax);
 // state is an IOJOYSTICKSTATE (layout below).
 int io_sdl_get_joystick_state(int joynum, void* state);
 
-// ---- The joystick record the backend fills ----------------------------------------
-// The layout the input layer hands to Io_get_joystick_state: 32-bit fields in
-// this order.
-struct SdlJoystickInfo {
-    int32_t instance_id;
-    uint8_t model_guid[16];
-    char name[40];  // zero-terminated when shorter
-    int32_t num_buttons, num_axes, num_hats, num_balls;
-};
-struct SdlJoystickState {
-    int32_t structsize;    // 11, set by the caller
-    int32_t buttons_down;  // bit b: button b+1
-    int32_t buttons_new;
-    int32_t axes[8];  // -1000..1000
-    int32_t hats[4];  // 1 left, 2 right, 4 up, 8 down
-    SdlJoystickInfo info;
-};

@@ -33,20 +33,7 @@ std::string LAST_STATE[8];
 
 namespace {
 
-// Engine scancodes of the keys named in the translation table.
-enum : int {
-    scEsc = 1, sc1 = 2, sc2, sc3, sc4, sc5, sc6, sc7, sc8, sc9, sc0, scMinus, scEquals,
-    scBackspace, scTab, scQ, scW, scE, scR, scT, scY, scU, scI, scO, scP, scLeftBracket,
-    scRightBracket, scEnter, scCtrl, scA, scS, scD, scF, scG, scH, scJ, scK, scL, scSemicolon,
-    scQuote, scBackquote, scLeftShift, scBackslash, scZ, scX, scC, scV, scB, scN, scM, scComma,
-    scPeriod, scSlash, scRightShift, scNumpadAsterisk, scUnfilteredAlt, scSpace, scCapsLock,
-    scF1, scF10 = 68, scNumLock, scScrollLock, scHome, scUp, scPageUp, scNumpadMinus, scLeft,
-    scNumpad5Unused, scRight, scNumpadPlus, scEnd, scDown, scPageDown, scInsert, scDelete,
-    scF11 = 87, scF12, scLeftMeta = 91, scRightMeta, scContext, scF13, scF14, scF15, scShift,
-    scLeftAlt, scRightAlt, scLeftCtrl, scRightCtrl, scNumpadSlash, scNumpadEnter, scNumpad7,
-    scNumpad8, scNumpad9, scNumpad4 = 108, scNumpad5, scNumpad6, scNumpad1 = 112, scNumpad2,
-    scNumpad3, scNumpad0, scNumpadPeriod, scPrintScreen, scPause,
-};
+// The translation table's scancodes are the input layer's (backends/input.h).
 static_assert(scA == 30 && scZ == 44 && scSpace == 57 && scF1 == 59 && scNumLock == 69);
 static_assert(scEnd == 79 && scDelete == 83 && scShift == 97 && scRightCtrl == 101);
 static_assert(scNumpad9 == 106 && scNumpad3 == 114 && scPause == 118);
@@ -430,12 +417,12 @@ void io_sdl_mouserect(int xmin, int xmax, int ymin, int ymax) {
 int io_sdl_get_joystick_state(int joynum, void* state_out) {
     const int status = get_joystick(joynum);
     if (status != 0 && status != -1) return status;
-    auto* state = static_cast<SdlJoystickState*>(state_out);
+    auto* state = static_cast<IOJOYSTICKSTATE*>(state_out);
     SDL_Joystick* joy = JOYSTICKHANDLES[joynum];
-    const SdlJoystickInfo& info = JOYSTICKINFO[joynum];
+    const SdlJoystickInfo& info = sdlbackend::JOYSTICKINFO[joynum];
     state->info = info;
     for (int b = 0; b < info.num_buttons; b++)
-        if (SDL_JoystickGetButton(joy, b)) state->buttons_down |= (int32_t)(1u << b);
+        if (SDL_JoystickGetButton(joy, b)) state->buttons_down |= 1u << b;
     for (int a = 0; a < info.num_axes; a++)
         state->axes[a] = std::max(-1000, SDL_JoystickGetAxis(joy, a) * 1000 / 32767);
     for (int h = 0; h < info.num_hats; h++) {

@@ -49,6 +49,8 @@ extern int MXMIN, MXMAX, MYMIN, MYMAX;                       // window pixels
 extern int PRIVATEMX, PRIVATEMY;
 extern int LASTMX, LASTMY;
 extern SDL_Joystick* JOYSTICKHANDLES[8];
+// The array shares its name with the record type, hence the alias.
+using SdlJoystickInfo = struct JOYSTICKINFO;
 extern SdlJoystickInfo JOYSTICKINFO[8];
 extern int JOYSTICK_COUNTER;
 extern std::string LAST_STATE[8];

@@ -649,7 +649,7 @@ TEST_F(SdlBackend, ConfinementAtZoom2KeepsReadingsInsideTheRectangle) {
 
 TEST_F(SdlBackend, NoJoystickAnswersMissingAndWithoutFocusNotRead) {
     start();
-    SdlJoystickState state{};
+    IOJOYSTICKSTATE state{};
     state.structsize = 11;
     EXPECT_EQ(Io_get_joystick_state(0, &state), 3);  // the dummy window has no focus
     sdl_get_app_state = focused_app;
