@@ -248,6 +248,7 @@ TEST(Fonts, GlyphsTooLargeForTheirSizeFields) {
     {
         Reports reports;
         EXPECT_EQ(FONT_LOAD_16X16("/data/cells128.bmp"), nullptr);
+        EXPECT_TRUE(reports.logged("font_load_16x16: /data/cells128.bmp: bad dimensions"));
     }
     FONT* wide = FONT_LOAD_16X16("/data/cells126.bmp");
     ASSERT_NE(wide, nullptr);

@@ -380,8 +380,9 @@ TEST(Pixels, WrongKindsOfFramesAreReportedAndLeftAlone) {
     for (const Case& c : cases) {
         Reports reports;
         c.call();
-        EXPECT_EQ(reports.all(), std::vector<std::string>{c.message});
-        EXPECT_EQ(reports.levels(c.level), 1) << c.message;
+        ASSERT_EQ(reports.all().size(), 1u) << c.message;
+        EXPECT_EQ(reports.all()[0].msg, c.message);
+        EXPECT_EQ(reports.all()[0].level, c.level) << c.message;
         for (int y = 0; y < 4; y++)
             for (int x = 0; x < 4; x++) {
                 EXPECT_EQ(s8->pixel8(x, y), 0) << c.message;

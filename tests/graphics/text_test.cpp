@@ -352,8 +352,9 @@ TEST(Render, BadFontMarkersAreReportedAndChangeNothing) {
             st.THEFONT = st.INITIAL_FONT = GET_FONT(2);
             Reports reports;
             DRAW_LINE_FRAGMENT(draw ? world.page() : nullptr, st, 1, font_marker(c.slot) + "a", draw);
-            EXPECT_EQ(reports.all(), std::vector<std::string>{c.message}) << c.slot;
-            EXPECT_EQ(reports.levels(errShowBug), 1) << c.slot;
+            ASSERT_EQ(reports.all().size(), 1u) << c.slot;
+            EXPECT_EQ(reports.all()[0].msg, c.message) << c.slot;
+            EXPECT_EQ(reports.all()[0].level, errShowBug) << c.slot;
             EXPECT_EQ(st.THEFONT, GET_FONT(2)) << c.slot;
             EXPECT_EQ(st.X, 8) << c.slot;
         }
