@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/common.h"
+#include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files.h"
 #include "foundation/util.h"
@@ -175,7 +179,17 @@ int32_t open_error_number(int err) {
 }
 
 // Opens the stream; on failure returns the result number and leaves errno.
+// A name with a 0 byte in it would reach the OS cut short at that byte and
+// name another file than the one asked for (and than the filter judged).
+bool is_os_path(const std::string& name) {
+    return name.find('\0') == std::string::npos;
+}
+
 int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) {
+    if (!is_os_path(name)) {
+        errno = EINVAL;
+        return FILE_ERR_NOT_FOUND;
+    }
     int flags = O_CLOEXEC;
     const char* fmode = "rb";
     switch (mode) {
@@ -208,21 +222,26 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) 
             }
             break;
     }
-    int fd = ::open(name.c_str(), flags, 0666);
+    // Opened without waiting: a pipe put where a game file should be would
+    // otherwise hang the open until something wrote to it. Only a regular
+    // file is kept, and it then blocks like any file again.
+    int fd = ::open(name.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0 && mode == Mode::binary && access == ACCESS_ANY) {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             access = ACCESS_READ;
             fmode = "rb";
         }
     }
     if (fd < 0) return open_error_number(errno);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        errno = EISDIR;
+        errno = folder ? EISDIR : ENXIO;
         return FILE_ERR_NOT_FOUND;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fp = ::fdopen(fd, fmode);
     if (!fp) {
         int err = errno;
@@ -557,7 +576,8 @@ void dump_openfiles() {
         }
         if (!present) continue;
         ++count;
-        // Logged by file number, the number the rest of the program knows.
+        // Labelled by file number (entry i holds file i - 1), the number every other
+        // message and the caller use.
         _throw_error(errDebug, nullptr, 0, " %d (%s) hooked=%d dirty=%d error=%d", i - 1,
                      copy.name.c_str(), copy.hooked ? 1 : 0, copy.dirty ? 1 : 0,
                      copy.reported_error ? 1 : 0);
@@ -591,16 +611,26 @@ void send_lump_modified_msg(const std::string& filename) {
     }
 }
 
+namespace {
+bool copy_paths(const std::string& source, const std::string& destination) {
+    if (is_os_path(source) && is_os_path(destination))
+        return copy_file_replacing(source, destination);
+    _throw_error(errError, nullptr, 0, "copyfile(%s, %s) failed: %s", source.c_str(),
+                 destination.c_str(), std::strerror(EINVAL));
+    return false;
+}
+}  // namespace
+
 bool copyfile(const std::string& source, const std::string& destination) {
     const FnOpenCallback filter = pfnLumpfileFilter.load();
-    if (!filter) return copy_file_replacing(source, destination);
+    if (!filter) return copy_paths(source, destination);
     const FilterActionEnum action = ask_filter(filter, destination);
     if (action == DENY) {
         _throw_error(errError, nullptr, 0, "copyfile(%s, %s) denied by filter", source.c_str(),
                      destination.c_str());
         return false;
     }
-    bool ok = copy_file_replacing(source, destination);
+    bool ok = copy_paths(source, destination);
     if (ok && action == HOOK) send_lump_modified_msg(destination);
     return ok;
 }
@@ -614,7 +644,10 @@ bool renamefile(const std::string& source, const std::string& destination) {
                      destination.c_str());
         return false;
     }
-    if (std::rename(source.c_str(), destination.c_str()) != 0) {
+    const bool renamed = is_os_path(source) && is_os_path(destination)
+                             ? std::rename(source.c_str(), destination.c_str()) == 0
+                             : (errno = EINVAL, false);
+    if (!renamed) {
         int err = errno;
         dump_openfiles();
         _throw_error(errShowError, nullptr, 0, "rename(%s, %s) failed: %s", source.c_str(),
@@ -653,6 +686,31 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
 
 FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t, int32_t) {
     return ENDS_WITH(filename, "_debug.txt") ? DONT_HOOK : HOOK;
+}
+
+bool CHANNEL_WAIT_FOR_MSG(IPCChannel& channel, const std::string& wait_for_prefix,
+                          std::string& line_in, int32_t timeout_ms) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    for (;;) {
+        if (!channel) {
+            DEBUG("channel_wait_for_msg: channel closed");
+            return false;
+        }
+        const bool got = channel_input_line(channel, line_in);
+        if (got) {
+            if (STARTS_WITH(line_in, wait_for_prefix)) return true;
+            DEBUG("warning: channel_wait_for_msg discarding message: " + line_in);
+        }
+        if (!channel) continue;  // reported as closed above
+        // Checked after every line too, so a peer that never stops talking
+        // cannot hold the wait past its time.
+        if (std::chrono::steady_clock::now() >= deadline) {
+            DEBUGINFO("channel_wait_for_msg timed out");
+            return false;
+        }
+        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 namespace {

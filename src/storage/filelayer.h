@@ -97,6 +97,12 @@ FilterActionEnum INWORKINGDIR(const std::string& filename, int32_t writable,
 FilterActionEnum HOOK_ALL_FILES(const std::string& filename, int32_t writable,
                                 int32_t writes_allowed);
 
+// Reads lines from the channel into line_in until one begins with
+// wait_for_prefix (true); other lines are dropped with a log line. False after
+// timeout_ms milliseconds in all, or when the channel is or becomes closed.
+bool CHANNEL_WAIT_FOR_MSG(IPCChannel& channel, const std::string& wait_for_prefix,
+                          std::string& line_in, int32_t timeout_ms);
+
 // YES until the editor link installs the test-play filter; the slice editor
 // reads it before saving into the working folder.
 extern int32_t CAN_WRITE_TO_WORKINGDIR;

@@ -1,7 +1,5 @@
 #include "storage/lumpfile.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -100,26 +98,26 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
     }
     const int64_t start = file_tell(lf);
     static thread_local char buf[kCopyChunk];
-    bool ok = true;
-    for (int64_t left = size > 0 ? size : 0; left > 0 && ok;) {
+    bool written = true, whole = true;
+    for (int64_t left = size > 0 ? size : 0; left > 0 && written && whole;) {
         const size_t want =
             left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
         const size_t got = file_get(lf, -1, buf, want);
-        // Only bytes that are really in the archive are written: a short read
-        // means the scan let a damaged entry through, and zeros would hide it.
-        ok = file_put(out, -1, buf, got);
-        if (got < want) break;
+        // Only bytes that are really in the archive are written: zeros in
+        // place of the missing end would pass a damaged lump off as whole.
+        written = file_put(out, -1, buf, got);
+        whole = got == want;
         left -= static_cast<int64_t>(want);
     }
-    if (file_close(out) != 0) ok = false;
-    if (!ok) {
-        const std::string msg =
-            "Could not unlump " + destfile + " from " + srcfile + ": writing failed";
+    if (file_close(out) != 0) written = false;
+    if (!written || !whole) {
+        const std::string msg = "Could not unlump " + destfile + " from " + srcfile +
+                                (written ? ": the archive is cut short" : ": writing failed");
         if (showerrors)
             showerror(msg);
         else
             DEBUG(msg);
-        ::unlink(destfile.c_str());
+        KILLFILE(destfile);
         file_seek(lf, start);
         return false;
     }

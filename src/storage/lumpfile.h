@@ -24,7 +24,9 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
                                 const std::string& path, bool showerrors, bool verbose);
 // Copies size bytes from the current position of the open archive lf into the
 // new file destfile (srcfile names the archive in messages). True when written;
-// the position then stands after the data, otherwise it has not moved.
+// the position then stands after the data, otherwise it has not moved. When the
+// archive ends before size bytes, or writing fails, the failure is reported and
+// no file is left behind.
 bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& destfile, int32_t size,
                   bool showerrors);
 // Reads the 4 size bytes at the current position (missing bytes read as 0).

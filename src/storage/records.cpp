@@ -224,7 +224,13 @@ bool COMPARE_FILES_BY_RECORD(std::vector<int32_t>& differences, const std::strin
     const int64_t right_count = file_lof(right) / bytes;
     differences.assign(static_cast<size_t>(std::max(left_count, right_count)), 0);
 
-    std::vector<int32_t> a(recordsize), b(recordsize);
+    // Only a record that both files hold is read, so the buffers are never
+    // larger than the files, whatever recordsize says.
+    std::vector<int32_t> a, b;
+    if (std::min(left_count, right_count) > 0) {
+        a.resize(static_cast<size_t>(recordsize));
+        b.resize(static_cast<size_t>(recordsize));
+    }
     for (int64_t i = 0; i < static_cast<int64_t>(differences.size()); ++i) {
         if (i >= left_count) {
             differences[i] = -2;

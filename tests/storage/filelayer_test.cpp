@@ -1,9 +1,12 @@
 #include "storage/filelayer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -98,6 +101,82 @@ TEST(OpenFile, AFolderDoesNotOpenAsAFile) {
     int32_t fnum = 0;
     EXPECT_EQ(OPENFILE(dir.path().string(), FOR_BINARY | ACCESS_READ, fnum), 2);
     EXPECT_EQ(fnum, 0);
+}
+
+// A pipe where a game file should be must not hang the program: every open of
+// it, also the foundation's whole-file reads that go through this layer, fails
+// as "not found" at once.
+TEST(OpenFile, APipeIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string pipe = dir.file("game.rpg");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    struct Outcome {
+        std::vector<int32_t> results;
+        std::string whole;
+    };
+    Outcome got;
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        for (int32_t flags :
+             {int32_t{FOR_BINARY | ACCESS_READ}, int32_t{FOR_BINARY}, int32_t{FOR_INPUT},
+              int32_t{FOR_BINARY | ACCESS_WRITE}, int32_t{FOR_OUTPUT}, int32_t{FOR_APPEND},
+              int32_t{FOR_BINARY | ACCESS_ANY}}) {
+            int32_t fh = 77;
+            got.results.push_back(OPENFILE(pipe, flags, fh) * 100 + fh);
+            if (fh) file_close(fh);
+        }
+        got.whole = READ_FILE(pipe);
+        done = true;
+    });
+    for (int i = 0; i < 200 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool waited = !done;
+    if (waited) {
+        // Free the stuck open (a read-write open of a pipe never waits) before failing.
+        for (int i = 0; i < 20 && !done; ++i) {
+            const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    opener.join();
+    ASSERT_FALSE(waited) << "an open waited for the other end of the pipe";
+    EXPECT_EQ(got.results, std::vector<int32_t>(7, 200)) << "result 2 and file number 0 each";
+    EXPECT_EQ(got.whole, "");
+}
+
+// A name with a 0 byte in it (a script can build one) must not reach the file
+// named by its first part.
+TEST(OpenFile, NamesHoldingAZeroByteReachNoFile) {
+    TempDir dir;
+    const std::string there = dir.file("there.bin");
+    write_file(there, std::string_view("kept"));
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        int32_t flags;
+    };
+    const Case cases[] = {
+        {there + "\0.tmp"s, FOR_BINARY | ACCESS_READ},
+        {there + "\0.tmp"s, FOR_BINARY | ACCESS_WRITE},
+        {there + "\0"s, FOR_OUTPUT},
+        {dir.file("new.bin") + "\0x"s, FOR_BINARY},
+    };
+    for (const Case& c : cases) {
+        int32_t fh = 5;
+        EXPECT_EQ(OPENFILE(c.name, c.flags, fh), 2) << hex(c.flags);
+        EXPECT_EQ(fh, 0);
+    }
+    EXPECT_FALSE(file_exists(dir.file("new.bin")));
+    ReportCatcher reports;
+    EXPECT_FALSE(copyfile(there + "\0x"s, dir.file("copy.bin")));
+    EXPECT_FALSE(copyfile(there, dir.file("copy.bin") + "\0x"s));
+    EXPECT_FALSE(file_exists(dir.file("copy.bin")));
+    EXPECT_EQ(reports.count(errError, "copyfile(" + there), 2) << reports.all();
+    EXPECT_FALSE(renamefile(there, dir.file("moved.bin") + "\0x"s));
+    EXPECT_FALSE(file_exists(dir.file("moved.bin")));
+    EXPECT_EQ(reports.count(errShowError, "rename(" + there), 1) << reports.all();
+    EXPECT_EQ(read_text(there), "kept");
 }
 
 TEST(OpenFile, ModesCreateTruncateAndKeepAsDocumented) {
@@ -212,7 +291,10 @@ TEST(FileTable, NumbersNamesAndForeignNumbers) {
     {
         ReportCatcher reports;
         dump_openfiles();
-        EXPECT_EQ(reports.count(errDebug, "(" + b + ") hooked=0 dirty=0 error=0"), 1)
+        // Each line is labelled with the file's own number.
+        EXPECT_EQ(reports.count(errDebug, " " + std::to_string(fb) + " (" + b +
+                                              ") hooked=0 dirty=0 error=0"),
+                  1)
             << reports.all();
         EXPECT_EQ(reports.count(errDebug, "2 open OPENFILE files"), 1) << reports.all();
     }
@@ -344,7 +426,9 @@ TEST_F(WorkingDirFilter, TheFoundationsWholeFileOperationsGoThroughTheFilter) {
 TEST_F(WorkingDirFilter, SomeNamesStayWritable) {
     const std::string base = dir.path().string();
     std::filesystem::create_directories(base + "/playing.tmpx2");
+    std::filesystem::create_directories(base + "/PLAYING.TMP");
     const std::string writable[] = {
+        base + "/PLAYING.TMP/game.gen",  // the folder's name in another case is another folder
         wd + "/g_debug.txt",
         wd + "/save.tmp",
         base + "/link/other.tmp",
@@ -551,6 +635,54 @@ TEST(FileFilter, ChangedHookedFilesAreReportedOverTheChannel) {
     EXPECT_TRUE(file_put(fh, 1, "e", 1));
     file_close(fh);
     EXPECT_EQ(read_text(written), "e");
+}
+
+TEST(FileFilter, WaitingForAMessageDropsOthersAndGivesUp) {
+    TempDir dir;
+    IPCChannel editor = nullptr, player = nullptr;
+    ASSERT_TRUE(channel_open_server(editor, dir.file("chan")));
+    ASSERT_TRUE(channel_open_client(player, dir.file("chan")));
+    ASSERT_TRUE(channel_wait_for_client_connection(editor, 1000));
+    std::string line = "old";
+    {
+        ReportCatcher reports;
+        ASSERT_TRUE(channel_write_line(editor, "M heroes.reld"));
+        ASSERT_TRUE(channel_write_line(editor, "Q"));
+        ASSERT_TRUE(channel_write_line(editor, "R ready"));
+        ASSERT_TRUE(channel_write_line(editor, "R later"));
+        EXPECT_TRUE(CHANNEL_WAIT_FOR_MSG(player, "R ", line, 1000));
+        EXPECT_EQ(line, "R ready");
+        for (const char* dropped : {"M heroes.reld", "Q"})
+            EXPECT_EQ(
+                reports.logged(std::string("warning: channel_wait_for_msg discarding message: ") +
+                               dropped),
+                1)
+                << reports.all();
+        EXPECT_EQ(reports.logged("R later"), 0) << "lines after the awaited one stay waiting";
+    }
+    {
+        ReportCatcher reports;
+        EXPECT_TRUE(CHANNEL_WAIT_FOR_MSG(player, "", line, 0)) << "the line left over";
+        EXPECT_EQ(line, "R later");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(player, "R ", line, 150));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(150));
+        EXPECT_LT(waited, std::chrono::milliseconds(2000));
+        EXPECT_EQ(reports.logged("channel_wait_for_msg timed out"), 1) << reports.all();
+        EXPECT_NE(player, nullptr) << "a quiet channel stays open";
+    }
+    {
+        ReportCatcher reports;
+        ASSERT_TRUE(channel_write_line(editor, "M gone.lmp"));
+        channel_close(editor);
+        EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(player, "R ", line, 5000));
+        EXPECT_EQ(player, nullptr);
+        EXPECT_EQ(reports.logged("channel_wait_for_msg discarding message: M gone.lmp"), 1)
+            << reports.all();
+        EXPECT_EQ(reports.logged("channel_wait_for_msg: channel closed"), 1) << reports.all();
+        EXPECT_FALSE(CHANNEL_WAIT_FOR_MSG(player, "R ", line, 5000)) << "a closed channel at once";
+    }
 }
 
 TEST(CopyRename, OutcomesWithoutAFilter) {

@@ -240,6 +240,48 @@ TEST(Unlump, UnwritableTargetIsSkippedAndTheScanGoesOn) {
               (std::map<std::string, std::vector<uint8_t>>{{"a.bin", {1}}, {"c.bin", {3}}}));
 }
 
+TEST(ExtractLump, CopiesFromTheCurrentPositionAndNeverPadsAShortEnd) {
+    TempDir dir;
+    const std::string src = dir.file("src.rpg"), dest = dir.file("lump.bin");
+    const std::vector<uint8_t> data = pattern_bytes(40000, 6);
+    write_file(src, data);
+    struct Case {
+        int64_t from;  // 1-based position in the archive
+        int32_t size;
+        bool written;
+        int64_t after;  // the archive's position afterwards
+    };
+    const Case cases[] = {
+        {3, 5, true, 8},
+        {1, 40000, true, 40001},    // more than one copy chunk, to the last byte
+        {101, 0, true, 101},        // an empty lump
+        {39996, 10, false, 39996},  // the archive ends 5 bytes early
+        {1, 40001, false, 1},       // one byte short, past a whole chunk
+        {40001, 1, false, 40001},   // nothing left at all
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dest);
+        int32_t lf = 0;
+        ASSERT_EQ(OPENFILE(src, FOR_BINARY | ACCESS_READ, lf), 0);
+        ASSERT_TRUE(file_seek(lf, c.from));
+        ReportCatcher reports;
+        EXPECT_EQ(EXTRACT_LUMP(lf, src, dest, c.size, false), c.written) << c.from << "+" << c.size;
+        EXPECT_EQ(file_tell(lf), c.after) << c.from << "+" << c.size;
+        file_close(lf);
+        if (c.written) {
+            EXPECT_EQ(read_file(dest), std::vector<uint8_t>(data.begin() + (c.from - 1),
+                                                            data.begin() + (c.from - 1 + c.size)));
+            EXPECT_TRUE(reports.quiet()) << reports.all();
+        } else {
+            EXPECT_FALSE(file_exists(dest)) << "no cut-short lump is left behind";
+            EXPECT_EQ(reports.logged("Could not unlump " + dest + " from " + src +
+                                     ": the archive is cut short"),
+                      1)
+                << reports.all();
+        }
+    }
+}
+
 TEST(Unlump, VerboseListsEachLump) {
     TempDir dir;
     const std::string rpg = dir.file("game.rpg");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 
 #include "storage/filelayer.h"
@@ -202,6 +203,12 @@ TEST(Records, CompareFilesByRecord) {
     EXPECT_FALSE(COMPARE_FILES_BY_RECORD(diff, three, dir.file("missing"), 4));
     EXPECT_EQ(diff, std::vector<int32_t>{0});
     EXPECT_FALSE(COMPARE_FILES_BY_RECORD(diff, three, five, 0));
+    // Records larger than either file: nothing to compare, so nothing of that
+    // size is allocated (gigabytes of buffers would take many seconds, or fail).
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(COMPARE_FILES_BY_RECORD(diff, three, five, INT32_MAX));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(diff, std::vector<int32_t>{});
 }
 
 TEST(Fields, ShortsAndBytesAtPositions) {
