@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/files.h"
 #include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "storage/reload_internal.h"
@@ -727,7 +726,9 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     // rest of the sweep happens while writing.
     doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;
     const std::string tmp = filename + ".tmp";
-    SAFEKILL(tmp);
+    // The name itself goes, also when it is a link (even a dangling one), so
+    // that the open below can never write through it to somewhere else.
+    std::remove(tmp.c_str());
     std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp);
     if (!bf) {
         report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);

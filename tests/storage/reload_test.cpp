@@ -1260,6 +1260,12 @@ TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
         ASSERT_TRUE(saved);
         EXPECT_EQ(NODENAME(DOCUMENTROOT(saved.get())), "a");
     }
+    // A link left at the ".tmp" name is replaced, never written through.
+    std::string linked = dir.file("linked.reld");
+    std::filesystem::create_symlink(dir.file("elsewhere"), linked + ".tmp");
+    EXPECT_TRUE(SERIALIZEBIN(linked, doc.get()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
+    EXPECT_FALSE(std::filesystem::is_symlink(linked));
     // The ".tmp" file cannot be made.
     std::string other = dir.file("other.reld");
     qeltest::write_file(other, std::string("old"));
