@@ -56,7 +56,8 @@ void BM_TransparentSprite20x20Palette16(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 400);
-    state.counters["Mpixel/s"] = benchmark::Counter((double)state.iterations() * 400 / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter((double)state.iterations() * 400 / 1e6, benchmark::Counter::kIsRate);
     PALETTE16_UNLOAD(&pal);
     FRAME_UNLOAD(&spr);
     FRAME_UNLOAD(&page);

@@ -23,8 +23,12 @@ bool refuse_32bit(const Frame* spr, const Frame* destspr) {
     return bad;
 }
 
-uint8_t* pixel_memory(const Frame* f) { return f->surf ? f->surf->pPaletteData : f->image; }
-uint8_t* opacity_memory(const Frame* f) { return f->mask ? f->mask : pixel_memory(f); }
+uint8_t* pixel_memory(const Frame* f) {
+    return f->surf ? f->surf->pPaletteData : f->image;
+}
+uint8_t* opacity_memory(const Frame* f) {
+    return f->mask ? f->mask : pixel_memory(f);
+}
 
 }  // namespace
 
@@ -83,9 +87,9 @@ void blitqel(Frame* spr, Frame* destspr, Palette16* pal, int32_t startoffset, in
     }
 }
 
-void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_t y,
-                   int32_t startx, int32_t starty, int32_t endx, int32_t endy, int trans,
-                   int write_mask, int32_t scale) {
+void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_t y, int32_t startx,
+                   int32_t starty, int32_t endx, int32_t endy, int trans, int write_mask,
+                   int32_t scale) {
     if (refuse_32bit(spr, destspr)) return;
     if (endx < startx || endy < starty || scale < 1) return;
     const uint8_t* src = pixel_memory(spr);
@@ -153,13 +157,11 @@ void plain_rows_z(const S* src, D* dest, int w, int j0, int j1, int pitch, int z
 
 template <typename S, typename D, typename Conv>
 void plain_rows(const S* src, D* dest, int w, int j0, int j1, int pitch, int zoom, Conv conv) {
-    switch (zoom) {
-        case 1: plain_rows_z<1>(src, dest, w, j0, j1, pitch, zoom, conv); break;
-        case 2: plain_rows_z<2>(src, dest, w, j0, j1, pitch, zoom, conv); break;
-        case 3: plain_rows_z<3>(src, dest, w, j0, j1, pitch, zoom, conv); break;
-        case 4: plain_rows_z<4>(src, dest, w, j0, j1, pitch, zoom, conv); break;
-        default: plain_rows_z<0>(src, dest, w, j0, j1, pitch, zoom, conv); break;
-    }
+    using Fn = void (*)(const S*, D*, int, int, int, int, int, Conv);
+    static constexpr Fn by_zoom[] = {plain_rows_z<0, S, D, Conv>, plain_rows_z<1, S, D, Conv>,
+                                     plain_rows_z<2, S, D, Conv>, plain_rows_z<3, S, D, Conv>,
+                                     plain_rows_z<4, S, D, Conv>};
+    by_zoom[zoom >= 1 && zoom <= 4 ? zoom : 0](src, dest, w, j0, j1, pitch, zoom, conv);
 }
 
 // Above zoom 4 the 8-bit enlargement writes whole words of four copies of a
@@ -236,7 +238,9 @@ void enlarge(P* dest, int w, int h, int pitch, int zoom, int smooth, bool dest8,
     }
 }
 
-RGBcolor identity32(RGBcolor c) { return c; }
+RGBcolor identity32(RGBcolor c) {
+    return c;
+}
 
 void enlarge_8_to_8(const uint8_t* src, uint8_t* dest, int w, int h, int pitch, int zoom,
                     int smooth) {
@@ -288,8 +292,8 @@ struct MultiStage {
 };
 
 const MultiStage kStages[] = {
-    {4, false, 2, 2, 2, 1},  {6, false, 3, 3, 2, 1}, {9, false, 3, 3, 3, 1},
-    {8, true, 2, 4, 2, 1},   {12, true, 3, 6, 2, 1}, {16, true, 2, 4, 4, 0},
+    {4, false, 2, 2, 2, 1}, {6, false, 3, 3, 2, 1}, {9, false, 3, 3, 3, 1},
+    {8, true, 2, 4, 2, 1},  {12, true, 3, 6, 2, 1}, {16, true, 2, 4, 4, 0},
 };
 
 int multistage(int srcbitdepth, int destbitdepth, const void* src, void* dest, int w, int h,

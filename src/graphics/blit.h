@@ -17,9 +17,9 @@ void blitqel(Frame* spr, Frame* destspr, Palette16* pal, int32_t startoffset, in
              int32_t starty, int32_t endx, int32_t endy, int trans, int write_mask);
 // The same with each source pixel a scale*scale block; (x, y) is where the
 // source's top-left pixel lands.
-void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_t y,
-                   int32_t startx, int32_t starty, int32_t endx, int32_t endy, int trans,
-                   int write_mask, int32_t scale);
+void blitqelscaled(Frame* spr, Frame* destspr, Palette16* pal, int32_t x, int32_t y, int32_t startx,
+                   int32_t starty, int32_t endx, int32_t endy, int trans, int write_mask,
+                   int32_t scale);
 
 // Enlarge a packed w*h image by zoom (1..16) into a buffer pitch pixels wide,
 // with edge smoothing when smooth is 1 (and multistage zoom for 4, 6, 8, 9, 12, 16).
@@ -28,7 +28,8 @@ void smoothzoomblit_8_to_8bit(const uint8_t* srcbuffer, uint8_t* destbuffer, int
 void smoothzoomblit_8_to_32bit(const uint8_t* srcbuffer, RGBcolor* destbuffer, int w, int h,
                                int pitch, int zoom, int smooth, const RGBcolor* pal);
 void smoothzoomblit_32_to_32bit(const RGBcolor* srcbuffer, RGBcolor* destbuffer, int w, int h,
-                                int pitch, int zoom, int smooth, const RGBcolor* dummypal = nullptr);
+                                int pitch, int zoom, int smooth,
+                                const RGBcolor* dummypal = nullptr);
 // 1 when it did the whole enlargement, 0 when the caller must do it.
 int multismoothblit(int srcbitdepth, int destbitdepth, const void* srcbuffer, void* destbuffer,
                     int w, int h, int pitch, int zoom, int* smooth, const RGBcolor* pal);

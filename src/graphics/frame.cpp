@@ -16,7 +16,9 @@ namespace {
 
 thread_local CLIPSTATE tls_clip{};
 
-void report(ErrorLevel lvl, const std::string& msg) { _throw_error(lvl, nullptr, 0, "%s", msg.c_str()); }
+void report(ErrorLevel lvl, const std::string& msg) {
+    _throw_error(lvl, nullptr, 0, "%s", msg.c_str());
+}
 
 const RGBcolor* shown_palette() {
     static const RGBcolor black[256] = {};
@@ -24,7 +26,9 @@ const RGBcolor* shown_palette() {
     return p ? p : black;
 }
 
-bool is32bit(const Frame* f) { return f->surf && f->surf->format == SF_32bit; }
+bool is32bit(const Frame* f) {
+    return f->surf && f->surf->format == SF_32bit;
+}
 
 uint8_t* alloc_pixels(size_t bytes, bool clr) {
     if (bytes == 0) bytes = 1;
@@ -212,7 +216,8 @@ void FRAME_UNLOAD(Frame** p) {
         frame_hooks.spriteset_release_global_animations(f->sprset);
     if (f->refcount == FRAME_UNCOUNTED) return;
     f->refcount--;
-    if (f->refcount < 0) report(errBug, FRAME_DESCRIBE(f) + " has refcount " + std::to_string(f->refcount));
+    if (f->refcount < 0)
+        report(errBug, FRAME_DESCRIBE(f) + " has refcount " + std::to_string(f->refcount));
     if (f->refcount != (int32_t)f->cached) return;
     if (f->arrayelem) {
         DEBUG("arrayelem with refcount = " + std::to_string(f->refcount));
@@ -225,7 +230,8 @@ void FRAME_UNLOAD(Frame** p) {
         return;
     }
     for (int i = 1; i < f->arraylen; i++)
-        if (f[i].refcount != 1) DEBUG(FRAME_DESCRIBE(&f[i]) + " array elem freed with bad refcount");
+        if (f[i].refcount != 1)
+            DEBUG(FRAME_DESCRIBE(&f[i]) + " array elem freed with bad refcount");
     if (f->cached) {
         if (frame_hooks.sprite_to_b_cache) frame_hooks.sprite_to_b_cache(f->cacheentry);
     } else {
@@ -367,19 +373,20 @@ bool FRAME_IS_VALID(Frame* p) {
     invalid |= img == bad1 || img == bad2 || msk == bad1 || msk == bad2;
     if (!invalid) return true;
     report(errShowBug, "Invalid sprite " + FRAME_DESCRIBE(p));
-    if (p->cacheentry && frame_hooks.sprite_remove_cache) frame_hooks.sprite_remove_cache(p->cacheentry);
+    if (p->cacheentry && frame_hooks.sprite_remove_cache)
+        frame_hooks.sprite_remove_cache(p->cacheentry);
     return false;
 }
 
 std::string FRAME_DESCRIBE(Frame* p) {
     if (!p) return "'(null)'";
-    std::string s = "'(0x" + HEXPTR(p) + ") " + std::to_string(p->arraylen) + "x" +
-                    std::to_string(p->w) + "x" + std::to_string(p->h) +
-                    " offset=" + std::to_string(p->offset.X) + "," + std::to_string(p->offset.Y) +
-                    " img=0x" + HEXPTR(p->image) + " msk=0x" + HEXPTR(p->mask) +
-                    " pitch=" + std::to_string(p->pitch) + " cached=" + std::to_string(p->cached) +
-                    " aelem=" + std::to_string(p->arrayelem) + " view=" + std::to_string(p->isview) +
-                    " base=0x" + HEXPTR(p->base) + " refc=" + std::to_string(p->refcount) + "' ";
+    std::string s =
+        "'(0x" + HEXPTR(p) + ") " + std::to_string(p->arraylen) + "x" + std::to_string(p->w) + "x" +
+        std::to_string(p->h) + " offset=" + std::to_string(p->offset.X) + "," +
+        std::to_string(p->offset.Y) + " img=0x" + HEXPTR(p->image) + " msk=0x" + HEXPTR(p->mask) +
+        " pitch=" + std::to_string(p->pitch) + " cached=" + std::to_string(p->cached) +
+        " aelem=" + std::to_string(p->arrayelem) + " view=" + std::to_string(p->isview) +
+        " base=0x" + HEXPTR(p->base) + " refc=" + std::to_string(p->refcount) + "' ";
     if (p->sprset && frame_hooks.spriteset_describe) s += frame_hooks.spriteset_describe(p->sprset);
     return s;
 }
@@ -448,8 +455,12 @@ void FRAME_FLIP_VERT(Frame* spr) {
     if (spr->mask) FLIP_IMAGE(spr->mask, spr->w, 1, spr->h, spr->pitch);
 }
 
-Frame* FRAME_ROTATED_90(Frame* spr) { return rotated(spr, true); }
-Frame* FRAME_ROTATED_270(Frame* spr) { return rotated(spr, false); }
+Frame* FRAME_ROTATED_90(Frame* spr) {
+    return rotated(spr, true);
+}
+Frame* FRAME_ROTATED_270(Frame* spr) {
+    return rotated(spr, false);
+}
 
 Frame* FRAME_RESIZED(Frame* spr, int wide, int high, int shiftx, int shifty, int bgcol) {
     if (!spr) return nullptr;
@@ -480,7 +491,8 @@ Frame* FRAME_SCALED32(Frame* src, int wide, int high, const RGBcolor* masterpal,
 void FRAME_CLEAR(Frame* spr, int colour) {
     if (!spr) return;
     if (spr->surf) {
-        uint32_t c = spr->surf->format == SF_32bit ? shown_palette()[colour & 255].col : (uint32_t)colour;
+        uint32_t c =
+            spr->surf->format == SF_32bit ? shown_palette()[colour & 255].col : (uint32_t)colour;
         gfx_surfaceFill(c, nullptr, spr->surf);
         return;
     }
@@ -579,7 +591,8 @@ void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal, Palette16* pal, 
         return;
     }
     if (write_mask || scale != 1) {
-        report(errShowBug, "FRAME_DRAW_INTERNAL: write_mask and scale not supported with 32-bit Frames");
+        report(errShowBug,
+               "FRAME_DRAW_INTERNAL: write_mask and scale not supported with 32-bit Frames");
         return;
     }
     Surface* view = nullptr;
@@ -590,7 +603,8 @@ void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal, Palette16* pal, 
     }
     RGBPalette* backpal = nullptr;
     if (srcsurf->format == SF_8bit) {
-        if (gfx_paletteFromRGB(masterpal ? masterpal : shown_palette(), &backpal) != 0 || !backpal) {
+        if (gfx_paletteFromRGB(masterpal ? masterpal : shown_palette(), &backpal) != 0 ||
+            !backpal) {
             DEBUG("gfx_paletteFromRGB failed");
             if (view) gfx_surfaceDestroy(&view);
             return;
@@ -644,7 +658,9 @@ void _FRAME_COPYCTOR(void* dest, const void* src) {
 
 namespace {
 
-void frame_ptr_dtor(void* elem) { FRAME_UNLOAD(static_cast<Frame**>(elem)); }
+void frame_ptr_dtor(void* elem) {
+    FRAME_UNLOAD(static_cast<Frame**>(elem));
+}
 
 }  // namespace
 
@@ -654,13 +670,18 @@ void* FRAME_PTR_COPY(const void* elem) {
     return cell;
 }
 
-void FRAME_PTR_DELETE(void* box) { free(box); }
+void FRAME_PTR_DELETE(void* box) {
+    free(box);
+}
 
-int FRAME_PTR_COMPARE_FUNC(const void* a, const void* b) { return memcmp(a, b, sizeof(Frame*)); }
+int FRAME_PTR_COMPARE_FUNC(const void* a, const void* b) {
+    return memcmp(a, b, sizeof(Frame*));
+}
 
 const typetable type_tbl_Frame_ptr = {
-    sizeof(Frame*), PASS_BYVAL,  nullptr, _FRAME_COPYCTOR, frame_ptr_dtor, FRAME_PTR_COPY,
-    FRAME_PTR_DELETE, FRAME_PTR_COMPARE_FUNC, nullptr, nullptr, nullptr, "Frame ptr",
+    sizeof(Frame*), PASS_BYVAL,     nullptr,          _FRAME_COPYCTOR,
+    frame_ptr_dtor, FRAME_PTR_COPY, FRAME_PTR_DELETE, FRAME_PTR_COMPARE_FUNC,
+    nullptr,        nullptr,        nullptr,          "Frame ptr",
 };
 
 array_t FRAME_ARRAY_TO_VECTOR(Frame* frames) {
@@ -706,7 +727,8 @@ void WRITE_FRAME_NODE(Frame* fr, RELOAD::NODE* fs_node, int bits) {
     if (!out) return;
     if (!fr->surf) {
         if (!fr->image) return;
-        for (int y = 0; y < fr->h; y++) memcpy(out + (size_t)y * fr->w, fr->image + (intptr_t)y * fr->pitch, fr->w);
+        for (int y = 0; y < fr->h; y++)
+            memcpy(out + (size_t)y * fr->w, fr->image + (intptr_t)y * fr->pitch, fr->w);
         return;
     }
     // Rows of the Surface at its own pitch, as many bytes as the node holds.
@@ -742,24 +764,28 @@ void READ_FRAME_NODE(Frame* fr, RELOAD::NODE* fr_node, int bitdepth, int& lastid
     if (fr->frameid <= lastid) {
         clear_unread_frame(fr, bitdepth);
         report(errShowError, "READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: " +
-                                 std::to_string(fr->frameid) + " follows " + std::to_string(lastid));
+                                 std::to_string(fr->frameid) + " follows " +
+                                 std::to_string(lastid));
         return;
     }
     lastid = fr->frameid;
     RELOAD::NODE* image = RELOAD::GETCHILDBYNAME(fr_node, "image");
     const int64_t want = (int64_t)fr->w * fr->h * (bitdepth / 8);
-    const int64_t length = image && RELOAD::NODETYPE(image) == RELOAD::RLTSTRING ? RELOAD::GETZSTRINGSIZE(image) : 0;
+    const int64_t length =
+        image && RELOAD::NODETYPE(image) == RELOAD::RLTSTRING ? RELOAD::GETZSTRINGSIZE(image) : 0;
     if (!image || length != want) {
         clear_unread_frame(fr, bitdepth);
         report(errShowError, "frame_from_node: Couldn't load image; data missing or bad length (" +
                                  std::to_string(length) + " for " + std::to_string(fr->w) + "," +
-                                 std::to_string(fr->h) + ", bitdepth=" + std::to_string(bitdepth) + ")");
+                                 std::to_string(fr->h) + ", bitdepth=" + std::to_string(bitdepth) +
+                                 ")");
         return;
     }
     const uint8_t* data = reinterpret_cast<const uint8_t*>(RELOAD::GETZSTRING(image));
     if (bitdepth == 8) {
         if (!fr->image) return;
-        for (int y = 0; y < fr->h; y++) memcpy(fr->image + (intptr_t)y * fr->pitch, data + (size_t)y * fr->w, fr->w);
+        for (int y = 0; y < fr->h; y++)
+            memcpy(fr->image + (intptr_t)y * fr->pitch, data + (size_t)y * fr->w, fr->w);
     } else if (bitdepth == 32) {
         Surface* surf = nullptr;
         if (gfx_surfaceCreate(fr->w, fr->h, SF_32bit, SU_Staging, &surf) != 0) return;

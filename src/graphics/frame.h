@@ -24,7 +24,7 @@ constexpr int32_t FRAME_FREED = -4321;
 struct Frame {
     int32_t w;
     int32_t h;
-    XYPAIR offset;  // FRAME_DRAW adds scale * offset to the position
+    XYPAIR offset;   // FRAME_DRAW adds scale * offset to the position
     int32_t pitch;   // bytes between rows of image and mask
     uint8_t* image;  // null for a Surface-backed Frame
     uint8_t* mask;   // null or pitch-laid opacity: 0 transparent
@@ -53,8 +53,8 @@ CLIPSTATE& GET_CLIPRECT(Frame* fr = nullptr);
 // What Frames need from the layers above (video pages, the shown palette,
 // the sprite cache and sprite sets), installed at start-up. Null entries do nothing.
 struct FrameHooks {
-    Frame* (*vpage)(int page) = nullptr;           // VPAGES(page)
-    const RGBcolor* (*intpal)() = nullptr;         // INTPAL; null reads as all black
+    Frame* (*vpage)(int page) = nullptr;    // VPAGES(page)
+    const RGBcolor* (*intpal)() = nullptr;  // INTPAL; null reads as all black
     void (*sprite_to_b_cache)(SpriteCacheEntry*) = nullptr;
     void (*sprite_remove_cache)(SpriteCacheEntry*) = nullptr;
     // Releases a sprite set's global-animations link if set (SPRITESET_UNLOAD on it).

@@ -8,6 +8,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "graphics/frame.h"
 #include "storage/filelayer.h"
 
 std::vector<PALETTE16CACHE> PALCACHE(51);
@@ -17,7 +18,8 @@ namespace {
 
 const RGBcolor* shown_palette() {
     static const RGBcolor black[256] = {};
-    const RGBcolor* p = palette16_hooks.intpal ? palette16_hooks.intpal() : nullptr;
+    const auto hook = palette16_hooks.intpal ? palette16_hooks.intpal : frame_hooks.intpal;
+    const RGBcolor* p = hook ? hook() : nullptr;
     return p ? p : black;
 }
 
@@ -44,7 +46,9 @@ int nearcolor(const RGBcolor* pal, int32_t red, int32_t green, int32_t blue) {
     return result;
 }
 
-int32_t round_even(double v) { return (int32_t)std::nearbyint(v); }
+int32_t round_even(double v) {
+    return (int32_t)std::nearbyint(v);
+}
 
 std::string cache_key(const std::string& fil, int32_t num) {
     size_t slash = fil.find_last_of("/\\");
@@ -86,7 +90,9 @@ bool read_pal_lump(const std::string& fil, int32_t num, uint8_t out[16]) {
 
 }  // namespace
 
-Palette16* PALETTE16_NEW(int32_t numcolors) { return new_palette(numcolors); }
+Palette16* PALETTE16_NEW(int32_t numcolors) {
+    return new_palette(numcolors);
+}
 
 Palette16* PALETTE16_NEW_IDENTITY(int32_t numcolors) {
     Palette16* p = new_palette(numcolors);
@@ -96,7 +102,8 @@ Palette16* PALETTE16_NEW_IDENTITY(int32_t numcolors) {
 
 Palette16* PALETTE16_NEW_FROM_INDICES(const std::vector<int32_t>& pal) {
     if (pal.size() > 256) {
-        _throw_error(errShowBug, nullptr, 0, "PALETTE16_NEW_FROM_INDICES: Palette indices pal() too long!");
+        _throw_error(errShowBug, nullptr, 0,
+                     "PALETTE16_NEW_FROM_INDICES: Palette indices pal() too long!");
         return nullptr;
     }
     Palette16* p = new_palette((int32_t)pal.size());
@@ -136,8 +143,9 @@ PALETTE16CACHE* PALETTE16_FIND_CACHE(const std::string& s) {
 void PALETTE16_ADD_CACHE(const std::string& s, Palette16* p, int fr) {
     if (!p) return;
     if (p->refcount == PAL16_UNCOUNTED) {
-        _throw_error(errShowBug, nullptr, 0,
-                     "PALETTE16_ADD_CACHE: Tried to add a non-refcounted Palette16 to the palette cache!");
+        _throw_error(
+            errShowBug, nullptr, 0,
+            "PALETTE16_ADD_CACHE: Tried to add a non-refcounted Palette16 to the palette cache!");
         return;
     }
     if (fr < 0) fr = 0;
@@ -190,7 +198,8 @@ Palette16* PALETTE16_LOAD(const std::string& fil, int32_t num, int32_t autotype,
     memcpy(p->col, colours, 16);
     p->refcount = 1;
     PALETTE16_ADD_CACHE(key, p);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (secs > 0.1)
         DEBUGINFO("PALETTE16_LOAD(" + fil + ") took " + std::to_string((int)(secs * 1000)) + "ms");
     return p;

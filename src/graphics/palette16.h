@@ -42,7 +42,8 @@ struct Palette16Hooks {
     std::string (*graphics_file)(const std::string& lumpname) = nullptr;
     // The default palette of a sprite type and record (GETDEFAULTPAL); -1 for none.
     int32_t (*getdefaultpal)(int32_t sprtype, int32_t record) = nullptr;
-    // The shown master palette (INTPAL), 256 colours; null reads as all black.
+    // The shown master palette (INTPAL) that mixing and greying match against;
+    // when null, frame_hooks.intpal's is used.
     const RGBcolor* (*intpal)() = nullptr;
 };
 extern Palette16Hooks palette16_hooks;

@@ -38,9 +38,13 @@ void unregister_surface(Surface* s) {
     std::erase(r.g_surfaces, s);
 }
 
-int pixel_bytes(SurfaceFormat f) { return f == SF_8bit ? 1 : 4; }
+int pixel_bytes(SurfaceFormat f) {
+    return f == SF_8bit ? 1 : 4;
+}
 
-void showbug_msg(const char* msg) { _throw_error(errShowBug, nullptr, 0, "%s", msg); }
+void showbug_msg(const char* msg) {
+    _throw_error(errShowBug, nullptr, 0, "%s", msg);
+}
 
 }  // namespace
 
@@ -198,8 +202,12 @@ Surface* gfx_surfaceReference_SW(Surface* pSurfaceIn) {
     return pSurfaceIn;
 }
 
-int gfx_surfaceUpdate_SW(Surface*) { return 0; }
-int gfx_surfaceGetData_SW(Surface*) { return 0; }
+int gfx_surfaceUpdate_SW(Surface*) {
+    return 0;
+}
+int gfx_surfaceGetData_SW(Surface*) {
+    return 0;
+}
 
 void clampRectToSurface(const SurfaceRect* inRect, SurfaceRect& outRect, const Surface* surf) {
     if (!inRect) {
@@ -269,10 +277,11 @@ int gfx_surfaceCopy_SW(SurfaceRect* pRectSrc, Surface* pSurfaceSrc, RGBPalette* 
         showbug_msg("surfaceCopy_SW: can't copy from 32-bit to 8-bit Surface");
         return -1;
     }
-    SurfaceRect src = pRectSrc ? *pRectSrc
-                               : SurfaceRect{0, 0, pSurfaceSrc->width - 1, pSurfaceSrc->height - 1};
-    SurfaceRect dst = pRectDest ? *pRectDest
-                                : SurfaceRect{0, 0, pSurfaceDest->width - 1, pSurfaceDest->height - 1};
+    SurfaceRect src =
+        pRectSrc ? *pRectSrc : SurfaceRect{0, 0, pSurfaceSrc->width - 1, pSurfaceSrc->height - 1};
+    SurfaceRect dst = pRectDest
+                          ? *pRectDest
+                          : SurfaceRect{0, 0, pSurfaceDest->width - 1, pSurfaceDest->height - 1};
     // 64-bit so that far-off rectangles cannot overflow.
     int64_t srcX = src.left, srcY = src.top, destX = dst.left, destY = dst.top;
     if (destX < 0) {
@@ -291,8 +300,9 @@ int gfx_surfaceCopy_SW(SurfaceRect* pRectSrc, Surface* pSurfaceSrc, RGBPalette* 
         destY -= srcY;
         srcY = 0;
     }
-    int64_t width = std::min<int64_t>(std::min<int64_t>(dst.right, pSurfaceDest->width - 1) - destX + 1,
-                                      std::min<int64_t>(src.right, pSurfaceSrc->width - 1) + 1 - srcX);
+    int64_t width =
+        std::min<int64_t>(std::min<int64_t>(dst.right, pSurfaceDest->width - 1) - destX + 1,
+                          std::min<int64_t>(src.right, pSurfaceSrc->width - 1) + 1 - srcX);
     int64_t height =
         std::min<int64_t>(std::min<int64_t>(dst.bottom, pSurfaceDest->height - 1) - destY + 1,
                           std::min<int64_t>(src.bottom, pSurfaceSrc->height - 1) + 1 - srcY);
@@ -383,12 +393,14 @@ int gfx_paletteDestroy_SW(RGBPalette** ppPaletteIn) {
     return 0;
 }
 
-int gfx_paletteUpdate_SW(RGBPalette*) { return 0; }
+int gfx_paletteUpdate_SW(RGBPalette*) {
+    return 0;
+}
 
-int (*gfx_surfaceCreate)(int32_t, int32_t, SurfaceFormat, SurfaceUsage, Surface**) =
-    gfx_surfaceCreate_SW;
-int (*gfx_surfaceCreatePixelsView)(void*, int32_t, int32_t, int32_t, SurfaceFormat, Surface**) =
-    gfx_surfaceCreatePixelsView_SW;
+int (*gfx_surfaceCreate)(int32_t, int32_t, SurfaceFormat, SurfaceUsage,
+                         Surface**) = gfx_surfaceCreate_SW;
+int (*gfx_surfaceCreatePixelsView)(void*, int32_t, int32_t, int32_t, SurfaceFormat,
+                                   Surface**) = gfx_surfaceCreatePixelsView_SW;
 int (*gfx_surfaceCreateFrameView)(Frame*, Surface**) = gfx_surfaceCreateFrameView_SW;
 int (*gfx_surfaceCreateView)(Surface*, int, int, int, int, Surface**) = gfx_surfaceCreateView_SW;
 int (*gfx_surfaceDestroy)(Surface**) = gfx_surfaceDestroy_SW;
@@ -397,8 +409,8 @@ int (*gfx_surfaceUpdate)(Surface*) = gfx_surfaceUpdate_SW;
 int (*gfx_surfaceGetData)(Surface*) = gfx_surfaceGetData_SW;
 int (*gfx_surfaceFill)(uint32_t, SurfaceRect*, Surface*) = gfx_surfaceFill_SW;
 int (*gfx_surfaceFillAlpha)(RGBcolor, double, SurfaceRect*, Surface*) = gfx_surfaceFillAlpha_SW;
-int (*gfx_surfaceStretch)(SurfaceRect*, Surface*, RGBPalette*, int, SurfaceRect*, Surface*) =
-    gfx_surfaceStretch_SW;
+int (*gfx_surfaceStretch)(SurfaceRect*, Surface*, RGBPalette*, int, SurfaceRect*,
+                          Surface*) = gfx_surfaceStretch_SW;
 int (*gfx_surfaceCopy)(SurfaceRect*, Surface*, RGBPalette*, Palette16*, int, SurfaceRect*,
                        Surface*) = gfx_surfaceCopy_SW;
 int (*gfx_paletteCreate)(RGBPalette**) = gfx_paletteCreate_SW;
@@ -536,8 +548,9 @@ Surface* surface_scale(Surface* surf, int destWidth, int destHeight) {
         return nullptr;
     }
     if (destWidth < 1 || destHeight < 1) {
-        _throw_error(errError, nullptr, 0, "surface_scale: invalid dest size %d*%d (src size %d*%d)",
-                     destWidth, destHeight, surf->width, surf->height);
+        _throw_error(errError, nullptr, 0,
+                     "surface_scale: invalid dest size %d*%d (src size %d*%d)", destWidth,
+                     destHeight, surf->width, surf->height);
         return nullptr;
     }
     if (surf->width < 1 || surf->height < 1) return nullptr;

@@ -16,7 +16,9 @@ union RGBcolor {
     };
 };
 static_assert(sizeof(RGBcolor) == 4);
-inline bool operator==(RGBcolor a, RGBcolor b) { return a.col == b.col; }
+inline bool operator==(RGBcolor a, RGBcolor b) {
+    return a.col == b.col;
+}
 
 enum SurfaceFormat : int32_t { SF_8bit = 0, SF_32bit = 1 };
 enum SurfaceUsage : int32_t { SU_Source = 0, SU_RenderTarget = 1, SU_Staging = 2 };

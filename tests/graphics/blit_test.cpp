@@ -13,7 +13,10 @@ namespace {
 using namespace gfxtest;
 
 TEST(Blitqel, WriteMaskCoversTheWholeRectangle) {
-    struct Case { bool srcmask; Rows want_pixels, want_mask; };
+    struct Case {
+        bool srcmask;
+        Rows want_pixels, want_mask;
+    };
     // Source pixels 0 2 / 3 0, with mask 1 0 / 1 1 when it has one.
     const Case cases[] = {
         {false, {{9, 2, 9}, {3, 9, 9}}, {{0, 2, 5}, {3, 0, 5}}},
@@ -62,7 +65,8 @@ TEST(Blitqelscaled, ColumnsMapToSourceBlocks) {
     FRAME_CLEAR(dest);
     blitqelscaled(src, dest, nullptr, 10, 0, 11, 0, 13, 0, 0, 0, 3);
     const std::vector<int> row = rows_of(dest)[0];
-    EXPECT_EQ((std::vector<int>{0, 1, 1, 2, 0}), std::vector<int>(row.begin() + 10, row.begin() + 15));
+    EXPECT_EQ((std::vector<int>{0, 1, 1, 2, 0}),
+              std::vector<int>(row.begin() + 10, row.begin() + 15));
     FRAME_UNLOAD(&dest);
     FRAME_UNLOAD(&src);
 }
@@ -101,7 +105,10 @@ TEST(Smoothzoom, SmoothingRowsDependOnTheDestinationDepth) {
     const int w = 3, h = 3;
     const auto src = pattern8(w, h);
     const auto src32 = to32(src, grey_palette());
-    struct Case { int zoom; std::set<int> rows8, rows32; };
+    struct Case {
+        int zoom;
+        std::set<int> rows8, rows32;
+    };
     const Case cases[] = {
         {5, {4, 9}, {4, 5, 9, 10}},
         {2, {1, 3}, {1, 3}},
@@ -147,9 +154,13 @@ TEST(Smoothzoom, ZoomOneAndFlatImagesAreNotSmoothed) {
 
 // The multistage zooms equal the chain of their stages done by hand.
 TEST(Smoothzoom, MultistageZoomsChainTheirStages) {
-    struct Case { int zoom; std::vector<int> stages; bool last_smooth; };
+    struct Case {
+        int zoom;
+        std::vector<int> stages;
+        bool last_smooth;
+    };
     const Case cases[] = {
-        {4, {2, 2}, true}, {6, {3, 2}, true},    {9, {3, 3}, true},
+        {4, {2, 2}, true},    {6, {3, 2}, true},     {9, {3, 3}, true},
         {8, {2, 2, 2}, true}, {12, {2, 3, 2}, true}, {16, {2, 2, 4}, false},
     };
     const int w = 3, h = 2;
@@ -175,14 +186,16 @@ TEST(Smoothzoom, MultistageZoomsChainTheirStages) {
             for (int x = 0; x < w * c.zoom; x++)
                 ASSERT_EQ(want8[y * pitch + x], got8[y * pitch + x]) << x << "," << y;
         std::vector<RGBcolor> want32(pitch * h * c.zoom), got32(pitch * h * c.zoom);
-        smoothzoomblit_8_to_32bit(cur.data(), want32.data(), cw, ch, pitch, z, c.last_smooth, grey_palette());
+        smoothzoomblit_8_to_32bit(cur.data(), want32.data(), cw, ch, pitch, z, c.last_smooth,
+                                  grey_palette());
         smoothzoomblit_8_to_32bit(src.data(), got32.data(), w, h, pitch, c.zoom, 1, grey_palette());
         for (int y = 0; y < h * c.zoom; y++)
             for (int x = 0; x < w * c.zoom; x++)
                 ASSERT_EQ(want32[y * pitch + x].col, got32[y * pitch + x].col) << x << "," << y;
         int smooth = 1;
         std::vector<uint8_t> viaexport(pitch * h * c.zoom);
-        EXPECT_EQ(1, multismoothblit(8, 8, src.data(), viaexport.data(), w, h, pitch, c.zoom, &smooth, nullptr));
+        EXPECT_EQ(1, multismoothblit(8, 8, src.data(), viaexport.data(), w, h, pitch, c.zoom,
+                                     &smooth, nullptr));
         EXPECT_EQ(got8, viaexport);
     }
 }
@@ -216,7 +229,8 @@ TEST(Smoothzoom, EveryZoomAndSmallWidthStaysInItsBuffers) {
                     std::vector<uint8_t> d8(pitch * h * zoom);
                     std::vector<RGBcolor> d32(pitch * h * zoom), e32(pitch * h * zoom);
                     smoothzoomblit_8_to_8bit(src.data(), d8.data(), w, h, pitch, zoom, smooth);
-                    smoothzoomblit_8_to_32bit(src.data(), d32.data(), w, h, pitch, zoom, smooth, grey_palette());
+                    smoothzoomblit_8_to_32bit(src.data(), d32.data(), w, h, pitch, zoom, smooth,
+                                              grey_palette());
                     smoothzoomblit_32_to_32bit(src32.data(), e32.data(), w, h, pitch, zoom, smooth);
                     ASSERT_EQ(d32, e32) << zoom << " " << w << " " << h;
                 }

@@ -21,7 +21,11 @@ struct Doc {
 };
 
 TEST(FrameNode, WritesRowsWithoutPadding) {
-    struct Case { bool surface; int bits; size_t want; };
+    struct Case {
+        bool surface;
+        int bits;
+        size_t want;
+    };
     const Case cases[] = {{false, 8, 400}, {true, 32, 1600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
@@ -54,7 +58,8 @@ TEST(FrameNode, ViewsWriteTheirOwnRows) {
     Frame* base = frame_from_rows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     Frame* v = FRAME_NEW_VIEW(base, 1, 1, 2, 2);
     WRITE_FRAME_NODE(v, d.root, 8);
-    EXPECT_EQ(std::string("\x05\x06\x08\x09", 4), RELOAD::GETCHILDNODESTR(RELOAD::FIRSTCHILD(d.root, "frame"), "image"));
+    EXPECT_EQ(std::string("\x05\x06\x08\x09", 4),
+              RELOAD::GETCHILDNODESTR(RELOAD::FIRSTCHILD(d.root, "frame"), "image"));
     FRAME_UNLOAD(&v);
     FRAME_UNLOAD(&base);
 }
@@ -70,12 +75,14 @@ TEST(FrameNode, ReadsBackAndRefusesIdsOutOfOrder) {
     Reports reports;
     int lastid = -1;
     int i = 0;
-    for (RELOAD::NODE* n = RELOAD::FIRSTCHILD(d.root, "frame"); n; n = RELOAD::NEXTSIBLING(n, "frame"))
+    for (RELOAD::NODE* n = RELOAD::FIRSTCHILD(d.root, "frame"); n;
+         n = RELOAD::NEXTSIBLING(n, "frame"))
         READ_FRAME_NODE(&back[i++], n, 8, lastid);
     EXPECT_EQ(rows_of(&src[0]), rows_of(&back[0]));
     EXPECT_EQ(rows_of(&src[1]), rows_of(&back[1]));
     ASSERT_EQ(1u, reports.all().size());
-    EXPECT_EQ("READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: 1 follows 1", reports.all()[0]);
+    EXPECT_EQ("READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: 1 follows 1",
+              reports.all()[0].msg);
     EXPECT_EQ(1, reports.levels(errShowError));
     // The refused frame is cleared rather than left with whatever was there.
     EXPECT_EQ(Rows(2, std::vector<int>(3, 0)), rows_of(&back[2]));
@@ -95,7 +102,8 @@ TEST(FrameNode, IdsThatIncreaseWithGapsReadFine) {
     Frame* back = FRAME_NEW(2, 2, 3);
     Reports reports;
     int lastid = -1, i = 0;
-    for (RELOAD::NODE* n = RELOAD::FIRSTCHILD(d.root, "frame"); n; n = RELOAD::NEXTSIBLING(n, "frame"))
+    for (RELOAD::NODE* n = RELOAD::FIRSTCHILD(d.root, "frame"); n;
+         n = RELOAD::NEXTSIBLING(n, "frame"))
         READ_FRAME_NODE(&back[i++], n, 8, lastid);
     EXPECT_TRUE(reports.all().empty());
     EXPECT_EQ(9, lastid);
@@ -108,10 +116,17 @@ TEST(FrameNode, IdsThatIncreaseWithGapsReadFine) {
 }
 
 TEST(FrameNode, DamagedImagesLeaveDefinedPictures) {
-    struct Case { const char* what; int bits; bool withimage; int length; };
+    struct Case {
+        const char* what;
+        int bits;
+        bool withimage;
+        int length;
+    };
     const Case cases[] = {
-        {"8-bit short", 8, true, 5}, {"8-bit missing", 8, false, 0},
-        {"32-bit short", 32, true, 15}, {"32-bit missing", 32, false, 0},
+        {"8-bit short", 8, true, 5},
+        {"8-bit missing", 8, false, 0},
+        {"32-bit short", 32, true, 15},
+        {"32-bit missing", 32, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,8 +140,9 @@ TEST(FrameNode, DamagedImagesLeaveDefinedPictures) {
         Reports reports;
         int lastid = -1;
         READ_FRAME_NODE(fr, n, c.bits, lastid);
-        const std::string want = "frame_from_node: Couldn't load image; data missing or bad length (" +
-                                 std::to_string(c.length) + " for 2,2, bitdepth=" + std::to_string(c.bits) + ")";
+        const std::string want =
+            "frame_from_node: Couldn't load image; data missing or bad length (" +
+            std::to_string(c.length) + " for 2,2, bitdepth=" + std::to_string(c.bits) + ")";
         EXPECT_TRUE(reports.saw(want));
         if (c.bits == 8) {
             EXPECT_EQ(Rows(2, std::vector<int>(2, 0)), rows_of(fr));

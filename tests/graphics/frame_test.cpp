@@ -13,7 +13,10 @@ namespace {
 using namespace gfxtest;
 
 TEST(FrameNew, BadSizesAreRefused) {
-    struct Case { int w, h, n; const char* text; };
+    struct Case {
+        int w, h, n;
+        const char* text;
+    };
     const Case cases[] = {
         {0, 5, 1, "frame_new: bad size 0*5*1"},
         {5, -1, 1, "frame_new: bad size 5*-1*1"},
@@ -23,7 +26,7 @@ TEST(FrameNew, BadSizesAreRefused) {
         Reports reports;
         EXPECT_EQ(nullptr, FRAME_NEW(c.w, c.h, c.n));
         ASSERT_EQ(1u, reports.all().size());
-        EXPECT_EQ(c.text, reports.all()[0]);
+        EXPECT_EQ(c.text, reports.all()[0].msg);
         EXPECT_EQ(1, reports.levels(errShowBug));
     }
 }
@@ -43,7 +46,9 @@ TEST(FrameNew, ArraysAreOneBlockWithIdsAndFlags) {
     }
     // Unloading an inner element frees nothing; the array stays usable.
     Frame* second = &f[1];
+    Reports reports;
     FRAME_UNLOAD(&second);
+    EXPECT_TRUE(reports.logged("arrayelem with refcount = 0"));
     EXPECT_EQ(nullptr, second);
     EXPECT_EQ(0, f[1].refcount);
     f[1].image[0] = 1;
@@ -64,7 +69,9 @@ TEST(FrameNew, MaskAndSurfaceExcludeEachOther) {
 }
 
 TEST(FrameView, ClipsToTheBase) {
-    struct Case { int x, y, w, h, want_w, want_h, col0, row0; };
+    struct Case {
+        int x, y, w, h, want_w, want_h, col0, row0;
+    };
     const Case cases[] = {
         {-3, 0, 10, 5, 7, 5, 0, 0},  {20, 0, 10, 5, 0, 0, -1, -1}, {15, 8, 10, 10, 5, 2, 15, 8},
         {0, 10, 4, 4, 0, 0, -1, -1}, {2, 3, 0, 4, 0, 0, -1, -1},   {-25, 0, 10, 5, 0, 0, -1, -1},
@@ -119,7 +126,9 @@ TEST(FrameView, ViewOfASurfaceFrameIsASurfaceView) {
 }
 
 SpriteCacheEntry* g_bcached = nullptr;
-void record_b_cache(SpriteCacheEntry* e) { g_bcached = e; }
+void record_b_cache(SpriteCacheEntry* e) {
+    g_bcached = e;
+}
 
 TEST(FrameUnload, CountsUncountedAndCachedFrames) {
     Frame* f = FRAME_NEW(2, 2);
@@ -249,10 +258,15 @@ TEST(FrameCopy, DuplicateOfAViewIsPacked) {
 }
 
 TEST(FrameCopy, AddedMasksFollowThePixels) {
-    struct Case { bool viaduplicate, clr; Rows want; };
+    struct Case {
+        bool viaduplicate, clr;
+        Rows want;
+    };
     const Case cases[] = {
-        {false, false, {{0, 5, 0}}}, {false, true, {{0, 0, 0}}},
-        {true, false, {{0, 5, 0}}},  {true, true, {{0, 0, 0}}},
+        {false, false, {{0, 5, 0}}},
+        {false, true, {{0, 0, 0}}},
+        {true, false, {{0, 5, 0}}},
+        {true, true, {{0, 0, 0}}},
     };
     for (const Case& c : cases) {
         Frame* f = frame_from_rows({{0, 5, 0}});
@@ -335,7 +349,10 @@ TEST(FrameCheck, ValidityAndDescription) {
     Frame* f = FRAME_NEW(3, 2);
     EXPECT_TRUE(FRAME_IS_VALID(f));
     EXPECT_FALSE(FRAME_IS_VALID(nullptr));
-    struct Case { const char* what; void (*spoil)(Frame*); };
+    struct Case {
+        const char* what;
+        void (*spoil)(Frame*);
+    };
     const Case cases[] = {
         {"zero refcount", [](Frame* p) { p->refcount = 0; }},
         {"huge refcount", [](Frame* p) { p->refcount = 100001; }},
@@ -394,8 +411,11 @@ Rows expected_draw(const Frame* src, int x, int y, int scale, int dw, int dh, bo
 }
 
 TEST(FrameDraw, ClipsAtEveryEdgeAtScale1And2) {
-    struct Case { int x, y; };
-    const Case cases[] = {{-5, 0}, {-3, -2}, {0, 0}, {3, 2}, {9, 6}, {-9, -9}, {12, 12}, {-10, 0}, {4, -8}};
+    struct Case {
+        int x, y;
+    };
+    const Case cases[] = {{-5, 0},  {-3, -2}, {0, 0},   {3, 2}, {9, 6},
+                          {-9, -9}, {12, 12}, {-10, 0}, {4, -8}};
     Frame* src = FRAME_NEW(10, 10);
     gfxtest::fill_pattern(src);
     src->image[0] = 0;
@@ -403,7 +423,8 @@ TEST(FrameDraw, ClipsAtEveryEdgeAtScale1And2) {
     for (int scale : {1, 2, 3}) {
         for (bool trans : {false, true}) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " scale " << scale << " trans " << trans);
+                SCOPED_TRACE(testing::Message()
+                             << c.x << "," << c.y << " scale " << scale << " trans " << trans);
                 Frame* page = FRAME_NEW(12, 9, 1, true);
                 FRAME_DRAW(src, nullptr, c.x, c.y, scale, trans, page);
                 EXPECT_EQ(expected_draw(src, c.x, c.y, scale, 12, 9, trans), rows_of(page));
@@ -435,7 +456,11 @@ TEST(FrameDraw, SpriteAtMinus3Minus2ShowsItsLowerRight) {
 }
 
 TEST(FrameDraw, TransparencyUsesTheMaskWhenThereIsOne) {
-    struct Case { bool withmask; bool trans; Rows want; };
+    struct Case {
+        bool withmask;
+        bool trans;
+        Rows want;
+    };
     // Source pixels 0 3 4 with mask 1 0 1.
     const Case cases[] = {
         {false, true, {{9, 3, 4}}},
@@ -473,7 +498,8 @@ TEST(FrameDraw, Palette16RemapsAndWriteMaskCopiesOpacity) {
             EXPECT_EQ((Rows{{9, 200, 201, 9, 9, 9}, {9, 9, 9, 9, 9, 9}}), rows_of(page));
             EXPECT_EQ((Rows{{0, 3, 4, 7, 7, 7}, {7, 7, 7, 7, 7, 7}}), mask_rows_of(page));
         } else {
-            EXPECT_EQ((Rows{{9, 9, 200, 200, 201, 201}, {9, 9, 200, 200, 201, 201}}), rows_of(page));
+            EXPECT_EQ((Rows{{9, 9, 200, 200, 201, 201}, {9, 9, 200, 200, 201, 201}}),
+                      rows_of(page));
             EXPECT_EQ((Rows{{0, 0, 3, 3, 4, 4}, {0, 0, 3, 3, 4, 4}}), mask_rows_of(page));
         }
         FRAME_UNLOAD(&page);
@@ -514,18 +540,29 @@ TEST(FrameDraw, OffsetRelativePositionAndClipRectangle) {
 }
 
 Frame* g_page = nullptr;
-Frame* lookup_page(int n) { return n == 2 ? g_page : nullptr; }
+Frame* lookup_page(int n) {
+    return n == 2 ? g_page : nullptr;
+}
 
 TEST(FrameDraw, RefusedCombinationsDrawNothing) {
     Frame* f8 = frame_from_rows({{1, 2}});
     Frame* f32 = FRAME_NEW(2, 1, 1, true, false, true);
     g_page = FRAME_NEW(4, 4, 1, true);
     frame_hooks.vpage = lookup_page;
-    struct Case { Frame* src; Frame* dest; int scale; bool wm; const char* text; };
+    struct Case {
+        Frame* src;
+        Frame* dest;
+        int scale;
+        bool wm;
+        const char* text;
+    };
     const Case cases[] = {
-        {f32, g_page, 1, false, "FRAME_DRAW_INTERNAL: trying to draw a 32-bit Frame to a regular Frame"},
-        {f8, f32, 2, false, "FRAME_DRAW_INTERNAL: write_mask and scale not supported with 32-bit Frames"},
-        {f8, f32, 1, true, "FRAME_DRAW_INTERNAL: write_mask and scale not supported with 32-bit Frames"},
+        {f32, g_page, 1, false,
+         "FRAME_DRAW_INTERNAL: trying to draw a 32-bit Frame to a regular Frame"},
+        {f8, f32, 2, false,
+         "FRAME_DRAW_INTERNAL: write_mask and scale not supported with 32-bit Frames"},
+        {f8, f32, 1, true,
+         "FRAME_DRAW_INTERNAL: write_mask and scale not supported with 32-bit Frames"},
         {nullptr, g_page, 1, false, "FRAME_DRAW: trying to draw from/to null frame"},
     };
     for (const Case& c : cases) {
@@ -578,7 +615,6 @@ TEST(FrameDraw, EightBitOntoThirtyTwoBitThroughTheMasterPalette) {
     EXPECT_EQ(surfaces - 2, surface_registry_count());
     PALETTE16_UNLOAD(&pal);
 }
-
 
 TEST(FrameVector, HoldsOneReferencePerElement) {
     Frame* arr = FRAME_NEW(2, 2, 3, true, true);
@@ -633,6 +669,43 @@ TEST(FrameVector, SmallerElementsLeaveZeros) {
     EXPECT_EQ((Rows{{5, 0}, {0, 0}}), rows_of(&arr[1]));
     FRAME_UNLOAD(&arr);
     array_free(&vec);
+}
+
+struct SpriteLayerLog {
+    int released = 0, deleted = 0, removed = 0;
+};
+SpriteLayerLog g_sprite_log;
+
+TEST(FrameHooks, SpriteSetsAndTheCacheAreReached) {
+    g_sprite_log = {};
+    const FrameHooks saved = frame_hooks;
+    frame_hooks.spriteset_release_global_animations = [](SpriteSet*) { g_sprite_log.released++; };
+    frame_hooks.spriteset_delete = [](SpriteSet*) { g_sprite_log.deleted++; };
+    frame_hooks.spriteset_describe = [](SpriteSet*) { return std::string("<set>"); };
+    frame_hooks.sprite_remove_cache = [](SpriteCacheEntry*) { g_sprite_log.removed++; };
+    SpriteSet* set = reinterpret_cast<SpriteSet*>(&g_sprite_log);
+    Frame* f = FRAME_NEW(2, 2, 2);
+    f->sprset = set;
+    EXPECT_EQ("<set>", FRAME_DESCRIBE(f).substr(FRAME_DESCRIBE(f).size() - 5));
+    // Every unload releases the global animations, also one that frees nothing.
+    Frame* extra = FRAME_REFERENCE(f);
+    FRAME_UNLOAD(&extra);
+    EXPECT_EQ(1, g_sprite_log.released);
+    EXPECT_EQ(0, g_sprite_log.deleted);
+    // An invalid cached Frame leaves the cache.
+    f->cacheentry = reinterpret_cast<SpriteCacheEntry*>(&g_sprite_log);
+    f->pitch = 1;
+    {
+        Reports reports;
+        EXPECT_FALSE(FRAME_IS_VALID(f));
+    }
+    EXPECT_EQ(1, g_sprite_log.removed);
+    f->pitch = 2;
+    f->cacheentry = nullptr;
+    FRAME_UNLOAD(&f);
+    EXPECT_EQ(2, g_sprite_log.released);
+    EXPECT_EQ(1, g_sprite_log.deleted);
+    frame_hooks = saved;
 }
 
 }  // namespace

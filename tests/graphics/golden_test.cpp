@@ -34,7 +34,8 @@ Frame* disc(int size, int c, int edge) {
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
             const double dx = x - r, dy = y - r, d = dx * dx + dy * dy;
-            if (d <= r * r) f->image[y * size + x] = (uint8_t)(d >= (r - 1.2) * (r - 1.2) ? edge : c);
+            if (d <= r * r)
+                f->image[y * size + x] = (uint8_t)(d >= (r - 1.2) * (r - 1.2) ? edge : c);
         }
     return f;
 }
@@ -58,8 +59,7 @@ Frame* draw_scene() {
     Frame* page = FRAME_NEW(kW, kH, 1, true);
     // A checked floor (not colour 0) so that opaque and transparent pixels are told apart.
     for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++)
-            page->image[y * kW + x] = ((x / 8) + (y / 8)) % 2 ? 9 : 4;
+        for (int x = 0; x < kW; x++) page->image[y * kW + x] = ((x / 8) + (y / 8)) % 2 ? 9 : 4;
     Frame* ball = disc(14, 2, 1);
     Frame* diamond = masked_diamond(15);
     Palette16* green = PALETTE16_NEW_IDENTITY(16);
@@ -69,14 +69,14 @@ Frame* draw_scene() {
     blue->col[7] = 4;
     blue->col[1] = 8;
     blue->col[5] = 3;
-    FRAME_DRAW(diamond, nullptr, -5, -4, 1, true, page);   // masked, clipped left and top
-    FRAME_DRAW(ball, nullptr, 56, 6, 1, true, page);       // transparent, clipped right
-    FRAME_DRAW(ball, green, 20, 40, 1, true, page);        // remapped, clipped bottom
-    FRAME_DRAW(ball, nullptr, 26, 14, 1, false, page);     // opaque: its corners show colour 0
+    FRAME_DRAW(diamond, nullptr, -5, -4, 1, true, page);  // masked, clipped left and top
+    FRAME_DRAW(ball, nullptr, 56, 6, 1, true, page);      // transparent, clipped right
+    FRAME_DRAW(ball, green, 20, 40, 1, true, page);       // remapped, clipped bottom
+    FRAME_DRAW(ball, nullptr, 26, 14, 1, false, page);    // opaque: its corners show colour 0
     Frame* small = disc(6, 7, 1);
-    FRAME_DRAW(small, blue, 50, 36, 3, true, page);        // scaled, clipped right and bottom
-    FRAME_DRAW(small, nullptr, -4, 26, 2, true, page);     // scaled, clipped left
-    FRAME_DRAW(diamond, blue, 40, -6, 1, true, page, true); // masked and remapped, clipped top
+    FRAME_DRAW(small, blue, 50, 36, 3, true, page);          // scaled, clipped right and bottom
+    FRAME_DRAW(small, nullptr, -4, 26, 2, true, page);       // scaled, clipped left
+    FRAME_DRAW(diamond, blue, 40, -6, 1, true, page, true);  // masked and remapped, clipped top
     for (Frame** f : {&ball, &diamond, &small}) FRAME_UNLOAD(f);
     PALETTE16_UNLOAD(&green);
     PALETTE16_UNLOAD(&blue);
@@ -86,8 +86,8 @@ Frame* draw_scene() {
 qeltest::RGBAImage enlarge(const Frame* page, int zoom) {
     std::vector<RGBcolor> out((size_t)kW * zoom * kH * zoom);
     smoothzoomblit_8_to_32bit(page->image, out.data(), kW, kH, kW * zoom, zoom, 1, scene_master());
-    return qeltest::image_from_argb(reinterpret_cast<const uint32_t*>(out.data()), kW * zoom, kH * zoom,
-                                    kW * zoom);
+    return qeltest::image_from_argb(reinterpret_cast<const uint32_t*>(out.data()), kW * zoom,
+                                    kH * zoom, kW * zoom);
 }
 
 TEST(GoldenScene, SpritesEnlargedWithSmoothingMatchThePictures) {

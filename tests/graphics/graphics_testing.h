@@ -1,4 +1,4 @@
-// Shared pieces of the graphics tests: capturing reports, building Frames
+// Helpers shared by the graphics tests: capturing reports, building Frames
 // from rows of pixel values, reading pixels back.
 #pragma once
 
@@ -9,53 +9,44 @@
 
 #include "foundation/errors.h"
 #include "graphics/frame.h"
+#include "support/log_sandbox.h"
+#include "support/report_capture.h"
 
 namespace gfxtest {
 
 using Rows = std::vector<std::vector<int>>;
 
-// Collects everything reported through _throw_error while alive.
+// Collects everything reported through _throw_error while alive, and keeps
+// the debug log of the meantime apart for logged().
 class Reports {
-public:
-    Reports() {
-        list().clear();
-        lvls().clear();
-        set_debug_hook(&Reports::hook);
-    }
-    ~Reports() { set_debug_hook(nullptr); }
-    const std::vector<std::string>& all() const { return list(); }
+  public:
+    const std::vector<qeltest::Report>& all() const { return capture_.all(); }
     bool saw(const std::string& text) const {
-        for (const auto& s : list())
-            if (s.find(text) != std::string::npos) return true;
+        for (const auto& r : all())
+            if (r.msg.find(text) != std::string::npos) return true;
         return false;
     }
     int levels(ErrorLevel lvl) const {
         int n = 0;
-        for (ErrorLevel l : lvls())
-            if (l == lvl) n++;
+        for (const auto& r : all()) n += r.level == lvl;
         return n;
     }
+    // True when a line of the debug log contains the text.
+    bool logged(const std::string& text) const {
+        return log_.log().find(text) != std::string::npos;
+    }
 
-private:
-    static std::vector<std::string>& list() {
-        static std::vector<std::string> v;
-        return v;
-    }
-    static std::vector<ErrorLevel>& lvls() {
-        static std::vector<ErrorLevel> v;
-        return v;
-    }
-    static void hook(ErrorLevel lvl, const char* msg) {
-        list().push_back(msg);
-        lvls().push_back(lvl);
-    }
+  private:
+    qeltest::LogSandbox log_;
+    qeltest::ReportCapture capture_;
 };
 
 // A w*h 8-bit Frame whose pixels are rows[y][x] (all rows the same length).
 inline Frame* frame_from_rows(const std::vector<std::vector<int>>& rows, bool withmask = false) {
     Frame* f = FRAME_NEW((int)rows[0].size(), (int)rows.size(), 1, true, withmask);
     for (size_t y = 0; y < rows.size(); y++)
-        for (size_t x = 0; x < rows[y].size(); x++) f->image[y * f->pitch + x] = (uint8_t)rows[y][x];
+        for (size_t x = 0; x < rows[y].size(); x++)
+            f->image[y * f->pitch + x] = (uint8_t)rows[y][x];
     return f;
 }
 
@@ -66,13 +57,18 @@ inline std::vector<std::vector<int>> rows_of(const uint8_t* px, int w, int h, in
     return out;
 }
 
-inline std::vector<std::vector<int>> rows_of(const Frame* f) { return rows_of(f->image, f->w, f->h, f->pitch); }
-inline std::vector<std::vector<int>> mask_rows_of(const Frame* f) { return rows_of(f->mask, f->w, f->h, f->pitch); }
+inline std::vector<std::vector<int>> rows_of(const Frame* f) {
+    return rows_of(f->image, f->w, f->h, f->pitch);
+}
+inline std::vector<std::vector<int>> mask_rows_of(const Frame* f) {
+    return rows_of(f->mask, f->w, f->h, f->pitch);
+}
 
 // Fills with a pattern where every pixel value differs from its neighbours.
 inline void fill_pattern(Frame* f, int seed = 1) {
     for (int y = 0; y < f->h; y++)
-        for (int x = 0; x < f->w; x++) f->image[y * f->pitch + x] = (uint8_t)(1 + (x * 7 + y * 13 + seed) % 250);
+        for (int x = 0; x < f->w; x++)
+            f->image[y * f->pitch + x] = (uint8_t)(1 + (x * 7 + y * 13 + seed) % 250);
 }
 
 }  // namespace gfxtest

@@ -22,7 +22,7 @@ std::vector<Pal16Colours> palettes(int n) {
 }
 
 class PaletteCache : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override {
         reset();
@@ -143,14 +143,19 @@ TEST_F(PaletteCache, RefusesUncountedPalettes) {
     Reports reports;
     Palette16* p = PALETTE16_NEW(4);
     PALETTE16_ADD_CACHE("x#1", p);
-    EXPECT_TRUE(reports.saw("PALETTE16_ADD_CACHE: Tried to add a non-refcounted Palette16 to the palette cache!"));
+    EXPECT_TRUE(reports.saw(
+        "PALETTE16_ADD_CACHE: Tried to add a non-refcounted Palette16 to the palette cache!"));
     EXPECT_EQ(nullptr, PALETTE16_FIND_CACHE("x#1"));
     PALETTE16_UNLOAD(&p);
 }
 
 std::string g_lump;
-std::string lump_path(const std::string& ext) { return ext == ".pal" ? g_lump : ""; }
-int32_t default_pal(int32_t type, int32_t rec) { return type == 4 ? rec + 1 : -1; }
+std::string lump_path(const std::string& ext) {
+    return ext == ".pal" ? g_lump : "";
+}
+int32_t default_pal(int32_t type, int32_t rec) {
+    return type == 4 ? rec + 1 : -1;
+}
 
 TEST_F(PaletteCache, GameLumpDefaultsAndBlankFallback) {
     g_lump = write_lump("g.pal", qeltest::pal_lump(palettes(4)));
@@ -163,7 +168,9 @@ TEST_F(PaletteCache, GameLumpDefaultsAndBlankFallback) {
     EXPECT_EQ(p, byDefault);
     EXPECT_EQ(nullptr, PALETTE16_LOAD(g_lump, -1, SPRTYPEINVALID, 0));
     EXPECT_EQ(nullptr, PALETTE16_LOAD(g_lump, -1, 7, 0));
+    Reports reports;
     Palette16* blank = PALETTE16_LOAD(8);
+    EXPECT_TRUE(reports.logged("failed to load palette 8"));
     ASSERT_NE(nullptr, blank);
     EXPECT_EQ(PAL16_UNCOUNTED, blank->refcount);
     EXPECT_EQ(16, blank->numcolors);
@@ -233,17 +240,21 @@ const RGBcolor* test_master() {
 }
 
 TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
-    palette16_hooks.intpal = test_master;
-    struct Case { COLORMIXMETHOD method; RGBcolor col; double frac; int from, want; };
+    const auto saved = frame_hooks.intpal;
+    frame_hooks.intpal = test_master;
+    struct Case {
+        COLORMIXMETHOD method;
+        RGBcolor col;
+        double frac;
+        int from, want;
+    };
     RGBcolor white, black;
     white.col = 0xFFFFFFFF;
     black.col = 0xFF000000;
     const Case cases[] = {
         {MIXBLEND, white, 0.5, 100, 178},  // round(100*0.5 + 255*0.5) = 178 (177.5 to even)
-        {MIXBLEND, black, 0.25, 200, 150},
-        {MIXMULT, black, 1.0, 200, 0},
-        {MIXMULT, white, 1.0, 80, 80},
-        {MIXMULT, black, 0.5, 80, 40},
+        {MIXBLEND, black, 0.25, 200, 150}, {MIXMULT, black, 1.0, 200, 0},
+        {MIXMULT, white, 1.0, 80, 80},     {MIXMULT, black, 0.5, 80, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -256,7 +267,10 @@ TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
         EXPECT_EQ(0, p->col[2]);  // unused entries are not touched
         PALETTE16_UNLOAD(&p);
     }
-    struct Grey { COLOROPERATOR op; int want; };
+    struct Grey {
+        COLOROPERATOR op;
+        int want;
+    };
     // Pure red (255, 0, 0): luminance round(76.5) = 76; value 255 is nearest the
     // grey 254; tint value (4 * 255 + 255 + 255) / 8 = 191.
     const Grey greys[] = {{COPLUMINANCE, 76}, {COPVALUE, 254}, {COPTINTVALUE, 191}};
@@ -267,7 +281,7 @@ TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
         EXPECT_EQ(g.want, p->col[0]) << g.op;
         PALETTE16_UNLOAD(&p);
     }
-    palette16_hooks.intpal = nullptr;
+    frame_hooks.intpal = saved;
 }
 
 }  // namespace

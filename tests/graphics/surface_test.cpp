@@ -29,7 +29,9 @@ RGBcolor rgb(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
 }
 
 TEST(Surface, ViewsAreClippedToTheirBase) {
-    struct Case { int x, y, w, h, want_w, want_h, want_px, want_py; };
+    struct Case {
+        int x, y, w, h, want_w, want_h, want_px, want_py;
+    };
     const Case cases[] = {
         {-5, -5, 10, 10, 5, 5, 0, 0},   {15, 15, 10, 10, 5, 5, 15, 15},
         {25, 25, 10, 10, 0, 0, 20, 20}, {2, 3, 4, 5, 4, 5, 2, 3},
@@ -88,19 +90,20 @@ TEST(Surface, NullPointersAreReported) {
 // Fills clip by clampRectToSurface; a rectangle starting past the last
 // column or row must cover nothing (it used to be pulled onto that edge).
 TEST(Surface, FillRectanglesAreClampedAndNeverLeaveTheSurface) {
-    struct Case { SurfaceRect r; int want_count; int x0, y0, x1, y1; };
+    struct Case {
+        SurfaceRect r;
+        int want_count;
+        int x0, y0, x1, y1;
+    };
     const Case cases[] = {
-        {{-5, -5, 2, 2}, 9, 0, 0, 2, 2},
-        {{5, 5, 3, 3}, 1, 5, 5, 5, 5},
-        {{12, 12, 14, 14}, 0, 0, 0, -1, -1},
-        {{10, 0, 12, 9}, 0, 0, 0, -1, -1},
-        {{0, 10, 9, 12}, 0, 0, 0, -1, -1},
-        {{9, 9, 20, 20}, 1, 9, 9, 9, 9},
-        {{-5, -5, -1, -1}, 0, 0, 0, -1, -1},
-        {{0, 0, 9, 9}, 100, 0, 0, 9, 9},
+        {{-5, -5, 2, 2}, 9, 0, 0, 2, 2},     {{5, 5, 3, 3}, 1, 5, 5, 5, 5},
+        {{12, 12, 14, 14}, 0, 0, 0, -1, -1}, {{10, 0, 12, 9}, 0, 0, 0, -1, -1},
+        {{0, 10, 9, 12}, 0, 0, 0, -1, -1},   {{9, 9, 20, 20}, 1, 9, 9, 9, 9},
+        {{-5, -5, -1, -1}, 0, 0, 0, -1, -1}, {{0, 0, 9, 9}, 100, 0, 0, 9, 9},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom);
+        SCOPED_TRACE(testing::Message()
+                     << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom);
         // A 10x10 view in the middle of a guarded 12x12 block: the guard must stay 0.
         Surface* outer = make(12, 12, SF_8bit, 0);
         Surface* s = nullptr;

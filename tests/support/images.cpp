@@ -22,7 +22,8 @@ void put(RGBAImage& img, size_t at, uint32_t argb) {
 RGBAImage image_from_indices(const uint8_t* px, int w, int h, int pitch, const uint32_t* pal) {
     RGBAImage img{w, h, std::vector<uint8_t>((size_t)w * h * 4)};
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) put(img, ((size_t)y * w + x) * 4, pal[px[(size_t)y * pitch + x]]);
+        for (int x = 0; x < w; x++)
+            put(img, ((size_t)y * w + x) * 4, pal[px[(size_t)y * pitch + x]]);
     return img;
 }
 
@@ -73,7 +74,8 @@ long imagemagick_ae(const std::string& a, const std::string& b) {
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
-        execlp("compare", "compare", "-metric", "AE", a.c_str(), b.c_str(), "null:", (char*)nullptr);
+        execlp("compare", "compare", "-metric", "AE", a.c_str(), b.c_str(),
+               "null:", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
