@@ -582,6 +582,14 @@ void DRAW_CLIPPED_SURF(Surface* src, RGBPalette* master_pal, Palette16* pal, int
 
 void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal, Palette16* pal, int x, int y,
                          int scale, bool trans, Frame* dest, bool write_mask) {
+    // A Frame made without pixels and not yet given any has nothing to read
+    // or write; the blitters check no pointers.
+    for (const Frame* f : {src, dest}) {
+        if (!f->surf && !f->image) {
+            report(errError, "FRAME_DRAW:  NULL Frame.image");
+            return;
+        }
+    }
     if (!is32bit(src) && !is32bit(dest)) {
         if (scale == 1)
             DRAW_CLIPPED(src, pal, x, y, trans, dest, write_mask);

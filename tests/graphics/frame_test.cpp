@@ -627,6 +627,35 @@ TEST(FrameDraw, RefusedCombinationsDrawNothing) {
     for (Frame** p : {&f8, &f32, &g_page}) FRAME_UNLOAD(p);
 }
 
+// Frames made without pixels (to be filled by their maker) are refused on
+// every path instead of being read or written through a null pointer.
+TEST(FrameDraw, FramesWithoutPixelsAreRefused) {
+    Frame* empty = FRAME_NEW(2, 2, 1, false, false, false, true);
+    Frame* f8 = frame_from_rows({{1, 2}, {3, 4}});
+    Frame* f32 = FRAME_NEW(2, 2, 1, true, false, true);
+    Frame* page = FRAME_NEW(4, 4, 1, true);
+    struct Case {
+        Frame* src;
+        Frame* dest;
+        int scale;
+        bool trans;
+    };
+    const Case cases[] = {
+        {empty, page, 1, false}, {empty, page, 1, true}, {empty, page, 3, false},
+        {empty, f32, 1, false},  {f8, empty, 1, false},  {f8, empty, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Reports reports;
+        FRAME_DRAW(c.src, nullptr, 0, 0, c.scale, c.trans, c.dest);
+        EXPECT_TRUE(reports.saw("FRAME_DRAW:  NULL Frame.image"));
+        EXPECT_EQ(1, reports.levels(errError));
+    }
+    EXPECT_EQ(Rows(4, std::vector<int>(4, 0)), rows_of(page));
+    EXPECT_EQ(nullptr, empty->image);
+    for (Frame** p : {&empty, &f8, &f32, &page}) FRAME_UNLOAD(p);
+}
+
 TEST(FrameDraw, EightBitOntoThirtyTwoBitThroughTheMasterPalette) {
     RGBcolor master[256] = {};
     master[1].col = 0xFF111111;
