@@ -14,6 +14,9 @@
 #include "foundation/paths.h"
 #include "foundation/util.h"
 #include "backends/backends.h"
+#include "backends/gfx_sdl.h"
+#include "backends/input.h"
+#include "graphics/allmodex.h"
 
 namespace {
 
@@ -51,8 +54,13 @@ int main(int argc, char** argv) {
     error_hooks.cleanup = cleanup_at_exit;
     SET_GLOBAL_CONFIG_FILE();
     CONFIG_PREFIX = "game.";
+    gfx_sdl_register();
+    install_input_hooks();
+    input_hooks.graceful_exit = [] { exit_program(false, 0); };
     const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
+
+    install_gfx_option_hooks();
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",

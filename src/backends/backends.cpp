@@ -13,6 +13,20 @@
 
 // ---- The slots --------------------------------------------------------------------
 
+namespace {
+
+void amx_keybits_standin(int* keybd) { std::fill(keybd, keybd + 128, 0); }
+void amx_mousebits_standin(int* x, int* y, int* wheel, int* buttons, int* clicks) {
+    *x = *y = *wheel = *buttons = *clicks = 0;
+}
+
+}  // namespace
+
+void (*Io_amx_keybits)(int*) = amx_keybits_standin;
+void (*Io_amx_mousebits)(int*, int*, int*, int*, int*) = amx_mousebits_standin;
+
+// Each slot starts at its default, as SET_DEFAULT_GFX_FUNCTION_PTRS sets it:
+// the input layer may read keys and mouse before any backend is loaded.
 int (*Gfx_init)(void (*)(), const char*, char*, int) = nullptr;
 void (*Gfx_close)() = nullptr;
 void (*Gfx_setdebugfunc)(void (*)(int32_t, const char*)) = nullptr;
@@ -39,7 +53,7 @@ bool (*Gfx_supports_safe_zone_margin)() = gfx_dummy_supports_safe_zone_margin;
 void (*Io_init)() = nullptr;
 void (*Io_pollkeyevents)() = io_dummy_pollkeyevents;
 void (*Io_waitprocessing)() = io_dummy_waitprocessing;
-void (*Io_keybits)(int*) = nullptr;
+void (*Io_keybits)(int*) = amx_keybits_standin;
 void (*Io_updatekeys)(int*) = io_dummy_updatekeys;
 void (*Io_enable_textinput)(bool) = io_dummy_enable_textinput;
 void (*Io_textinput)(uint16_t*, int) = nullptr;
@@ -53,7 +67,7 @@ void (*Io_remap_android_gamepad)(int, const void*) = io_dummy_remap_android_game
 void (*Io_remap_touchscreen_button)(int, int) = io_dummy_remap_touchscreen_button;
 bool (*Io_running_on_console)() = io_dummy_running_on_console;
 bool (*Io_running_on_ouya)() = io_dummy_running_on_ouya;
-void (*Io_mousebits)(int*, int*, int*, int*, int*) = nullptr;
+void (*Io_mousebits)(int*, int*, int*, int*, int*) = amx_mousebits_standin;
 void (*Io_getmouse)(int*, int*, int*, int*) = io_dummy_getmouse;
 void (*Io_setmouse)(int, int) = nullptr;
 void (*Io_setmousevisibility)(int) = nullptr;
@@ -61,18 +75,6 @@ void (*Io_mouserect)(int, int, int, int) = nullptr;
 int (*Io_readjoysane)(int, int*, int*, int*) = nullptr;
 int (*Io_get_joystick_state)(int, void*) = nullptr;
 int (*Gfx_Initialize)(const GFXINITDATA*) = nullptr;
-
-namespace {
-
-void amx_keybits_standin(int* keybd) { std::fill(keybd, keybd + 128, 0); }
-void amx_mousebits_standin(int* x, int* y, int* wheel, int* buttons, int* clicks) {
-    *x = *y = *wheel = *buttons = *clicks = 0;
-}
-
-}  // namespace
-
-void (*Io_amx_keybits)(int*) = amx_keybits_standin;
-void (*Io_amx_mousebits)(int*, int*, int*, int*, int*) = amx_mousebits_standin;
 
 // ---- Dummies ------------------------------------------------------------------------
 
@@ -323,7 +325,11 @@ bool LOAD_BACKEND(GFXBACKENDSTUFF* choice) {
     SET_DEFAULT_GFX_FUNCTION_PTRS();
 
     if (choice->load) {
-        if (choice->load() == 0) return false;
+        if (choice->load() == 0) {
+            // What a refusing load procedure filled in belongs to nothing loaded.
+            SET_DEFAULT_GFX_FUNCTION_PTRS();
+            return false;
+        }
     } else if (choice->libname.empty() || !GFX_LOAD_LIBRARY(choice, choice->libname + ".so")) {
         return false;
     }
@@ -341,6 +347,9 @@ void UNLOAD_BACKEND(GFXBACKENDSTUFF* choice) {
         dlclose(choice->dylib);
         choice->dylib = nullptr;
     }
+    // Nothing is loaded now: no slot may go on calling into a freed library,
+    // nor into a backend that never started (a later shut-down would close it).
+    SET_DEFAULT_GFX_FUNCTION_PTRS();
     CURRENTGFXBACKEND = nullptr;
     GFXBACKENDINFO.clear();
     GFXBACKEND.clear();

@@ -189,6 +189,8 @@ extern std::string GFX_LIBRARY_DIR;
 // table from its exports. Reasons for refusing go to QUEUE_ERROR and the log.
 bool GFX_LOAD_LIBRARY(GFXBACKENDSTUFF* choice, const std::string& filename);
 bool LOAD_BACKEND(GFXBACKENDSTUFF* choice);
+// Frees the choice's library, leaves nothing loaded and puts every slot back
+// to its default (never calls Gfx_close: the window must be closed already).
 void UNLOAD_BACKEND(GFXBACKENDSTUFF* choice);
 bool VALID_GFX_BACKEND(const std::string& name);
 GFXBACKENDSTUFF* LOOKUP_GFX_BACKEND(const std::string& name);

@@ -580,9 +580,9 @@ bool DOWAIT() {
         Io_waitprocessing();
     }
     const double end = now();
-    if (LOG_SLOW && end - std::max(start, WAITTIME) > 0.1)
-        DEBUGINFO("DOWAIT() took " +
-                  std::to_string((int)((end - std::max(start, WAITTIME)) * 1000)) + "ms");
+    const double overrun = end - std::max(start, WAITTIME);
+    if (LOG_SLOW && overrun > 0.1)
+        DEBUGINFO("DOWAIT() took " + std::to_string((int)std::nearbyint(overrun * 1000)) + "ms");
     if (SETWAIT_CALLED)
         SETWAIT_CALLED = false;
     else
@@ -693,10 +693,11 @@ void MAYBE_DO_GFX_SETPAL() {
     }
     fps_count(true);
     LASTFRAME = t;
+    // A send skipped by a re-entry leaves the change pending, as a skipped present does.
     with_gfx_lock([] {
         if (Gfx_setpal) Gfx_setpal(INTPAL);
+        UPDATEPAL = false;
     });
-    UPDATEPAL = false;
 }
 
 namespace {

@@ -175,6 +175,8 @@ extern std::mutex GFXMUTEX;
 extern bool MAIN_THREAD_IN_GFX_BACKEND;
 // GFX_ENTER answers false, after reporting "GFX_ENTER reentered!", when the
 // main thread already holds the lock; the guarded call is then skipped.
+// Main thread only: the flag is the main thread's, so the polling thread
+// locks GFXMUTEX itself.
 bool GFX_ENTER();
 void GFX_EXIT();
 // Runs body under the lock; answers whether it ran.

@@ -849,12 +849,14 @@ void SETCONTENT(NODE* node, double value) {
 
 void SETCONTENT(NODE* node, const void* data, int32_t size) {
     if (!node) return;
+    if (size < 0) size = 0;
+    // The bytes may be the node's own (a caller cutting its string down), so
+    // they are copied before the old buffer goes back to the heap.
+    char* buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(size) + 1, node->DOC));
+    if (buf && data && size) std::memcpy(buf, data, static_cast<size_t>(size));
     release_value(node);
     node->NODETYPE = RLTNULL;
-    if (size < 0) size = 0;
-    char* buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(size) + 1, node->DOC));
     if (!buf) return;
-    if (data && size) std::memcpy(buf, data, static_cast<size_t>(size));
     node->NODETYPE = RLTSTRING;
     node->STR = buf;
     node->STRSIZE = size;

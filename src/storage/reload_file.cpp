@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "storage/reload_internal.h"
 
@@ -725,6 +726,8 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     // rest of the sweep happens while writing.
     doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;
     const std::string tmp = filename + ".tmp";
+    // The name itself goes, also when it is a link (even a dangling one), so
+    // that the open below can never write through it to somewhere else.
     std::remove(tmp.c_str());
     std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp);
     if (!bf) {
@@ -766,9 +769,11 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         std::unique_ptr<ReloadFile> src(doc->FILEHANDLE);
         doc->FILEHANDLE = nullptr;
     }
-    // rename() replaces the target in one step: until it succeeds the old file
-    // is untouched, so a failure can never leave neither file in place.
-    if (std::rename(tmp.c_str(), filename.c_str()) != 0) {
+    // The rename replaces the target in one step: until it succeeds the old
+    // file is untouched, so a failure can never leave neither file in place.
+    // It goes through the file layer, whose filter guards the game's files
+    // during test play and tells the editor about a changed hooked file.
+    if (!renamefile(tmp, filename)) {
         show_error("SerializeBin: could not rename " + tmp + " to " + filename);
         return false;
     }

@@ -90,8 +90,10 @@ void SAVEBITSETARRAY(NODE* node, const int32_t* array, int32_t size) {
         report(errShowBug, "RELOAD.EXT.SAVEBITSETARRAY: NULL node ptr");
         return;
     }
-    if (!array || size < 0 || size >= kBitsetsMaxBytes / 2) return;
+    // An empty array (upper bound -1) still replaces what the node held.
+    if (size < -1 || size >= kBitsetsMaxBytes / 2 || (!array && size >= 0)) return;
     CREATEBITSET(node);
+    if (size < 0) return;
     auto* bytes = reinterpret_cast<uint8_t*>(RESIZEZSTRING(node, 2 * (size + 1)));
     if (!bytes) return;
     for (int32_t w = 0; w <= size; ++w) {

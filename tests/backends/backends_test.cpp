@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "foundation/errors.h"
 #include "support/help_exit.h"
 #include "support/log_sandbox.h"
 #include "support/test_backend.h"
@@ -20,6 +24,40 @@ using qeltest::LogSandbox;
 using qeltest::test_backend;
 using qeltest::TestBackends;
 using Names = std::vector<std::string>;
+
+// The table as the program starts, read while the test program is set up,
+// before any test loads a backend or puts the defaults back.
+struct SlotAtStart {
+    const char* name;
+    bool filled;
+};
+const SlotAtStart slots_at_start[] = {
+    {"Gfx_get_screen_size", Gfx_get_screen_size != nullptr},
+    {"Gfx_supports_variable_resolution", Gfx_supports_variable_resolution != nullptr},
+    {"Gfx_get_resize", Gfx_get_resize != nullptr},
+    {"Gfx_set_resizable", Gfx_set_resizable != nullptr},
+    {"Gfx_vsync_supported", Gfx_vsync_supported != nullptr},
+    {"Io_waitprocessing", Io_waitprocessing != nullptr},
+    {"Io_pollkeyevents", Io_pollkeyevents != nullptr},
+    {"Io_keybits", Io_keybits != nullptr},
+    {"Io_mousebits", Io_mousebits != nullptr},
+};
+void (*const keybits_at_start)(int*) = Io_keybits;
+void (*const mousebits_at_start)(int*, int*, int*, int*, int*) = Io_mousebits;
+
+TEST(BackendTable, SlotsWithADefaultAreFilledBeforeAnyBackendLoads) {
+    for (const SlotAtStart& slot : slots_at_start) EXPECT_TRUE(slot.filled) << slot.name;
+    // The polling readers answer for the keys and the mouse: nothing held.
+    ASSERT_NE(keybits_at_start, nullptr);
+    int keys[128];
+    std::fill(std::begin(keys), std::end(keys), 7);
+    keybits_at_start(keys);
+    for (int k : keys) EXPECT_EQ(k, 0);
+    ASSERT_NE(mousebits_at_start, nullptr);
+    int x = 5, y = 5, wheel = 5, buttons = 5, clicks = 5;
+    mousebits_at_start(&x, &y, &wheel, &buttons, &clicks);
+    EXPECT_EQ(x | y | wheel | buttons | clicks, 0);
+}
 
 class Backends : public ::testing::Test {
   protected:
@@ -41,7 +79,8 @@ TEST_F(Backends, PreferringMovesOneChoiceToTheFront) {
     PREFER_GFX_BACKEND("sdl2");
     PREFER_GFX_BACKEND("bogus");
     EXPECT_EQ(choice_order(), (Names{"sdl", "softwin", "directx"}));
-    EXPECT_NE(log.log().find("prefer_gfx_backend: gfx backend sdl2 isn't available"), std::string::npos);
+    EXPECT_NE(log.log().find("prefer_gfx_backend: gfx backend sdl2 isn't available"),
+              std::string::npos);
     EXPECT_NE(log.log().find("Invalid graphics backend bogus"), std::string::npos);
 }
 
@@ -67,7 +106,8 @@ TEST_F(Backends, StartingTriesChoicesInPreferenceOrder) {
     const auto lines = qeltest::log_lines(log.log());
     std::vector<std::string> starts;
     for (const auto& l : lines)
-        if (l.find("Initialising gfx_") != std::string::npos) starts.push_back(l.substr(l.find("gfx_")));
+        if (l.find("Initialising gfx_") != std::string::npos)
+            starts.push_back(l.substr(l.find("gfx_")));
     EXPECT_EQ(starts, (Names{"gfx_softwin", "gfx_sdl"}));
 }
 
@@ -130,6 +170,18 @@ TEST_F(Backends, UnloadingRestoresTheDefaultsOfTheNextLoad) {
     EXPECT_EQ(h, 0);
 }
 
+TEST_F(Backends, LoadProcedureThatRefusesLeavesTheDefaults) {
+    GFXBACKENDSTUFF refusing{"refusing", "", "", [] {
+                                 Gfx_close = [] {};
+                                 Gfx_present = [](Surface*, RGBPalette*) { return 0; };
+                                 return 0;
+                             }};
+    EXPECT_FALSE(LOAD_BACKEND(&refusing));
+    EXPECT_EQ(CURRENTGFXBACKEND, nullptr);
+    EXPECT_EQ(Gfx_close, nullptr);
+    EXPECT_EQ(Gfx_present, nullptr);
+}
+
 TEST_F(Backends, TestBackendPlaysItsScriptedKeys) {
     INIT_PREFERRED_GFX_BACKEND();
     test_backend("directx").key_script = {{1, 30}, {30}, {}, {30}};
@@ -177,7 +229,8 @@ TEST_F(BackendLibraries, WhatALibraryLacksDecidesWhetherItLoads) {
         {"gfx_directx.so", true, false, nullptr},
         {"gfx_version1.so", false, false,
          "gfx_version: gfx_version1.so supports API version 1 rather than current version 2"},
-        {"gfx_nosetpal.so", false, false, "gfx_nosetpal.so - Could not load required procedure gfx_setpal"},
+        {"gfx_nosetpal.so", false, false,
+         "gfx_nosetpal.so - Could not load required procedure gfx_setpal"},
         {"gfx_noinput.so", true, true, nullptr},
         {"gfx_initializeonly.so", true, false, nullptr},
         {"gfx_missing.so", false, false, nullptr},
@@ -195,7 +248,8 @@ TEST_F(BackendLibraries, WhatALibraryLacksDecidesWhetherItLoads) {
         }
         if (choice.dylib) UNLOAD_BACKEND(&choice);
     }
-    EXPECT_EQ(QUEUE_ERROR, "gfx_version: gfx_version1.so supports API version 1 rather than current version 2");
+    EXPECT_EQ(QUEUE_ERROR,
+              "gfx_version: gfx_version1.so supports API version 1 rather than current version 2");
 }
 
 TEST_F(BackendLibraries, LibraryWithoutInputReadersKeepsThePollingReaders) {
@@ -236,6 +290,79 @@ TEST_F(BackendLibraries, LibraryWhoseInitializeFailsIsUnloadedAndTheNextStarts) 
     EXPECT_EQ(DIRECTX_STUFF.dylib, nullptr);
 }
 
+TEST_F(BackendLibraries, RefusedLibraryGivesWayToTheNextChoice) {
+    struct Case {
+        const char* libname;
+        const char* queue_error;
+    };
+    const Case cases[] = {
+        {"gfx_version1", "gfx_version: gfx_version1.so supports API version 1 rather than current version 2"},
+        {"gfx_nosetpal", ""},
+        {"gfx_missing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.libname);
+        if (CURRENTGFXBACKEND) UNLOAD_BACKEND(CURRENTGFXBACKEND);
+        QUEUE_ERROR.clear();
+        GFX_CHOICES = {&DIRECTX_STUFF, &SDL_STUFF, &SOFTWIN_STUFF};
+        DIRECTX_STUFF.load = nullptr;
+        DIRECTX_STUFF.libname = c.libname;
+        INIT_PREFERRED_GFX_BACKEND();
+        EXPECT_EQ(GFXBACKEND, "sdl");
+        EXPECT_EQ(DIRECTX_STUFF.dylib, nullptr);
+        EXPECT_EQ(QUEUE_ERROR, c.queue_error);
+        // The started choice's procedures fill the table, none of the refused library's.
+        EXPECT_FALSE(Gfx_vsync_supported());
+        Gfx_windowtitle("started");
+        EXPECT_EQ(test_backend("sdl").titles.back(), "started");
+    }
+}
+
+TEST_F(BackendLibraries, UnloadedLibraryLeavesNoSlotPointingIntoIt) {
+    DIRECTX_STUFF.load = nullptr;
+    ASSERT_TRUE(LOAD_BACKEND(&DIRECTX_STUFF));
+    ASSERT_NE(Gfx_close, nullptr);
+    UNLOAD_BACKEND(&DIRECTX_STUFF);
+    EXPECT_EQ(Gfx_close, nullptr);
+    EXPECT_EQ(Gfx_present, nullptr);
+    EXPECT_EQ(Gfx_setpal, nullptr);
+    EXPECT_EQ(Io_init, nullptr);
+    EXPECT_EQ(Gfx_getwindowstate, nullptr);
+    EXPECT_EQ(Gfx_vsync_supported, gfx_dummy_vsync_supported_false);
+}
+
+TEST_F(BackendLibraries, NoWorkingBackendAfterAFailedLibraryEndsCleanly) {
+    // The library is tried last and refuses to start; the exit's clean-up then
+    // closes whatever the table still holds, as a shut-down would.
+    DIRECTX_STUFF.load = nullptr;
+    DIRECTX_STUFF.libname = "gfx_initializefails";
+    test_backend("sdl").init_answer = 0;
+    test_backend("softwin").init_answer = 0;
+    PREFER_GFX_BACKEND("softwin");
+    PREFER_GFX_BACKEND("sdl");
+    ASSERT_EQ(choice_order(), (Names{"sdl", "softwin", "directx"}));
+    EXPECT_HELP_EXIT(
+        {
+            error_hooks.cleanup = [] {
+                if (Gfx_close) Gfx_close();
+            };
+            INIT_PREFERRED_GFX_BACKEND();
+        },
+        1, "No working graphics backend!");
+    // A built-in backend that never started is not closed either.
+    EXPECT_HELP_EXIT(
+        {
+            error_hooks.cleanup = [] {
+                if (Gfx_close) Gfx_close();
+                if (test_backend("sdl").closes + test_backend("softwin").closes) std::_Exit(3);
+            };
+            DIRECTX_STUFF.libname = "gfx_missing";
+            PREFER_GFX_BACKEND("directx");  // softwin is tried last
+            INIT_PREFERRED_GFX_BACKEND();
+        },
+        1, "No working graphics backend!");
+}
+
 // ---- The backends' options ---------------------------------------------------------------
 
 TEST_F(Backends, WindowOptionsLoadABackendAndReachIt) {
@@ -265,8 +392,10 @@ TEST_F(Backends, GfxOptionPrefersAndLoadsTheNamedBackend) {
 }
 
 TEST_F(Backends, BadGfxOptionsEndTheProgramWithTheirMessage) {
-    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "bogus"), 1, "\"bogus\" is not a valid graphics backend");
-    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "sdl2"), 1, "gfx_sdl2 support is not enabled in this build");
+    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "bogus"), 1,
+                     "\"bogus\" is not a valid graphics backend");
+    EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "sdl2"), 1,
+                     "gfx_sdl2 support is not enabled in this build");
     test_backend("sdl").load_answer = 0;
     EXPECT_HELP_EXIT(BACKENDS_SETOPTION("gfx", "sdl"), 1, "gfx_sdl could not be loaded!");
     EXPECT_HELP_EXIT(

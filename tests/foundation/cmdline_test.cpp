@@ -525,13 +525,11 @@ TEST(PlayerCommandLine, HelpPrintsTheGoldenTextAndExitsZero) {
     const std::string out = player_prints(dir, {"--help"}, 0);
     const auto golden = log_lines(read_text(golden_help_file));
     const auto got = log_lines(out);
-    ASSERT_EQ(got.size(), golden.size() + 1) << out;
-    for (size_t i = 0; i + 1 < golden.size(); i++) EXPECT_EQ(got[i], golden[i]) << "line " << i + 1;
-    // The last line names whichever backend the program loaded.
-    const std::string& last = got[golden.size() - 1];
-    EXPECT_TRUE(STARTS_WITH(last, " Backend-specific options for gfx_")) << last;
-    EXPECT_TRUE(ENDS_WITH(last, ": (use -gfx XYX -help to see others)")) << last;
-    EXPECT_EQ(got.back(), "\n");
+    // The golden text ends with the loaded backend's heading (SDL, the one built in);
+    // that backend's own option lines follow it.
+    ASSERT_GT(got.size(), golden.size()) << out;
+    for (size_t i = 0; i < golden.size(); i++) EXPECT_EQ(got[i], golden[i]) << "line " << i + 1;
+    EXPECT_TRUE(STARTS_WITH(got[golden.size()], "-z -zoom")) << got[golden.size()];
 }
 
 TEST(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {

@@ -115,6 +115,36 @@ TEST_F(Graphics, SwitchingKeepsPagesAndSetsTheRememberedTitleAndCursorAgain) {
     EXPECT_TRUE(logged("switch_gfx softwin"));
 }
 
+TEST_F(Graphics, SwitchingToAnUnknownBackendKeepsTheRunningOneAndRestartsItsInput) {
+    SETWINDOWTITLE("Kept");
+    SWITCH_GFX("bogus");
+    EXPECT_EQ(GFXBACKEND, "directx");
+    EXPECT_EQ(gfx.backend().closes, 0);
+    EXPECT_EQ(gfx.backend().io_inits, 2);
+    EXPECT_EQ(gfx.backend().titles, (std::vector<std::string>{"Kept", "Kept"}));
+    EXPECT_TRUE(logged("SWITCH_GFX_BACKEND: Invalid backend bogus"));
+}
+
+TEST_F(ResizableGraphics, SwitchingToAFixedResolutionBackendBringsEveryPageTo320x200) {
+    SET_RESOLUTION(640, 400);
+    const int32_t compat = COMPATPAGE();
+    const int32_t extra = ALLOCATEPAGE();
+    ASSERT_FALSE(logged("Resolution changing not supported"));
+
+    SWITCH_GFX("softwin");
+
+    EXPECT_TRUE(logged("Resolution changing not supported"));
+    EXPECT_EQ(GET_RESOLUTION(), (XYPAIR{320, 200}));
+    for (int32_t p : {0, 1, 2, 3, extra}) {
+        EXPECT_EQ(VPAGES[p]->w, 320) << p;
+        EXPECT_EQ(VPAGES[p]->h, 200) << p;
+    }
+    ASSERT_TRUE(VPAGES[compat]->isview);
+    EXPECT_EQ(VPAGES[compat]->base, VPAGES[0]);
+    px(compat, 0, 0) = 61;
+    EXPECT_EQ(px(0, 0, 0), 61);
+}
+
 TEST(GraphicsStartup, PollingThreadFollowsTheBackendThatWantsIt) {
     LogSandbox log;
     GraphicsSandbox gfx(false);
@@ -750,6 +780,25 @@ TEST_F(Graphics, PaletteSendsObeyTheFrameRateLimit) {
     EXPECT_FALSE(UPDATEPAL);
 }
 
+TEST_F(Graphics, PaletteSendSkippedByAReentryStaysPending) {
+    RGBcolor pal[256];
+    for (int i = 0; i < 256; i++) pal[i] = rgb(9, 9, 9);
+    SETPAL(pal);
+    next_frame();
+    ASSERT_TRUE(GFX_ENTER());
+    MAYBE_DO_GFX_SETPAL();
+    GFX_EXIT();
+    EXPECT_TRUE(logged("GFX_ENTER reentered!"));
+    EXPECT_TRUE(gfx.backend().palettes.empty());
+    EXPECT_TRUE(UPDATEPAL);
+
+    next_frame();
+    MAYBE_DO_GFX_SETPAL();
+    ASSERT_EQ(gfx.backend().palettes.size(), 1u);
+    EXPECT_EQ(gfx.backend().palettes[0][0].col, rgb(9, 9, 9).col);
+    EXPECT_FALSE(UPDATEPAL);
+}
+
 TEST_F(Graphics, ShownPageFallsBackToTheCurrentPage) {
     static int32_t vpage = 2;
     allmodex_hooks.vpage = [] { return vpage; };
@@ -879,6 +928,28 @@ TEST_F(Graphics, SlowWaitsAndPresentsAreLoggedWithLogslow) {
         EXPECT_EQ(logged("SETVISPAGE(gfx_present) took 30ms"), logslow);
         // The rest of the present was quick.
         EXPECT_FALSE(logged("SETVISPAGE() took "));
+    }
+    Io_waitprocessing = io_dummy_waitprocessing;
+}
+
+TEST_F(Graphics, SlowWaitIsLoggedInRoundedMilliseconds) {
+    // The deadline is 27.5 ms after SETWAIT; the first 5 ms sleep is followed
+    // by event processing that blocks, so the wait overruns by block - 22.5 ms.
+    static double block_ms = 0;
+    Io_waitprocessing = [] {
+        FakeClock::advance_ms(block_ms);
+        block_ms = 0;
+    };
+    LOG_SLOW = true;
+    struct Case {
+        double block_ms;
+        const char* line;
+    };
+    for (const Case c : {Case{150.2, "DOWAIT() took 128ms"}, Case{149.8, "DOWAIT() took 127ms"}}) {
+        block_ms = c.block_ms;
+        SETWAIT(55);
+        DOWAIT();
+        EXPECT_TRUE(logged(c.line)) << c.block_ms;
     }
     Io_waitprocessing = io_dummy_waitprocessing;
 }

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "storage/reload_capture.h"
+#include "storage/filelayer.h"
 #include "storage/reload_internal.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/reload_writer.h"
+#include "support/report_capture.h"
 
 using namespace RELOAD;
 using qeltest::ReloadNode;
@@ -444,6 +446,14 @@ TEST(ReloadValues, StringsKeepEveryByte) {
     EXPECT_EQ(GETSTRING(n), "xx");
     buf = RESIZEZSTRING(n, 6);  // regrowth reads as zeros, not as the old x's
     EXPECT_EQ(GETSTRING(n), std::string("xx\0\0\0\0", 6));
+
+    // The node's own bytes as the new value: they must be read before the
+    // old buffer is released (the heap reuses it at once).
+    SETCONTENT(n, std::string("hello, world"));
+    SETCONTENT(n, GETZSTRING(n) + 7, 5);
+    EXPECT_EQ(GETSTRING(n), "world");
+    SETCONTENT(n, GETZSTRING(n), GETZSTRINGSIZE(n));
+    EXPECT_EQ(GETSTRING(n), "world");
 
     SETCONTENT(n, nullptr, 3);
     EXPECT_EQ(GETSTRING(n), std::string(3, '\0'));
@@ -1250,6 +1260,12 @@ TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
         ASSERT_TRUE(saved);
         EXPECT_EQ(NODENAME(DOCUMENTROOT(saved.get())), "a");
     }
+    // A link left at the ".tmp" name is replaced, never written through.
+    std::string linked = dir.file("linked.reld");
+    std::filesystem::create_symlink(dir.file("elsewhere"), linked + ".tmp");
+    EXPECT_TRUE(SERIALIZEBIN(linked, doc.get()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
+    EXPECT_FALSE(std::filesystem::is_symlink(linked));
     // The ".tmp" file cannot be made.
     std::string other = dir.file("other.reld");
     qeltest::write_file(other, std::string("old"));
@@ -1268,6 +1284,41 @@ TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
     EXPECT_TRUE(reports.has(errShowBug, "RELOAD.SERIALIZEBIN: null doc"));
     EXPECT_TRUE(reports.has(errShowBug, "RELOAD.SERIALIZEBIN: null root"));
     EXPECT_EQ(qeltest::read_text(other), "old");
+}
+
+TEST(ReloadSave, TestPlayGuardsTheGamesFiles) {
+    // During test play the file layer keeps the game's folder read-only to
+    // the player; a save renamed into it must ask the layer like any write.
+    qeltest::TempDir dir;
+    const std::string game = dir.file("game");
+    std::filesystem::create_directories(game);
+    const std::string target = game + "/general.reld";
+    qeltest::write_file(target, std::string("old"));
+    DocPtr doc = new_doc();
+    make_root(doc, "general");
+    struct Reset {
+        ~Reset() {
+            set_OPEN_hook(nullptr, true, nullptr);
+            filelayer_hooks = FileLayerHooks{};
+        }
+    } reset;
+    filelayer_hooks.workingdir = &game;
+    {
+        set_OPEN_hook(INWORKINGDIR, false, nullptr);
+        qeltest::ReportCapture layer;
+        ReloadReports reports;
+        EXPECT_FALSE(SERIALIZEBIN(target, doc.get()));
+        EXPECT_TRUE(reports.has(errShowError, "SerializeBin: could not rename " + target + ".tmp to " + target));
+        EXPECT_TRUE(layer.has(errShowBug, "Illegally tried to open protected file " + target)) << layer.text();
+        EXPECT_EQ(qeltest::read_text(target), "old");
+        DocPtr waiting(LOADDOCUMENT(target + ".tmp", OPTNODELAY));
+        ASSERT_TRUE(waiting);
+        EXPECT_EQ(NODENAME(DOCUMENTROOT(waiting.get())), "general");
+    }
+    set_OPEN_hook(INWORKINGDIR, true, nullptr);
+    EXPECT_TRUE(SERIALIZEBIN(target, doc.get()));
+    EXPECT_EQ(qeltest::read_file(target), qeltest::reload_bytes(ReloadNode("general"), {"general"}));
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp"));
 }
 
 TEST(ReloadSave, WriteBufferPatchesAcrossItsWindow) {

@@ -160,6 +160,12 @@ TEST(ReloadBitset, ShortAndOddStrings) {
     LOADBITSETARRAY(n, two.data(), 1);
     EXPECT_EQ(two, (std::vector<int32_t>{0x0201, 0x03, 77}));
 
+    // An empty array (upper bound -1) leaves an empty bitset, not the old bits.
+    SAVEBITSETARRAY(n, one, 0);
+    SAVEBITSETARRAY(n, one, -1);
+    EXPECT_EQ(NODETYPE(n), RLTSTRING);
+    EXPECT_EQ(GETZSTRINGSIZE(n), 0);
+
     // Other kinds and null leave the array alone.
     SETCONTENT(n, 5);
     LOADBITSETARRAY(n, two.data(), 1);

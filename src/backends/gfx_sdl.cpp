@@ -1,0 +1,464 @@
+// The SDL backend's graphics half: start-up, the video mode and its zoom,
+// presents of 8- and 32-bit pages, the palette, fullscreen, resizing, the
+// window state, the backend's own options and shut-down.
+#include "backends/gfx_sdl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "backends/gfx_sdl_internal.h"
+#include "foundation/common.h"
+#include "foundation/debuglog.h"
+#include "foundation/errors.h"
+#include "graphics/blit.h"
+
+GfxSdlHooks gfx_sdl_hooks;
+
+namespace sdlbackend {
+
+int ZOOM = 2;
+int REMEMBER_ZOOM = -1;
+int SMOOTH = 0;
+bool WINDOWEDMODE = true;
+int SCREEN_WIDTH = 0, SCREEN_HEIGHT = 0;
+SDL_Surface* SCREENSURFACE = nullptr;
+SDL_Surface* SCREENBUFFER = nullptr;
+XYPAIR FRAMESIZE{320, 200};
+SDL_Rect DEST_RECT{0, 0, 0, 0};
+XYPAIR LASTWINDOWSIZE{0, 0};
+bool RESIZABLE = false;
+bool RESIZE_REQUESTED = false;
+XYPAIR RESIZE_REQUEST{0, 0};
+bool FORCE_VIDEO_RESET = false;
+bool ALWAYS_FORCE_VIDEO_RESET = false;
+std::string REMEMBER_WINDOWTITLE;
+int MOUSE_VISIBILITY = -2;
+bool DEBUGGING_IO = false;
+SDL_Color SDLPALETTE[256];
+float SAFE_ZONE_MARGIN = 0.0f;
+SDL_SysWMinfo WMINFO;
+WINDOWSTATE STATE;
+Uint8 (*sdl_get_app_state)() = SDL_GetAppState;
+SDL_Surface* (*sdl_set_video_mode)(int, int, int, Uint32) = SDL_SetVideoMode;
+
+namespace {
+
+// putenv keeps the very string it is given, so these must outlive the process.
+char env_centered_on[] = "SDL_VIDEO_CENTERED=1";
+char env_centered_off[] = "SDL_VIDEO_CENTERED=";
+char env_pos_slave[] = "SDL_VIDEO_WINDOW_POS=5,5";
+char env_pos_off[] = "SDL_VIDEO_WINDOW_POS=";
+
+std::string sdl_error() { return SDL_GetError(); }
+
+std::string hex(uint32_t v) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%x", v);
+    return buf;
+}
+
+// Writes text at the start of buf, cut to what the buffer holds.
+void write_info(char* buf, int bufsize, const std::string& text) {
+    if (!buf || bufsize <= 0) return;
+    const size_t n = std::min(text.size(), (size_t)bufsize - 1);
+    memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+}
+
+// Page pixels that are not packed are copied into this reused buffer first,
+// since the enlargers read a packed image.
+std::vector<uint8_t> packed_page;
+
+const void* packed_pixels(const Surface* surf, int bytes_per_pixel) {
+    if (surf->pitch == surf->width) return surf->pRawData;
+    const size_t row = (size_t)surf->width * bytes_per_pixel;
+    packed_page.resize(row * surf->height);
+    const auto* src = static_cast<const uint8_t*>(surf->pRawData);
+    for (int y = 0; y < surf->height; y++)
+        memcpy(packed_page.data() + row * y, src + (size_t)surf->pitch * bytes_per_pixel * y, row);
+    return packed_page.data();
+}
+
+}  // namespace
+
+int gfx_sdl_set_screen_mode(int bitdepth, bool quiet) {
+    Uint32 flags = SDL_SWSURFACE;
+    if (RESIZABLE) flags |= SDL_RESIZABLE;
+    if (!WINDOWEDMODE) flags |= SDL_FULLSCREEN;
+
+    if (FORCE_VIDEO_RESET || ALWAYS_FORCE_VIDEO_RESET) {
+        FORCE_VIDEO_RESET = false;
+        if (SDL_WasInit(SDL_INIT_VIDEO)) {
+            quit_video_subsystem();
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
+                DEBUG("Can't start SDL video subsys (resize): " + sdl_error());
+        }
+    }
+
+    const bool had_window = SCREENSURFACE != nullptr;
+    while (true) {
+        const int w = ZOOM * FRAMESIZE.W, h = ZOOM * FRAMESIZE.H;
+        DEST_RECT = SDL_Rect{0, 0, (Uint16)w, (Uint16)h};
+        if (!quiet)
+            DEBUGINFO("setvideomode zoom=" + std::to_string(ZOOM) + " w*h = " + std::to_string(w) +
+                      "*" + std::to_string(h));
+        SCREENSURFACE = sdl_set_video_mode(w, h, bitdepth, flags);
+        if (SCREENSURFACE) break;
+        const std::string err = sdl_error();
+        if (ZOOM >= 2 && err.find("No video mode large enough") != std::string::npos) {
+            DEBUG("Failed to open display (windowed = " + std::to_string(WINDOWEDMODE ? YES : NO) +
+                  ") (retrying with smaller zoom): " + err);
+            if (REMEMBER_ZOOM == -1) REMEMBER_ZOOM = ZOOM;
+            ZOOM--;
+            continue;
+        }
+        DEBUG("Failed to open display (windowed = " + std::to_string(WINDOWEDMODE ? YES : NO) +
+              "): " + err);
+        return 0;
+    }
+
+    SDL_putenv(env_centered_off);
+    SDL_putenv(env_pos_off);
+    LASTWINDOWSIZE = XYPAIR{SCREENSURFACE->w, SCREENSURFACE->h};
+    if (!quiet) {
+        const SDL_PixelFormat* fmt = SCREENSURFACE->format;
+        DEBUGINFO("gfx_sdl: created screensurface size=" + std::to_string(SCREENSURFACE->w) + "*" +
+                  std::to_string(SCREENSURFACE->h) + " depth=" + std::to_string(fmt->BitsPerPixel) +
+                  " flags=0x" + hex(SCREENSURFACE->flags) + " R=0x" + hex(fmt->Rmask) + " G=0x" +
+                  hex(fmt->Gmask) + " B=0x" + hex(fmt->Bmask));
+    }
+    if (!had_window)
+        SDL_WM_SetCaption(REMEMBER_WINDOWTITLE.c_str(), REMEMBER_WINDOWTITLE.c_str());
+    update_mouse_visibility();
+    return 1;
+}
+
+void gfx_sdl_8bit_update_screen() {
+    if (!SCREENBUFFER || !SCREENSURFACE) return;
+    if (SDL_SetColors(SCREENBUFFER, SDLPALETTE, 0, 256) == 0)
+        DEBUG("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+    if (SDL_BlitSurface(SCREENBUFFER, nullptr, SCREENSURFACE, &DEST_RECT) != 0)
+        DEBUG("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
+    if (SDL_Flip(SCREENSURFACE) != 0) DEBUG("gfx_sdl_8bit_update_screen: SDL_Flip failed: " + sdl_error());
+    update_state();
+}
+
+void gfx_sdl_present_internal(const void* pixels, int w, int h, int bitdepth) {
+    const bool window_changed =
+        SCREENSURFACE && (SCREENSURFACE->w != LASTWINDOWSIZE.W || SCREENSURFACE->h != LASTWINDOWSIZE.H);
+    if (w != FRAMESIZE.W || h != FRAMESIZE.H || window_changed) {
+        FRAMESIZE = XYPAIR{w, h};
+        gfx_sdl_set_screen_mode(bitdepth == 8 ? 0 : bitdepth, true);
+        if (SCREENBUFFER) SDL_FreeSurface(SCREENBUFFER);
+        SCREENBUFFER = nullptr;
+    }
+
+    if (bitdepth == 8) {
+        if (SCREENBUFFER && (SCREENBUFFER->w != ZOOM * w || SCREENBUFFER->h != ZOOM * h)) {
+            SDL_FreeSurface(SCREENBUFFER);
+            SCREENBUFFER = nullptr;
+        }
+        if (!SCREENBUFFER) {
+            SCREENBUFFER = SDL_CreateRGBSurface(SDL_SWSURFACE, ZOOM * w, ZOOM * h, 8, 0, 0, 0, 0);
+            if (!SCREENBUFFER) {
+                debugc(errDie,
+                       ("gfx_sdl_present_internal: Failed to allocate page wrapping surface, " +
+                        sdl_error())
+                           .c_str());
+                return;
+            }
+        }
+        smoothzoomblit_8_to_8bit(static_cast<const uint8_t*>(pixels),
+                                 static_cast<uint8_t*>(SCREENBUFFER->pixels), w, h,
+                                 SCREENBUFFER->pitch, ZOOM, SMOOTH);
+        gfx_sdl_8bit_update_screen();
+        return;
+    }
+
+    if (SCREENSURFACE && SCREENSURFACE->format->BitsPerPixel != 32) gfx_sdl_set_screen_mode(32, false);
+    if (!SCREENSURFACE) {
+        DEBUG("gfx_sdl_present_internal: no screen!");
+        return;
+    }
+    if (SDL_MUSTLOCK(SCREENSURFACE)) SDL_LockSurface(SCREENSURFACE);
+    smoothzoomblit_32_to_32bit(static_cast<const RGBcolor*>(pixels),
+                               static_cast<RGBcolor*>(SCREENSURFACE->pixels), w, h,
+                               SCREENSURFACE->pitch / 4, ZOOM, SMOOTH);
+    if (SDL_MUSTLOCK(SCREENSURFACE)) SDL_UnlockSurface(SCREENSURFACE);
+    if (SDL_Flip(SCREENSURFACE) != 0) DEBUG("gfx_sdl_present_internal: SDL_Flip failed: " + sdl_error());
+    update_state();
+}
+
+void gfx_sdl_set_zoom(int value, bool change_windowsize) {
+    if (value < 1 || value > 16 || value == ZOOM) return;
+    ZOOM = value;
+    std::string msg = "set_zoom change_windowsize=" + std::to_string(change_windowsize ? YES : NO) +
+                      ", zoom=" + std::to_string(value);
+    if (SCREENSURFACE)
+        msg += " old size = " + std::to_string(SCREENSURFACE->w) + "," + std::to_string(SCREENSURFACE->h);
+    DEBUGINFO(msg);
+    if (!change_windowsize && !SCREENSURFACE) {
+        DEBUG("...but window hasn't been created yet, doesn't make sense!");
+        change_windowsize = true;
+    }
+    if (!change_windowsize) {
+        RESIZE_REQUEST = XYPAIR{SCREENSURFACE->w / ZOOM, SCREENSURFACE->h / ZOOM};
+        RESIZE_REQUESTED = true;
+        return;
+    }
+    gfx_sdl_recenter_window_hint();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) gfx_sdl_set_screen_mode(0, false);
+    if (REMEMBER_MOUSERECT_P1.X != -1)
+        internal_set_mouserect(REMEMBER_MOUSERECT_P1.X, REMEMBER_MOUSERECT_P2.X,
+                               REMEMBER_MOUSERECT_P1.Y, REMEMBER_MOUSERECT_P2.Y);
+}
+
+void quit_video_subsystem() {
+    if (SCREENBUFFER) SDL_FreeSurface(SCREENBUFFER);
+    SCREENBUFFER = nullptr;
+    SCREENSURFACE = nullptr;  // owned by SDL
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool load_wminfo() {
+    WMINFO.version.major = 1;
+    WMINFO.version.minor = 2;
+    WMINFO.version.patch = 15;
+    return SDL_GetWMInfo(&WMINFO) == 1;
+}
+
+}  // namespace sdlbackend
+
+using namespace sdlbackend;
+
+int gfx_sdl_init(void (*)(), const char*, char* info_buffer, int info_buffer_size) {
+    gfx_sdl_recenter_window_hint();
+    const SDL_version* ver = SDL_Linked_Version();
+    const std::string version = "SDL " + std::to_string(ver->major) + "." +
+                                std::to_string(ver->minor) + "." + std::to_string(ver->patch);
+    write_info(info_buffer, info_buffer_size, version);
+
+    const bool video_already_on = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        write_info(info_buffer, info_buffer_size,
+                   "Can't start SDL (video): " + sdl_error() + "\r\n" + version);
+        return 0;
+    }
+    if (!video_already_on) {
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        if (info) {
+            SCREEN_WIDTH = info->current_w;
+            SCREEN_HEIGHT = info->current_h;
+            DEBUGINFO("SDL: screen size " + std::to_string(SCREEN_WIDTH) + "x" +
+                      std::to_string(SCREEN_HEIGHT));
+        } else {
+            DEBUG("SDL_GetVideoInfo failed: " + sdl_error());
+        }
+    }
+
+    SDL_EnableKeyRepeat(400, 50);
+    clear_input_state();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+
+    char driver[64] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    write_info(info_buffer, info_buffer_size,
+               version + " (" + std::to_string(SDL_NumJoysticks()) + " joysticks) Driver:" + driver);
+
+    FRAMESIZE = XYPAIR{320, 200};
+    return gfx_sdl_set_screen_mode(0, false);
+}
+
+void gfx_sdl_close() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK)) quit_joystick_subsystem();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        quit_video_subsystem();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+}
+
+int gfx_sdl_getversion() { return 1; }
+
+int gfx_sdl_present(Surface* surface, RGBPalette* pal) {
+    if (surface->format == SF_8bit) {
+        if (pal)
+            for (int i = 0; i < 256; i++)
+                SDLPALETTE[i] = SDL_Color{pal->col[i].r, pal->col[i].g, pal->col[i].b, 0};
+        gfx_sdl_present_internal(packed_pixels(surface, 1), surface->width, surface->height, 8);
+        return 0;
+    }
+    gfx_sdl_present_internal(packed_pixels(surface, 4), surface->width, surface->height, 32);
+    return SCREENSURFACE ? 0 : 1;
+}
+
+void gfx_sdl_setpal(const RGBcolor* pal) {
+    for (int i = 0; i < 256; i++) SDLPALETTE[i] = SDL_Color{pal[i].r, pal[i].g, pal[i].b, 0};
+    gfx_sdl_8bit_update_screen();
+}
+
+int gfx_sdl_screenshot(const char*) { return 0; }
+
+void gfx_sdl_setwindowed(int iswindow) {
+    WINDOWEDMODE = iswindow != 0;
+    gfx_sdl_set_screen_mode(0, false);
+    if (SCREENSURFACE) return;
+    DEBUGINFO("setwindowed: fallback to previous zoom");
+    WINDOWEDMODE = !WINDOWEDMODE;
+    if (REMEMBER_ZOOM != -1) ZOOM = REMEMBER_ZOOM;
+    const std::string err = sdl_error();
+    gfx_sdl_set_screen_mode(0, false);
+    if (!SCREENSURFACE) {
+        debugc(errDie, "gfx_sdl: Could not recover after toggling fullscreen mode failed");
+        return;
+    }
+    if (error_hooks.notification) error_hooks.notification("Could not toggle fullscreen mode: " + err, false);
+}
+
+void gfx_sdl_windowtitle(const char* title) {
+    REMEMBER_WINDOWTITLE = title ? title : "";
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_WM_SetCaption(REMEMBER_WINDOWTITLE.c_str(), REMEMBER_WINDOWTITLE.c_str());
+}
+
+WINDOWSTATE* gfx_sdl_getwindowstate() {
+    const Uint8 app = sdl_get_app_state();
+    STATE.structsize = 8;
+    STATE.focused = (app & SDL_APPINPUTFOCUS) != 0;
+    STATE.minimised = (app & SDL_APPACTIVE) == 0;
+    STATE.fullscreen = !WINDOWEDMODE;
+    STATE.mouse_over = (app & SDL_APPMOUSEFOCUS) != 0;
+    // No window after a mode failed for good: report a zero size rather than
+    // reading through a null surface.
+    STATE.windowsize = SCREENSURFACE ? XYPAIR{SCREENSURFACE->w, SCREENSURFACE->h} : XYPAIR{0, 0};
+    STATE.zoom = ZOOM;
+    return &STATE;
+}
+
+void gfx_sdl_get_screen_size(int* width, int* height) {
+    *width = SCREEN_WIDTH;
+    *height = SCREEN_HEIGHT;
+}
+
+bool gfx_sdl_supports_variable_resolution() { return true; }
+bool gfx_sdl_vsync_supported() { return false; }
+
+bool gfx_sdl_get_resize(XYPAIR* newsize) {
+    if (!RESIZE_REQUESTED) return false;
+    *newsize = RESIZE_REQUEST;
+    RESIZE_REQUESTED = false;
+    return true;
+}
+
+bool gfx_sdl_set_resizable(bool enable, int, int) {
+    RESIZABLE = enable;
+    gfx_sdl_set_screen_mode(0, false);
+    return SCREENSURFACE && (SCREENSURFACE->flags & SDL_RESIZABLE);
+}
+
+void gfx_sdl_recenter_window_hint() {
+    DEBUGINFO("recenter_window_hint()");
+    if (gfx_sdl_hooks.running_as_slave && gfx_sdl_hooks.running_as_slave())
+        SDL_putenv(env_pos_slave);
+    else
+        SDL_putenv(env_centered_on);
+    FORCE_VIDEO_RESET = true;
+}
+
+int gfx_sdl_setoption(const char* opt, const char* arg) {
+    const std::string name = opt ? opt : "";
+    bool value_ok = false;
+    int value = -1;
+    if (arg && *arg) {
+        char* end = nullptr;
+        const long v = strtol(arg, &end, 10);
+        if (*end == '\0' && v >= INT32_MIN && v <= INT32_MAX) {
+            value = (int)v;
+            value_ok = true;
+        }
+    }
+    if (name == "zoomonly") {
+        gfx_sdl_set_zoom(value, false);
+    } else if (name == "zoom" || name == "z") {
+        gfx_sdl_set_zoom(value, true);
+    } else if (name == "smooth" || name == "s") {
+        SMOOTH = (value == 1 || value == -1) ? 1 : 0;
+    } else if (name == "input-debug") {
+        DEBUGGING_IO = true;
+    } else if (name == "reset-videomode") {
+        ALWAYS_FORCE_VIDEO_RESET = true;
+    } else {
+        return 0;
+    }
+    return value_ok ? 2 : 1;
+}
+
+const char* gfx_sdl_describe_options() {
+    return "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
+           "-s -smooth          Enable smoothing filter for zoom modes (default off)\r\n"
+           "-input-debug        Print extra debug info to v/g_debug.txt related to keyboard, "
+           "mouse, etc. input\r\n"
+           "-reset-videomode    Reset SDL video subsys when changing video mode; may work around "
+           "problems";
+}
+
+float gfx_sdl_get_safe_zone_margin() { return SAFE_ZONE_MARGIN; }
+
+void gfx_sdl_set_safe_zone_margin(float margin) {
+    SAFE_ZONE_MARGIN = margin;
+    gfx_sdl_set_screen_mode(0, false);
+}
+
+bool gfx_sdl_supports_safe_zone_margin() { return false; }
+
+int gfx_sdl_setprocptrs() {
+    init_scantrans();
+    Gfx_init = gfx_sdl_init;
+    Gfx_close = gfx_sdl_close;
+    Gfx_getversion = gfx_sdl_getversion;
+    Gfx_present = gfx_sdl_present;
+    Gfx_setpal = gfx_sdl_setpal;
+    Gfx_screenshot = gfx_sdl_screenshot;
+    Gfx_setwindowed = gfx_sdl_setwindowed;
+    Gfx_windowtitle = gfx_sdl_windowtitle;
+    Gfx_getwindowstate = gfx_sdl_getwindowstate;
+    Gfx_get_screen_size = gfx_sdl_get_screen_size;
+    Gfx_supports_variable_resolution = gfx_sdl_supports_variable_resolution;
+    Gfx_vsync_supported = gfx_sdl_vsync_supported;
+    Gfx_get_resize = gfx_sdl_get_resize;
+    Gfx_set_resizable = gfx_sdl_set_resizable;
+    Gfx_recenter_window_hint = gfx_sdl_recenter_window_hint;
+    Gfx_setoption = gfx_sdl_setoption;
+    Gfx_describe_options = gfx_sdl_describe_options;
+    Gfx_get_safe_zone_margin = gfx_sdl_get_safe_zone_margin;
+    Gfx_set_safe_zone_margin = gfx_sdl_set_safe_zone_margin;
+    Gfx_supports_safe_zone_margin = gfx_sdl_supports_safe_zone_margin;
+
+    Io_init = io_sdl_init;
+    Io_pollkeyevents = io_sdl_pollkeyevents;
+    Io_waitprocessing = io_sdl_waitprocessing;
+    Io_keybits = io_sdl_keybits;
+    Io_updatekeys = io_sdl_updatekeys;
+    Io_enable_textinput = io_sdl_enable_textinput;
+    Io_textinput = io_sdl_textinput;
+    Io_get_clipboard_text = io_sdl_get_clipboard_text;
+    Io_set_clipboard_text = io_sdl_set_clipboard_text;
+    Io_show_virtual_keyboard = io_sdl_show_virtual_keyboard;
+    Io_hide_virtual_keyboard = io_sdl_hide_virtual_keyboard;
+    Io_show_virtual_gamepad = io_sdl_show_virtual_gamepad;
+    Io_hide_virtual_gamepad = io_sdl_hide_virtual_gamepad;
+    Io_remap_android_gamepad = io_sdl_remap_android_gamepad;
+    Io_remap_touchscreen_button = io_sdl_remap_touchscreen_button;
+    Io_running_on_console = io_sdl_running_on_console;
+    Io_running_on_ouya = io_sdl_running_on_ouya;
+    Io_setmousevisibility = io_sdl_setmousevisibility;
+    Io_mousebits = io_sdl_mousebits;
+    Io_getmouse = io_sdl_getmouse;
+    Io_setmouse = io_sdl_setmouse;
+    Io_mouserect = io_sdl_mouserect;
+    Io_get_joystick_state = io_sdl_get_joystick_state;
+    return 1;
+}
+
+void gfx_sdl_register() { SDL_STUFF.load = gfx_sdl_setprocptrs; }

@@ -1,0 +1,117 @@
+#include "support/xvfb.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "support/child_process.h"
+
+namespace qeltest {
+
+namespace {
+
+// The program's full path from PATH, or "".
+std::string on_path(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return "";
+}
+
+// Skips white space and "#" comments between the fields of a PPM header.
+bool ppm_number(std::istream& in, int& out) {
+    while (in) {
+        const int c = in.peek();
+        if (c == '#') {
+            std::string skip;
+            std::getline(in, skip);
+        } else if (isspace(c)) {
+            in.get();
+        } else {
+            break;
+        }
+    }
+    return static_cast<bool>(in >> out);
+}
+
+}  // namespace
+
+Xvfb::Xvfb(int width, int height) {
+    if (on_path("Xvfb").empty()) {
+        why_ = "Xvfb is not installed";
+        return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why_ = "no pipe";
+        return;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        why_ = "fork failed";
+        return;
+    }
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0) {
+        char buf[32];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, n);
+    }
+    close(fds[0]);
+    while (!number.empty() && isspace((unsigned char)number.back())) number.pop_back();
+    if (number.empty()) {
+        why_ = "Xvfb did not report a display";
+        return;
+    }
+    display_ = ":" + number;
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool Xvfb::screenshot(RgbImage& out, const std::string& scratch_dir) const {
+    const std::string import = on_path("import");
+    if (import.empty()) return false;
+    const std::string file = scratch_dir + "/root.ppm";
+    const int rc = run_program({import, "-display", display_, "-window", "root",
+                                "-depth", "8", "ppm:" + file},
+                               scratch_dir);
+    if (rc != 0) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    if (!(in >> magic) || magic != "P6" || !ppm_number(in, out.w) || !ppm_number(in, out.h) ||
+        !ppm_number(in, maxval) || maxval != 255)
+        return false;
+    in.get();
+    out.rgb.resize((size_t)out.w * out.h * 3);
+    in.read(reinterpret_cast<char*>(out.rgb.data()), (std::streamsize)out.rgb.size());
+    return static_cast<bool>(in);
+}
+
+}  // namespace qeltest

@@ -1,0 +1,43 @@
+// A private X server for the tests that need a real window: Xvfb on a display
+// number it picks itself, with a black root window, stopped at the end of the
+// scope; and screenshots of its whole screen through ImageMagick's "import".
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qeltest {
+
+struct RgbImage {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;  // packed, 3 bytes a pixel
+    bool is(int x, int y, uint8_t r, uint8_t g, uint8_t b) const {
+        const uint8_t* p = &rgb[((size_t)y * w + x) * 3];
+        return p[0] == r && p[1] == g && p[2] == b;
+    }
+};
+
+class Xvfb {
+  public:
+    Xvfb(int width = 1024, int height = 768);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    // False when the server could not start (why() says why; tests skip).
+    bool ok() const { return pid_ > 0 && !display_.empty(); }
+    const std::string& why() const { return why_; }
+    // ":N", for DISPLAY.
+    const std::string& display() const { return display_; }
+    // The root window as it is now; false when "import" failed.
+    bool screenshot(RgbImage& out, const std::string& scratch_dir) const;
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_, why_;
+};
+
+}  // namespace qeltest
