@@ -294,11 +294,16 @@ void FRAME_DROP_SURFACE(Frame* fr) {
     if (!fr || !fr->surf) return;
     if (!fr->image) {
         const size_t bytes = (size_t)fr->pitch * fr->h;
-        if (fr->surf->format == SF_8bit) {
-            fr->image = alloc_pixels(bytes, false);
-            if (fr->image) memcpy(fr->image, fr->surf->pPaletteData, bytes);
-        } else {
-            fr->image = alloc_pixels(bytes, true);
+        fr->image = alloc_pixels(bytes, true);
+        const Surface* s = fr->surf;
+        if (fr->image && s->format == SF_8bit) {
+            // Row by row at the Surface's own pitch: a view's last row ends
+            // well before pitch * h bytes from its first pixel.
+            const int rows = std::min(fr->h, s->height);
+            const int len = std::max(0, std::min({fr->w, fr->pitch, s->width}));
+            for (int y = 0; y < rows; y++)
+                memcpy(fr->image + (intptr_t)y * fr->pitch, s->pPaletteData + (intptr_t)y * s->pitch,
+                       len);
         }
     }
     gfx_surfaceDestroy(&fr->surf);
@@ -577,6 +582,14 @@ void DRAW_CLIPPED_SURF(Surface* src, RGBPalette* master_pal, Palette16* pal, int
 
 void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal, Palette16* pal, int x, int y,
                          int scale, bool trans, Frame* dest, bool write_mask) {
+    // A Frame made without pixels and not yet given any has nothing to read
+    // or write; the blitters check no pointers.
+    for (const Frame* f : {src, dest}) {
+        if (!f->surf && !f->image) {
+            report(errError, "FRAME_DRAW:  NULL Frame.image");
+            return;
+        }
+    }
     if (!is32bit(src) && !is32bit(dest)) {
         if (scale == 1)
             DRAW_CLIPPED(src, pal, x, y, trans, dest, write_mask);
@@ -645,7 +658,16 @@ void FRAME_ADD_MASK(Frame* fr, bool clr) {
         return;
     }
     if (fr->mask) return;
-    const size_t bytes = (size_t)fr->w * fr->h;
+    if (fr->isview) {
+        // A view owns no buffers: the mask would never be freed, and it
+        // would be read at the base's pitch.
+        report(errShowBug, "FRAME_ADD_MASK: can't add a mask to a view");
+        return;
+    }
+    // The mask shares the image's row layout, which is wider than w after a
+    // Surface was dropped from a Frame with a wider pitch.
+    if (fr->w < 1 || fr->h < 1) return;
+    const size_t bytes = (size_t)fr->pitch * (fr->h - 1) + fr->w;
     fr->mask = alloc_pixels(bytes, clr);
     if (fr->mask && !clr) memcpy(fr->mask, fr->image, bytes);
 }
@@ -732,12 +754,17 @@ void WRITE_FRAME_NODE(Frame* fr, RELOAD::NODE* fs_node, int bits) {
         return;
     }
     // Rows of the Surface at its own pitch, as many bytes as the node holds.
+    // The stride and the bytes read come from the Surface's own format, so a
+    // depth that does not match it never reads past the pixels.
     const Surface* s = fr->surf;
+    if (s->width < 1 || s->height < 1) return;
+    const size_t pixbytes = s->format == SF_8bit ? 1 : 4;
     const size_t rowbytes = (size_t)s->width * bits / 8;
-    const size_t pitchbytes = (size_t)s->pitch * bits / 8;
+    const size_t readbytes = std::min(rowbytes, (size_t)s->width * pixbytes);
+    const size_t pitchbytes = (size_t)s->pitch * pixbytes;
     const size_t rows = std::min<size_t>(s->height, rowbytes ? bytes / rowbytes : 0);
     for (size_t y = 0; y < rows; y++)
-        memcpy(out + y * rowbytes, (const uint8_t*)s->pRawData + y * pitchbytes, rowbytes);
+        memcpy(out + y * rowbytes, (const uint8_t*)s->pRawData + y * pitchbytes, readbytes);
 }
 
 namespace {

@@ -53,6 +53,24 @@ TEST(FrameNode, WritesRowsWithoutPadding) {
     }
 }
 
+// A depth other than the Surface's own still reads only the Surface's pixels.
+TEST(FrameNode, ADepthUnlikeTheSurfaceReadsNothingBeyondIt) {
+    Surface* surf = nullptr;
+    ASSERT_EQ(0, gfx_surfaceCreate(3, 2, SF_8bit, SU_Source, &surf));
+    for (int i = 0; i < 6; i++) surf->pPaletteData[i] = (uint8_t)(i + 1);
+    Frame* fr = FRAME_WITH_SURFACE(surf);
+    gfx_surfaceDestroy(&surf);
+    Doc d;
+    WRITE_FRAME_NODE(fr, d.root, 32);
+    RELOAD::NODE* image = RELOAD::GETCHILDBYNAME(RELOAD::GETCHILDBYNAME(d.root, "frame"), "image");
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(24, RELOAD::GETZSTRINGSIZE(image));
+    const uint8_t* got = reinterpret_cast<const uint8_t*>(RELOAD::GETZSTRING(image));
+    EXPECT_EQ(0, memcmp(got, "\x01\x02\x03", 3));
+    EXPECT_EQ(0, memcmp(got + 12, "\x04\x05\x06", 3));
+    FRAME_UNLOAD(&fr);
+}
+
 TEST(FrameNode, ViewsWriteTheirOwnRows) {
     Doc d;
     Frame* base = frame_from_rows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});

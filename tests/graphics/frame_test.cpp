@@ -282,6 +282,45 @@ TEST(FrameCopy, AddedMasksFollowThePixels) {
     }
 }
 
+// Frames whose rows are wider than their pictures: the pixels and the mask
+// keep that layout, and nothing is read or written past the buffers.
+TEST(FrameSurface, WidePitchSurvivesDroppingTheSurfaceAndAddingAMask) {
+    Surface* base = nullptr;
+    ASSERT_EQ(0, gfx_surfaceCreate(4, 4, SF_8bit, SU_Source, &base));
+    for (int i = 0; i < 16; i++) base->pPaletteData[i] = (uint8_t)i;
+    Surface* corner = nullptr;
+    ASSERT_EQ(0, gfx_surfaceCreateView(base, 1, 1, 3, 3, &corner));
+    Frame* f = FRAME_WITH_SURFACE(corner);
+    gfx_surfaceDestroy(&corner);
+    gfx_surfaceDestroy(&base);
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(4, f->pitch);
+    FRAME_DROP_SURFACE(f);
+    EXPECT_EQ(nullptr, f->surf);
+    EXPECT_EQ((Rows{{5, 6, 7}, {9, 10, 11}, {13, 14, 15}}), rows_of(f));
+
+    FRAME_ADD_MASK(f);
+    ASSERT_NE(nullptr, f->mask);
+    EXPECT_EQ((Rows{{5, 6, 7}, {9, 10, 11}, {13, 14, 15}}), mask_rows_of(f));
+    Frame* page = FRAME_NEW(3, 3, 1, true, true);
+    FRAME_DRAW(f, nullptr, 0, 0, 1, true, page, true);
+    EXPECT_EQ((Rows{{5, 6, 7}, {9, 10, 11}, {13, 14, 15}}), mask_rows_of(page));
+    FRAME_UNLOAD(&page);
+    FRAME_UNLOAD(&f);
+}
+
+TEST(FrameCopy, ViewsGetNoMaskOfTheirOwn) {
+    Frame* base = frame_from_rows({{1, 2, 3}, {4, 5, 6}});
+    Frame* view = FRAME_NEW_VIEW(base, 1, 0, 2, 2);
+    Reports reports;
+    FRAME_ADD_MASK(view);
+    EXPECT_EQ(nullptr, view->mask);
+    EXPECT_TRUE(reports.saw("FRAME_ADD_MASK: can't add a mask to a view"));
+    EXPECT_EQ(1, reports.levels(errShowBug));
+    FRAME_UNLOAD(&view);
+    FRAME_UNLOAD(&base);
+}
+
 TEST(FrameSurface, ConvertAndDropSurface) {
     RGBcolor master[256] = {};
     master[3].col = 0xFF102030;
@@ -586,6 +625,35 @@ TEST(FrameDraw, RefusedCombinationsDrawNothing) {
     }
     frame_hooks.vpage = nullptr;
     for (Frame** p : {&f8, &f32, &g_page}) FRAME_UNLOAD(p);
+}
+
+// Frames made without pixels (to be filled by their maker) are refused on
+// every path instead of being read or written through a null pointer.
+TEST(FrameDraw, FramesWithoutPixelsAreRefused) {
+    Frame* empty = FRAME_NEW(2, 2, 1, false, false, false, true);
+    Frame* f8 = frame_from_rows({{1, 2}, {3, 4}});
+    Frame* f32 = FRAME_NEW(2, 2, 1, true, false, true);
+    Frame* page = FRAME_NEW(4, 4, 1, true);
+    struct Case {
+        Frame* src;
+        Frame* dest;
+        int scale;
+        bool trans;
+    };
+    const Case cases[] = {
+        {empty, page, 1, false}, {empty, page, 1, true}, {empty, page, 3, false},
+        {empty, f32, 1, false},  {f8, empty, 1, false},  {f8, empty, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Reports reports;
+        FRAME_DRAW(c.src, nullptr, 0, 0, c.scale, c.trans, c.dest);
+        EXPECT_TRUE(reports.saw("FRAME_DRAW:  NULL Frame.image"));
+        EXPECT_EQ(1, reports.levels(errError));
+    }
+    EXPECT_EQ(Rows(4, std::vector<int>(4, 0)), rows_of(page));
+    EXPECT_EQ(nullptr, empty->image);
+    for (Frame** p : {&empty, &f8, &f32, &page}) FRAME_UNLOAD(p);
 }
 
 TEST(FrameDraw, EightBitOntoThirtyTwoBitThroughTheMasterPalette) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics_testing.h"
+#include "text_testing.h"
 
 using gfxtest::Reports;
 using gfxtest::Rows;
@@ -397,6 +398,7 @@ TEST(Pixels, WrongKindsOfFramesAreReportedAndLeftAlone) {
 }
 
 TEST(Pixels, TranslucentRectanglesBlendTowardTheColour) {
+    texttest::IntpalGuard keep;
     static RGBcolor pal[256];
     for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i << 16;  // a ramp of reds
     frame_hooks.intpal = [] { return (const RGBcolor*)pal; };
@@ -411,11 +413,10 @@ TEST(Pixels, TranslucentRectanglesBlendTowardTheColour) {
     EXPECT_EQ((uint32_t)READPIXEL(wide, 1, 0) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ((uint32_t)READPIXEL(wide, 3, 0) & 0xFFFFFFu, 0u);
     FRAME_UNLOAD(&wide);
-    frame_hooks.intpal = nullptr;
-    palette16_hooks.intpal = nullptr;
 }
 
 TEST(Pixels, ThirtyTwoBitSurfacesGetTheShownColour) {
+    texttest::IntpalGuard keep;
     static RGBcolor pal[256];
     for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i * 0x010203u;
     frame_hooks.intpal = [] { return (const RGBcolor*)pal; };
@@ -427,7 +428,6 @@ TEST(Pixels, ThirtyTwoBitSurfacesGetTheShownColour) {
     EXPECT_EQ((uint32_t)READPIXEL(f, 3, 7), pal[6].col);
     EXPECT_EQ((uint32_t)READPIXEL(f, 4, 0), pal[7].col);
     FRAME_UNLOAD(&f);
-    frame_hooks.intpal = nullptr;
 }
 
 }  // namespace

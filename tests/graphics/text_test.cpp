@@ -300,6 +300,7 @@ TEST(Render, AlignmentWrappingAndHooks) {
 TEST(Render, ThirtyTwoBitPagesGetTheShownColours) {
     const std::vector<int32_t> data = block_font();
     TextWorld world(8, 8, data.data());
+    texttest::IntpalGuard keep;
     static RGBcolor pal[256];
     for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i << 8;
     frame_hooks.intpal = [] { return (const RGBcolor*)pal; };
@@ -313,7 +314,6 @@ TEST(Render, ThirtyTwoBitPagesGetTheShownColours) {
     EXPECT_EQ(page->surf->pixel32(0, 0).col, pal[9].col);
     EXPECT_EQ(page->surf->pixel32(8, 0).col, pal[3].col) << "the space's cell is background";
     FRAME_UNLOAD(&page);
-    frame_hooks.intpal = nullptr;
 }
 
 // A line drawn by a caller of its own, from a state that never went through
@@ -606,12 +606,11 @@ const RGBcolor* card_intpal() { return reinterpret_cast<const RGBcolor*>(card_ma
 
 TEST(TestCard, EveryPrimitiveAndTextKindMatchesThePicture) {
     texttest::TextWorld world(kW, kH);
+    texttest::IntpalGuard keep;
     primitive_hooks.uicolor = [](int32_t slot) { return slot == 14 ? 6 : slot == 2 ? 11 : slot == 0 ? 14 : 12; };
     frame_hooks.intpal = card_intpal;
     palette16_hooks.intpal = card_intpal;
     draw_card(world.page());
-    frame_hooks.intpal = nullptr;
-    palette16_hooks.intpal = nullptr;
 
     const qeltest::RGBAImage got = qeltest::image_from_indices(world.page()->image, kW, kH, world.page()->pitch,
                                                                card_master());

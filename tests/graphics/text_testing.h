@@ -9,10 +9,28 @@
 
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
+#include "graphics/palette16.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 
 namespace texttest {
+
+// Puts back the shown-palette hooks a test replaces: allmodex installs its own
+// for the whole program, and later tests draw through it.
+class IntpalGuard {
+public:
+    IntpalGuard() : frame_(frame_hooks.intpal), mix_(palette16_hooks.intpal) {}
+    ~IntpalGuard() {
+        frame_hooks.intpal = frame_;
+        palette16_hooks.intpal = mix_;
+    }
+    IntpalGuard(const IntpalGuard&) = delete;
+    IntpalGuard& operator=(const IntpalGuard&) = delete;
+
+private:
+    const RGBcolor* (*frame_)();
+    const RGBcolor* (*mix_)();
+};
 
 constexpr int OUTLINE = 14;  // UI colour 14 is the text outline colour; here it is master index 14
 
