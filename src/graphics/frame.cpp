@@ -8,13 +8,12 @@
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "graphics/blit.h"
+#include "graphics/primitives.h"
 #include "storage/reload.h"
 
 FrameHooks frame_hooks;
 
 namespace {
-
-thread_local CLIPSTATE tls_clip{};
 
 void report(ErrorLevel lvl, const std::string& msg) {
     _throw_error(lvl, nullptr, 0, "%s", msg.c_str());
@@ -46,17 +45,6 @@ void TRANSFORM_IMAGE(const Frame* src, const uint8_t* srcpixels, uint8_t* destor
 }
 
 }  // namespace
-
-CLIPSTATE& GET_CLIPRECT(Frame* fr) {
-    if (fr && fr != tls_clip.frame) {
-        tls_clip.frame = fr;
-        tls_clip.l = 0;
-        tls_clip.t = 0;
-        tls_clip.r = fr->w - 1;
-        tls_clip.b = fr->h - 1;
-    }
-    return tls_clip;
-}
 
 std::string HEXPTR(const void* p) {
     char buf[32];
@@ -207,7 +195,7 @@ void FRAME_UNLOAD(Frame** p) {
     Frame* f = *p;
     *p = nullptr;
     if (!f) return;
-    if (tls_clip.frame == f) tls_clip.frame = nullptr;
+    if (CLIPSTATE& clip = GET_CLIPRECT(); clip.frame == f) clip.frame = nullptr;
     if (f->refcount == FRAME_FREED) {
         DEBUG(FRAME_DESCRIBE(f) + " already freed!");
         return;

@@ -41,14 +41,6 @@ struct Frame {
     SpriteSet* sprset;
 };
 
-// The calling thread's clip rectangle (inclusive) and the Frame it applies to.
-struct CLIPSTATE {
-    Frame* frame;
-    int32_t l, t, r, b;
-};
-// Drawing onto a Frame other than the current clip Frame switches to it and
-// resets the rectangle to the whole Frame. Null keeps the current one.
-CLIPSTATE& GET_CLIPRECT(Frame* fr = nullptr);
 
 // What Frames need from the layers above (video pages, the shown palette,
 // the sprite cache and sprite sets), installed at start-up. Null entries do nothing.

@@ -7,6 +7,22 @@
 #include "foundation/errors.h"
 #include "graphics/primitives_internal.h"
 
+namespace {
+// Each drawing thread has its own clip state.
+thread_local CLIPSTATE tls_clip{};
+}  // namespace
+
+CLIPSTATE& GET_CLIPRECT(Frame* fr) {
+    if (fr && fr != tls_clip.frame) {
+        tls_clip.frame = fr;
+        tls_clip.l = 0;
+        tls_clip.t = 0;
+        tls_clip.r = fr->w - 1;
+        tls_clip.b = fr->h - 1;
+    }
+    return tls_clip;
+}
+
 PrimitiveHooks primitive_hooks;
 
 namespace {

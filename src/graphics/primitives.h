@@ -1,6 +1,6 @@
 // Drawing primitives: everything that puts pixels on a Frame without being a
 // sprite or a glyph. All of them draw through the calling thread's clip
-// rectangle (CLIPSTATE, declared with the Frame), which follows whichever
+// rectangle (CLIPSTATE), which follows whichever
 // Frame was drawn on last. Page forms look the page up in VPAGES and call
 // the Frame form. On a Frame backed by a 32-bit Surface, colours are master
 // palette indices converted through the shown palette where supported.
@@ -12,6 +12,15 @@
 #include "graphics/frame.h"
 #include "graphics/palette16.h"
 #include "graphics/surface.h"
+
+// The calling thread's clip rectangle (inclusive) and the Frame it applies to.
+struct CLIPSTATE {
+    Frame* frame;
+    int32_t l, t, r, b;
+};
+// Drawing onto a Frame other than the current clip Frame switches to it and
+// resets the rectangle to the whole Frame. Null keeps the current one.
+CLIPSTATE& GET_CLIPRECT(Frame* fr = nullptr);
 
 // What the primitives read from the layers above, installed at start-up.
 // Null entries read as 0.

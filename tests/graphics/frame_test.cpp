@@ -1,4 +1,5 @@
 #include "graphics/frame.h"
+#include "graphics/primitives.h"
 
 #include <gtest/gtest.h>
 
