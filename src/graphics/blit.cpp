@@ -303,11 +303,23 @@ int multistage(int srcbitdepth, int destbitdepth, const void* src, void* dest, i
         if (s.zoom == zoom) st = &s;
     if (!st) return 0;
     const size_t bytes = (size_t)w * h * st->a * st->a * (srcbitdepth / 8);
-    void* mid = malloc(bytes ? bytes : 1);
-    if (!mid) {
-        _throw_error(errFatalError, nullptr, 0, "multismoothblit: malloc failed");
-        return 0;
+    // Presents run every tick: the intermediate picture is kept between calls and only grows.
+    struct Scratch {
+        void* p = nullptr;
+        size_t size = 0;
+        ~Scratch() { free(p); }
+    };
+    thread_local Scratch scratch;
+    if (scratch.size < bytes || !scratch.p) {
+        void* grown = realloc(scratch.p, bytes ? bytes : 1);
+        if (!grown) {
+            _throw_error(errFatalError, nullptr, 0, "multismoothblit: malloc failed");
+            return 0;
+        }
+        scratch.p = grown;
+        scratch.size = bytes;
     }
+    void* mid = scratch.p;
     const void* in = src;
     int inw = w, inh = h;
     if (st->scratch) {
@@ -319,7 +331,6 @@ int multistage(int srcbitdepth, int destbitdepth, const void* src, void* dest, i
     stage(srcbitdepth, in, mid, inw, inh, inw * st->first, st->first, 1);
     final_stage(srcbitdepth, destbitdepth, mid, dest, w * st->a, h * st->a, pitch, st->last,
                 st->last_smooth, pal);
-    free(mid);
     return 1;
 }
 
