@@ -17,6 +17,7 @@
 #include "backends/gfx_sdl.h"
 #include "backends/input.h"
 #include "graphics/allmodex.h"
+#include "slices/slices.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
 
     install_gfx_option_hooks();
+    SLICES_INIT();
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",
