@@ -14,7 +14,9 @@
 
 namespace {
 
-__attribute__((noinline)) void draw_nothing(Slice*, int32_t) { benchmark::ClobberMemory(); }
+__attribute__((noinline)) void draw_nothing(Slice*, int32_t) {
+    benchmark::ClobberMemory();
+}
 
 // 2000 Containers, five children to a slice, six levels deep; one in eight
 // clips, every slice has a Draw hook. With moving, half move by velocity and

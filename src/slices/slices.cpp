@@ -29,7 +29,9 @@ std::string address_of(const Slice* sl) {
 }
 
 // The upper bound of PLOTSLICES (-1 while it is empty).
-int64_t plotslices_ubound() { return static_cast<int64_t>(PLOTSLICES.size()) - 1; }
+int64_t plotslices_ubound() {
+    return static_cast<int64_t>(PLOTSLICES.size()) - 1;
+}
 
 }  // namespace
 
@@ -107,8 +109,8 @@ namespace {
 Slice* construct_typed_slice(const SliceTypeHooks::TypeEntry& entry, Slice* parent) {
     const typetable* tbl = entry.data;
     if (!tbl || tbl->element_len == 0) return entry.construct(parent, nullptr);
-    void* defaults = ::operator new(tbl->element_len, std::align_val_t{alignof(std::max_align_t)},
-                                    std::nothrow);
+    void* defaults = ::operator new (tbl->element_len, std::align_val_t{alignof(std::max_align_t)},
+                                     std::nothrow);
     if (!defaults) return nullptr;
     if (tbl->ctor)
         tbl->ctor(defaults);
@@ -116,7 +118,7 @@ Slice* construct_typed_slice(const SliceTypeHooks::TypeEntry& entry, Slice* pare
         std::memset(defaults, 0, tbl->element_len);
     Slice* sl = entry.construct(parent, defaults);
     if (tbl->dtor) tbl->dtor(defaults);
-    ::operator delete(defaults, std::align_val_t{alignof(std::max_align_t)});
+    ::operator delete (defaults, std::align_val_t{alignof(std::max_align_t)});
     return sl;
 }
 
@@ -192,7 +194,7 @@ void ReplaceSliceType(Slice* sl, Slice*& newsl) {
         DEBUG("ReplaceSliceType: Only works with orphaned slices");
         return;
     }
-    if (sl->SliceData) sl->Dispose(sl);
+    if (sl->SliceData && sl->Dispose) sl->Dispose(sl);
     sl->SliceType = newsl->SliceType;
     sl->Draw = newsl->Draw;
     sl->Dispose = newsl->Dispose;
@@ -210,8 +212,8 @@ void ReplaceSliceType(Slice* sl, Slice*& newsl) {
 bool CheckTableSlotOK(Slice* sl) {
     if (!sl || sl->TableSlot <= 0) return false;
     if (sl->TableSlot > plotslices_ubound()) {
-        REPORTERR("TableSlot for " + address_of(sl) + " is invalid: " + std::to_string(sl->TableSlot),
-                  8);
+        REPORTERR(
+            "TableSlot for " + address_of(sl) + " is invalid: " + std::to_string(sl->TableSlot), 8);
         return false;
     }
     Slice* held = PLOTSLICES[sl->TableSlot];
@@ -415,7 +417,8 @@ void CustomSortChildSlices(Slice* parent, bool wipevals) {
         DEBUG("CustomSortChildSlices: null ptr");
         return;
     }
-    sort_children(parent, [](const Slice* ch) { return static_cast<int64_t>(ch->Sorter); }, wipevals);
+    sort_children(
+        parent, [](const Slice* ch) { return static_cast<int64_t>(ch->Sorter); }, wipevals);
 }
 
 void EdgeYSortChildSlices(Slice* parent, int32_t edge) {
@@ -433,6 +436,7 @@ void AutoSortChildren(Slice* sl) {
         DEBUG("AutoSortChildren: null ptr");
         return;
     }
+    // clang-format off
     switch (sl->AutoSort) {
         case SLAUTOSORTCUSTOM: CustomSortChildSlices(sl, false); break;
         case SLAUTOSORTY: YSortChildSlices(sl); break;
@@ -441,6 +445,7 @@ void AutoSortChildren(Slice* sl) {
         case SLAUTOSORTBOTTOMY: EdgeYSortChildSlices(sl, 2); break;
         default: break;
     }
+    // clang-format on
 }
 
 // ---- Finding and walking ------------------------------------------------------------
@@ -504,7 +509,8 @@ bool VerifySliceLineage(Slice* sl, Slice* parent) {
 int32_t SliceIndexAmongSiblings(Slice* sl) {
     if (!sl || !sl->Parent) return 0;
     int32_t i = 0;
-    for (Slice* ch = sl->Parent->FirstChild; ch && i < sl->Parent->NumChildren; ch = ch->NextSibling) {
+    for (Slice* ch = sl->Parent->FirstChild; ch && i < sl->Parent->NumChildren;
+         ch = ch->NextSibling) {
         if (ch == sl) return i;
         i++;
     }
@@ -514,6 +520,7 @@ int32_t SliceIndexAmongSiblings(Slice* sl) {
 
 // ---- Plain field accessors ----------------------------------------------------------
 
+// clang-format off
 Slice* SliceGetParent(Slice* sl) { return sl->Parent; }
 Slice* SliceGetFirstChild(Slice* sl) { return sl->FirstChild; }
 Slice* SliceGetLastChild(Slice* sl) { return sl->LastChild; }
@@ -536,6 +543,7 @@ void SliceSetHeight(Slice* sl, int32_t val) { sl->Height = val; }
 void SliceSetVisibility(Slice* sl, bool val) { sl->Visible = to_flag(val); }
 void SliceSetPaused(Slice* sl, bool val) { sl->Paused = to_flag(val); }
 void SliceSetClipping(Slice* sl, bool val) { sl->Clip = to_flag(val); }
+// clang-format on
 
 // ---- Vectors of slice and context pointers ------------------------------------------
 
@@ -560,6 +568,7 @@ int ptr_compare(const void* a, const void* b) {
 
 }  // namespace
 
+// clang-format off
 void SLICE_PTR_COPYCONSTR_FUNC(void* dest, const void* src) { ptr_copyconstr<Slice*>(dest, src); }
 void* SLICE_PTR_COPY(const void* elem) { return ptr_copy<Slice*>(elem); }
 void SLICE_PTR_DELETE(void* box) { std::free(box); }
@@ -574,9 +583,9 @@ int SLICECONTEXT_PTR_COMPARE_FUNC(const void* a, const void* b) {
 }
 
 const typetable TYPE_TBL_SLICE_PTR = {
-    sizeof(Slice*), PASS_BYVAL,       nullptr,          SLICE_PTR_COPYCONSTR_FUNC,
-    nullptr,        SLICE_PTR_COPY,   SLICE_PTR_DELETE, SLICE_PTR_COMPARE_FUNC,
-    nullptr,        nullptr,          nullptr,          "Slice ptr",
+    sizeof(Slice*), PASS_BYVAL,     nullptr,          SLICE_PTR_COPYCONSTR_FUNC,
+    nullptr,        SLICE_PTR_COPY, SLICE_PTR_DELETE, SLICE_PTR_COMPARE_FUNC,
+    nullptr,        nullptr,        nullptr,          "Slice ptr",
 };
 const typetable TYPE_TBL_SLICECONTEXT_PTR = {
     sizeof(SLICECONTEXT*),   PASS_BYVAL,
@@ -586,3 +595,4 @@ const typetable TYPE_TBL_SLICECONTEXT_PTR = {
     nullptr,                 nullptr,
     nullptr,                 "SliceContext ptr",
 };
+// clang-format on

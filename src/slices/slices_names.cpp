@@ -8,8 +8,8 @@ namespace {
 
 // Indexed by type number.
 const char* const type_names[slLastType + 1] = {
-    nullptr,   "Special", "Container", "Rectangle", "Sprite", "Text",   "Map",
-    "Grid",    "Ellipse", "Scroll",    "Select",    "Panel",  "Layout", "Line",
+    nullptr, "Special", "Container", "Rectangle", "Sprite", "Text",   "Map",
+    "Grid",  "Ellipse", "Scroll",    "Select",    "Panel",  "Layout", "Line",
 };
 
 struct CodeName {

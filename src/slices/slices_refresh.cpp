@@ -16,9 +16,13 @@
 
 namespace {
 
-int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+int32_t wrap32(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
 
-int32_t saturate32(int64_t v) { return static_cast<int32_t>(BOUND(v, int64_t{INT32_MIN}, int64_t{INT32_MAX})); }
+int32_t saturate32(int64_t v) {
+    return static_cast<int32_t>(BOUND(v, int64_t{INT32_MIN}, int64_t{INT32_MAX}));
+}
 
 // An integral double of any size, reduced to 32 bits as an integer sum would
 // be; 0 for infinities and NaN (a saved residue can hold anything).
@@ -28,16 +32,20 @@ int64_t integral_to_int64(double d) {
 }
 
 // The half of a size, rounded toward zero.
-int32_t half(int32_t n) { return n / 2; }
+int32_t half(int32_t n) {
+    return n / 2;
+}
 
 // 0, half or all of size for 0, 1, 2; 0 otherwise.
 int32_t point_offset(int32_t which, int32_t size) {
+    // clang-format off
     switch (which) {
         case 0: return 0;
         case 1: return half(size);
         case 2: return size;
         default: return 0;
     }
+    // clang-format on
 }
 
 }  // namespace
@@ -114,7 +122,9 @@ void RealignSlice(Slice* sl, int32_t halign, int32_t valign, int32_t hanchor, in
     if (vanchor != -1) sl->AnchorVert = static_cast<ALIGNTYPE>(vanchor);
 }
 
-void CenterSlice(Slice* sl) { RealignSlice(sl, ALIGNMIDDLE, ALIGNMIDDLE, ALIGNMIDDLE, ALIGNMIDDLE); }
+void CenterSlice(Slice* sl) {
+    RealignSlice(sl, ALIGNMIDDLE, ALIGNMIDDLE, ALIGNMIDDLE, ALIGNMIDDLE);
+}
 
 void DefaultChildRefresh(Slice* par, Slice* ch, int32_t, bool visibleonly) {
     if (!ch) {
@@ -163,11 +173,13 @@ void RefreshChild(Slice* ch, const RECTTYPE& support) {
 }
 
 int64_t SliceExtent(int64_t position, int64_t size, int32_t align) {
+    // clang-format off
     switch (align) {
         case ALIGNLEFT: return position + size;
         case ALIGNRIGHT: return -position;
         default: return std::max(-2 * position, 2 * (position + size));
     }
+    // clang-format on
 }
 
 void UpdateCoverSize(Slice* sl) {
@@ -208,13 +220,15 @@ bool SlicePossiblyResizable(Slice* sl) {
         case slSelect:
         case slScroll:
         case slPanel:
-        case slLayout: return true;
+        case slLayout:
+            return true;
         case slText:
             return sl->SliceData && slice_type_hooks.text_wrap && slice_type_hooks.text_wrap(sl);
         case slSprite:
             return sl->SliceData && slice_type_hooks.sprite_scaled &&
                    slice_type_hooks.sprite_scaled(sl);
-        case slMap: return false;
+        case slMap:
+            return false;
         default:
             showbug("SliceResizable needs to be updated for type " + std::to_string(sl->SliceType));
             return false;
@@ -244,14 +258,16 @@ class ContextStackScope {
     SLICECONTEXT** outer_;
 };
 
-void push_context(Slice* sl) {
-    if (sl->Context && CONTEXT_STACK) v_append(CONTEXT_STACK, sl->Context);
+// True when the slice's context went on CONTEXT_STACK, to come off again after its subtree.
+bool push_context(Slice* sl) {
+    if (!sl->Context || !CONTEXT_STACK) return false;
+    v_append(CONTEXT_STACK, sl->Context);
+    return true;
 }
 
-void pop_context(Slice* sl) {
-    if (!sl->Context || array_length(CONTEXT_STACK) == 0) return;
+void pop_context() {
     array_t stack = CONTEXT_STACK;
-    array_shrink(&stack, 1);
+    if (array_length(stack) > 0) array_shrink(&stack, 1);
     CONTEXT_STACK = static_cast<SLICECONTEXT**>(stack);
 }
 
@@ -278,7 +294,7 @@ void DrawSliceRecurse(Slice* sl, int32_t page, int32_t childindex) {
         DEBUG("DrawSliceRecurse null ptr");
         return;
     }
-    push_context(sl);
+    const bool pushed = push_context(sl);
     if (Slice* attach = GetSliceRefreshAttachParent(sl))
         attach->ChildRefresh(attach, sl, childindex, true);
     if (sl->Visible != NO) {
@@ -287,7 +303,7 @@ void DrawSliceRecurse(Slice* sl, int32_t page, int32_t childindex) {
         AutoSortChildren(sl);
         sl->ChildDraw(sl, page);
     }
-    pop_context(sl);
+    if (pushed) pop_context();
 }
 
 void DefaultChildDraw(Slice* sl, int32_t page) {
@@ -304,7 +320,8 @@ void DefaultChildDraw(Slice* sl, int32_t page) {
                    page_frame(page));
     }
     int32_t childindex = 0;
-    for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) DrawSliceRecurse(ch, page, childindex++);
+    for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling)
+        DrawSliceRecurse(ch, page, childindex++);
     if (clips) GET_CLIPRECT() = saved;
 }
 
@@ -524,8 +541,8 @@ Slice* FindSliceCollision(Slice* parent, Slice* sl, int32_t& num, bool descend, 
         DEBUG("FindSliceCollision null ptr");
         return nullptr;
     }
-    return find_hit(parent, sl, [sl](Slice* ch) { return SliceCollide(ch, sl); }, num, descend,
-                    visibleonly);
+    return find_hit(
+        parent, sl, [sl](Slice* ch) { return SliceCollide(ch, sl); }, num, descend, visibleonly);
 }
 
 Slice* FindSliceAtPoint(Slice* parent, XYPAIR point, int32_t& num, bool descend, bool visibleonly) {
@@ -533,8 +550,9 @@ Slice* FindSliceAtPoint(Slice* parent, XYPAIR point, int32_t& num, bool descend,
         DEBUG("FindSliceAtPoint null ptr");
         return nullptr;
     }
-    return find_hit(parent, nullptr, [point](Slice* ch) { return SliceCollidePoint(ch, point); },
-                    num, descend, visibleonly);
+    return find_hit(
+        parent, nullptr, [point](Slice* ch) { return SliceCollidePoint(ch, point); }, num, descend,
+        visibleonly);
 }
 
 bool SliceIsInvisible(Slice* sl) {

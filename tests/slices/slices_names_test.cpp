@@ -27,8 +27,9 @@ TEST_F(Names, TypeNamesBothWays) {
 
     EXPECT_EQ(SliceTypeByName("rectangle"), -1);
     EXPECT_EQ(SliceTypeByName(""), -1);
-    EXPECT_EQ(take("DEBUG"), (std::vector<std::string>{"Error: Unrecognized slice name \"rectangle\"",
-                                                       "Error: Unrecognized slice name \"\""}));
+    EXPECT_EQ(take("DEBUG"),
+              (std::vector<std::string>{"Error: Unrecognized slice name \"rectangle\"",
+                                        "Error: Unrecognized slice name \"\""}));
 }
 
 TEST_F(Names, NamesOfSlicesAndOfNull) {
@@ -149,8 +150,9 @@ TEST_F(Names, EveryEngineCodeAndTheGapsBetween) {
     }
     EXPECT_EQ(codes.size(), 91u);
     // Codes around the blocks have no name: their decimal form.
-    for (int32_t other : {-1, -5, -99, -101, -199, -209, -302, -412, -99999, -100021, -100999, -101016,
-                          -101017, -102029, -102099, -102101, 12, 1, INT32_MIN, INT32_MAX}) {
+    for (int32_t other :
+         {-1,      -5,      -99,     -101,    -199,    -209,    -302, -412, -99999,    -100021,
+          -100999, -101016, -101017, -102029, -102099, -102101, 12,   1,    INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(SLICELOOKUPCODENAME(other), std::to_string(other));
     }

@@ -49,7 +49,8 @@ TEST_F(Placement, AlignmentAnchorClampAndFill) {
     Slice* wide = make(p, 0, 0, 120, 5);
     wide->ClampHoriz = ALIGNRIGHT;
     RefreshSliceScreenPos(wide);
-    EXPECT_EQ(wide->ScreenX, 12 + 90 - 120) << "right edge on the support's: the left edge is outside";
+    EXPECT_EQ(wide->ScreenX, 12 + 90 - 120)
+        << "right edge on the support's: the left edge is outside";
 
     Slice* band = make(p, 33, -4, 1, 9);
     band->Fill = YES;
@@ -122,7 +123,8 @@ TEST_F(Placement, AttachParents) {
     EXPECT_EQ(GetSliceRefreshAttachParent(onscreen), SCREENSLICE);
 
     RefreshSliceTreeScreenPos(top);
-    EXPECT_EQ(onscreen->ScreenPos(), XYPAIR(320 - 2 - 10, -3)) << "the screen, not the moved parent";
+    EXPECT_EQ(onscreen->ScreenPos(), XYPAIR(320 - 2 - 10, -3))
+        << "the screen, not the moved parent";
     EXPECT_EQ(beside->ScreenPos(), XYPAIR(201, 102));
     EXPECT_EQ(moved->ScreenPos(), XYPAIR(50, 40));
     expect_quiet();
@@ -170,7 +172,7 @@ TEST_F(Placement, CoverSizes) {
         int32_t align;
         int64_t want;
     };
-    const Extent extents[] = {{10, 30, 0, 40}, {10, 30, 2, -10}, {-5, 10, 1, 10},
+    const Extent extents[] = {{10, 30, 0, 40},  {10, 30, 2, -10}, {-5, 10, 1, 10},
                               {-20, 10, 1, 40}, {3, 4, 7, 14},    {-30, 5, 2, 30}};
     for (const Extent& e : extents) EXPECT_EQ(SliceExtent(e.pos, e.size, e.align), e.want);
 
@@ -187,17 +189,23 @@ TEST_F(Placement, CoverSizes) {
 // The text and sprite reads placement makes of type data.
 bool wrap_answer = false;
 bool scaled_answer = false;
-bool text_wrap(Slice*) { return wrap_answer; }
-bool sprite_scaled(Slice*) { return scaled_answer; }
-std::string text_string(Slice* sl) { return *static_cast<std::string*>(sl->SliceData); }
+bool text_wrap(Slice*) {
+    return wrap_answer;
+}
+bool sprite_scaled(Slice*) {
+    return scaled_answer;
+}
+std::string text_string(Slice* sl) {
+    return *static_cast<std::string*>(sl->SliceData);
+}
 
 TEST_F(Placement, ResizableAndLegalCoverModes) {
     struct Case {
         int32_t type;
         bool resizable;
     };
-    const Case cases[] = {{1, true},  {2, true},  {3, true},  {4, false}, {5, false},
-                          {6, false}, {7, true},  {8, true},  {9, true},  {10, true},
+    const Case cases[] = {{1, true},  {2, true},  {3, true}, {4, false}, {5, false},
+                          {6, false}, {7, true},  {8, true}, {9, true},  {10, true},
                           {11, true}, {12, true}, {13, true}};
     for (const Case& c : cases) {
         Slice* sl = NewSliceOfType(c.type, nullptr, 0);
@@ -228,7 +236,8 @@ TEST_F(Placement, ResizableAndLegalCoverModes) {
     Slice* odd = root();
     odd->SliceType = 14;
     EXPECT_FALSE(SlicePossiblyResizable(odd));
-    EXPECT_EQ(take("showbug"), std::vector<std::string>{"SliceResizable needs to be updated for type 14"});
+    EXPECT_EQ(take("showbug"),
+              std::vector<std::string>{"SliceResizable needs to be updated for type 14"});
     odd->SliceType = slContainer;
 
     struct Modes {
@@ -238,10 +247,14 @@ TEST_F(Placement, ResizableAndLegalCoverModes) {
         COVERMODES want;
     };
     const Modes modes[] = {
-        {slContainer, NO, SLICEFILLFULL, COVERFULL},   {slContainer, YES, SLICEFILLFULL, COVERNONE},
-        {slContainer, YES, SLICEFILLHORIZ, COVERVERT}, {slContainer, YES, SLICEFILLVERT, COVERHORIZ},
-        {slPanel, NO, SLICEFILLFULL, COVERNONE},       {slGrid, NO, SLICEFILLFULL, COVERNONE},
-        {slScroll, NO, SLICEFILLFULL, COVERNONE},      {slMap, NO, SLICEFILLFULL, COVERNONE},
+        {slContainer, NO, SLICEFILLFULL, COVERFULL},
+        {slContainer, YES, SLICEFILLFULL, COVERNONE},
+        {slContainer, YES, SLICEFILLHORIZ, COVERVERT},
+        {slContainer, YES, SLICEFILLVERT, COVERHORIZ},
+        {slPanel, NO, SLICEFILLFULL, COVERNONE},
+        {slGrid, NO, SLICEFILLFULL, COVERNONE},
+        {slScroll, NO, SLICEFILLFULL, COVERNONE},
+        {slMap, NO, SLICEFILLFULL, COVERNONE},
         {slLayout, NO, SLICEFILLFULL, COVERFULL},
     };
     for (const Modes& m : modes) {
@@ -338,15 +351,18 @@ TEST_F(Drawing, SceneMatchesTheGoldenPageFromTheRules) {
     DrawSlice(scene, page());
     EXPECT_EQ(NumDrawnSlices, 10) << "the invisible slice and its child are not drawn";
     const Frame* fr = page_frame();
-    const qeltest::RGBAImage got = qeltest::image_from_indices(fr->image, fr->w, fr->h, fr->pitch, scene_palette);
+    const qeltest::RGBAImage got =
+        qeltest::image_from_indices(fr->image, fr->w, fr->h, fr->pitch, scene_palette);
     EXPECT_EQ(qeltest::count_differing_pixels(got, want), 0);
     const std::string mine = tmp.file("drawn.png");
     ASSERT_TRUE(qeltest::write_png(mine, got));
-    EXPECT_EQ(qeltest::imagemagick_ae(mine, golden), 0) << "ImageMagick's compare must judge the two equal";
+    EXPECT_EQ(qeltest::imagemagick_ae(mine, golden), 0)
+        << "ImageMagick's compare must judge the two equal";
 
     // The auto-sort re-linked the panel's children by Y.
     std::vector<int32_t> colours;
-    for (Slice* ch = scene->FirstChild->FirstChild; ch; ch = ch->NextSibling) colours.push_back(ch->Extra[0]);
+    for (Slice* ch = scene->FirstChild->FirstChild; ch; ch = ch->NextSibling)
+        colours.push_back(ch->Extra[0]);
     EXPECT_EQ(colours, (std::vector<int32_t>{8, 5, 4, 3, 6, 7}));
     DeleteSlice(scene, 0);
     expect_quiet();
@@ -426,7 +442,8 @@ TEST_F(Drawing, DrawSliceAtPlacesInTheRectangleAndKeepsTheOffset) {
 std::vector<std::vector<std::string>> stacks_seen;
 void record_contexts(Slice*, int32_t) {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < array_length(CONTEXT_STACK); i++) names.push_back(CONTEXT_STACK[i]->DESCRIPTION());
+    for (int32_t i = 0; i < array_length(CONTEXT_STACK); i++)
+        names.push_back(CONTEXT_STACK[i]->DESCRIPTION());
     stacks_seen.push_back(names);
 }
 struct NamedContext : SLICECONTEXT {
@@ -455,7 +472,8 @@ TEST_F(Drawing, ContextStackHoldsTheDrawnAncestorsContexts) {
     after->Draw = record_contexts;
     stacks_seen.clear();
     DrawSlice(top, page());
-    EXPECT_EQ(stacks_seen, (std::vector<std::vector<std::string>>{{"top", "Hero rank 0"}, {"top"}}));
+    EXPECT_EQ(stacks_seen,
+              (std::vector<std::vector<std::string>>{{"top", "Hero rank 0"}, {"top"}}));
     EXPECT_EQ(CONTEXT_STACK, nullptr) << "freed at the end of the draw";
 
     SLICECONTEXT** stack = CalcContextStack(hero);
@@ -592,13 +610,12 @@ TEST_F(Hits, EdgesTouchingDoNotCollide) {
         bool collide;
     };
     const Case cases[] = {
-        {0, 10, 10, 5, false}, {0, 10, 9, 5, true},  {0, 10, 3, 0, true},
-        {0, 10, 0, 0, false},  {5, 0, 5, 0, false},  {0, 10, -5, 5, false},
-        {0, 10, -5, 6, true},  {0, 10, 2, 3, true},
+        {0, 10, 10, 5, false}, {0, 10, 9, 5, true},   {0, 10, 3, 0, true},  {0, 10, 0, 0, false},
+        {5, 0, 5, 0, false},   {0, 10, -5, 5, false}, {0, 10, -5, 6, true}, {0, 10, 2, 3, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.ax) + "," + std::to_string(c.aw) + " " + std::to_string(c.bx) + "," +
-                     std::to_string(c.bw));
+        SCOPED_TRACE(std::to_string(c.ax) + "," + std::to_string(c.aw) + " " +
+                     std::to_string(c.bx) + "," + std::to_string(c.bw));
         a.ScreenX = c.ax;
         a.Width = c.aw;
         b.ScreenX = c.bx;
@@ -648,7 +665,8 @@ TEST_F(Hits, FindSliceAtPointCountsMatchesInPreOrder) {
         EXPECT_EQ(num, c.num_after);
     }
     int32_t num = 1;
-    EXPECT_EQ(FindSliceAtPoint(top, point, num, false), b) << "children only: the Special one is skipped";
+    EXPECT_EQ(FindSliceAtPoint(top, point, num, false), b)
+        << "children only: the Special one is skipped";
 
     // Positions come from the search itself, placed by the searched parent.
     EXPECT_EQ(inside->ScreenPos(), XYPAIR(120, 20));
@@ -831,8 +849,9 @@ TEST_F(Cloning, CopiesTheCommonFieldsAndLeavesOutMaps) {
     EXPECT_EQ(c->TargTicks, 11);
     EXPECT_EQ((std::vector<int32_t>{c->AlignHoriz, c->AlignVert, c->AnchorHoriz, c->AnchorVert}),
               (std::vector<int32_t>{2, 1, 1, 2}));
-    EXPECT_EQ((std::vector<int32_t>{c->PaddingTop, c->PaddingLeft, c->PaddingRight, c->PaddingBottom}),
-              (std::vector<int32_t>{12, 13, 14, 15}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{c->PaddingTop, c->PaddingLeft, c->PaddingRight, c->PaddingBottom}),
+        (std::vector<int32_t>{12, 13, 14, 15}));
     EXPECT_EQ(c->CoverChildren, COVERVERT);
     EXPECT_EQ(c->Fill, YES);
     EXPECT_EQ(c->FillMode, SLICEFILLVERT);
@@ -848,7 +867,8 @@ TEST_F(Cloning, CopiesTheCommonFieldsAndLeavesOutMaps) {
     EXPECT_EQ(c->Lookup, 20);
     std::vector<int32_t> codes;
     for (Slice* ch : slicetest::children_of(c)) codes.push_back(ch->Lookup);
-    EXPECT_EQ(codes, (std::vector<int32_t>{21, 22})) << "the Map slice is left out with its subtree";
+    EXPECT_EQ(codes, (std::vector<int32_t>{21, 22}))
+        << "the Map slice is left out with its subtree";
     EXPECT_EQ(CloneSliceTree(map, true, true), nullptr);
     EXPECT_EQ(CloneSliceTree(nullptr, true, true), nullptr);
 
@@ -936,7 +956,8 @@ TEST_F(FailureHandling, NullSlicesLogTheirLine) {
         {"SliceEdgeX null ptr", [] { EXPECT_EQ(SliceEdgeX(nullptr, 2), 0); }},
         {"SliceEdgeY null ptr", [] { EXPECT_EQ(SliceEdgeY(nullptr, 2), 0); }},
         {"SliceRealign null ptr", [] { RealignSlice(nullptr, 1, 1, 1, 1); }},
-        {"DefaultChildRefresh null ptr", [] { DefaultChildRefresh(SCREENSLICE, nullptr, 0, false); }},
+        {"DefaultChildRefresh null ptr",
+         [] { DefaultChildRefresh(SCREENSLICE, nullptr, 0, false); }},
         {"SetSliceTarg null ptr", [] { SetSliceTarg(nullptr, 1, 1, 1); }},
         {"AdvanceSlice null ptr", [] { AdvanceSlice(nullptr); }},
         {"DrawSliceRecurse null ptr", [] { DrawSlice(nullptr, 0); }},

@@ -59,7 +59,7 @@ TEST_F(Creation, EveryTypeNumberAndTheInvalidOnes) {
         bool reported;
     };
     const Case cases[] = {
-        {0, slSpecial, NO, true},   {14, slSpecial, NO, true},  {-1, slSpecial, NO, true},
+        {0, slSpecial, NO, true},   {14, slSpecial, NO, true},   {-1, slSpecial, NO, true},
         {1, slSpecial, YES, false}, {2, slContainer, NO, false}, {3, 3, NO, false},
         {4, 4, NO, false},          {5, 5, NO, false},           {6, slMap, YES, false},
         {7, 7, NO, false},          {8, 8, NO, false},           {9, 9, NO, false},
@@ -81,8 +81,9 @@ TEST_F(Creation, EveryTypeNumberAndTheInvalidOnes) {
         EXPECT_EQ(sl->Draw, nullptr);
         EXPECT_EQ(sl->Dispose, DisposeNullSlice);
         if (c.reported) {
-            EXPECT_EQ(take("showbug"), std::vector<std::string>{"NewSliceByType: type " +
-                                                                std::to_string(c.type) + " is invalid"});
+            EXPECT_EQ(take("showbug"),
+                      std::vector<std::string>{"NewSliceByType: type " + std::to_string(c.type) +
+                                               " is invalid"});
         } else {
             expect_quiet();
         }
@@ -96,7 +97,9 @@ struct FakeData {
 };
 int fake_dtors = 0;
 std::vector<std::string> fake_defaults_seen;
-void fake_ctor(void* at) { new (at) FakeData(); }
+void fake_ctor(void* at) {
+    new (at) FakeData();
+}
 void fake_dtor(void* at) {
     fake_dtors++;
     static_cast<FakeData*>(at)->~FakeData();
@@ -114,9 +117,9 @@ Slice* fake_construct(Slice* parent, const void* defaults) {
     sl->Dispose = fake_dispose;
     return sl;
 }
-const typetable fake_table = {sizeof(FakeData), PASS_BYVAL, fake_ctor, nullptr, fake_dtor,
-                              nullptr,          nullptr,    nullptr,   nullptr, nullptr,
-                              nullptr,          "FakeData"};
+const typetable fake_table = {sizeof(FakeData), PASS_BYVAL, fake_ctor, nullptr,
+                              fake_dtor,        nullptr,    nullptr,   nullptr,
+                              nullptr,          nullptr,    nullptr,   "FakeData"};
 // All zero: no ctor.
 const typetable zero_table = {16,      PASS_BYVAL, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr,    nullptr, nullptr, nullptr, "zeros"};
@@ -198,38 +201,50 @@ TEST_F(Tree, SiblingOperationsTable) {
     };
     const Case cases[] = {
         {"InsertSliceBefore(b, a) with a already before b",
-         [](Slice* a, Slice* b, Slice*, Slice*, Slice*) { InsertSliceBefore(b, a); }, "abc", "q", ""},
-        {"InsertSliceBefore(a, c)", [](Slice* a, Slice*, Slice* c, Slice*, Slice*) { InsertSliceBefore(a, c); },
-         "cab", "q", ""},
+         [](Slice* a, Slice* b, Slice*, Slice*, Slice*) { InsertSliceBefore(b, a); }, "abc", "q",
+         ""},
+        {"InsertSliceBefore(a, c)",
+         [](Slice* a, Slice*, Slice* c, Slice*, Slice*) { InsertSliceBefore(a, c); }, "cab", "q",
+         ""},
         {"InsertSliceBefore(b, q) moves q across parents",
-         [](Slice*, Slice* b, Slice*, Slice* q, Slice*) { InsertSliceBefore(b, q); }, "aqbc", "", ""},
+         [](Slice*, Slice* b, Slice*, Slice* q, Slice*) { InsertSliceBefore(b, q); }, "aqbc", "",
+         ""},
         {"InsertSliceBefore beside a root",
          [](Slice* a, Slice*, Slice*, Slice*, Slice* P) { InsertSliceBefore(P, a); }, "abc", "q",
          "InsertSliceBefore: Root shouldn't have siblings"},
         {"InsertSliceBefore(a, P) would make P its own descendant",
          [](Slice* a, Slice*, Slice*, Slice*, Slice* P) { InsertSliceBefore(a, P); }, "abc", "q",
          "InsertSliceBefore: attempted to parent a slice to itself or descendents"},
-        {"InsertSliceBefore(a, a)", [](Slice* a, Slice*, Slice*, Slice*, Slice*) { InsertSliceBefore(a, a); },
-         "abc", "q", ""},
-        {"InsertSliceAfter(c, q) appends", [](Slice*, Slice*, Slice* c, Slice* q, Slice*) { InsertSliceAfter(c, q); },
-         "abcq", "", ""},
-        {"InsertSliceAfter(a, c)", [](Slice* a, Slice*, Slice* c, Slice*, Slice*) { InsertSliceAfter(a, c); },
-         "acb", "q", ""},
-        {"InsertSliceAfter(a, b) already after", [](Slice* a, Slice* b, Slice*, Slice*, Slice*) { InsertSliceAfter(a, b); },
-         "abc", "q", ""},
-        {"InsertSliceAfter beside a root", [](Slice* a, Slice*, Slice*, Slice*, Slice* P) { InsertSliceAfter(P, a); },
-         "abc", "q", "InsertSliceAfter: Root shouldn't have siblings"},
-        {"SwapSiblingSlices first and last", [](Slice* a, Slice*, Slice* c, Slice*, Slice*) { SwapSiblingSlices(a, c); },
-         "cba", "q", ""},
-        {"SwapSiblingSlices neighbours", [](Slice* a, Slice* b, Slice*, Slice*, Slice*) { SwapSiblingSlices(b, a); },
-         "bac", "q", ""},
-        {"SwapSiblingSlices of two parents", [](Slice* a, Slice*, Slice*, Slice* q, Slice*) { SwapSiblingSlices(a, q); },
-         "abc", "q", "SwapSiblingSlices: slices are not siblings"},
-        {"SwapSiblingSlices of roots", [](Slice*, Slice*, Slice*, Slice* q, Slice* P) { SwapSiblingSlices(P, q->Parent); },
-         "abc", "q", "SwapSiblingSlices: slices are not siblings"},
-        {"SwapSiblingSlices with itself", [](Slice* a, Slice*, Slice*, Slice*, Slice*) { SwapSiblingSlices(a, a); },
-         "abc", "q", ""},
-        {"OrphanSlice(b)", [](Slice*, Slice* b, Slice*, Slice*, Slice*) { OrphanSlice(b); }, "ac", "q", ""},
+        {"InsertSliceBefore(a, a)",
+         [](Slice* a, Slice*, Slice*, Slice*, Slice*) { InsertSliceBefore(a, a); }, "abc", "q", ""},
+        {"InsertSliceAfter(c, q) appends",
+         [](Slice*, Slice*, Slice* c, Slice* q, Slice*) { InsertSliceAfter(c, q); }, "abcq", "",
+         ""},
+        {"InsertSliceAfter(a, c)",
+         [](Slice* a, Slice*, Slice* c, Slice*, Slice*) { InsertSliceAfter(a, c); }, "acb", "q",
+         ""},
+        {"InsertSliceAfter(a, b) already after",
+         [](Slice* a, Slice* b, Slice*, Slice*, Slice*) { InsertSliceAfter(a, b); }, "abc", "q",
+         ""},
+        {"InsertSliceAfter beside a root",
+         [](Slice* a, Slice*, Slice*, Slice*, Slice* P) { InsertSliceAfter(P, a); }, "abc", "q",
+         "InsertSliceAfter: Root shouldn't have siblings"},
+        {"SwapSiblingSlices first and last",
+         [](Slice* a, Slice*, Slice* c, Slice*, Slice*) { SwapSiblingSlices(a, c); }, "cba", "q",
+         ""},
+        {"SwapSiblingSlices neighbours",
+         [](Slice* a, Slice* b, Slice*, Slice*, Slice*) { SwapSiblingSlices(b, a); }, "bac", "q",
+         ""},
+        {"SwapSiblingSlices of two parents",
+         [](Slice* a, Slice*, Slice*, Slice* q, Slice*) { SwapSiblingSlices(a, q); }, "abc", "q",
+         "SwapSiblingSlices: slices are not siblings"},
+        {"SwapSiblingSlices of roots",
+         [](Slice*, Slice*, Slice*, Slice* q, Slice* P) { SwapSiblingSlices(P, q->Parent); }, "abc",
+         "q", "SwapSiblingSlices: slices are not siblings"},
+        {"SwapSiblingSlices with itself",
+         [](Slice* a, Slice*, Slice*, Slice*, Slice*) { SwapSiblingSlices(a, a); }, "abc", "q", ""},
+        {"OrphanSlice(b)", [](Slice*, Slice* b, Slice*, Slice*, Slice*) { OrphanSlice(b); }, "ac",
+         "q", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,7 +298,8 @@ TEST_F(Tree, SortsAreStableAndUseTheStoredFields) {
     Slice* p = root();
     children_at_y(p, {5, 3, 5, 1});
     YSortChildSlices(p);
-    EXPECT_EQ(lookups_of(p), (std::vector<int32_t>{4, 2, 1, 3})) << "1, 3, 5, 5 with the 5s in old order";
+    EXPECT_EQ(lookups_of(p), (std::vector<int32_t>{4, 2, 1, 3}))
+        << "1, 3, 5, 5 with the 5s in old order";
 
     // Edge 2 (bottom): a tall slice at Y 0 ends lower than a short one at Y 50.
     Slice* e = root();
@@ -323,8 +339,9 @@ TEST_F(Tree, SortsAreStableAndUseTheStoredFields) {
         std::vector<int32_t> want;
     };
     const Mode modes[] = {
-        {SLAUTOSORTNONE, {1, 2, 3}},   {SLAUTOSORTY, {3, 1, 2}},      {SLAUTOSORTTOPY, {3, 1, 2}},
-        {SLAUTOSORTCENTERY, {3, 2, 1}}, {SLAUTOSORTBOTTOMY, {2, 3, 1}}, {static_cast<AUTOSORTMODES>(77), {1, 2, 3}},
+        {SLAUTOSORTNONE, {1, 2, 3}},    {SLAUTOSORTY, {3, 1, 2}},
+        {SLAUTOSORTTOPY, {3, 1, 2}},    {SLAUTOSORTCENTERY, {3, 2, 1}},
+        {SLAUTOSORTBOTTOMY, {2, 3, 1}}, {static_cast<AUTOSORTMODES>(77), {1, 2, 3}},
     };
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.mode);
@@ -452,8 +469,8 @@ TEST_F(DeletingAndHandles, DebugDepthLogsTheTreeIndented) {
     Slice* deeper = NewSliceOfType(slContainer, nullptr, -100005);
     NewSliceOfType(slMap, NewSliceOfType(slGrid, deeper, 7), -101003);
     DeleteSlice(deeper, 2);
-    EXPECT_EQ(take("DEBUG"),
-              (std::vector<std::string>{" Container script_layer", "  Grid 7", "   Map map_layer3"}));
+    EXPECT_EQ(take("DEBUG"), (std::vector<std::string>{" Container script_layer", "  Grid 7",
+                                                       "   Map map_layer3"}));
 }
 
 TEST_F(DeletingAndHandles, ReplaceSliceTypeKeepsPlaceAndRefusesParentedDonors) {
@@ -467,7 +484,8 @@ TEST_F(DeletingAndHandles, ReplaceSliceTypeKeepsPlaceAndRefusesParentedDonors) {
     Slice* parented = NewSliceOfType(slGrid, top, 0);
     Slice* held = parented;
     ReplaceSliceType(sl, held);
-    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"ReplaceSliceType: Only works with orphaned slices"});
+    EXPECT_EQ(take("DEBUG"),
+              std::vector<std::string>{"ReplaceSliceType: Only works with orphaned slices"});
     EXPECT_EQ(held, parented);
     EXPECT_EQ(sl->SliceType, slContainer);
 
@@ -507,7 +525,8 @@ TEST_F(Finding, LookupSliceSafeMakesTheMissingSlice) {
     NewSliceOfType(slContainer, top, 0);
     Slice* made = LookupSliceSafe(-100005, top, -1);
     EXPECT_EQ(take("DEBUG"),
-              std::vector<std::string>{"Builtin slice collection missing any slice with lookup code -100005"});
+              std::vector<std::string>{
+                  "Builtin slice collection missing any slice with lookup code -100005"});
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->SliceType, slContainer);
     EXPECT_EQ(made->Lookup, -100005);
@@ -515,8 +534,8 @@ TEST_F(Finding, LookupSliceSafeMakesTheMissingSlice) {
     EXPECT_EQ(LookupSliceSafe(-100005, top, -1), made);
     expect_quiet();
     Slice* grid = LookupSliceSafe(8, top, slGrid);
-    EXPECT_EQ(take("DEBUG"),
-              std::vector<std::string>{"Builtin slice collection missing Grid slice with lookup code 8"});
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{
+                                 "Builtin slice collection missing Grid slice with lookup code 8"});
     EXPECT_EQ(grid->SliceType, slGrid);
 }
 
@@ -529,7 +548,8 @@ TEST_F(Finding, WalksStayInsideTheSubtree) {
     Slice* b = NewSliceOfType(slContainer, top, 4);
     NewSliceOfType(slContainer, outside, 5);  // after top: must not be reached
     std::vector<Slice*> walked;
-    for (Slice* sl = NextDescendent(top, top); sl; sl = NextDescendent(sl, top)) walked.push_back(sl);
+    for (Slice* sl = NextDescendent(top, top); sl; sl = NextDescendent(sl, top))
+        walked.push_back(sl);
     EXPECT_EQ(walked, (std::vector<Slice*>{a, a1, a11, b}));
     EXPECT_EQ(NextDescendent(nullptr, top), nullptr);
     EXPECT_EQ(FindRootSlice(a11), outside);

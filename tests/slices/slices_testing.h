@@ -60,6 +60,7 @@ class SliceTest : public ::testing::Test {
         roots_.push_back(NewSliceOfType(slicetype, nullptr, 0));
         return roots_.back();
     }
+
   public:
     static Slice* child(Slice* parent, int32_t x, int32_t y, int32_t w, int32_t h,
                         int32_t slicetype = slContainer) {
@@ -105,7 +106,7 @@ class SliceTest : public ::testing::Test {
     static inline std::vector<Reported> reported_;
 
   private:
-    qeltest::LogSandbox log_;  // also puts error_hooks back
+    qeltest::LogSandbox log_;       // also puts error_hooks back
     qeltest::GraphicsSandbox gfx_;  // also puts allmodex_hooks back
     std::vector<Slice*> roots_;
     int page_ = -1;
