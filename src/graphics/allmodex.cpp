@@ -18,6 +18,7 @@
 #include "foundation/os_posix.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
+#include "graphics/spritecache.h"
 
 // ---- State ---------------------------------------------------------------------------------
 
@@ -133,7 +134,7 @@ void MODEX_INIT() {
     VPAGES.assign(4, nullptr);
     for (Frame*& page : VPAGES) page = FRAME_NEW(320, 200, 1, true);
     VPAGESP = VPAGES.data();
-    if (allmodex_hooks.sprite_cache_init) allmodex_hooks.sprite_cache_init();
+    SPRITE_CACHE_CREATE();
     MACROFILE = TMPDIR + "macro" + std::to_string(get_process_id()) + ".qelkeys";
 }
 
@@ -172,7 +173,7 @@ void MODEX_QUIT() {
     VPAGES.clear();
     VPAGESP = nullptr;
     if (allmodex_hooks.fonts_free) allmodex_hooks.fonts_free();
-    if (allmodex_hooks.sprite_cache_free) allmodex_hooks.sprite_cache_free();
+    SPRITE_CACHE_FREE();
     RELEASESTACK();
     std::error_code ignored;
     if (!MACROFILE.empty()) std::filesystem::remove(MACROFILE, ignored);

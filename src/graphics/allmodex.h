@@ -224,9 +224,7 @@ struct AllmodexHooks {
     void (*start_recording_input)(const std::string& filename) = nullptr;
     void (*start_replaying_input)(const std::string& filename, int32_t num_repeats) = nullptr;
     void (*stop_recording_input)() = nullptr;
-    // The sprite caches and fonts of the core.
-    void (*sprite_cache_init)() = nullptr;
-    void (*sprite_cache_free)() = nullptr;
+    // The fonts of the core.
     void (*fonts_free)() = nullptr;
     // Resizes the root screen slice to the resolution (the changed flag is kept).
     void (*update_screen_slice)() = nullptr;

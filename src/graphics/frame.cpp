@@ -9,6 +9,8 @@
 #include "foundation/errors.h"
 #include "graphics/blit.h"
 #include "graphics/primitives.h"
+#include "graphics/spritecache.h"
+#include "graphics/spriteset.h"
 #include "storage/reload.h"
 
 FrameHooks frame_hooks;
@@ -174,9 +176,11 @@ void FRAME_DELETE_MEMBERS(Frame* f) {
         if (e.surf) gfx_surfaceDestroy(&e.surf);
         e.refcount = FRAME_FREED;
     }
-    if (f->sprset) {
-        if (frame_hooks.spriteset_delete) frame_hooks.spriteset_delete(f->sprset);
+    // Unlinked before it goes: destroying the set releases its default
+    // animations, which can free other sprites.
+    if (SpriteSet* ss = f->sprset) {
         f->sprset = nullptr;
+        SPRITESET_DELETE(ss);
     }
 }
 
@@ -200,8 +204,6 @@ void FRAME_UNLOAD(Frame** p) {
         DEBUG(FRAME_DESCRIBE(f) + " already freed!");
         return;
     }
-    if (f->sprset && frame_hooks.spriteset_release_global_animations)
-        frame_hooks.spriteset_release_global_animations(f->sprset);
     if (f->refcount == FRAME_UNCOUNTED) return;
     f->refcount--;
     if (f->refcount < 0)
@@ -221,7 +223,7 @@ void FRAME_UNLOAD(Frame** p) {
         if (f[i].refcount != 1)
             DEBUG(FRAME_DESCRIBE(&f[i]) + " array elem freed with bad refcount");
     if (f->cached) {
-        if (frame_hooks.sprite_to_b_cache) frame_hooks.sprite_to_b_cache(f->cacheentry);
+        SPRITE_TO_B_CACHE(f->cacheentry);
     } else {
         FRAME_FREEMEM(f);
     }
@@ -366,8 +368,7 @@ bool FRAME_IS_VALID(Frame* p) {
     invalid |= img == bad1 || img == bad2 || msk == bad1 || msk == bad2;
     if (!invalid) return true;
     report(errShowBug, "Invalid sprite " + FRAME_DESCRIBE(p));
-    if (p->cacheentry && frame_hooks.sprite_remove_cache)
-        frame_hooks.sprite_remove_cache(p->cacheentry);
+    if (p->cacheentry) SPRITE_REMOVE_CACHE(p->cacheentry);
     return false;
 }
 
@@ -380,7 +381,7 @@ std::string FRAME_DESCRIBE(Frame* p) {
         " pitch=" + std::to_string(p->pitch) + " cached=" + std::to_string(p->cached) +
         " aelem=" + std::to_string(p->arrayelem) + " view=" + std::to_string(p->isview) +
         " base=0x" + HEXPTR(p->base) + " refc=" + std::to_string(p->refcount) + "' ";
-    if (p->sprset && frame_hooks.spriteset_describe) s += frame_hooks.spriteset_describe(p->sprset);
+    if (p->sprset) s += p->sprset->DESCRIBE();
     return s;
 }
 

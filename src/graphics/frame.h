@@ -42,17 +42,11 @@ struct Frame {
 };
 
 
-// What Frames need from the layers above (video pages, the shown palette,
-// the sprite cache and sprite sets), installed at start-up. Null entries do nothing.
+// What Frames need from the video pages and the shown palette, installed at
+// start-up. Null entries do nothing.
 struct FrameHooks {
     Frame* (*vpage)(int page) = nullptr;    // VPAGES(page)
     const RGBcolor* (*intpal)() = nullptr;  // INTPAL; null reads as all black
-    void (*sprite_to_b_cache)(SpriteCacheEntry*) = nullptr;
-    void (*sprite_remove_cache)(SpriteCacheEntry*) = nullptr;
-    // Releases a sprite set's global-animations link if set (SPRITESET_UNLOAD on it).
-    void (*spriteset_release_global_animations)(SpriteSet*) = nullptr;
-    void (*spriteset_delete)(SpriteSet*) = nullptr;
-    std::string (*spriteset_describe)(SpriteSet*) = nullptr;
 };
 extern FrameHooks frame_hooks;
 
@@ -66,6 +60,8 @@ Frame* FRAME_NEW_VIEW(Frame* spr, int x, int y, int w, int h);
 // A Frame drawing from surf; it takes its own reference, the caller keeps its.
 Frame* FRAME_WITH_SURFACE(Surface* surf);
 Frame* FRAME_REFERENCE(Frame* p);
+// Drops one reference and nulls *p. The last user's unload frees the array;
+// a cached array goes idle on the sprite cache's B list instead.
 void FRAME_UNLOAD(Frame** p);
 // Unloads *p and stores new_value without adding a reference.
 void FRAME_ASSIGN(Frame** p, Frame* new_value);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/spritetype.h"
 #include "graphics/surface.h"
 
 // Palettes from PALETTE16_NEW* and PALETTE16_DUPLICATE are uncounted (one
@@ -19,10 +20,6 @@ struct Palette16 {
 
 constexpr int32_t PAL16_UNCOUNTED = -1234;
 constexpr int32_t PAL16_FREED = -4321;
-
-// The "no sprite type" value of the sprite types: PALETTE16_LOAD with a
-// negative number and this type gives null.
-constexpr int32_t SPRTYPEINVALID = -2;
 
 enum COLORMIXMETHOD : int32_t { MIXBLEND = 0, MIXMULT = 1 };
 enum COLOROPERATOR : int32_t { COPLUMINANCE = 0, COPGREYSCALE = 0, COPVALUE = 1, COPTINTVALUE = 2 };
@@ -55,7 +52,8 @@ Palette16* PALETTE16_NEW_FROM_INDICES(const std::vector<int32_t>& pal);
 Palette16* PALETTE16_DUPLICATE(const Palette16* pal);
 
 // A counted reference to palette num of the file, through the cache, or null.
-// A negative num asks for the default palette of autotype/spr.
+// A negative num asks for the default palette of autotype/spr (none for
+// SPRTYPEINVALID: null).
 Palette16* PALETTE16_LOAD(const std::string& fil, int32_t num, int32_t autotype = SPRTYPEINVALID,
                           int32_t spr = 0);
 // The same from the game's own ".pal" lump; with default_blank a failure

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/spritecache.h"
+#include "graphics/spriteset.h"
+#include "graphics/spritetype.h"
 #include "graphics/surface_internal.h"
 #include "graphics_testing.h"
 
@@ -126,11 +129,6 @@ TEST(FrameView, ViewOfASurfaceFrameIsASurfaceView) {
     FRAME_UNLOAD(&base);
 }
 
-SpriteCacheEntry* g_bcached = nullptr;
-void record_b_cache(SpriteCacheEntry* e) {
-    g_bcached = e;
-}
-
 TEST(FrameUnload, CountsUncountedAndCachedFrames) {
     Frame* f = FRAME_NEW(2, 2);
     Frame* copy = FRAME_REFERENCE(f);
@@ -147,19 +145,15 @@ TEST(FrameUnload, CountsUncountedAndCachedFrames) {
     f->refcount = 1;
 
     // A cached array at users + 1 goes to the cache's idle list, not freed.
-    frame_hooks.sprite_to_b_cache = record_b_cache;
-    SpriteCacheEntry* entry = reinterpret_cast<SpriteCacheEntry*>(&g_bcached);
-    f->cached = 1;
-    f->cacheentry = entry;
-    f->refcount = 2;
+    SPRITE_ADD_CACHE(SPRTYPEPORTRAIT, 77, f);
+    SpriteCacheEntry* entry = f->cacheentry;
+    EXPECT_EQ(2, f->refcount);
     Frame* user = f;
     FRAME_UNLOAD(&user);
     EXPECT_EQ(1, f->refcount);
-    EXPECT_EQ(entry, g_bcached);
-    frame_hooks.sprite_to_b_cache = nullptr;
-    f->cached = 0;
-    f->cacheentry = nullptr;
-    FRAME_UNLOAD(&f);
+    EXPECT_TRUE(entry->bcached);
+    EXPECT_EQ(entry, SPRCACHEB.FIRST);
+    SPRITE_EMPTY_CACHE(SPRTYPEPORTRAIT, 77);
     EXPECT_EQ(nullptr, FRAME_REFERENCE(nullptr));
     FRAME_UNLOAD(nullptr);
 }
@@ -740,41 +734,39 @@ TEST(FrameVector, SmallerElementsLeaveZeros) {
     array_free(&vec);
 }
 
-struct SpriteLayerLog {
-    int released = 0, deleted = 0, removed = 0;
-};
-SpriteLayerLog g_sprite_log;
-
-TEST(FrameHooks, SpriteSetsAndTheCacheAreReached) {
-    g_sprite_log = {};
-    const FrameHooks saved = frame_hooks;
-    frame_hooks.spriteset_release_global_animations = [](SpriteSet*) { g_sprite_log.released++; };
-    frame_hooks.spriteset_delete = [](SpriteSet*) { g_sprite_log.deleted++; };
-    frame_hooks.spriteset_describe = [](SpriteSet*) { return std::string("<set>"); };
-    frame_hooks.sprite_remove_cache = [](SpriteCacheEntry*) { g_sprite_log.removed++; };
-    SpriteSet* set = reinterpret_cast<SpriteSet*>(&g_sprite_log);
+// The sprite sets and the sprite cache, as FRAME_UNLOAD, FRAME_IS_VALID,
+// FRAME_FREEMEM and FRAME_DESCRIBE reach them.
+TEST(FrameSprites, SpriteSetsAndTheCacheAreReached) {
     Frame* f = FRAME_NEW(2, 2, 2);
-    f->sprset = set;
-    EXPECT_EQ("<set>", FRAME_DESCRIBE(f).substr(FRAME_DESCRIBE(f).size() - 5));
-    // Every unload releases the global animations, also one that frees nothing.
+    SpriteSet* set = SPRITESET_FOR_FRAME(f);
+    ASSERT_NE(nullptr, set);
+    SpriteSet* defaults = EMPTY_SPRITESET();
+    Frame* holder = FRAME_REFERENCE(defaults->FRAMES);
+    set->GLOBAL_ANIMATIONS = defaults;  // takes the creation reference
+    const std::string text = FRAME_DESCRIBE(f), tail = set->DESCRIBE();
+    EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
+    // An unload that frees nothing leaves the set and its default animations alone.
     Frame* extra = FRAME_REFERENCE(f);
     FRAME_UNLOAD(&extra);
-    EXPECT_EQ(1, g_sprite_log.released);
-    EXPECT_EQ(0, g_sprite_log.deleted);
-    // An invalid cached Frame leaves the cache.
-    f->cacheentry = reinterpret_cast<SpriteCacheEntry*>(&g_sprite_log);
-    f->pitch = 1;
+    EXPECT_EQ(set, f->sprset);
+    EXPECT_EQ(defaults, set->GLOBAL_ANIMATIONS);
+    EXPECT_EQ(2, holder->refcount);
+    // An invalid cached Frame leaves the cache (and is freed with it).
+    Frame* idle = FRAME_NEW(2, 2);
+    SPRITE_ADD_CACHE(SPRTYPEPORTRAIT, 78, idle);
+    Frame* user = idle;
+    FRAME_UNLOAD(&user);
+    idle->pitch = 1;
     {
         Reports reports;
-        EXPECT_FALSE(FRAME_IS_VALID(f));
+        EXPECT_FALSE(FRAME_IS_VALID(idle));
     }
-    EXPECT_EQ(1, g_sprite_log.removed);
-    f->pitch = 2;
-    f->cacheentry = nullptr;
+    EXPECT_EQ(nullptr, SPRCACHE.GET(SPRTYPEPORTRAIT * 1000000 + 78, nullptr, nullptr));
+    EXPECT_EQ(0, SPRCACHEB_USED);
+    // Freeing the array destroys its set, which lets go of the default animations.
     FRAME_UNLOAD(&f);
-    EXPECT_EQ(2, g_sprite_log.released);
-    EXPECT_EQ(1, g_sprite_log.deleted);
-    frame_hooks = saved;
+    EXPECT_EQ(1, holder->refcount);
+    FRAME_UNLOAD(&holder);
 }
 
 }  // namespace
