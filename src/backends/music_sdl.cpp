@@ -76,9 +76,10 @@ bool valid_slot(int32_t slot) { return slot >= 0 && slot <= 15; }
 void choose_soundfonts() {
     const char* user = getenv("SDL_SOUNDFONTS");
     if (user && *user) return;
+    const char* current = Mix_GetSoundFonts();
     for (const char* path : DEFAULT_SOUNDFONTS) {
         if (!FILEISREADABLE(path)) continue;
-        Mix_SetSoundFonts(path);
+        if (!current || strcmp(current, path) != 0) Mix_SetSoundFonts(path);
         return;
     }
 }
@@ -323,7 +324,8 @@ float MUSIC_GETVOLUME() { return MUSIC_VOL / 128.0f; }
 void SOUND_INIT() {
     if (SOUND_INITED) return;
     MUSIC_INIT();
-    Mix_AllocateChannels(16);
+    // Without an open mixer the channels would be allocated for nothing.
+    if (MUSIC_STATUS == MUSICON) Mix_AllocateChannels(16);
     if (!CALLBACK_SET_UP) {
         Mix_ChannelFinished(SDL_DONE_PLAYING);
         CALLBACK_SET_UP = true;
