@@ -13,6 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -334,6 +335,32 @@ TEST_F(Softwin, CursorKeysAndTheKeypadAreToldApartByTheirCharacter) {
     io_softwin_textinput(buf, sizeof buf);
     EXPECT_EQ(buf[0], '7');
     EXPECT_EQ(buf[1], 0);
+}
+
+// The polling thread drains the events while the main thread does too and
+// takes the typed text: every character arrives once, in order.
+TEST_F(Softwin, TypedTextSurvivesBothThreadsDrainingTheEvents) {
+    start();
+    xdotool({"windowfocus", "--sync", window_id()});
+    std::atomic<bool> stop{false};
+    std::thread polling([&] {
+        std::vector<int> keys(128);
+        while (!stop) io_softwin_updatekeys(keys.data());
+    });
+    std::string got;
+    std::thread typing([&] { xdotool({"type", "--delay", "1", "the quick brown fox 1234567890"}); });
+    eventually([&] {
+        io_softwin_pollkeyevents();
+        uint16_t buf[8] = {};
+        io_softwin_textinput(buf, sizeof buf);
+        for (uint16_t ch : buf)
+            if (ch) got += (char)ch;
+        return got.size() >= 30;
+    });
+    typing.join();
+    stop = true;
+    polling.join();
+    EXPECT_EQ(got, "the quick brown fox 1234567890");
 }
 
 TEST_F(Softwin, EitherAltOrCtrlSetsBothHalvesAndKeepsTheOtherBits) {

@@ -102,6 +102,9 @@ TEST_F(MusicSdl, SupportedFormatsSplitIntoMusicAndSoundKinds) {
     EXPECT_EQ(MUSIC_SUPPORTED_FORMATS() & ~255, 0);
     EXPECT_EQ(SOUND_SUPPORTED_FORMATS() & (FORMAT_MIDI | FORMAT_BAM | FORMAT_MODULES | FORMAT_FLAC), 0);
     EXPECT_TRUE(SOUND_SUPPORTED_FORMATS() & FORMAT_WAV);
+    // This mixer calls its MP3 decoder "MP3"; its sample decoders read no MP3.
+    EXPECT_TRUE(MUSIC_SUPPORTED_FORMATS() & FORMAT_MP3);
+    EXPECT_FALSE(SOUND_SUPPORTED_FORMATS() & FORMAT_MP3);
     // Even a mixer that plays everything offers no MIDI, modules or FLAC for effects.
     SUPPORTED_FORMATS = 1023;
     EXPECT_EQ(MUSIC_SUPPORTED_FORMATS(), 255);
