@@ -39,6 +39,10 @@ class AudioFile : public ::testing::Test {
 
 TEST_F(AudioFile, SongsAreFoundByNumberInTheOrderOfTheirKinds) {
     EXPECT_EQ(FIND_MUSIC_LUMP(3), "");
+    // The legacy name: the game's lumps with the song number as extension.
+    touch("mygame.3");
+    EXPECT_EQ(FIND_MUSIC_LUMP(3), file("mygame.3"));
+    EXPECT_EQ(GETMUSICTYPE(FIND_MUSIC_LUMP(3)), FORMAT_BAM);
     touch("song3.bam");
     EXPECT_EQ(FIND_MUSIC_LUMP(3), file("song3.bam"));
     touch("song3.mid");
@@ -49,10 +53,9 @@ TEST_F(AudioFile, SongsAreFoundByNumberInTheOrderOfTheirKinds) {
     EXPECT_EQ(FIND_MUSIC_LUMP(3), file("song3.mp3"));
     EXPECT_EQ(FIND_MUSIC_LUMP(30), "");
 
-    // The legacy name: the game's lumps with the song number as extension.
+    // A song file of any kind comes before the legacy name.
     touch("mygame.7");
     EXPECT_EQ(FIND_MUSIC_LUMP(7), file("mygame.7"));
-    EXPECT_EQ(GETMUSICTYPE(FIND_MUSIC_LUMP(7)), FORMAT_BAM);
     touch("song7.xm");
     EXPECT_EQ(FIND_MUSIC_LUMP(7), file("song7.xm"));
 

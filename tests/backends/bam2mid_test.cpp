@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,22 +50,24 @@ class Bam2Mid : public ::testing::Test {
     TempDir dir;
     LogSandbox log;
 
-    // Converts the song's bytes and gives the MIDI file's.
+    // Converts the song's bytes and gives the MIDI file's. Every file made
+    // must pass midicsv.
     ByteList convert(const ByteList& bam) {
         const std::string in = dir.file("song.bam"), out = dir.file("song.bmd");
         qeltest::write_file(in, bam);
+        std::filesystem::remove(out);
         BAM2MID(in, out);
-        return qeltest::file_exists(out) ? qeltest::read_file(out) : ByteList{};
-    }
-    // midicsv's listing of the converted song; fails the test when midicsv
-    // refuses the file.
-    std::string csv(const ByteList& bam) {
-        convert(bam);
+        if (!qeltest::file_exists(out)) return {};
         const std::string tool = qeltest::find_tool("midicsv");
         EXPECT_FALSE(tool.empty()) << "midicsv is not installed";
-        const std::string out = dir.file("song.bmd");
+        std::filesystem::remove(dir.file("song.csv"));
         EXPECT_EQ(qeltest::run_program({tool, out, dir.file("song.csv")}, dir.path().string()), 0)
             << "midicsv refused the file";
+        return qeltest::read_file(out);
+    }
+    // midicsv's listing of the converted song.
+    std::string csv(const ByteList& bam) {
+        convert(bam);
         return qeltest::file_exists(dir.file("song.csv")) ? qeltest::read_text(dir.file("song.csv")) : "";
     }
 };
