@@ -15,6 +15,8 @@
 #include "foundation/util.h"
 #include "backends/backends.h"
 #include "backends/gfx_sdl.h"
+#include "backends/gfx_softwin.h"
+#include "backends/music_sdl.h"
 #include "backends/input.h"
 #include "graphics/allmodex.h"
 #include "slices/slices.h"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     SET_GLOBAL_CONFIG_FILE();
     CONFIG_PREFIX = "game.";
     gfx_sdl_register();
+    gfx_softwin_register();
+    backend_hooks.music_get_info = MUSIC_GET_INFO;
     install_input_hooks();
     input_hooks.graceful_exit = [] { exit_program(false, 0); };
     const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");

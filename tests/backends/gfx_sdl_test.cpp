@@ -24,9 +24,10 @@
 #include "support/xvfb.h"
 
 // SDL (the 1.2 layer over SDL 2, and SDL 2's drivers) keeps allocations of its
-// own past SDL_Quit; they are not ours to find.
+// own past SDL_Quit, and SDL_mixer's MIDI decoder never frees the song records
+// it makes; they are not ours to find.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\nleak:libX11.so\n";
+    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\nleak:libX11.so\nleak:libSDL_mixer-1.2.so\n";
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,9 @@ inline int run_program(const std::vector<std::string>& args, const std::string& 
 }
 
 // What the program (found on PATH) writes to its standard output, read to the
-// end; its standard error stays the test's. Empty when it cannot be started.
-inline std::string program_output(const std::vector<std::string>& args) {
+// end; its standard error stays the test's unless with_stderr joins it to the
+// output (for tools that report there). Empty when it cannot be started.
+inline std::string program_output(const std::vector<std::string>& args, bool with_stderr = false) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -56,6 +59,7 @@ inline std::string program_output(const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (with_stderr) dup2(out[1], STDERR_FILENO);
         close(out[0]);
         close(out[1]);
         execvp(argv[0], argv.data());
@@ -77,6 +81,35 @@ inline std::string program_output(const std::vector<std::string>& args) {
     }
     close(out[0]);
     return text;
+}
+
+}  // namespace qeltest
+
+namespace qeltest {
+
+// The full path of a program on PATH, or "" (tests fail naming the tool then).
+inline std::string find_tool(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+        start = end + 1;
+    }
+    return "";
+}
+
+}  // namespace qeltest
+
+namespace qeltest {
+
+// The "RMS amplitude" of what "sox FILE -n stat" printed, or -1.
+inline double sox_rms_amplitude(const std::string& stat) {
+    const size_t at = stat.find("RMS     amplitude:");
+    if (at == std::string::npos) return -1;
+    return std::strtod(stat.c_str() + at + 18, nullptr);
 }
 
 }  // namespace qeltest

@@ -11,6 +11,9 @@
 
 #include "support/child_process.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+
 namespace qeltest {
 
 namespace {
@@ -112,6 +115,48 @@ bool Xvfb::screenshot(RgbImage& out, const std::string& scratch_dir) const {
     out.rgb.resize((size_t)out.w * out.h * 3);
     in.read(reinterpret_cast<char*>(out.rgb.data()), (std::streamsize)out.rgb.size());
     return static_cast<bool>(in);
+}
+
+unsigned long Xvfb::mapped_window() const {
+    Display* dpy = XOpenDisplay(display_.c_str());
+    if (!dpy) return 0;
+    Window root_ret, parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root_ret, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; i++) {
+            XWindowAttributes attrs;
+            if (XGetWindowAttributes(dpy, children[i], &attrs) && attrs.map_state == IsViewable)
+                found = children[i];
+        }
+        XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
+bool Xvfb::close_window(unsigned long window) const {
+    Display* dpy = XOpenDisplay(display_.c_str());
+    if (!dpy) return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    const bool sent = XSendEvent(dpy, window, False, NoEventMask, &ev) != 0;
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return sent;
+}
+
+bool Xvfb::warp_pointer(int x, int y) const {
+    Display* dpy = XOpenDisplay(display_.c_str());
+    if (!dpy) return false;
+    XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return true;
 }
 
 }  // namespace qeltest

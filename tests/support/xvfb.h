@@ -35,6 +35,13 @@ class Xvfb {
     // The root window as it is now; false when "import" failed.
     bool screenshot(RgbImage& out, const std::string& scratch_dir) const;
 
+    // As a window manager would, through a connection of the test's own:
+    // the first top-level window that is mapped (0 for none), a click on a
+    // window's close button (WM_DELETE_WINDOW), the pointer moved on the root.
+    unsigned long mapped_window() const;
+    bool close_window(unsigned long window) const;
+    bool warp_pointer(int x, int y) const;
+
   private:
     pid_t pid_ = -1;
     std::string display_, why_;
