@@ -1,0 +1,10 @@
+#include "gamedata/opengame.h"
+
+std::string WORKINGDIR;
+std::string GAME;
+std::string SOURCERPG;
+std::array<int32_t, FONT_DATA_WORDS> CURRENT_FONT{};
+
+std::string workingdir_file(const std::string& name) {
+    return WORKINGDIR + "/" + name;
+}
