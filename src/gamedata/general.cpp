@@ -1,7 +1,6 @@
 #include "gamedata/general.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "foundation/array.h"
@@ -45,10 +44,12 @@ struct BinsizeEntry {
 
 // The growable record lumps, by entry number.
 constexpr BinsizeEntry kBinsizes[BINSIZE_ENTRIES] = {
-    {"attack.bin", 0, 602},     {".stf", 64, 84},     {"songdata.bin", 0, 32},
-    {"sfxdata.bin", 0, 34},     {".map", 40, 758},    {"menus.bin", 0, 56},
-    {"menuitem.bin", 0, 68},    {"uicolors.bin", 0, 126}, {".say", 400, 422},
-    {"map NPC definitions", 30, 38}, {".dt0", 636, 858}, {".dt1", 320, 744},
+    {"attack.bin", 0, 602},  {".stf", 64, 84},
+    {"songdata.bin", 0, 32}, {"sfxdata.bin", 0, 34},
+    {".map", 40, 758},       {"menus.bin", 0, 56},
+    {"menuitem.bin", 0, 68}, {"uicolors.bin", 0, 126},
+    {".say", 400, 422},      {"map NPC definitions", 30, 38},
+    {".dt0", 636, 858},      {".dt1", 320, 744},
     {".itm", 200, 478},
 };
 
@@ -66,8 +67,8 @@ std::string binsize_file() {
 bool usable_short_name(const std::string& name) {
     if (name.empty() || name.size() > MAX_SHORT_NAME || name[0] == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -119,7 +120,8 @@ int32_t GETFIXBIT(int32_t bitnum) {
 }
 
 void SETFIXBIT(int32_t bitnum, int32_t value) {
-    if (bitnum > MAX_FIXBIT) FATALBUG("setfixbit(" + std::to_string(bitnum) + "): sizefixbits wrong!");
+    if (bitnum > MAX_FIXBIT)
+        FATALBUG("setfixbit(" + std::to_string(bitnum) + "): sizefixbits wrong!");
     if (bitnum < 0) return;
     const std::string path = workingdir_file("fixbits.bin");
     int32_t fh = 0;
@@ -173,7 +175,8 @@ void CLEAR_BINSIZE_CACHE() {
 
 int32_t GETBINSIZE(int32_t id) {
     if (!binsize_id_ok(id)) {
-        _throw_error(errShowBug, nullptr, 0, "GETBINSIZE: Request for unknown binsize entry %d", id);
+        _throw_error(errShowBug, nullptr, 0, "GETBINSIZE: Request for unknown binsize entry %d",
+                     id);
         return 0;
     }
     if (!BINSIZE_CACHE_LOADED) LOAD_BINSIZE_CACHE();
@@ -220,7 +223,8 @@ std::string READARCHINYM(const std::string& folder, const std::string& gamefile)
         DEBUG("But found " + gens[0]);
         return LCASE_ASCII(TRIMEXTENSION(gens[0]));
     }
-    FATALERROR(gamefile + " doesn't appear to be an QELMARIN game: doesn't contain crucial data files");
+    FATALERROR(gamefile +
+               " doesn't appear to be an QELMARIN game: doesn't contain crucial data files");
 }
 
 std::string READ_ARCHINYM_VERSION() {

@@ -254,7 +254,8 @@ std::string GET_GEN_STR(const std::string& path, const std::string& default_text
 }
 
 void SET_GEN_BOOL(const std::string& path, bool value) {
-    if (NODE* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path, true)) SETCONTENT(node, value ? 1 : 0);
+    if (NODE* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path, true))
+        SETCONTENT(node, value ? 1 : 0);
 }
 
 void SET_GEN_INT(const std::string& path, int32_t value) {

@@ -156,13 +156,12 @@ std::string READ32BITSTRING(std::span<const uint8_t> remaining) {
                      7);
         return "";
     }
-    const int32_t len = static_cast<int32_t>(
-        uint32_t{remaining[0]} | (uint32_t{remaining[1]} << 8) | (uint32_t{remaining[2]} << 16) |
-        (uint32_t{remaining[3]} << 24));
+    const int32_t len =
+        static_cast<int32_t>(uint32_t{remaining[0]} | (uint32_t{remaining[1]} << 8) |
+                             (uint32_t{remaining[2]} << 16) | (uint32_t{remaining[3]} << 24));
     if (len < 0 || static_cast<uint64_t>(len) > remaining.size() - 4) {
         script_error("script data corrupt: string of length " + std::to_string(len) +
-                         " runs past the " + std::to_string(remaining.size() - 4) +
-                         " bytes left",
+                         " runs past the " + std::to_string(remaining.size() - 4) + " bytes left",
                      7);
         return "";
     }

@@ -33,6 +33,24 @@ std::string two_digits(int32_t n) {
     return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
 }
 
+// The characters written as a backslash and a letter.
+struct Escape {
+    char ch, letter;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
+const Escape* escape_for(char ch) {
+    for (const Escape& e : kEscapes)
+        if (e.ch == ch) return &e;
+    return nullptr;
+}
+
+const Escape* escape_by_letter(char letter) {
+    for (const Escape& e : kEscapes)
+        if (e.letter == letter) return &e;
+    return nullptr;
+}
+
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -53,6 +71,7 @@ std::string SECONDS2STR(int32_t sec, const std::string& f) {
             continue;
         }
         if (++i == f.size()) break;
+        // clang-format off
         switch (f[i]) {
             case 's': out += std::to_string(sec); break;
             case 'S': out += two_digits(s); break;
@@ -61,10 +80,12 @@ std::string SECONDS2STR(int32_t sec, const std::string& f) {
             case 'h': out += std::to_string(h); break;
             case 'H': out += two_digits(h); break;
             case '%': out += '%'; break;
-            default: break;
+            default: break;  // an unknown code is dropped with its "%"
         }
+        // clang-format on
     }
-    return out;
+}
+return out;
 }
 
 std::string SHORTEN_TO_RIGHT(const std::string& text, int32_t wide) {
@@ -83,18 +104,14 @@ std::string ESCAPE_NONPRINTABLE_ASCII(const std::string& istr) {
     out.reserve(istr.size());
     for (char ch : istr) {
         const uint8_t c = static_cast<uint8_t>(ch);
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (font_shows(c, high)) {
-                    out += ch;
-                } else {
-                    const std::string code = std::to_string(c);
-                    out += "\\" + std::string(3 - code.size(), '0') + code;
-                }
+        if (const Escape* e = escape_for(ch)) {
+            out += '\\';
+            out += e->letter;
+        } else if (font_shows(c, high)) {
+            out += ch;
+        } else {
+            const std::string code = std::to_string(c);
+            out += "\\" + std::string(3 - code.size(), '0') + code;
         }
     }
     return out;
@@ -117,26 +134,21 @@ std::string DECODE_BACKSLASH_CODES(const std::string& s, const std::string& cont
             } else {
                 result += ch;
                 if (c != '\n' && !font_shows(c, high)) {
-                    DEBUGINFO("decode_backslash_codes: found nonprintable char " + std::to_string(c));
+                    DEBUGINFO("decode_backslash_codes: found nonprintable char " +
+                              std::to_string(c));
                     missing_from_font = true;
                 }
             }
         } else if (mode == 1) {
             mode = 0;
-            switch (c) {
-                case '\\': result += '\\'; break;
-                case 'n': result += '\n'; break;
-                case 'r': result += '\r'; break;
-                case 't': result += '\t'; break;
-                case '0':
-                case '1':
-                case '2':
-                    nstr = ch;
-                    mode = 2;
-                    break;
-                default:
-                    result += '\\';
-                    result += ch;
+            if (const Escape* e = escape_by_letter(ch)) {
+                result += e->ch;
+            } else if (c >= '0' && c <= '2') {
+                nstr = ch;
+                mode = 2;
+            } else {
+                result += '\\';
+                result += ch;
             }
         } else if (c < '0' || c > '9') {
             VISIBLE_DEBUG(context + " Bogus backslash ascii escape code in string " + quoted(s));
@@ -148,9 +160,10 @@ std::string DECODE_BACKSLASH_CODES(const std::string& s, const std::string& cont
                 if (code <= 255)
                     result += static_cast<char>(code);
                 else
-                    VISIBLE_DEBUG(context +
-                                  " Bogus backslash ascii escape code (larger than 255) in string " +
-                                  quoted(s));
+                    VISIBLE_DEBUG(
+                        context +
+                        " Bogus backslash ascii escape code (larger than 255) in string " +
+                        quoted(s));
                 mode = 0;
             }
         }

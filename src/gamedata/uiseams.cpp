@@ -59,9 +59,9 @@ std::string BROWSE(int32_t filetype, std::string& default_path, const std::strin
     return "";
 }
 
-std::string INPUTFILENAME(const std::string& query, const std::string& ext,
-                          std::string& directory, const std::string& helpkey,
-                          const std::string& default_name, bool allow_overwrite) {
+std::string INPUTFILENAME(const std::string& query, const std::string& ext, std::string& directory,
+                          const std::string& helpkey, const std::string& default_name,
+                          bool allow_overwrite) {
     if (ui_hooks.inputfilename)
         return ui_hooks.inputfilename(query, ext, directory, helpkey, default_name,
                                       allow_overwrite);
@@ -69,9 +69,8 @@ std::string INPUTFILENAME(const std::string& query, const std::string& ext,
     return "";
 }
 
-bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less, int32_t more,
-                bool returninput, bool use_clipboard, bool autoclamp,
-                WHEELHANDLINGENUM scrollwheel) {
+bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less, int32_t more, bool returninput,
+                bool use_clipboard, bool autoclamp, WHEELHANDLINGENUM scrollwheel) {
     // Called every tick by a menu, so the unattended form stays silent.
     if (!ui_hooks.intgrabber) return false;
     return ui_hooks.intgrabber(n, min, max, less, more, returninput, use_clipboard, autoclamp,
@@ -99,8 +98,7 @@ void LOADMENUDATA(MENUSET& menu_set, MENUDEF& dat, int32_t record, bool ignore_i
         ui_hooks.loadmenudata(menu_set, dat, record, ignore_items);
         return;
     }
-    unattended("LOADMENUDATA", menu_set.MENUFILE + " record " + std::to_string(record),
-               "not read");
+    unattended("LOADMENUDATA", menu_set.MENUFILE + " record " + std::to_string(record), "not read");
 }
 
 void SAVEMENUDATA(MENUSET& menu_set, MENUDEF& dat, int32_t record) {
@@ -122,7 +120,8 @@ void CLEARMENUDATA(MENUDEF& dat) {
 
 int32_t APPEND_MENU_ITEM(MENUDEF& menu, const std::string& caption, int32_t t, int32_t sub_t,
                          void* dataptr) {
-    if (ui_hooks.append_menu_item) return ui_hooks.append_menu_item(menu, caption, t, sub_t, dataptr);
+    if (ui_hooks.append_menu_item)
+        return ui_hooks.append_menu_item(menu, caption, t, sub_t, dataptr);
     unattended("APPEND_MENU_ITEM", caption, "-1");
     return -1;
 }

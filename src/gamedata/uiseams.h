@@ -36,9 +36,8 @@ struct UiHooks {
     void (*pop_warning)(const std::string& msg, bool autoquit) = nullptr;
     bool (*prompt_for_string)(std::string& retstring, const std::string& caption,
                               int32_t limit) = nullptr;
-    std::string (*browse)(int32_t filetype, std::string& default_path,
-                          const std::string& mask, const std::string& helpkey,
-                          bool needf) = nullptr;
+    std::string (*browse)(int32_t filetype, std::string& default_path, const std::string& mask,
+                          const std::string& helpkey, bool needf) = nullptr;
     std::string (*inputfilename)(const std::string& query, const std::string& ext,
                                  std::string& directory, const std::string& helpkey,
                                  const std::string& default_name, bool allow_overwrite) = nullptr;
@@ -52,8 +51,8 @@ struct UiHooks {
                          bool ignore_items) = nullptr;
     void (*savemenudata)(MENUSET& menu_set, MENUDEF& dat, int32_t record) = nullptr;
     void (*clearmenudata)(MENUDEF& dat) = nullptr;
-    int32_t (*append_menu_item)(MENUDEF& menu, const std::string& caption, int32_t t,
-                                int32_t sub_t, void* dataptr) = nullptr;
+    int32_t (*append_menu_item)(MENUDEF& menu, const std::string& caption, int32_t t, int32_t sub_t,
+                                void* dataptr) = nullptr;
 };
 extern UiHooks ui_hooks;
 
@@ -78,9 +77,9 @@ std::string BROWSE(int32_t filetype, std::string& default_path, const std::strin
                    const std::string& helpkey = "", bool needf = false);
 // The chosen folder + "/" + a name without ext, or "" when cancelled
 // (unattended: ""). directory is the folder shown, and the one chosen after.
-std::string INPUTFILENAME(const std::string& query, const std::string& ext,
-                          std::string& directory, const std::string& helpkey,
-                          const std::string& default_name = "", bool allow_overwrite = true);
+std::string INPUTFILENAME(const std::string& query, const std::string& ext, std::string& directory,
+                          const std::string& helpkey, const std::string& default_name = "",
+                          bool allow_overwrite = true);
 // Edits n in place with the less/more controls, typed digits, the clipboard and
 // the wheel; true when it changed (unattended: false, n unchanged).
 bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less = -4, int32_t more = -5,

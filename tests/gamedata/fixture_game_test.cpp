@@ -45,8 +45,8 @@ FixtureGame chosen_game() {
     g.gen[100] = 32767;
     g.gen[499] = -32768;
     g.binsize[8] = 400;  // text boxes still in the old size
-    g.general_reld = ReloadNode("general_data").add(
-        ReloadNode("mouse").add(ReloadNode("mouse_menus").integer(1)));
+    g.general_reld = ReloadNode("general_data")
+                         .add(ReloadNode("mouse").add(ReloadNode("mouse_menus").integer(1)));
     return g;
 }
 
@@ -60,7 +60,8 @@ void expect_reads_back(const FixtureGame& g, const std::string& folder) {
     XBLOAD(GAME + ".gen", GEN, "no .gen");
     for (int i = 0; i < GEN_WORDS; ++i) ASSERT_EQ(GEN[i], g.gen[i]) << "word " << i;
     EXPECT_EQ(GEN[genVersion], 21);
-    for (int i = 0; i < BINSIZE_ENTRIES; ++i) EXPECT_EQ(GETBINSIZE(i), g.binsize[i]) << "entry " << i;
+    for (int i = 0; i < BINSIZE_ENTRIES; ++i)
+        EXPECT_EQ(GETBINSIZE(i), g.binsize[i]) << "entry " << i;
     for (int n = 0; n <= MAX_FIXBIT; ++n)
         EXPECT_EQ(GETFIXBIT(n), (n <= 28 && n != 12 && n != 23) ? YES : NO) << "fix bit " << n;
     EXPECT_EQ(LOAD_GAMENAME(), g.browse_name);

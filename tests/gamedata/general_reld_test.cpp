@@ -42,7 +42,8 @@ std::vector<std::string> decoded_tree(const std::string& file, const TempDir& di
         std::getline(in, rest);
         value = rest.empty() ? "" : rest.substr(1);
         if (kind == "S") value = unhex(value);
-        lines.push_back(depth + " " + unhex(name) + " " + kind + (value.empty() ? "" : " " + value));
+        lines.push_back(depth + " " + unhex(name) + " " + kind +
+                        (value.empty() ? "" : " " + value));
     }
     return lines;
 }
@@ -213,8 +214,8 @@ TEST(EngineVersion, WrittenUnlessANewerEngineWroteIt) {
         bool rewritten;
     };
     const Case cases[] = {
-        {11500, 0, false}, {11121, 11200, false}, {11121, 11000, true}, {9000, 12000, true},
-        {0, 0, true},
+        {11500, 0, false},   {11121, 11200, false}, {11121, 11000, true},
+        {9000, 12000, true}, {0, 0, true},
     };
     for (const Case& c : cases) {
         NODE* old = SETCHILDNODE(root, "old", "OTHER ENGINE");
@@ -287,7 +288,8 @@ TEST(ButtonNames, DefaultsPerPlatform) {
     }
     EXPECT_TRUE(reports.quiet()) << reports.all();
     EXPECT_EQ(DEFAULT_BUTTON_NAME_FOR_PLATFORM("toaster", 1), "");
-    EXPECT_EQ(reports.logged("default_button_name_for_platform: Unknown platform key toaster 1"), 1);
+    EXPECT_EQ(reports.logged("default_button_name_for_platform: Unknown platform key toaster 1"),
+              1);
 }
 
 TEST(ButtonNames, MissingUntilTheUpgraderAddsThem) {
@@ -341,8 +343,9 @@ TEST(ButtonNames, TheGameCanNameAButtonPerPlatform) {
     ReportCatcher reports;
     EXPECT_EQ(GET_BUTTONNAME_CODE(1), "Space");
     EXPECT_EQ(GET_BUTTONNAME_CODE(2), "ESC");
-    EXPECT_EQ(reports.logged("in get_buttonname_code: unexpected node /general_data/buttonnames/label"),
-              2)
+    EXPECT_EQ(
+        reports.logged("in get_buttonname_code: unexpected node /general_data/buttonnames/label"),
+        2)
         << reports.all();
 }
 
@@ -405,8 +408,9 @@ TEST(Distrib, EmptyFieldsTakeTheirDefaults) {
 TEST(Distrib, EveryFieldAndWhatIsNotExpected) {
     TempDir dir;
     OpenGame game(dir.path().string(), "x");
-    const char* fields[] = {"pkgname",          "gamename", "author",         "email", "website",
-                            "description", "more_description", "license", "copyright_year"};
+    const char* fields[] = {"pkgname",       "gamename",    "author",           "email",
+                            "website",       "description", "more_description", "license",
+                            "copyright_year"};
     ReloadNode root("distribution");
     for (const char* f : fields) root.add(ReloadNode(f).text(std::string("my ") + f));
     root.add(ReloadNode("colour").text("blue"));
@@ -446,8 +450,8 @@ TEST(Distrib, SavedOnlyWhereTheNamesDifferFromTheirDefaults) {
     d.COPYRIGHT_YEAR = "2019";
     SAVE_DISTRIB_STATE(d);
     const std::vector<std::string> want = {
-        "0 distrib N",          "1 author S Ann", "1 email S",         "1 website S",
-        "1 description S",      "1 more_description S", "1 license S GPL", "1 copyright_year S 2019",
+        "0 distrib N",     "1 author S Ann",       "1 email S",       "1 website S",
+        "1 description S", "1 more_description S", "1 license S GPL", "1 copyright_year S 2019",
     };
     EXPECT_EQ(decoded_tree(dir.file("distrib.reld"), dir), want);
     DISTRIBSTATE back;

@@ -86,8 +86,8 @@ TEST(PrefBits, NamedPlaces) {
     struct Case {
         int bit, word, wordbit;
     };
-    const Case cases[] = {{16, 177, 0}, {47, 178, 15}, {48, 222, 0}, {100, 225, 4}, {0, 101, 0},
-                          {15, 101, 15}, {111, 225, 15}};
+    const Case cases[] = {{16, 177, 0}, {47, 178, 15}, {48, 222, 0},  {100, 225, 4},
+                          {0, 101, 0},  {15, 101, 15}, {111, 225, 15}};
     for (const Case& c : cases) {
         GEN.fill(0);
         GEN[c.word] = 1 << c.wordbit;
@@ -338,13 +338,19 @@ TEST(Archinym, FirstLineLowerCasedAndSecondLineAsVersion) {
 TEST(Archinym, MissingFileFallsBackToTheOnlyGenLump) {
     TempDir dir;
     OpenGame game(dir.path().string(), "x");
-    write_file(dir.file("X.GEN"), bsave_file(std::vector<int16_t>(500)).data());
+    write_file(dir.file("x.gen"), bsave_file(std::vector<int16_t>(500)).data());
     write_file(dir.file("x.dt0"), std::string_view("not a gen"));
     ReportCatcher reports;
     EXPECT_EQ(READARCHINYM(dir.path().string(), "game.rpg"), "x");
     EXPECT_EQ(reports.logged(dir.file("archinym.lmp") + " unreadable"), 1) << reports.all();
-    EXPECT_EQ(reports.logged("But found X.GEN"), 1) << reports.all();
+    EXPECT_EQ(reports.logged("But found x.gen"), 1) << reports.all();
     EXPECT_EQ(READ_ARCHINYM_VERSION(), "");
+
+    // A folder unpacked elsewhere may spell it in capitals.
+    fs::rename(dir.file("x.gen"), dir.file("Old.GEN"));
+    reports.clear();
+    EXPECT_EQ(READARCHINYM(dir.path().string(), "game.rpg"), "old");
+    EXPECT_EQ(reports.logged("But found Old.GEN"), 1) << reports.all();
 }
 
 // The short name names every lump read and written: a line that could lead a
@@ -356,8 +362,10 @@ TEST(Archinym, UnusableFirstLinesAreRefused) {
     write_file(dir.file("outside.txt"), std::string_view("keep me"));
     write_file(dir.file("up.gen"), std::string_view("keep me too"));
     write_file((work / "x.gen").string(), bsave_file(std::vector<int16_t>(500)).data());
-    const char* lines[] = {"../up", "a/b", "/abs", ".hidden", "..", "", "my game", "a\\b",
-                           "01234567890123456789012345678901234567890", "caf\xe9"};
+    const char* lines[] = {"../up",   "a/b",  "/abs",
+                           ".hidden", "..",   "",
+                           "my game", "a\\b", "01234567890123456789012345678901234567890",
+                           "caf\xe9"};
     for (const char* line : lines) {
         OpenGame game(work.string(), "x");
         write_file((work / "archinym.lmp").string(), std::string(line) + "\r\nv\r\n");

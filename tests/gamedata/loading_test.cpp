@@ -27,8 +27,7 @@ int32_t word(uint8_t lo, uint8_t hi) {
 std::vector<int16_t> bad_string_record(int words, int offset, int skip, const std::string& s) {
     std::vector<int16_t> rec(static_cast<size_t>(words), 0);
     rec[offset] = static_cast<int16_t>(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-        rec[offset + skip + 1 + i] = static_cast<uint8_t>(s[i]);
+    for (size_t i = 0; i < s.size(); ++i) rec[offset + skip + 1 + i] = static_cast<uint8_t>(s[i]);
     return rec;
 }
 
@@ -151,8 +150,8 @@ TEST(Singles, TwoSignExtendedHalves) {
         int32_t low, high;
     };
     const Case cases[] = {
-        {1.0f, 0, 16256}, {-1.0f, 0, -16512}, {0.0f, 0, 0}, {0.1f, -13107, 15820},
-        {-2.5e-7f, 14269, -19322},
+        {1.0f, 0, 16256},      {-1.0f, 0, -16512},        {0.0f, 0, 0},
+        {0.1f, -13107, 15820}, {-2.5e-7f, 14269, -19322},
     };
     for (const Case& c : cases) {
         std::vector<int32_t> buf(4, 99);
@@ -213,7 +212,8 @@ TEST(NameReaders, EachReadsItsFieldFromItsLump) {
     std::copy(desc.begin() + 9, desc.begin() + 9 + 13, item.begin() + 9);
     write_record_file(dir.file("quest.itm"), 100, {{}, item});
     write_record_file(dir.file("quest.sho"), 20, {bad_string_record(20, 0, 0, "General Store")});
-    write_record_file(dir.file("songdata.bin"), 16, {packed_record(16, "Overture"), packed_record(16, "Theme")});
+    write_record_file(dir.file("songdata.bin"), 16,
+                      {packed_record(16, "Overture"), packed_record(16, "Theme")});
     write_record_file(dir.file("sfxdata.bin"), 17, {packed_record(17, "Click")});
 
     ReportCatcher reports;
@@ -240,18 +240,42 @@ TEST(NameReaders, EnemyAndItemRecordsHaveTheGamesSize) {
     TempDir dir;
     OpenGame game(dir.path().string(), "quest");
     // This game stores enemies at the current 744 bytes and items at 478.
-    write_file(dir.file("binsize.bin"),
-               Bytes().s16(602).s16(84).s16(32).s16(34).s16(758).s16(56).s16(68).s16(126)
-                   .s16(422).s16(38).s16(858).s16(744).s16(478).data());
+    write_file(dir.file("binsize.bin"), Bytes()
+                                            .s16(602)
+                                            .s16(84)
+                                            .s16(32)
+                                            .s16(34)
+                                            .s16(758)
+                                            .s16(56)
+                                            .s16(68)
+                                            .s16(126)
+                                            .s16(422)
+                                            .s16(38)
+                                            .s16(858)
+                                            .s16(744)
+                                            .s16(478)
+                                            .data());
     write_record_file(dir.file("quest.dt1"), 372,
                       {bad_string_record(372, 0, 0, "Bat"), bad_string_record(372, 0, 0, "Rat")});
     write_record_file(dir.file("quest.itm"), 239, {{}, {}, bad_string_record(239, 0, 0, "Key")});
     EXPECT_EQ(READENEMYNAME(1), "Rat");
     EXPECT_EQ(READITEMNAME(2), "Key");
     // A lump size the game says is 0 reads no record, and nothing outside one.
-    write_file(dir.file("binsize.bin"),
-               Bytes().s16(602).s16(84).s16(32).s16(34).s16(758).s16(56).s16(68).s16(126)
-                   .s16(422).s16(38).s16(858).s16(0).s16(2).data());
+    write_file(dir.file("binsize.bin"), Bytes()
+                                            .s16(602)
+                                            .s16(84)
+                                            .s16(32)
+                                            .s16(34)
+                                            .s16(758)
+                                            .s16(56)
+                                            .s16(68)
+                                            .s16(126)
+                                            .s16(422)
+                                            .s16(38)
+                                            .s16(858)
+                                            .s16(0)
+                                            .s16(2)
+                                            .data());
     CLEAR_BINSIZE_CACHE();
     EXPECT_EQ(READENEMYNAME(1), "");
     EXPECT_EQ(READITEMDESCRIPTION(2), "");
@@ -272,7 +296,8 @@ TEST(NameReaders, MissingFilesAndNegativeNumbers) {
     EXPECT_EQ(reports.logged("File not found loading record 3 from " + dir.file("quest.itm")), 1)
         << reports.all();
     EXPECT_EQ(GETSONGNAME(2, true), "2 ");
-    EXPECT_EQ(reports.logged("File not found loading record 2 from " + dir.file("songdata.bin")), 1);
+    EXPECT_EQ(reports.logged("File not found loading record 2 from " + dir.file("songdata.bin")),
+              1);
 }
 
 TEST(ReadBadGenericName, MissingFileIsLoggedOnlyWhenExpected) {
@@ -284,7 +309,8 @@ TEST(ReadBadGenericName, MissingFileIsLoggedOnlyWhenExpected) {
     EXPECT_EQ(reports.logged("File not found loading record 0 from"), 1);
     // A field larger than the record reads zeros beyond it.
     write_record_file(dir.file("short.bin"), 2, {{5, 'a'}});
-    EXPECT_EQ(READBADGENERICNAME(0, dir.file("short.bin"), 4, 0, 8, 0), std::string("a\0\0\0\0", 5));
+    EXPECT_EQ(READBADGENERICNAME(0, dir.file("short.bin"), 4, 0, 8, 0),
+              std::string("a\0\0\0\0", 5));
 }
 
 // ---- Previews ----------------------------------------------------------------------------

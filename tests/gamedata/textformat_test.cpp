@@ -48,9 +48,9 @@ TEST(Seconds2Str, PatternCodes) {
         const char* want;
     };
     const Case cases[] = {
-        {3725, "%h:%M:%S", "1:02:05"}, {3725, "%H:%M", "01:02"}, {3725, "%m", "62"},
-        {3725, "%s", "3725"},          {3725, "100%%", "100%"},  {3725, "%x", ""},
-        {3725, "a%xb", "ab"},          {3725, "end%", "end"},    {59, "%M:%S", "00:59"},
+        {3725, "%h:%M:%S", "1:02:05"}, {3725, "%H:%M", "01:02"},   {3725, "%m", "62"},
+        {3725, "%s", "3725"},          {3725, "100%%", "100%"},    {3725, "%x", ""},
+        {3725, "a%xb", "ab"},          {3725, "end%", "end"},      {59, "%M:%S", "00:59"},
         {360000, "%H", "100"},         {0, "%h:%M:%S", "0:00:00"}, {75, "t=%m'%S\"", "t=1'15\""},
     };
     for (const Case& c : cases)
@@ -104,12 +104,9 @@ TEST(DecodeBackslashCodes, ReversesTheEscapes) {
     FontType ascii(FTYPEASCII);
     ReportCatcher reports;
     bool warn = true;
-    const std::string samples[] = {"a\\b",
-                                   "line\nnext",
-                                   std::string("\x01\x02\0x", 4),
-                                   "\xc8\xff",
-                                   "\\\\n is not a newline",
-                                   "cr\r"};
+    const std::string samples[] = {
+        "a\\b", "line\nnext", std::string("\x01\x02\0x", 4), "\xc8\xff", "\\\\n is not a newline",
+        "cr\r"};
     for (const std::string& s : samples) {
         bool quiet = false;
         EXPECT_EQ(DECODE_BACKSLASH_CODES(ESCAPE_NONPRINTABLE_ASCII(s), "test", quiet), s) << s;
@@ -131,7 +128,8 @@ TEST(DecodeBackslashCodes, ReversesTheEscapes) {
         {"abcd\tx", "abcd    x"},
         {"abc\t\tx", "abc     x"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DECODE_BACKSLASH_CODES(c.in, "test", warn), c.want) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(DECODE_BACKSLASH_CODES(c.in, "test", warn), c.want) << c.in;
     EXPECT_TRUE(warn);
 }
 
@@ -146,7 +144,8 @@ TEST(DecodeBackslashCodes, BogusCodesAreShownAndDropped) {
          "menus.txt:3 Bogus backslash ascii escape code (larger than 255) in string \"a\\299b\""},
         {"a\\1x2b", "a2b", "menus.txt:3 Bogus backslash ascii escape code in string \"a\\1x2b\""},
         {"end\\", "end", "menus.txt:3 Bogus backslash code (mode=1) at end of string \"end\\\""},
-        {"end\\12", "end", "menus.txt:3 Bogus backslash code (mode=2) at end of string \"end\\12\""},
+        {"end\\12", "end",
+         "menus.txt:3 Bogus backslash code (mode=2) at end of string \"end\\12\""},
     };
     for (const Case& c : cases) {
         ReportCatcher reports;
@@ -166,7 +165,11 @@ TEST(DecodeBackslashCodes, CharactersMissingFromTheFontAreWarnedAbout) {
     {
         ReportCatcher reports;
         bool warn = true;
-        EXPECT_EQ(DECODE_BACKSLASH_CODES("a\x81" "b\xe9", "songs.txt", warn), "a\x81" "b\xe9");
+        EXPECT_EQ(DECODE_BACKSLASH_CODES("a\x81"
+                                         "b\xe9",
+                                         "songs.txt", warn),
+                  "a\x81"
+                  "b\xe9");
         EXPECT_EQ(reports.logged("decode_backslash_codes: found nonprintable char 129"), 1)
             << reports.all();
         EXPECT_EQ(reports.logged(warning), 1) << reports.all();
