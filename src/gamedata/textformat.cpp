@@ -84,8 +84,7 @@ std::string SECONDS2STR(int32_t sec, const std::string& f) {
         }
         // clang-format on
     }
-}
-return out;
+    return out;
 }
 
 std::string SHORTEN_TO_RIGHT(const std::string& text, int32_t wide) {
