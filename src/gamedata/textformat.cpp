@@ -30,7 +30,8 @@ int32_t ui_colour(int32_t slot) {
 }
 
 std::string two_digits(int32_t n) {
-    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
+    std::string out(n < 10 ? 1 : 0, '0');
+    return out += std::to_string(n);
 }
 
 // The characters written as a backslash and a letter.
@@ -110,7 +111,9 @@ std::string ESCAPE_NONPRINTABLE_ASCII(const std::string& istr) {
             out += ch;
         } else {
             const std::string code = std::to_string(c);
-            out += "\\" + std::string(3 - code.size(), '0') + code;
+            out += '\\';
+            out.append(3 - code.size(), '0');
+            out += code;
         }
     }
     return out;
