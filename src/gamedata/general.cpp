@@ -235,7 +235,7 @@ std::string READ_ARCHINYM_VERSION() {
 
 std::string MAPLUMPNAME(int32_t map, const std::string& ext) {
     if (map < 0) _throw_error(errShowBug, nullptr, 0, "maplumpname: Bad map %d", map);
-    if (map >= 100) return WORKINGDIR + "/" + std::to_string(map) + "." + ext;
+    if (map >= 100) return workingdir_file(std::to_string(map) + "." + ext);
     std::string digits(1, '0');
     digits += std::to_string(map);
     return GAME + "." + ext + digits.substr(digits.size() - 2);

@@ -23,5 +23,6 @@ extern std::string SOURCERPG;
 // 1024 16-bit words, one per element. All zeros, an ASCII font, until loaded.
 extern std::array<int32_t, FONT_DATA_WORDS> CURRENT_FONT;
 
-// WORKINGDIR + "/" + name: the path of a lump with a fixed name.
+// WORKINGDIR + "/" + name: the path of a lump with a fixed name (name alone,
+// in the current folder, while WORKINGDIR is empty).
 std::string workingdir_file(const std::string& name);

@@ -7,11 +7,13 @@
 
 #include "foundation/common.h"
 #include "gamedata/gamedata_testing.h"
+#include "gamedata/opengame.h"
 #include "storage/records.h"
 #include "support/fixtures.h"
 #include "support/help_exit.h"
 #include "support/lumps.h"
 #include "support/reports.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;
@@ -397,4 +399,16 @@ TEST(ArchinymDeathTest, NoSingleGenLumpEndsTheProgram) {
     write_file(dir.file("archinym.lmp"), std::string_view("../b\n"));
     EXPECT_HELP_EXIT(READARCHINYM(dir.path().string(), "two.rpg"), 1,
                      "two.rpg doesn't appear to be an QELMARIN game");
+}
+
+// Without an open game the fixed-name files are looked for in the current
+// folder, never in the root of the file system.
+TEST(OpenGameFiles, NoWorkingFolderMeansTheCurrentFolder) {
+    TempDir dir;
+    OpenGame game("", "");
+    InFolder here(dir.path());
+    EXPECT_EQ(workingdir_file("fixbits.bin"), "fixbits.bin");
+    SETFIXBIT(2, YES);
+    EXPECT_EQ(read_file(dir.file("fixbits.bin")), std::vector<uint8_t>{0x04});
+    EXPECT_EQ(MAPLUMPNAME(100, "t"), "100.t");
 }
