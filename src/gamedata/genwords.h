@@ -1,0 +1,63 @@
+// The words of the general data GEN by name: every word the game-data code
+// reads or writes by number is named here, so that a reader can grep for a
+// setting instead of a bare index. Words without a name are read by number
+// where they are used (the preference-bit words, the battle and shop sounds).
+#pragma once
+
+#include <cstdint>
+
+enum GenWord : int32_t {
+    genLastMap = 0,         // highest map number (maps 0 to n)
+    genLastTileset = 33,    // highest tileset number
+    genLastAttack = 34,     // highest attack number
+    genLastHero = 35,       // highest hero definition number
+    genLastEnemy = 36,      // highest enemy number
+    genLastFormation = 37,  // highest battle formation number
+    genLastPal16 = 38,      // highest 16-colour palette number
+    genLastTextBox = 39,    // highest text box number
+    genLastVehicle = 55,    // highest vehicle number
+    genLastTagName = 56,    // highest tag with a name record
+    genEnemyDissolve = 59,  // default death fade of enemies
+    genMasterPalette = 78,  // master palette the game starts with
+    genLastMasterPal = 79,  // highest master palette number
+    genLastMenu = 80,       // highest menu number
+    genLastMenuItem = 81,   // highest menu item record number
+    genLastItem = 82,       // highest item number
+    // Last inventory slot index asked for; 0 means the default of 600 slots.
+    genInventorySlots = 85,
+    genLevelCap = 87,
+    genNumElements = 89,  // elements in use, 1 to 64
+    // Format version of the game data: this engine writes 21; 22 and above
+    // are newer than the engine.
+    genVersion = 95,
+    genLastShop = 97,  // highest shop number
+    genLastSong = 172,
+    genAcceptSound = 173,         // menu choice accepted
+    genCancelSound = 174,         // menu cancelled
+    genCursorSound = 175,         // menu cursor moved
+    genDamageDisplayTicks = 186,  // ticks a battle damage number stays
+    genDamageDisplayRise = 187,   // pixels a battle damage number rises
+    genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak
+    genEnemyWeakHP = 189,         // the same for enemies
+    genMaxLevel = 191,
+    genBattleMode = 192,     // battle time mode
+    genItemStackSize = 193,  // default item stack size, 1 to 99
+    genResolutionX = 194,    // game screen width in pixels
+    genResolutionY = 195,    // game screen height in pixels
+    genMillisecondsPerTick = 198,
+    genDebugMode = 205,       // non-zero: script errors of every level are shown
+    genStartHero = 206,       // hero definition the party starts with
+    genStartTextbox = 207,    // text box shown when a new game starts
+    genWindowSize = 208,      // window size in tenths of the screen
+    genTestWindowSize = 209,  // the same during test play under the editor
+    genFullscreen = 210,      // the game prefers full screen
+    genMusicVolume = 211,     // percent
+    genSfxVolume = 212,       // percent
+    // Consulted with genFullscreen when window settings are applied.
+    genRungameFullscreenIndependent = 213,
+    // Counterattack-provoke rule (1 to 3) of attacks that leave their own at 0.
+    genDefaultCounterProvoke = 226,
+};
+
+// The format version this engine writes.
+constexpr int32_t CURRENT_RPG_VERSION = 21;

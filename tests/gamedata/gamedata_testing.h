@@ -1,0 +1,137 @@
+// Helpers for tests of the game data and of everything above it: a game made
+// current for one scope, and scripted answers for the widgets game data asks
+// through ui_hooks. Header-only, for test programs of any higher folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "foundation/folders.h"
+#include "gamedata/general.h"
+#include "gamedata/general_reld.h"
+#include "gamedata/opengame.h"
+#include "gamedata/uiseams.h"
+#include "graphics/fonts.h"
+
+namespace qeltest {
+
+// Makes folder the open game's working folder with the given short name (GAME
+// follows) and the run's temporary folder tmpdir, starting with no record
+// sizes or general-data document loaded. Everything is put back afterwards.
+class OpenGame {
+  public:
+    OpenGame(const std::string& folder, const std::string& shortname,
+             const std::string& tmpdir = "")
+        : workingdir_(WORKINGDIR), game_(GAME), tmpdir_(TMPDIR), gen_(GEN) {
+        WORKINGDIR = folder;
+        GAME = folder + "/" + shortname;
+        if (!tmpdir.empty()) TMPDIR = tmpdir + "/";
+        forget();
+    }
+    ~OpenGame() {
+        forget();
+        WORKINGDIR = workingdir_;
+        GAME = game_;
+        TMPDIR = tmpdir_;
+        GEN = gen_;
+    }
+    OpenGame(const OpenGame&) = delete;
+    OpenGame& operator=(const OpenGame&) = delete;
+
+  private:
+    static void forget() {
+        CLEAR_BINSIZE_CACHE();
+        CLOSE_GENERAL_RELD();
+    }
+    std::string workingdir_, game_, tmpdir_;
+    std::array<int32_t, GEN_WORDS> gen_;
+};
+
+// The built-in default font in the font slots (8 pixels a character) and in
+// CURRENT_FONT for one scope.
+class DefaultFont {
+  public:
+    DefaultFont() : saved_(CURRENT_FONT) {
+        GETDEFAULTFONT(CURRENT_FONT.data());
+        SETFONT(CURRENT_FONT.data());
+    }
+    ~DefaultFont() {
+        for (FONT*& f : FONTS) FONT_UNLOAD(&f);
+        CURRENT_FONT = saved_;
+    }
+    DefaultFont(const DefaultFont&) = delete;
+    DefaultFont& operator=(const DefaultFont&) = delete;
+
+  private:
+    std::array<int32_t, FONT_DATA_WORDS> saved_;
+};
+
+// Answers the modal widgets from a script of answers, in order, and records
+// each question as "WIDGET: caption" (MULTICHOICE adds " [choice|choice]").
+// A question without an answer left fails the test and is cancelled.
+class ScriptedUi {
+  public:
+    ScriptedUi() : saved_(ui_hooks) {
+        answers().clear();
+        asked().clear();
+        ui_hooks.multichoice = multichoice;
+        ui_hooks.yesno = yesno;
+        ui_hooks.intgrabber = intgrabber;
+    }
+    ~ScriptedUi() {
+        EXPECT_TRUE(answers().empty()) << answers().size() << " scripted answers left unused";
+        ui_hooks = saved_;
+    }
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
+    // The next MULTICHOICE index, YESNO answer (1 yes, 0 no), or INTGRABBER
+    // value (the grabber then reports a change).
+    void answer(int32_t value) { answers().push_back(value); }
+    const std::vector<std::string>& questions() const { return asked(); }
+
+  private:
+    static std::deque<int32_t>& answers() {
+        static std::deque<int32_t> a;
+        return a;
+    }
+    static std::vector<std::string>& asked() {
+        static std::vector<std::string> q;
+        return q;
+    }
+    static bool next(const std::string& question, int32_t& value) {
+        asked().push_back(question);
+        if (answers().empty()) {
+            ADD_FAILURE() << "no scripted answer for " << question;
+            return false;
+        }
+        value = answers().front();
+        answers().pop_front();
+        return true;
+    }
+    static int32_t multichoice(const std::string& capt, const std::vector<std::string>& choices,
+                               int32_t, int32_t escval, const std::string&, bool,
+                               const std::string&) {
+        std::string q = "MULTICHOICE: " + capt + " [";
+        for (size_t i = 0; i < choices.size(); ++i) q += (i ? "|" : "") + choices[i];
+        int32_t v = 0;
+        return next(q + "]", v) ? v : escval;
+    }
+    static bool yesno(const std::string& capt, bool, bool escval) {
+        int32_t v = 0;
+        return next("YESNO: " + capt, v) ? v != 0 : escval;
+    }
+    static bool intgrabber(int32_t& n, int32_t, int32_t, int32_t, int32_t, bool, bool, bool,
+                           WHEELHANDLINGENUM) {
+        int32_t v = 0;
+        if (!next("INTGRABBER: " + std::to_string(n), v)) return false;
+        n = v;
+        return true;
+    }
+    UiHooks saved_;
+};
+
+}  // namespace qeltest
