@@ -67,7 +67,7 @@ int compress_gzip(const void* input, size_t size, std::vector<uint8_t>& output) 
 
 int decompress_gzip(const void* input, size_t size, std::vector<uint8_t>& output, size_t limit) {
     output.clear();
-    if (!input) return GZIP_BAD_PARAMETER;
+    if (!input && size) return GZIP_BAD_PARAMETER;
     const auto* in = static_cast<const uint8_t*>(input);
     if (size < kHeader + kTrailer || in[0] != kMagic1 || in[1] != kMagic2) return GZIP_CORRUPT;
     const uint8_t flags = in[3];

@@ -8,12 +8,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace qeltest {
+
+// The program's full path from PATH, or "".
+inline std::string on_path(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return "";
+}
 
 // The exit code, or minus the signal number that killed the child.
 inline int run_program(const std::vector<std::string>& args, const std::string& cwd,
@@ -43,6 +55,14 @@ inline int run_program(const std::vector<std::string>& args, const std::string& 
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1000;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Runs an outside tool found on PATH and gives its exit code as run_program
+// does, or -1000 when it is not installed.
+inline int run_tool(const std::vector<std::string>& args, const std::string& cwd = "/") {
+    std::vector<std::string> argv = args;
+    if (argv.empty() || (argv[0] = on_path(argv[0])).empty()) return -1000;
+    return run_program(argv, cwd);
 }
 
 // What the program (found on PATH) writes to its standard output, read to the
