@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
+    // Made here: each folder the program makes is remembered for the rest of
+    // the run, which would grow with every input.
     const std::string out = box + "/out";
+    fs::create_directory(out);
     RECOVER_LUMPED_FILE(archive, out);
     fs::remove(archive);
     expect_only(box, "out");
