@@ -147,13 +147,19 @@ std::string GET_TIMESTAMP() {
     return strprintf("%4.1f  ", debug_log_timer() - PROGRAM_START_TIMER);
 }
 
-void APPEND_TO_LOGFILE(const std::string& text) {
-    std::lock_guard<std::recursive_mutex> lock(DEBUG_LOG_MUTEX());
+namespace {
+// Opened and closed for every entry, so that a crash loses nothing.
+void write_log_entry(const std::string& entry) {
     std::FILE* f = OPEN_LOGFILE();
     if (!f) return;
-    const std::string entry = normalize_newlines(text) + "\r\n";
     std::fwrite(entry.data(), 1, entry.size(), f);
     std::fclose(f);
+}
+}  // namespace
+
+void APPEND_TO_LOGFILE(const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(DEBUG_LOG_MUTEX());
+    write_log_entry(normalize_newlines(text) + "\r\n");
 }
 
 void DEBUGINFO(const std::string& msg) {
@@ -171,6 +177,12 @@ void DEBUG(const std::string& msg) {
     std::lock_guard<std::recursive_mutex> lock(DEBUG_LOG_MUTEX());
     IMPORTANTDEBUG = true;
     DEBUGINFO("! " + msg);
+}
+
+void APPEND_DEBUG_BLOCK(const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(DEBUG_LOG_MUTEX());
+    write_log_entry(GET_TIMESTAMP() + normalize_newlines(text));
+    IMPORTANTDEBUG = true;
 }
 
 void EARLY_DEBUGINFO(const std::string& msg) {

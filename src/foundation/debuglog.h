@@ -12,6 +12,11 @@
 void DEBUGINFO(const std::string& msg);
 // An important line: "! " + msg; marks the phase as worth keeping.
 void DEBUG(const std::string& msg);
+// A block of text that a higher floor composed (DEBUG_RELOAD's XML, in
+// storage/reload_xml.h): the stamp, then the text as it stands with its line
+// breaks written "\r\n" (it brings its own line end), under the log's lock and
+// cap. Marks the phase as worth keeping. Not remembered for the next log.
+void APPEND_DEBUG_BLOCK(const std::string& text);
 // Remembers a start-up note before the log folder is known: no stamp, no
 // size limit, no lock (main thread, start-up only).
 void EARLY_DEBUGINFO(const std::string& msg);

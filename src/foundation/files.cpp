@@ -319,6 +319,20 @@ void FINDFILES(const std::string& directory, const std::string& namemask, int32_
     }
 }
 
+std::vector<std::string> list_files(const std::string& searchdir, const std::string& nmask,
+                                    bool showhidden) {
+    std::vector<std::string> names;
+    FINDFILES(searchdir, nmask, FIND_FILES, showhidden, names);
+    return names;
+}
+
+std::vector<std::string> list_subdirs(const std::string& searchdir, const std::string& nmask,
+                                      bool showhidden) {
+    std::vector<std::string> names;
+    FINDFILES(searchdir, nmask, FIND_DIRS, showhidden, names);
+    return names;
+}
+
 int32_t COUNT_DIRECTORY_SIZE(const std::string& directory) {
     uint32_t total = 0;
     for (const std::string& name : folder_names(directory)) {

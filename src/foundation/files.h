@@ -45,6 +45,12 @@ constexpr int32_t FIND_FILES_AND_DIRS = 10;
 // findhidden; "." and ".." never. The folder's own order, unsorted.
 void FINDFILES(const std::string& directory, const std::string& namemask, int32_t filetype,
                bool findhidden, std::vector<std::string>& filelist);
+// The files, and the subfolders, of searchdir that match nmask: FINDFILES of
+// that kind, as a new list.
+std::vector<std::string> list_files(const std::string& searchdir, const std::string& nmask,
+                                    bool showhidden);
+std::vector<std::string> list_subdirs(const std::string& searchdir, const std::string& nmask,
+                                      bool showhidden);
 // Bytes in all files of the folder and its subfolders, hidden ones included;
 // links are not followed. Wraps at 32 bits.
 int32_t COUNT_DIRECTORY_SIZE(const std::string& directory);

@@ -1,4 +1,5 @@
 #include "storage/filelayer.h"
+#include "storage/filelayer_internal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
+#include "foundation/encoding.h"
 #include "foundation/errors.h"
 #include "foundation/files.h"
 #include "foundation/util.h"
@@ -48,6 +50,7 @@ struct RtFile {
     int32_t encoding = ENCODING_ASCII;
     const FileOps* ops = nullptr;
     bool last_was_write = false;
+    bool big_endian = false;  // UTF-16 and UTF-32 text: the order its byte-order mark gave
 };
 
 // The run time's single lock: number allocation, the open itself and every
@@ -70,7 +73,8 @@ FileInfo* openfiles[kTableSize] = {};
 std::atomic<FnOpenCallback> pfnLumpfileFilter{nullptr};
 std::atomic<bool> allow_lump_writes{true};
 std::atomic<IPCChannel*> lump_updates_channel{nullptr};
-std::atomic<bool> lock_lumps{false};  // never set: hooked files are not locked on this platform
+std::atomic<bool> lock_lumps{false};  // the program never sets it; see set_lock_lumps
+constexpr int32_t kLockWaitMs = 1000;
 
 bool valid_number(int32_t fnum) {
     return fnum >= 1 && fnum <= kMaxFileNumber;
@@ -112,20 +116,159 @@ int32_t raw_close(RtFile& f) {
     return rc == 0 ? 0 : FILE_ERR_IO;
 }
 
+// ---- Text in UTF-8, UTF-16 or UTF-32 ------------------------------------------
+// A file opened with an ENCODING_ flag holds Unicode text, and the program sees
+// it in the engine's code page: reading turns each character into one byte
+// ("?" where the code page lacks the character, and for malformed bytes);
+// writing turns each byte into its character. A byte-order mark at the start
+// is skipped and gives UTF-16 and UTF-32 their byte order (little-endian
+// without one); the first write into an empty UTF-16 or UTF-32 file puts a
+// little-endian mark first. Positions remain byte positions of the file.
+
+constexpr char16_t kNoChar = u'?';
+
+int unit_width(int32_t encoding) {
+    return encoding == ENCODING_UTF16 ? 2 : encoding == ENCODING_UTF32 ? 4 : 1;
+}
+
+bool is_surrogate(uint32_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+
+// One UTF-16 or UTF-32 unit in the file's byte order; false at the end (a
+// partial unit there is dropped).
+bool read_unit(RtFile& f, int width, uint32_t& unit) {
+    uint8_t b[4];
+    if (std::fread(b, 1, width, f.fp) != static_cast<size_t>(width)) return false;
+    unit = 0;
+    for (int i = 0; i < width; ++i) unit |= uint32_t{b[f.big_endian ? width - 1 - i : i]} << (8 * i);
+    return true;
+}
+
+// At the start of the file: steps over a byte-order mark and notes the order.
+void skip_byte_order_mark(RtFile& f) {
+    if (ftello(f.fp) != 0) return;
+    uint8_t b[4] = {};
+    const size_t got = std::fread(b, 1, 4, f.fp);
+    std::clearerr(f.fp);
+    off_t skip = 0;
+    if (f.encoding == ENCODING_UTF8 && got >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        skip = 3;
+    } else if (f.encoding == ENCODING_UTF16 && got >= 2 && (b[0] ^ b[1]) == (0xFF ^ 0xFE) &&
+               (b[0] == 0xFF || b[0] == 0xFE)) {
+        skip = 2;
+        f.big_endian = b[0] == 0xFE;
+    } else if (f.encoding == ENCODING_UTF32 && got == 4) {
+        const uint32_t le = b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t{b[3]} << 24);
+        if (le == 0xFEFF || le == 0xFFFE0000u) {
+            skip = 4;
+            f.big_endian = le != 0xFEFF;
+        }
+    }
+    fseeko(f.fp, skip, SEEK_SET);
+}
+
+// The next character, or -1 at the end of the file.
+int32_t decode_char(RtFile& f) {
+    if (f.encoding == ENCODING_UTF8) {
+        const int b0 = std::getc(f.fp);
+        if (b0 == EOF) return -1;
+        if (b0 < 0x80) return b0;
+        int extra;
+        uint32_t cp, least;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            extra = 1, cp = b0 & 0x1F, least = 0x80;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            extra = 2, cp = b0 & 0x0F, least = 0x800;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            extra = 3, cp = b0 & 0x07, least = 0x10000;
+        } else {
+            return kNoChar;
+        }
+        for (int i = 0; i < extra; ++i) {
+            const int c = std::getc(f.fp);
+            if (c == EOF) return kNoChar;
+            if ((c & 0xC0) != 0x80) {
+                std::ungetc(c, f.fp);  // it may begin the next character
+                return kNoChar;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        return cp < least || cp > 0x10FFFF || is_surrogate(cp) ? kNoChar : static_cast<int32_t>(cp);
+    }
+    const int width = unit_width(f.encoding);
+    uint32_t u;
+    if (!read_unit(f, width, u)) return -1;
+    if (width == 4) return u > 0x10FFFF || is_surrogate(u) ? kNoChar : static_cast<int32_t>(u);
+    if (!is_surrogate(u)) return static_cast<int32_t>(u);
+    uint32_t low;
+    if (u >= 0xDC00 || !read_unit(f, 2, low)) return kNoChar;
+    if (low < 0xDC00 || low > 0xDFFF) {
+        fseeko(f.fp, -2, SEEK_CUR);  // not the pair's second half: a character of its own
+        return kNoChar;
+    }
+    return static_cast<int32_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+}
+
+size_t encoded_read(RtFile& f, void* buf, size_t n) {
+    switch_direction(f, false);
+    skip_byte_order_mark(f);
+    std::u16string wide;
+    wide.reserve(n);
+    while (wide.size() < n) {
+        const int32_t cp = decode_char(f);
+        if (cp < 0) break;
+        wide.push_back(cp > 0xFFFF ? kNoChar : static_cast<char16_t>(cp));
+    }
+    std::clearerr(f.fp);
+    // One byte per character: the wide text holds no surrogates.
+    const std::string bytes = WstringToQEL(wide);
+    std::memcpy(buf, bytes.data(), bytes.size());
+    std::memset(static_cast<char*>(buf) + bytes.size(), 0, n - bytes.size());
+    return bytes.size();
+}
+
+void put_unit(std::string& out, uint32_t unit, int width, bool big_endian) {
+    for (int i = 0; i < width; ++i)
+        out += static_cast<char>(unit >> (8 * (big_endian ? width - 1 - i : i)));
+}
+
+bool encoded_write(int32_t fnum, RtFile& f, const void* buf, size_t n) {
+    switch_direction(f, true);
+    const int width = unit_width(f.encoding);
+    std::string out;
+    struct stat st {};
+    if (width > 1 && ftello(f.fp) == 0 && ::fstat(fileno(f.fp), &st) == 0 && st.st_size == 0)
+        put_unit(out, 0xFEFF, width, f.big_endian);
+    for (char16_t u : QELToWstring(std::string(static_cast<const char*>(buf), n))) {
+        if (width == 1) {
+            char bytes[4];
+            out.append(bytes, static_cast<size_t>(utf8_encode_char(bytes, u)));
+        } else {
+            put_unit(out, u, width, f.big_endian);
+        }
+    }
+    return raw_write(fnum, f, out.data(), out.size());
+}
+
 int32_t file_wrapper_close(int32_t fnum, RtFile& f);
 bool file_wrapper_write(int32_t fnum, RtFile& f, const void* buf, size_t n);
 
 const FileOps normal_ops = {raw_read, raw_write, file_wrapper_close};
+const FileOps encoded_ops = {encoded_read, encoded_write, file_wrapper_close};
 const FileOps lumpfile_hooks = {raw_read, file_wrapper_write, file_wrapper_close};
 
 int32_t file_wrapper_close(int32_t fnum, RtFile& f) {
     std::string dirty_name;
+    bool hooked = false;
     {
         std::lock_guard<std::mutex> lock(openfiles_mutex);
         FileInfo* info = openfiles[fnum + 1];
-        if (info && info->hooked && info->dirty) dirty_name = info->name;
+        hooked = info && info->hooked;
+        if (hooked && info->dirty) dirty_name = info->name;
     }
     if (!dirty_name.empty()) send_lump_modified_msg(dirty_name);
+    if (hooked) unlock_file(fileno(f.fp));  // harmless when it holds no lock
     {
         std::lock_guard<std::mutex> lock(openfiles_mutex);
         delete openfiles[fnum + 1];
@@ -185,7 +328,10 @@ bool is_os_path(const std::string& name) {
     return name.find('\0') == std::string::npos;
 }
 
-int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) {
+// With lock the whole file is locked once it is open (a write lock when the
+// stream may write), and a truncating open truncates only after that, so a
+// lock that cannot be had changes nothing.
+int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp, bool lock = false) {
     if (!is_os_path(name)) {
         errno = EINVAL;
         return FILE_ERR_NOT_FOUND;
@@ -225,6 +371,8 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) 
     // Opened without waiting: a pipe put where a game file should be would
     // otherwise hang the open until something wrote to it. Only a regular
     // file is kept, and it then blocks like any file again.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    if (lock) flags &= ~O_TRUNC;
     int fd = ::open(name.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0 && mode == Mode::binary && access == ACCESS_ANY) {
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -242,6 +390,20 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp) 
         return FILE_ERR_NOT_FOUND;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (lock) {
+        const bool writing = mode != Mode::input && !(mode == Mode::binary && access == ACCESS_READ);
+        if (!(writing ? lock_file_for_write(fd, kLockWaitMs) : lock_file_for_read(fd, kLockWaitMs))) {
+            ::close(fd);
+            errno = EAGAIN;
+            return FILE_ERR_IO;
+        }
+        if (truncate && ::ftruncate(fd, 0) != 0) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return FILE_ERR_IO;
+        }
+    }
     fp = ::fdopen(fd, fmode);
     if (!fp) {
         int err = errno;
@@ -435,11 +597,19 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
                 openfiles[num + 1] = new FileInfo{filename, hooked, false, false};
             }
             FILE* fp = nullptr;
-            result = os_open(filename, mode, access, fp);
+            result = os_open(filename, mode, access, fp, hooked && lock_lumps);
             err = errno;
             if (result == 0) {
-                rtfiles[num] = new RtFile{
-                    fp, mode, access, encoding, hooked ? &lumpfile_hooks : &normal_ops, false};
+                const FileOps* ops = hooked                        ? &lumpfile_hooks
+                                     : encoding != ENCODING_ASCII ? &encoded_ops
+                                                                  : &normal_ops;
+                rtfiles[num] = new RtFile{fp, mode, access, encoding, ops, false};
+                // The byte order of existing UTF-16 or UTF-32 text, for writes too.
+                if (ops == &encoded_ops && mode != Mode::output && mode != Mode::append &&
+                    access != ACCESS_WRITE) {
+                    skip_byte_order_mark(*rtfiles[num]);
+                    fseeko(fp, 0, SEEK_SET);
+                }
                 fnum = num;
                 return 0;
             }
@@ -542,16 +712,55 @@ bool file_line_input(int32_t fnum, std::string& line) {
     RuntimeLock rt(runtime_mutex());
     RtFile* f = rtfile(fnum);
     if (!f) return false;
-    switch_direction(*f, false);
     bool any = false;
-    for (int c; (c = std::getc(f->fp)) != EOF;) {
-        any = true;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+    if (f->encoding != ENCODING_ASCII) {
+        for (char c; f->ops->read(*f, &c, 1) == 1;) {
+            any = true;
+            if (c == '\n') break;
+            line.push_back(c);
+        }
+    } else {
+        switch_direction(*f, false);
+        for (int c; (c = std::getc(f->fp)) != EOF;) {
+            any = true;
+            if (c == '\n') break;
+            line.push_back(static_cast<char>(c));
+        }
     }
     std::clearerr(f->fp);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
+}
+
+int32_t file_wrapper_seek(int32_t fnum, int64_t offset, int32_t whence) {
+    RuntimeLock rt(runtime_mutex());
+    RtFile* f = rtfile(fnum);
+    if (!f || (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)) return -1;
+    if (fseeko(f->fp, static_cast<off_t>(offset), whence) != 0) return -1;
+    f->last_was_write = false;
+    return 0;
+}
+
+int64_t file_wrapper_tell(int32_t fnum) {
+    RuntimeLock rt(runtime_mutex());
+    RtFile* f = rtfile(fnum);
+    return f ? static_cast<int64_t>(ftello(f->fp)) : -1;
+}
+
+size_t file_wrapper_read(int32_t fnum, void* buf, size_t size, size_t count) {
+    RuntimeLock rt(runtime_mutex());
+    RtFile* f = rtfile(fnum);
+    if (!f || size == 0 || count == 0 || count > SIZE_MAX / size) return 0;
+    return f->ops->read(*f, buf, size * count) / size;
+}
+
+std::string trimpath(const std::string& filename) {
+    const size_t cut = filename.find_last_of("/\\");
+    return cut == std::string::npos ? filename : filename.substr(cut + 1);
+}
+
+void set_lock_lumps(bool on) {
+    lock_lumps = on;
 }
 
 std::string get_filename(int32_t fnum) {
@@ -600,9 +809,7 @@ void clear_OPEN_hook() {
 void send_lump_modified_msg(const std::string& filename) {
     IPCChannel* const channel = lump_updates_channel.load();
     if (!channel || !*channel) return;
-    size_t cut = filename.find_last_of("/\\");
-    std::string base = cut == std::string::npos ? filename : filename.substr(cut + 1);
-    channel_write_line(*channel, "M " + base);
+    channel_write_line(*channel, "M " + trimpath(filename));
     if (!*channel) {
         // The editor went away: nobody is left to protect the files for.
         lock_lumps = false;

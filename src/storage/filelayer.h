@@ -145,3 +145,14 @@ bool file_eof(int32_t fnum);
 // Reads one line: bytes up to a line feed (dropped, with a carriage return
 // before it). False at the end of the file, leaving line empty.
 bool file_line_input(int32_t fnum, std::string& line);
+
+// The stream's own operations, passed straight through (no caller needs them
+// yet): offsets count from 0 as the C streams count them, whence is SEEK_SET,
+// SEEK_CUR or SEEK_END. Seek gives 0 or -1; tell gives -1 for a bad number;
+// read gives the whole items of size bytes read.
+int32_t file_wrapper_seek(int32_t fnum, int64_t offset, int32_t whence);
+int64_t file_wrapper_tell(int32_t fnum);
+size_t file_wrapper_read(int32_t fnum, void* buf, size_t size, size_t count);
+
+// The part of a path after its last "/" or "\".
+std::string trimpath(const std::string& filename);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
@@ -9,6 +10,9 @@
 #include "foundation/paths.h"
 #include "foundation/util.h"
 #include "storage/filelayer.h"
+#include "storage/lumpfile_internal.h"
+
+using namespace lumpfile_detail;
 
 std::string UNLUMP_HELP_PAGE = "the help file qelhelp/unlumping.txt";
 
@@ -18,8 +22,7 @@ constexpr size_t kCopyChunk = 16384;
 constexpr size_t kMaxLumpName = 50;
 constexpr size_t kNameScanLimit = 64;
 
-// What the reader accepts after lower-casing, and what the writer stores.
-constexpr const char* kReadableNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_-~. ";
+// What the writer stores.
 constexpr const char* kWritableNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.";
 
 std::string ascii_upper(std::string s) {
@@ -124,6 +127,105 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
     return true;
 }
 
+namespace lumpfile_detail {
+
+uint8_t LumpScan::next_byte() {
+    uint8_t c = 0;
+    file_get(fh, -1, &c, 1);
+    ++pos;
+    return c;
+}
+
+HeadCheck read_lump_head(LumpScan& scan, uint8_t& c, const char* allowed, LumpHead& head) {
+    head.shown.clear();
+    while (c != 0 && !scan.at_end() && head.shown.size() < kNameScanLimit) {
+        head.shown.push_back(static_cast<char>(c));
+        c = scan.next_byte();
+    }
+    head.name = LCASE_ASCII(head.shown);
+    if (head.name.empty() || head.name.size() > kMaxLumpName) return HeadCheck::bad_name_length;
+    if (!only_chars(head.name, allowed)) return HeadCheck::bad_name_chars;
+    if (scan.at_end()) return HeadCheck::name_at_end;
+    if (scan.maxsize - scan.pos < 4) return HeadCheck::size_cut_short;
+    head.size = static_cast<uint32_t>(READ_LUMP_SIZE(scan.fh));
+    scan.pos += 4;
+    head.data_pos = scan.pos + 1;
+    // Sizes with the top bit set would be negative; they are as bad as too large.
+    if (head.size > static_cast<uint32_t>(INT32_MAX) ||
+        static_cast<int64_t>(head.size) > scan.maxsize)
+        return HeadCheck::size_too_large;
+    if (static_cast<int64_t>(head.size) > scan.maxsize - scan.pos) return HeadCheck::size_past_end;
+    return HeadCheck::ok;
+}
+
+HeadWalk walk_lump_heads(int32_t fh, const char* allowed,
+                         const std::function<bool(const LumpHead&)>& on_lump) {
+    HeadWalk walk;
+    LumpScan scan{fh, file_lof(fh)};
+    walk.maxsize = scan.maxsize;
+    file_seek(fh, 1);
+    uint8_t c = scan.next_byte();
+    while (!scan.at_end()) {
+        walk.check = read_lump_head(scan, c, allowed, walk.head);
+        if (walk.check != HeadCheck::ok || !on_lump(walk.head)) return walk;
+        scan.pos += walk.head.size;
+        file_seek(fh, scan.pos + 1);
+        if (!scan.at_end()) c = scan.next_byte();
+    }
+    walk.check = HeadCheck::ok;
+    return walk;
+}
+
+std::string head_damage_report(const char* who, HeadCheck check, const LumpHead& head,
+                               const std::string& lumpfile, int64_t maxsize) {
+    const std::string corrupt = std::string(who) + "corrupt lump file " + lumpfile + " : ";
+    switch (check) {
+        case HeadCheck::bad_name_length:
+            return corrupt + (head.shown.empty() ? std::string("empty lump name")
+                                                 : "lump name too long: '" + head.shown + "'");
+        case HeadCheck::bad_name_chars:
+            return "corrupt lump file " + lumpfile + " : unallowable lump name '" + head.name + "'";
+        case HeadCheck::name_at_end:
+        case HeadCheck::size_cut_short:
+            return corrupt + "garbage";
+        case HeadCheck::size_too_large:
+        case HeadCheck::size_past_end:
+            return lumpfile + ": corrupt lump size " + std::to_string(head.size) +
+                   " exceeds source size " + std::to_string(maxsize);
+        default:
+            return "";
+    }
+}
+
+}  // namespace lumpfile_detail
+
+namespace {
+
+// The scan's description of damage found in an entry's head.
+std::string scan_damage(HeadCheck check, const LumpHead& head, const LumpScan& scan) {
+    switch (check) {
+        case HeadCheck::bad_name_length:
+            return "lump name length not in range 1--50: '" + head.shown + "' @ " +
+                   std::to_string(scan.pos + 1);
+        case HeadCheck::bad_name_chars:
+            return "unallowable lump name '" + head.name + "'";
+        case HeadCheck::size_cut_short:
+            return "lump '" + head.name + "' is cut short: its size needs 4 bytes but " +
+                   std::to_string(scan.maxsize - scan.pos) + " remain";
+        case HeadCheck::size_too_large:
+            return "bad lump size " + std::to_string(head.size) + " exceeds source size " +
+                   std::to_string(scan.maxsize) + " (maybe the file is cut short)";
+        case HeadCheck::size_past_end:
+            return "lump '" + head.name + "' size " + std::to_string(head.size) +
+                   " exceeds the " + std::to_string(scan.maxsize - scan.pos) +
+                   " bytes left (the file is cut short)";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
 std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& fmask,
                                 const std::string& path, bool showerrors, bool verbose) {
     int32_t lf = 0;
@@ -134,53 +236,23 @@ std::string UNLUMPFILE_INTERNAL(const std::string& lumpfile, const std::string& 
     const std::string lmask = LCASE_ASCII(fmask);
 
     std::string result;
-    int64_t pos = 0;  // bytes consumed so far
-    auto at_end = [&] { return pos >= maxsize; };
-    auto next_byte = [&] {
-        uint8_t c = 0;
-        file_get(lf, -1, &c, 1);
-        ++pos;
-        return c;
-    };
+    LumpScan scan{lf, maxsize};
+    int64_t& pos = scan.pos;  // bytes consumed so far
+    auto at_end = [&] { return scan.at_end(); };
+    auto next_byte = [&] { return scan.next_byte(); };
 
     uint8_t c = next_byte();
     while (!at_end()) {
-        std::string name;
-        while (c != 0 && !at_end() && name.size() < kNameScanLimit) {
-            name.push_back(static_cast<char>(c));
-            c = next_byte();
-        }
-        if (name.empty() || name.size() > kMaxLumpName) {
-            result =
-                "lump name length not in range 1--50: '" + name + "' @ " + std::to_string(pos + 1);
+        LumpHead head;
+        const HeadCheck check = read_lump_head(scan, c, kReadableNameChars, head);
+        if (check == HeadCheck::name_at_end) continue;
+        if (check != HeadCheck::ok) {
+            result = scan_damage(check, head, scan);
             break;
         }
-        const std::string shown = name;
-        name = LCASE_ASCII(name);
-        if (!only_chars(name, kReadableNameChars)) {
-            result = "unallowable lump name '" + name + "'";
-            break;
-        }
-        if (at_end()) continue;
-
-        if (maxsize - pos < 4) {
-            result = "lump '" + name + "' is cut short: its size needs 4 bytes but " +
-                     std::to_string(maxsize - pos) + " remain";
-            break;
-        }
-        const uint32_t size = static_cast<uint32_t>(READ_LUMP_SIZE(lf));
-        pos += 4;
-        // Sizes with the top bit set would be negative; they are as bad as too large.
-        if (size > static_cast<uint32_t>(INT32_MAX) || static_cast<int64_t>(size) > maxsize) {
-            result = "bad lump size " + std::to_string(size) + " exceeds source size " +
-                     std::to_string(maxsize) + " (maybe the file is cut short)";
-            break;
-        }
-        if (static_cast<int64_t>(size) > maxsize - pos) {
-            result = "lump '" + name + "' size " + std::to_string(size) + " exceeds the " +
-                     std::to_string(maxsize - pos) + " bytes left (the file is cut short)";
-            break;
-        }
+        const std::string& name = head.name;
+        const std::string& shown = head.shown;
+        const uint32_t size = head.size;
         if (verbose)
             std::printf("lump '%s'\t at %lld\t len %u\n", shown.c_str(),
                         static_cast<long long>(pos + 1), size);

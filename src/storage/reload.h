@@ -299,6 +299,10 @@ uint32_t BUFFERED_TELL(BUFFEREDFILE* bf);
 // Writes out the buffer and closes the file; false when anything failed to reach it.
 bool BUFFERED_CLOSE(std::unique_ptr<BUFFEREDFILE> bf);
 void WRITEVLI(BUFFEREDFILE* bf, int64_t value);
+// The same coding at the current position of a file opened through the file
+// layer. Reading does not notice the file's end: missing bytes read as 0.
+int64_t READVLI(int32_t fh);
+void WRITEVLI(int32_t fh, int64_t value);
 // Writes one node record with its subtree.
 void SERIALIZEBIN(NODE* node, BUFFEREDFILE* bf, DOC* doc);
 

@@ -125,20 +125,7 @@ inline int64_t read_vli(ReloadFile* f) {
             return (b & 0x40) ? ~static_cast<int64_t>(b & 0x3F) : static_cast<int64_t>(b & 0x3F);
         }
     }
-    int b = read_byte(f);
-    if (b < 0) return 0;
-    bool negative = b & 0x40;
-    uint64_t m = static_cast<uint64_t>(b & 0x3F);
-    int shift = 6;
-    while (b & 0x80) {
-        b = read_byte(f);
-        if (b < 0) return 0;
-        if (shift < 64) {
-            m |= static_cast<uint64_t>(b & 0x7F) << shift;
-            shift += 7;
-        }
-    }
-    return static_cast<int64_t>(negative ? ~m : m);
+    return decode_vli([f] { return read_byte(f); });
 }
 
 struct RecordHead {
@@ -350,16 +337,7 @@ inline void put_le(BUFFEREDFILE* bf, uint64_t v, int width) {
 
 inline void put_vli(BUFFEREDFILE* bf, int64_t value) {
     uint8_t b[10];
-    uint64_t m = value < 0 ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    b[0] = static_cast<uint8_t>((m & 0x3F) | (value < 0 ? 0x40 : 0));
-    m >>= 6;
-    uint32_t n = 1;
-    while (m) {
-        b[n - 1] |= 0x80;
-        b[n++] = static_cast<uint8_t>(m & 0x7F);
-        m >>= 7;
-    }
-    put(bf, b, n);
+    put(bf, b, encode_vli(value, b));
 }
 
 inline bool name_writable(const NODE* n) { return n->NAMENUM >= 0; }
@@ -702,6 +680,20 @@ bool BUFFERED_CLOSE(std::unique_ptr<BUFFEREDFILE> bf) {
 
 void WRITEVLI(BUFFEREDFILE* bf, int64_t value) {
     if (bf) put_vli(bf, value);
+}
+
+int64_t READVLI(int32_t fh) {
+    // Past the end the file reads as zeros, which end the number.
+    return decode_vli([fh] {
+        uint8_t b = 0;
+        file_get(fh, -1, &b, 1);
+        return static_cast<int>(b);
+    });
+}
+
+void WRITEVLI(int32_t fh, int64_t value) {
+    uint8_t b[10];
+    file_put(fh, -1, b, encode_vli(value, b));
 }
 
 void SERIALIZEBIN(NODE* node, BUFFEREDFILE* bf, DOC*) {

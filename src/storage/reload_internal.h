@@ -44,6 +44,41 @@ void seek_reload_file(ReloadFile* f, int64_t position);
 // One VLI at the file's position; the end of the file (or of `limit`) at any
 // of its bytes gives 0.
 int64_t READVLI(ReloadFile* f);
+
+// The VLI coding, shared by every reader and writer of it. encode_vli writes
+// the value's shortest form (1 to 10 bytes) to out and gives its length.
+inline uint32_t encode_vli(int64_t value, uint8_t out[10]) {
+    uint64_t m = value < 0 ? ~static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    out[0] = static_cast<uint8_t>((m & 0x3F) | (value < 0 ? 0x40 : 0));
+    m >>= 6;
+    uint32_t n = 1;
+    while (m) {
+        out[n - 1] |= 0x80;
+        out[n++] = static_cast<uint8_t>(m & 0x7F);
+        m >>= 7;
+    }
+    return n;
+}
+// Rebuilds a value from bytes taken one by one from next_byte, which gives -1
+// at the end; an end at any byte gives 0. Groups beyond 64 bits are read and
+// dropped.
+template <class NextByte>
+int64_t decode_vli(NextByte next_byte) {
+    int b = next_byte();
+    if (b < 0) return 0;
+    const bool negative = b & 0x40;
+    uint64_t m = static_cast<uint64_t>(b & 0x3F);
+    int shift = 6;
+    while (b & 0x80) {
+        b = next_byte();
+        if (b < 0) return 0;
+        if (shift < 64) {
+            m |= static_cast<uint64_t>(b & 0x7F) << shift;
+            shift += 7;
+        }
+    }
+    return static_cast<int64_t>(negative ? ~m : m);
+}
 // Reads the string table at the file's position into the document.
 void LOADSTRINGTABLE(ReloadFile* f, DOC* doc);
 // Reads one node record at the file's position; with force, or without delayed

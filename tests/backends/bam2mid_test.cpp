@@ -58,7 +58,7 @@ class Bam2Mid : public ::testing::Test {
         std::filesystem::remove(out);
         BAM2MID(in, out);
         if (!qeltest::file_exists(out)) return {};
-        const std::string tool = qeltest::find_tool("midicsv");
+        const std::string tool = qeltest::on_path("midicsv");
         EXPECT_FALSE(tool.empty()) << "midicsv is not installed";
         std::filesystem::remove(dir.file("song.csv"));
         EXPECT_EQ(qeltest::run_program({tool, out, dir.file("song.csv")}, dir.path().string()), 0)
@@ -255,7 +255,7 @@ TEST_F(Bam2Mid, ASongWithNotesRendersAsSoundThroughTimidity) {
     for (uint8_t note : {60, 64, 67, 72}) bam.insert(bam.end(), {0x10, note, 0xC0, 0x20});
     bam.insert(bam.end(), {0x00, 0x00});
     csv(bam);
-    const std::string timidity = qeltest::find_tool("timidity"), sox = qeltest::find_tool("sox");
+    const std::string timidity = qeltest::on_path("timidity"), sox = qeltest::on_path("sox");
     ASSERT_FALSE(timidity.empty()) << "timidity is not installed";
     ASSERT_FALSE(sox.empty()) << "sox is not installed";
     const std::string cfg = dir.file("timidity.cfg"), wav = dir.file("song.wav");

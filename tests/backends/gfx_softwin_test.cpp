@@ -107,7 +107,7 @@ class Softwin : public ::testing::Test {
     }
     // The window's size as xwininfo reports it.
     XYPAIR xwininfo_size() const {
-        const std::string tool = qeltest::find_tool("xwininfo");
+        const std::string tool = qeltest::on_path("xwininfo");
         EXPECT_FALSE(tool.empty()) << "xwininfo is not installed";
         const std::string out = qeltest::program_output({tool, "-id", window_id()});
         auto field = [&](const char* name) {
@@ -117,7 +117,7 @@ class Softwin : public ::testing::Test {
         return XYPAIR{field("Width: "), field("Height: ")};
     }
     void xdotool(const std::vector<std::string>& args) {
-        const std::string tool = qeltest::find_tool("xdotool");
+        const std::string tool = qeltest::on_path("xdotool");
         ASSERT_FALSE(tool.empty()) << "xdotool is not installed";
         std::vector<std::string> argv{tool};
         argv.insert(argv.end(), args.begin(), args.end());

@@ -241,7 +241,7 @@ TEST(MusicSdlDisk, ALoopingWavSongMakesSound) {
     const std::vector<uint8_t> bytes = qeltest::read_file(raw);
     ASSERT_GT(bytes.size(), 22050u * 4 / 2) << "less than half a second was written";
     EXPECT_EQ(bytes.size() % 4, 0u);
-    const std::string sox = qeltest::find_tool("sox");
+    const std::string sox = qeltest::on_path("sox");
     ASSERT_FALSE(sox.empty()) << "sox is not installed";
     // The second half of the output, long after the first play ended.
     const std::string tail = audio.dir().file("tail.raw");

@@ -72,6 +72,23 @@ TEST(FindFiles, ListsEachKindWithHiddenOnlyOnRequest) {
     }
 }
 
+TEST(FindFiles, ListFilesAndSubdirsGiveNewLists) {
+    Sandbox box;
+    write_file("a.txt", "x");
+    write_file("b.bin", "x");
+    write_file(".h.txt", "x");
+    fs::create_directory("sub");
+    fs::create_directory("sub.txt");
+    fs::create_directory(".hiddensub");
+    EXPECT_EQ(sorted(list_files(box.work(), "*.txt", false)), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(sorted(list_files(box.work(), "", true)),
+              (std::vector<std::string>{".h.txt", "a.txt", "b.bin"}));
+    EXPECT_EQ(sorted(list_subdirs(box.work(), "", false)),
+              (std::vector<std::string>{"sub", "sub.txt"}));
+    EXPECT_EQ(sorted(list_subdirs(box.work(), "*.txt", true)), (std::vector<std::string>{"sub.txt"}));
+    EXPECT_TRUE(list_files(box.work() + "/missing", "", true).empty());
+}
+
 TEST(FindFiles, BadArgumentsReportAndListNothing) {
     Sandbox box;
     write_file("a.txt", "x");

@@ -41,7 +41,7 @@ AudioSandbox::~AudioSandbox() {
 }
 
 bool make_tone(const std::string& path, double seconds, int hertz) {
-    const std::string sox = find_tool("sox");
+    const std::string sox = on_path("sox");
     if (sox.empty()) {
         ADD_FAILURE() << "sox is not installed";
         return false;

@@ -10,12 +10,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace qeltest {
+
+// The program's full path from PATH, or "" (tests fail naming the tool then).
+inline std::string on_path(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return "";
+}
 
 // The exit code, or minus the signal number that killed the child.
 inline int run_program(const std::vector<std::string>& args, const std::string& cwd,
@@ -45,6 +56,14 @@ inline int run_program(const std::vector<std::string>& args, const std::string& 
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1000;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Runs an outside tool found on PATH and gives its exit code as run_program
+// does, or -1000 when it is not installed.
+inline int run_tool(const std::vector<std::string>& args, const std::string& cwd = "/") {
+    std::vector<std::string> argv = args;
+    if (argv.empty() || (argv[0] = on_path(argv[0])).empty()) return -1000;
+    return run_program(argv, cwd);
 }
 
 // What the program (found on PATH) writes to its standard output, read to the
@@ -81,24 +100,6 @@ inline std::string program_output(const std::vector<std::string>& args, bool wit
     }
     close(out[0]);
     return text;
-}
-
-}  // namespace qeltest
-
-namespace qeltest {
-
-// The full path of a program on PATH, or "" (tests fail naming the tool then).
-inline std::string find_tool(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
-        start = end + 1;
-    }
-    return "";
 }
 
 }  // namespace qeltest

@@ -18,16 +18,6 @@ namespace qeltest {
 
 namespace {
 
-// The program's full path from PATH, or "".
-std::string on_path(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
-    return "";
-}
-
 // Skips white space and "#" comments between the fields of a PPM header.
 bool ppm_number(std::istream& in, int& out) {
     while (in) {

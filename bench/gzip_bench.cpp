@@ -1,0 +1,60 @@
+// decompress_gzip of a 16 MiB member beside memcpy of its output, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/gzip.h"
+
+namespace {
+
+constexpr size_t kOutput = 16u << 20;
+
+struct Member {
+    std::vector<uint8_t> plain, gz;
+    Member() {
+        // Text-like data: words drawn from a small vocabulary, as game text compresses.
+        static const char* const words[] = {"the ", "hero ", "walks ", "into ", "a ", "dark ",
+                                            "cave ", "and ", "finds ", "gold ", "\n"};
+        uint32_t x = 7;
+        while (plain.size() < kOutput) {
+            x = x * 1103515245u + 12345u;
+            const char* w = words[(x >> 16) % 11];
+            plain.insert(plain.end(), w, w + std::strlen(w));
+        }
+        plain.resize(kOutput);
+        if (compress_gzip(plain.data(), plain.size(), gz) != 0) std::abort();
+    }
+};
+
+Member& member() {
+    static Member m;
+    return m;
+}
+
+void BM_DecompressGzip(benchmark::State& state) {
+    Member& m = member();
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        if (decompress_gzip(m.gz.data(), m.gz.size(), out) != 0) std::abort();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kOutput));
+}
+
+void BM_MemcpyOfTheOutput(benchmark::State& state) {
+    Member& m = member();
+    std::vector<uint8_t> out(kOutput);
+    for (auto _ : state) {
+        std::memcpy(out.data(), m.plain.data(), kOutput);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kOutput));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DecompressGzip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyOfTheOutput)->Unit(benchmark::kMillisecond);
