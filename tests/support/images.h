@@ -26,6 +26,11 @@ bool read_png(const std::string& path, RGBAImage& img);
 // Pixels that differ; -1 when the sizes differ.
 long count_differing_pixels(const RGBAImage& a, const RGBAImage& b);
 
+// The pixels of any image file as ImageMagick reads them, from the text of
+// "convert file -depth 8 txt:-" (alpha 255 where it reports none). False
+// when the program fails or prints something else.
+bool imagemagick_txt(const std::string& path, RGBAImage& img);
+
 // Runs ImageMagick's "compare -metric AE" on two files: the number of
 // differing pixels it reports, or -1 when the program cannot be run.
 long imagemagick_ae(const std::string& a, const std::string& b);
