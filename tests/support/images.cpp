@@ -42,6 +42,29 @@ bool write_png(const std::string& path, const RGBAImage& img) {
     return lodepng_encode32_file(path.c_str(), img.rgba.data(), img.w, img.h) == 0;
 }
 
+bool write_paletted_png(const std::string& path, int w, int h, const std::vector<uint8_t>& indices,
+                        const std::vector<uint32_t>& palette, unsigned bitdepth) {
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.info_raw.colortype = LCT_PALETTE;
+    state.info_raw.bitdepth = 8;
+    state.info_png.color.colortype = LCT_PALETTE;
+    state.info_png.color.bitdepth = bitdepth;
+    state.encoder.auto_convert = 0;
+    for (uint32_t c : palette) {
+        lodepng_palette_add(&state.info_raw, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24);
+        lodepng_palette_add(&state.info_png.color, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
+                            c >> 24);
+    }
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    unsigned err = lodepng_encode(&out, &size, indices.data(), w, h, &state);
+    if (!err) err = lodepng_save_file(out, size, path.c_str());
+    free(out);
+    lodepng_state_cleanup(&state);
+    return err == 0;
+}
+
 bool read_png(const std::string& path, RGBAImage& img) {
     unsigned char* out = nullptr;
     unsigned w = 0, h = 0;
