@@ -5,7 +5,7 @@ QEL_BUILD_PACKAGES="cmake g++ make pkg-config ccache python3
   libgtest-dev libgmock-dev libbenchmark-dev nettle-dev libjpeg62-turbo-dev liblodepng-dev
   libsdl1.2-compat-dev libsdl-mixer1.2-dev"
 QEL_TEST_PACKAGES="clang libclang-rt-14-dev xvfb x11-apps xclip imagemagick pngcheck gifsicle
-  coreutils"
+  coreutils libjpeg-turbo-progs giflib-tools"
 
 qel_ensure_packages() {
   local missing=()
