@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -19,21 +20,35 @@ GifRGBA with_index(GifRGBA c, int index) {
     return c;
 }
 
-// The LZW dictionary: entry (code, next index) holds the code of that string
-// plus that index, 0 when absent. 2 MB, kept per thread between frames; a
-// reset clears only the entries it set, which leaves it as zeroed as a fresh one.
-struct LzwDictionary {
-    std::vector<uint16_t> next = std::vector<uint16_t>(4096 * 256);
-    std::vector<uint32_t> used;
-    uint16_t& at(uint32_t code, uint32_t index) { return next[code * 256 + index]; }
-    void add(uint32_t code, uint32_t index, uint32_t value) {
-        next[code * 256 + index] = (uint16_t)value;
-        used.push_back(code * 256 + index);
+// The LZW dictionary: the code of each string already seen, by (code of the
+// string without its last index, last index). A small open-addressing table
+// that stays in the processor's cache (a 4096 x 256 array would not); a slot
+// holds key << 12 | code, and codes are never 0, so 0 is an empty slot.
+class LzwDictionary {
+  public:
+    LzwDictionary() { clear(); }
+    // The code of (prefix, index), or 0.
+    uint32_t find(uint32_t prefix, uint32_t index) const {
+        const uint32_t key = prefix << 8 | index;
+        for (uint32_t at = hash(key);; at = (at + 1) & kMask) {
+            const uint32_t slot = slots_[at];
+            if (slot == 0) return 0;
+            if (slot >> 12 == key) return slot & 0xFFF;
+        }
     }
-    void clear() {
-        for (uint32_t at : used) next[at] = 0;
-        used.clear();
+    void add(uint32_t prefix, uint32_t index, uint32_t code) {
+        const uint32_t key = prefix << 8 | index;
+        uint32_t at = hash(key);
+        while (slots_[at] != 0) at = (at + 1) & kMask;
+        slots_[at] = key << 12 | code;
     }
+    void clear() { memset(slots_, 0, sizeof slots_); }
+
+  private:
+    // At most 4096 - 258 strings: the table is never more than half full.
+    static constexpr uint32_t kSize = 8192, kMask = kSize - 1;
+    static uint32_t hash(uint32_t key) { return (key * 2654435761u) >> 19; }
+    uint32_t slots_[kSize];
 };
 
 }  // namespace
@@ -122,7 +137,7 @@ void GifWriteLzwImage(GifWriter* writer, const GifRGBA* image, uint32_t left, ui
     const uint32_t indexMask = (1u << pal->bitDepth) - 1;
     fputc((int)minCodeSize, f);
 
-    thread_local LzwDictionary dict;
+    auto dict = std::make_unique<LzwDictionary>();
     GifBitStatus stat = {};
     uint32_t codeSize = minCodeSize + 1;
     uint32_t maxCode = clearCode + 1;
@@ -136,16 +151,16 @@ void GifWriteLzwImage(GifWriter* writer, const GifRGBA* image, uint32_t left, ui
             curCode = (int32_t)nextValue;
             continue;
         }
-        if (const uint16_t code = dict.at((uint32_t)curCode, nextValue)) {
-            curCode = code;
+        if (const uint32_t code = dict->find((uint32_t)curCode, nextValue)) {
+            curCode = (int32_t)code;
             continue;
         }
         GifWriteCode(f, stat, (uint32_t)curCode, codeSize);
-        dict.add((uint32_t)curCode, nextValue, ++maxCode);
+        dict->add((uint32_t)curCode, nextValue, ++maxCode);
         if (maxCode >= (1u << codeSize)) codeSize++;
         if (maxCode == 4095) {
             GifWriteCode(f, stat, clearCode, codeSize);
-            dict.clear();
+            dict->clear();
             codeSize = minCodeSize + 1;
             maxCode = clearCode + 1;
         }
@@ -154,7 +169,6 @@ void GifWriteLzwImage(GifWriter* writer, const GifRGBA* image, uint32_t left, ui
     if (curCode >= 0) GifWriteCode(f, stat, (uint32_t)curCode, codeSize);
     GifWriteCode(f, stat, clearCode, codeSize);
     GifWriteCode(f, stat, clearCode + 1, minCodeSize + 1);
-    dict.clear();
 
     while (stat.bitIndex) GifWriteBit(stat, 0);
     // Sub-blocks hold 1 to 255 bytes: an empty one would end the data early.

@@ -1,5 +1,6 @@
 #include "graphics/gifpalette.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -164,8 +165,49 @@ uint32_t GifPartitionByMedian(GifRGBA* image, GifKDNode* node) {
     }
 }
 
-void GifSplitNode(GifRGBA* image, GifKDTree* tree, int nodeIndex) {
-    const uint32_t split = GifPartitionByMedian(image, &tree->nodes[nodeIndex]);
+namespace {
+
+// The split GifPartitionByMedian chooses, found by counting instead: where
+// the median falls in the run of its value, the same edge of that run and the
+// same splitVal. The halves are then separated in one pass through scratch,
+// so their pixels come in another order than the partition's; that order
+// only shows in a leaf's first pixel, which is why this serves only images
+// whose pixels all have one alpha.
+uint32_t split_by_counting(GifRGBA* image, GifKDNode* node, GifRGBA* scratch) {
+    const int com = node->splitComp;
+    const uint32_t first = node->firstPixel, last = node->lastPixel;
+    uint32_t count[256] = {};
+    for (uint32_t i = first; i < last; i++) count[comp(image[i], com)]++;
+    const uint32_t rank = (last - first) / 2, target = first + rank;
+    uint32_t below = 0;
+    int v = 0;
+    while (below + count[v] <= rank) below += count[v++];
+    const uint32_t cL = first + below, cR = cL + count[v];
+    uint32_t split;
+    if ((cL != first && target - cL <= cR - target) || cR == last) {
+        node->splitVal = (uint8_t)v;
+        split = cL;
+    } else {
+        node->splitVal = (uint8_t)(v + 1);
+        split = cR;
+    }
+    // Lower ones from the front, the others from the back, without branches:
+    // each pixel is stored at both ends and only the right store survives.
+    const uint8_t splitVal = node->splitVal;
+    uint32_t lo = 0, hi = last - first;
+    for (uint32_t i = first; i < last; i++) {
+        const GifRGBA p = image[i];
+        const uint32_t low = comp(p, com) < splitVal;
+        scratch[lo] = p;
+        scratch[hi - 1] = p;
+        lo += low;
+        hi -= 1 - low;
+    }
+    memcpy(image + first, scratch, (size_t)(last - first) * sizeof(GifRGBA));
+    return split;
+}
+
+void split_node_at(GifRGBA* image, GifKDTree* tree, int nodeIndex, uint32_t split) {
     const uint32_t first = tree->nodes[nodeIndex].firstPixel;
     const uint32_t last = tree->nodes[nodeIndex].lastPixel;
     const int left = GifAddNode(tree, image, first, split);
@@ -176,13 +218,27 @@ void GifSplitNode(GifRGBA* image, GifKDTree* tree, int nodeIndex) {
     node.isLeaf = 0;
 }
 
-void GifSplitPalette(GifRGBA* image, GifKDTree* tree) {
+// GifSplitPalette, splitting by counting when scratch is given.
+void split_palette(GifRGBA* image, GifKDTree* tree, GifRGBA* scratch) {
     const uint32_t wanted = max_leaves(tree->pal.bitDepth);
     while ((uint32_t)tree->queue.len < wanted && tree->queue.items[1].cost >= 1) {
         const int node = (int)tree->queue.items[1].nodeIndex;
         GifHeapPop(&tree->queue);
-        GifSplitNode(image, tree, node);
+        if (scratch)
+            split_node_at(image, tree, node, split_by_counting(image, &tree->nodes[node], scratch));
+        else
+            GifSplitNode(image, tree, node);
     }
+}
+
+}  // namespace
+
+void GifSplitNode(GifRGBA* image, GifKDTree* tree, int nodeIndex) {
+    split_node_at(image, tree, nodeIndex, GifPartitionByMedian(image, &tree->nodes[nodeIndex]));
+}
+
+void GifSplitPalette(GifRGBA* image, GifKDTree* tree) {
+    split_palette(image, tree, nullptr);
 }
 
 void GifAverageColors(const GifRGBA* image, GifKDTree* tree) {
@@ -226,7 +282,12 @@ void build_tree(GifRGBA* image, uint32_t numPixels, int bitDepth, GifKDTree* tre
     tree->queue.len = 0;
     tree->pal.bitDepth = bitDepth;
     GifAddNode(tree, image, 0, numPixels);
-    GifSplitPalette(image, tree);
+    // Frames usually have one alpha throughout: then counting gives the very
+    // same tree as the partitions, several times faster.
+    bool one_alpha = true;
+    for (uint32_t i = 1; i < numPixels && one_alpha; i++) one_alpha = image[i].a == image[0].a;
+    std::unique_ptr<GifRGBA[]> scratch(one_alpha && numPixels > 1 ? new GifRGBA[numPixels] : nullptr);
+    split_palette(image, tree, scratch.get());
     GifAverageColors(image, tree);
 }
 
@@ -272,16 +333,158 @@ void GifGetClosestPaletteColor(const GifKDTree* tree, GifRGBA color, int& bestIn
     }
 }
 
+namespace {
+
+// GifGetClosestPaletteColor from the root with a fresh best difference, for
+// many colours, with the same answer, ties included. The walk is the
+// recursive one's without recursion, and it leaves out subtrees that cannot
+// hold a leaf strictly nearer than the best so far (by the box around their
+// leaves' colours), which cannot change the answer. Before walking, a plain
+// scan over the leaves finds the smallest difference: when one leaf alone has
+// it, that leaf is the answer; otherwise the walk starts with the best
+// difference just above it, which prunes nearly everything and still lets the
+// first of the equally near leaves in walking order win.
+class ClosestSearch {
+  public:
+    explicit ClosestSearch(const GifKDTree* tree) {
+        // Children come after their parents: boxes are filled from the end.
+        for (int i = tree->numNodes - 1; i >= 0; i--) {
+            const GifKDNode& n = tree->nodes[i];
+            Node& c = nodes_[i];
+            c.leaf = n.isLeaf;
+            c.comp = n.splitComp;
+            c.val = n.splitVal;
+            c.index = n.palIndex;
+            c.left = n.left;
+            c.right = n.right;
+            if (n.isLeaf) {
+                const GifRGBA col = tree->pal.colors[n.palIndex];
+                c.lo[0] = c.hi[0] = col.b;
+                c.lo[1] = c.hi[1] = col.g;
+                c.lo[2] = c.hi[2] = col.r;
+                r_[leaves_] = col.r;
+                g_[leaves_] = col.g;
+                b_[leaves_] = col.b;
+                index_[leaves_++] = n.palIndex;
+            } else {
+                const Node &l = nodes_[n.left], &r = nodes_[n.right];
+                for (int k = 0; k < 3; k++) {
+                    c.lo[k] = GifUI8Min(l.lo[k], r.lo[k]);
+                    c.hi[k] = GifUI8Max(l.hi[k], r.hi[k]);
+                }
+            }
+        }
+        // Padding that no colour is near.
+        for (int i = leaves_; i < kMaxLeaves; i++) r_[i] = g_[i] = b_[i] = 2000;
+    }
+
+    int find(GifRGBA color) const {
+        // Both passes are written so that the compiler runs them 8 leaves at a time.
+        const int16_t qr = color.r, qg = color.g, qb = color.b;
+        int16_t diff[kMaxLeaves];
+        int16_t least = 32767;
+        for (int i = 0; i < kMaxLeaves; i++) {
+            int16_t dr = (int16_t)(r_[i] - qr), dg = (int16_t)(g_[i] - qg), db = (int16_t)(b_[i] - qb);
+            dr = dr < 0 ? (int16_t)-dr : dr;
+            dg = dg < 0 ? (int16_t)-dg : dg;
+            db = db < 0 ? (int16_t)-db : db;
+            const int16_t d = (int16_t)(dr + dg + db);
+            diff[i] = d;
+            least = d < least ? d : least;
+        }
+        int16_t count = 0, first = kMaxLeaves;
+        for (int16_t i = 0; i < kMaxLeaves; i++) {
+            const int16_t eq = diff[i] == least;
+            count = (int16_t)(count + eq);
+            const int16_t at = eq ? i : (int16_t)kMaxLeaves;
+            first = at < first ? at : first;
+        }
+        if (count == 1) return index_[first];
+        return walk(color, least + 1);
+    }
+
+  private:
+    static constexpr int kMaxLeaves = 256;
+    int walk(GifRGBA color, int bestDiff) const {
+        const int q[3] = {color.b, color.g, color.r};
+        struct Pending {
+            uint16_t node;
+            int bound;  // what the recursive walk asks the best to exceed
+        } stack[512];
+        int sp = 0;
+        stack[sp++] = {0, -1};
+        int bestInd = 0;
+        while (sp > 0) {
+            const Pending p = stack[--sp];
+            if (!(bestDiff > p.bound)) continue;
+            const Node& n = nodes_[p.node];
+            int box = 0;
+            for (int k = 0; k < 3; k++) box += GifIMax(0, GifIMax(n.lo[k] - q[k], q[k] - n.hi[k]));
+            if (box >= bestDiff) continue;
+            if (n.leaf) {
+                // Inside a leaf's box is its colour: box is the difference.
+                bestDiff = box;
+                bestInd = n.index;
+                continue;
+            }
+            const int c = q[n.comp];
+            if (c < n.val) {
+                stack[sp++] = {n.right, n.val - c};
+                stack[sp++] = {n.left, -1};
+            } else {
+                stack[sp++] = {n.left, c - n.val + 1};
+                stack[sp++] = {n.right, -1};
+            }
+        }
+        return bestInd;
+    }
+
+    struct Node {
+        uint8_t leaf, comp, val, index;
+        uint16_t left, right;
+        uint8_t lo[3], hi[3];  // blue, green, red
+    };
+    Node nodes_[512];
+    int leaves_ = 0;
+    int16_t r_[kMaxLeaves], g_[kMaxLeaves], b_[kMaxLeaves];
+    uint8_t index_[kMaxLeaves];
+};
+
+// The answers remembered by colour: frames repeat their colours a lot.
+class CachedSearch {
+  public:
+    explicit CachedSearch(const GifKDTree* tree) : search_(tree) {}
+    int find(GifRGBA color) {
+        const uint32_t rgb = color.col & 0x00FFFFFFu;
+        Slot& slot = slots_[(rgb * 2654435761u) >> 20];
+        if (slot.key != rgb + 1) {
+            slot.key = rgb + 1;
+            slot.index = search_.find(color);
+        }
+        return slot.index;
+    }
+
+  private:
+    struct Slot {
+        uint32_t key = 0;  // colour + 1; 0 for an empty slot
+        int index = 0;
+    };
+    ClosestSearch search_;
+    Slot slots_[4096];
+};
+
+}  // namespace
+
 void GifThresholdImage(const GifRGBA* lastFrame, const GifRGBA* nextFrame, GifRGBA* outFrame,
                        uint32_t width, uint32_t height, const GifKDTree* tree) {
     const uint32_t numPixels = width * height;
+    auto search = std::make_unique<CachedSearch>(tree);
     for (uint32_t i = 0; i < numPixels; i++) {
         if (lastFrame && GifRGBEqual(lastFrame[i], nextFrame[i])) {
             outFrame[i] = with_index(lastFrame[i], kGifTransIndex);
             continue;
         }
-        int bestInd = 1, bestDiff = 1000000;
-        GifGetClosestPaletteColor(tree, nextFrame[i], bestInd, bestDiff);
+        const int bestInd = search->find(nextFrame[i]);
         outFrame[i] = with_index(tree->pal.colors[bestInd], bestInd);
     }
 }
@@ -294,6 +497,7 @@ void GifDitherImage(const GifRGBA* lastFrame, const GifRGBA* nextFrame, GifRGBA*
         const GifRGBA p = nextFrame[i];
         quant[i] = {p.b * 256, p.g * 256, p.r * 256, p.a * 256};
     }
+    auto search = std::make_unique<CachedSearch>(tree);
     constexpr int32_t lo = -kGifAccumMargin, hi = (255 + kGifAccumMargin) * 256;
     auto clamp = [](int32_t v) { return v < lo ? lo : v > hi ? hi : v; };
     auto round8 = [](int32_t v) { return (uint8_t)GifIMin((v + 127) >> 8, 255); };
@@ -310,8 +514,7 @@ void GifDitherImage(const GifRGBA* lastFrame, const GifRGBA* nextFrame, GifRGBA*
             outFrame[i] = with_index(rounded, kGifTransIndex);
             continue;
         }
-        int bestInd = kGifTransIndex, bestDiff = 1000000;
-        GifGetClosestPaletteColor(tree, rounded, bestInd, bestDiff);
+        const int bestInd = search->find(rounded);
         const GifRGBA chosen = tree->pal.colors[bestInd];
         outFrame[i] = with_index(chosen, bestInd);
         const int32_t er = q.r - chosen.r * 256, eg = q.g - chosen.g * 256,

@@ -140,6 +140,57 @@ TEST(GifPalette, TreeSearchFindsTheNearestLeaf) {
     }
 }
 
+// GifMakePalette counts instead of partitioning when all alphas agree, and
+// the conversions search without recursion: both must give exactly what the
+// described steps give.
+TEST(GifPalette, FastPathsAgreeWithTheDescribedSteps) {
+    std::mt19937 rng(2024);
+    std::vector<std::vector<GifRGBA>> frames(3);
+    for (int i = 0; i < 20000; i++) {
+        frames[0].push_back(px(rng() % 256, rng() % 256, rng() % 256));
+        frames[1].push_back(px(rng() % 6 * 40, rng() % 5 * 50, rng() % 3 * 90));  // few colours
+        frames[2].push_back(px(i % 256, (i / 7) % 200, 30 + i % 3));             // ramps, ties
+    }
+    for (size_t f = 0; f < frames.size(); f++) {
+        SCOPED_TRACE(f);
+        auto fast = build(frames[f], 8);
+        std::vector<GifRGBA> work = frames[f];
+        auto slow = std::make_unique<GifKDTree>();
+        slow->pal.bitDepth = 8;
+        GifAddNode(slow.get(), work.data(), 0, (uint32_t)work.size());
+        GifSplitPalette(work.data(), slow.get());
+        GifAverageColors(work.data(), slow.get());
+        ASSERT_EQ(slow->numNodes, fast->numNodes);
+        ASSERT_EQ(slow->queue.len, fast->queue.len);
+        for (int n = 0; n < slow->numNodes; n++) {
+            const GifKDNode &a = slow->nodes[n], &b = fast->nodes[n];
+            ASSERT_EQ(a.isLeaf, b.isLeaf) << n;
+            ASSERT_EQ(a.splitComp, b.splitComp) << n;
+            ASSERT_EQ(a.firstPixel, b.firstPixel) << n;
+            ASSERT_EQ(a.lastPixel, b.lastPixel) << n;
+            ASSERT_EQ(a.cost, b.cost) << n;
+            if (!a.isLeaf) {
+                ASSERT_EQ(a.splitVal, b.splitVal) << n;
+                ASSERT_EQ(a.left, b.left) << n;
+                ASSERT_EQ(a.right, b.right) << n;
+            }
+        }
+        for (int i = 0; i < 256; i++) ASSERT_EQ(slow->pal.colors[i].col, fast->pal.colors[i].col) << i;
+
+        // Every colour, ties included, finds the recursive search's leaf.
+        std::vector<GifRGBA> probe;
+        for (int i = 0; i < 30000; i++) probe.push_back(px(rng() % 256, rng() % 256, rng() % 256));
+        probe.insert(probe.end(), frames[f].begin(), frames[f].end());
+        std::vector<GifRGBA> out(probe.size());
+        GifThresholdImage(nullptr, probe.data(), out.data(), (uint32_t)probe.size(), 1, fast.get());
+        for (size_t i = 0; i < probe.size(); i++) {
+            int ind = 1, diff = 1000000;
+            GifGetClosestPaletteColor(fast.get(), probe[i], ind, diff);
+            ASSERT_EQ(ind, out[i].a) << i;
+        }
+    }
+}
+
 TEST(GifPalette, ThresholdLeavesUnchangedPixelsTransparent) {
     const std::vector<GifRGBA> prev = {px(1, 2, 3), px(50, 50, 50), px(200, 0, 0)};
     const std::vector<GifRGBA> next = {px(1, 2, 3), px(60, 60, 60), px(200, 0, 0)};
