@@ -23,17 +23,25 @@ GifRGBA with_index(GifRGBA c, int index) {
 // The LZW dictionary: the code of each string already seen, by (code of the
 // string without its last index, last index). A small open-addressing table
 // that stays in the processor's cache (a 4096 x 256 array would not); a slot
-// holds key << 12 | code, and codes are never 0, so 0 is an empty slot.
+// holds key << 12 | code, and codes are never 0, so 0 is an empty slot. Each
+// string also remembers the last longer string looked up or added from it,
+// which answers runs of one index (unchanged parts of delta-coded frames)
+// without hashing.
 class LzwDictionary {
   public:
     LzwDictionary() { clear(); }
     // The code of (prefix, index), or 0.
-    uint32_t find(uint32_t prefix, uint32_t index) const {
+    uint32_t find(uint32_t prefix, uint32_t index) {
+        Recent& recent = recent_[prefix];
+        if (recent.code != 0 && recent.index == index) return recent.code;
         const uint32_t key = prefix << 8 | index;
         for (uint32_t at = hash(key);; at = (at + 1) & kMask) {
             const uint32_t slot = slots_[at];
             if (slot == 0) return 0;
-            if (slot >> 12 == key) return slot & 0xFFF;
+            if (slot >> 12 == key) {
+                recent = {(uint16_t)index, (uint16_t)(slot & 0xFFF)};
+                return slot & 0xFFF;
+            }
         }
     }
     void add(uint32_t prefix, uint32_t index, uint32_t code) {
@@ -41,14 +49,22 @@ class LzwDictionary {
         uint32_t at = hash(key);
         while (slots_[at] != 0) at = (at + 1) & kMask;
         slots_[at] = key << 12 | code;
+        recent_[prefix] = {(uint16_t)index, (uint16_t)code};
     }
-    void clear() { memset(slots_, 0, sizeof slots_); }
+    void clear() {
+        memset(slots_, 0, sizeof slots_);
+        memset(recent_, 0, sizeof recent_);
+    }
 
   private:
     // At most 4096 - 258 strings: the table is never more than half full.
     static constexpr uint32_t kSize = 8192, kMask = kSize - 1;
     static uint32_t hash(uint32_t key) { return (key * 2654435761u) >> 19; }
+    struct Recent {
+        uint16_t index, code;  // code 0: none yet
+    };
     uint32_t slots_[kSize];
+    Recent recent_[4096];
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "graphics/gifpalette.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -276,16 +278,165 @@ uint32_t GifPickChangedPixels(const GifRGBA* lastFrame, GifRGBA* image, uint32_t
 
 namespace {
 
+// The tree of an image of few colours, all of one alpha, built over each
+// colour once with the number of its pixels: every node, cost, split and
+// palette entry comes out as from the pixels themselves (the nodes' ranges
+// still count pixels), at the cost of the distinct colours instead of the
+// pixels. False, with the tree untouched, when the image has too many colours.
+class ColourCounts {
+  public:
+    bool build(const GifRGBA* image, uint32_t numPixels, GifKDTree* tree) {
+        if (!count(image, numPixels)) return false;
+        alpha_ = image[0].a;
+        add(tree, 0, numPixels, 0, (uint32_t)colours_.size());
+        const uint32_t wanted = max_leaves(tree->pal.bitDepth);
+        while ((uint32_t)tree->queue.len < wanted && tree->queue.items[1].cost >= 1) {
+            const int node = (int)tree->queue.items[1].nodeIndex;
+            GifHeapPop(&tree->queue);
+            split(tree, node);
+        }
+        average(tree);
+        return true;
+    }
+
+  private:
+    static constexpr uint32_t kMaxColours = 4096, kSlots = 8192;
+    struct Counted {
+        GifRGBA c;
+        uint32_t n;
+    };
+
+    bool count(const GifRGBA* image, uint32_t numPixels) {
+        std::vector<uint32_t> slots(kSlots, 0);  // colour + 1, or 0
+        std::vector<uint32_t> at(kSlots);
+        for (uint32_t i = 0; i < numPixels; i++) {
+            const uint32_t rgb = image[i].col & 0x00FFFFFFu;
+            uint32_t h = (rgb * 2654435761u) >> 19;
+            while (slots[h] != 0 && slots[h] != rgb + 1) h = (h + 1) & (kSlots - 1);
+            if (slots[h] == 0) {
+                if (colours_.size() == kMaxColours) return false;
+                slots[h] = rgb + 1;
+                at[h] = (uint32_t)colours_.size();
+                colours_.push_back({image[i], 0});
+            }
+            colours_[at[h]].n++;
+        }
+        return true;
+    }
+
+    // GifAddNode over pixels [first, last), held by colours [cfirst, clast).
+    void add(GifKDTree* tree, uint32_t first, uint32_t last, uint32_t cfirst, uint32_t clast) {
+        const int index = tree->numNodes++;
+        GifKDNode& node = tree->nodes[index];
+        node = {};
+        node.isLeaf = 1;
+        node.firstPixel = first;
+        node.lastPixel = last;
+        cfirst_[index] = cfirst;
+        clast_[index] = clast;
+        node.splitComp = 1;
+        if (cfirst < clast) {
+            uint8_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+            for (uint32_t i = cfirst; i < clast; i++)
+                for (int k = 0; k < 3; k++) {
+                    lo[k] = GifUI8Min(lo[k], comp(colours_[i].c, k));
+                    hi[k] = GifUI8Max(hi[k], comp(colours_[i].c, k));
+                }
+            const uint32_t bR = hi[2] - lo[2], gR = hi[1] - lo[1], bB = hi[0] - lo[0];
+            uint32_t range;
+            if (bR > gR && bR > bB) {
+                node.splitComp = 2;
+                range = bR;
+            } else if (gR >= bB) {
+                range = gR;
+            } else {
+                node.splitComp = 0;
+                range = bB;
+            }
+            node.cost = range * (last - first);
+        }
+        GifHeapPush(&tree->queue, node.cost, (uint32_t)index);
+    }
+
+    // GifSplitNode with the split of split_by_counting, counted by colour.
+    void split(GifKDTree* tree, int index) {
+        GifKDNode& node = tree->nodes[index];
+        const int com = node.splitComp;
+        const uint32_t first = node.firstPixel, last = node.lastPixel;
+        uint32_t count[256] = {};
+        for (uint32_t i = cfirst_[index]; i < clast_[index]; i++) count[comp(colours_[i].c, com)] += colours_[i].n;
+        const uint32_t rank = (last - first) / 2, target = first + rank;
+        uint32_t below = 0;
+        int v = 0;
+        while (below + count[v] <= rank) below += count[v++];
+        const uint32_t cL = first + below, cR = cL + count[v];
+        uint32_t at;
+        if ((cL != first && target - cL <= cR - target) || cR == last) {
+            node.splitVal = (uint8_t)v;
+            at = cL;
+        } else {
+            node.splitVal = (uint8_t)(v + 1);
+            at = cR;
+        }
+        const uint8_t splitVal = node.splitVal;
+        Counted* begin = colours_.data() + cfirst_[index];
+        Counted* mid = std::partition(begin, colours_.data() + clast_[index],
+                                      [&](const Counted& c) { return comp(c.c, com) < splitVal; });
+        const uint32_t cmid = (uint32_t)(mid - colours_.data());
+        const uint32_t clast = clast_[index];
+        add(tree, first, at, cfirst_[index], cmid);
+        add(tree, at, last, cmid, clast);
+        GifKDNode& again = tree->nodes[index];
+        again.left = (uint16_t)(tree->numNodes - 2);
+        again.right = (uint16_t)(tree->numNodes - 1);
+        again.isLeaf = 0;
+    }
+
+    // GifAverageColors, counted by colour.
+    void average(GifKDTree* tree) {
+        GifPalette& pal = tree->pal;
+        memset(pal.colors, 0, sizeof pal.colors);
+        for (int i = 1; i <= tree->queue.len; i++) {
+            const int index = (int)tree->queue.items[i].nodeIndex;
+            GifKDNode& leaf = tree->nodes[index];
+            const uint64_t n = leaf.lastPixel - leaf.firstPixel;
+            GifRGBA c{};
+            if (n > 0) {
+                uint64_t r = 0, g = 0, b = 0;
+                for (uint32_t k = cfirst_[index]; k < clast_[index]; k++) {
+                    r += (uint64_t)colours_[k].c.r * colours_[k].n;
+                    g += (uint64_t)colours_[k].c.g * colours_[k].n;
+                    b += (uint64_t)colours_[k].c.b * colours_[k].n;
+                }
+                c.r = (uint8_t)((r + n / 2) / n);
+                c.g = (uint8_t)((g + n / 2) / n);
+                c.b = (uint8_t)((b + n / 2) / n);
+                c.a = alpha_;
+            }
+            pal.colors[i] = c;
+            leaf.palIndex = (uint8_t)i;
+        }
+    }
+
+    std::vector<Counted> colours_;
+    uint32_t cfirst_[512], clast_[512];
+    uint8_t alpha_ = 0;
+};
+
 // Splits and averages over pixels [0, numPixels) of a working image.
 void build_tree(GifRGBA* image, uint32_t numPixels, int bitDepth, GifKDTree* tree) {
     tree->numNodes = 0;
     tree->queue.len = 0;
     tree->pal.bitDepth = bitDepth;
-    GifAddNode(tree, image, 0, numPixels);
     // Frames usually have one alpha throughout: then counting gives the very
-    // same tree as the partitions, several times faster.
+    // same tree as the partitions, several times faster, and fastest of all
+    // by colour when there are few colours.
     bool one_alpha = true;
     for (uint32_t i = 1; i < numPixels && one_alpha; i++) one_alpha = image[i].a == image[0].a;
+    if (one_alpha && numPixels > 1) {
+        if (std::make_unique<ColourCounts>()->build(image, numPixels, tree)) return;
+    }
+    GifAddNode(tree, image, 0, numPixels);
     std::unique_ptr<GifRGBA[]> scratch(one_alpha && numPixels > 1 ? new GifRGBA[numPixels] : nullptr);
     split_palette(image, tree, scratch.get());
     GifAverageColors(image, tree);
