@@ -59,23 +59,27 @@ void FIND_PALETTE_MAPPING(const RGBcolor* inputpal, int32_t inputsize, const RGB
     }
 }
 
-// ---- The sorted search ----------------------------------------------------------------
+// ---- The grid search ---------------------------------------------------------------------
 
-NearColorSearch::NearColorSearch(const RGBcolor* pal, int32_t firstindex) {
-    for (int32_t i = std::max(firstindex, 0); i <= 255; i++)
-        entries_[count_++] = {pal[i].r, pal[i].g, pal[i].b, i};
-    std::stable_sort(entries_, entries_ + count_,
-                     [](const Entry& a, const Entry& b) { return a.g < b.g; });
-    int at = 0;
-    for (int g = 0; g <= 256; g++) {
-        while (at < count_ && entries_[at].g < g) at++;
-        by_green_[g] = at;
+NearColorSearch::NearColorSearch(const RGBcolor* pal, int32_t firstindex)
+    : first_(std::max(firstindex, 0)) {
+    constexpr int n = kCells * kCells * kCells;
+    int count[n] = {};
+    for (int32_t i = first_; i <= 255; i++) {
+        by_index_[i] = {pal[i].r, pal[i].g, pal[i].b, i};
+        count[cell_of(pal[i].r, pal[i].g, pal[i].b)]++;
     }
+    int fill[n];
+    cell_start_[0] = 0;
+    for (int k = 0; k < n; k++) {
+        fill[k] = cell_start_[k];
+        cell_start_[k + 1] = (int16_t)(cell_start_[k] + count[k]);
+    }
+    for (int32_t i = first_; i <= 255; i++)
+        entries_[fill[cell_of(pal[i].r, pal[i].g, pal[i].b)]++] = by_index_[i];
 }
 
-int32_t NearColorSearch::find(uint8_t r, uint8_t g, uint8_t b) const {
-    // 4 * dg * dg never exceeds the distance, so past the entry whose green
-    // alone costs more than the best so far nothing can match or tie it.
+int32_t NearColorSearch::find(uint8_t r, uint8_t g, uint8_t b, int32_t near) const {
     int32_t best = 1000000, result = 0;
     auto consider = [&](const Entry& e) {
         const int32_t d = distance(r, g, b, (e.r + r) >> 1, e.r, e.g, e.b);
@@ -84,28 +88,35 @@ int32_t NearColorSearch::find(uint8_t r, uint8_t g, uint8_t b) const {
             result = e.index;
         }
     };
-    int up = by_green_[g], down = up - 1;
-    bool up_open = up < count_, down_open = down >= 0;
-    while (up_open || down_open) {
-        if (up_open) {
-            const int32_t dg = entries_[up].g - g;
-            if (4 * dg * dg > best) {
-                up_open = false;
-            } else {
-                consider(entries_[up]);
-                up_open = ++up < count_;
-            }
+    if (near >= first_ && near <= 255) consider(by_index_[near]);
+    // How far a value lies outside the range of cell k.
+    auto gap = [](int v, int k) {
+        const int lo = k << kShift, hi = lo + (1 << kShift) - 1;
+        return v < lo ? lo - v : v > hi ? v - hi : 0;
+    };
+    // Outward from the colour's own cell along one axis, both ways, while
+    // cost(cell) stays within the best.
+    auto outward = [&](int v, auto cost, auto visit) {
+        const int k0 = v >> kShift;
+        for (int k = k0; k < kCells; k++) {
+            const int32_t c = cost(gap(v, k));
+            if (c > best) break;
+            visit(k, c);
         }
-        if (down_open) {
-            const int32_t dg = g - entries_[down].g;
-            if (4 * dg * dg > best) {
-                down_open = false;
-            } else {
-                consider(entries_[down]);
-                down_open = --down >= 0;
-            }
+        for (int k = k0 - 1; k >= 0; k--) {
+            const int32_t c = cost(gap(v, k));
+            if (c > best) break;
+            visit(k, c);
         }
-    }
+    };
+    outward(g, [](int d) { return 4 * d * d; }, [&](int gy, int32_t gcost) {
+        outward(r, [&](int d) { return gcost + 2 * d * d; }, [&](int rx, int32_t rcost) {
+            outward(b, [&](int d) { return rcost + 2 * d * d; }, [&](int bz, int32_t) {
+                const int cell = (gy * kCells + rx) * kCells + bz;
+                for (int i = cell_start_[cell]; i < cell_start_[cell + 1]; i++) consider(entries_[i]);
+            });
+        });
+    });
     return result;
 }
 
@@ -129,7 +140,7 @@ void QUANTIZE_SURFACE_THRESHOLD(Surface* surf, Frame* fr, const RGBcolor* pal,
             } else if (quantizing) {
                 if (rgb != last_rgb) {
                     last_rgb = rgb;
-                    last_index = (uint8_t)search.find(c.r, c.g, c.b);
+                    last_index = (uint8_t)search.find(c.r, c.g, c.b, last_index);
                 }
                 out[x] = last_index;
             }

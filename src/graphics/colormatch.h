@@ -62,19 +62,27 @@ Frame* IMAGE_IMPORT_AS_FRAME_8BIT(const std::string& filename, const RGBcolor* m
 
 // ---- Matching many colours against one palette --------------------------------------
 // NEARCOLOR(pal, r, g, b, firstindex, -1, -1) for colours 0..255 per channel,
-// answered from a copy of the palette sorted by green that stops scanning
-// where the green difference alone exceeds the best distance; results are
-// identical to the linear search.
+// with identical answers, for many colours: the entries sit in a grid of
+// 8 x 8 x 8 cells, and cells are visited outward from the colour's own while
+// their nearest corner alone (4 dg^2 + 2 dr^2 + 2 db^2, which the distance
+// never undercuts) costs no more than the best so far.
 class NearColorSearch {
   public:
     NearColorSearch(const RGBcolor* pal, int32_t firstindex);
-    int32_t find(uint8_t r, uint8_t g, uint8_t b) const;
+    // near: an index likely to be close (the last answer), or -1; it only
+    // makes the search shorter.
+    int32_t find(uint8_t r, uint8_t g, uint8_t b, int32_t near = -1) const;
 
   private:
+    static constexpr int kCells = 8, kShift = 5;  // cells of 32 values a side
+    static int cell_of(int r, int g, int b) {
+        return ((g >> kShift) * kCells + (r >> kShift)) * kCells + (b >> kShift);
+    }
     struct Entry {
         int32_t r, g, b, index;
     };
-    Entry entries_[256];
-    int count_ = 0;
-    int by_green_[257];  // the first entry whose green is at least g
+    Entry entries_[256];  // grouped by cell
+    int16_t cell_start_[kCells * kCells * kCells + 1];
+    Entry by_index_[256];
+    int32_t first_ = 0;
 };

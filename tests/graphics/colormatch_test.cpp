@@ -108,8 +108,8 @@ TEST(NearColor, DistanceAndPaletteMapping) {
     EXPECT_EQ(8, hinted[0]);
 }
 
-// The sorted search must answer exactly what the linear search answers.
-TEST(NearColor, SortedSearchAgreesWithTheLinearOne) {
+// The grid search must answer exactly what the linear search answers.
+TEST(NearColor, GridSearchAgreesWithTheLinearOne) {
     std::mt19937 rng(1234);
     auto byte = [&] { return (int)(rng() & 0xFF); };
     std::vector<Palette> palettes(6);
@@ -126,7 +126,8 @@ TEST(NearColor, SortedSearchAgreesWithTheLinearOne) {
             const NearColorSearch search(palettes[n].c, first);
             for (int k = 0; k < 4000; k++) {
                 const int r = byte(), g = byte(), b = byte();
-                ASSERT_EQ(NEARCOLOR(palettes[n].c, r, g, b, first), search.find(r, g, b))
+                const int near = k % 2 ? byte() : -1;  // a hint, right or wrong, changes nothing
+                ASSERT_EQ(NEARCOLOR(palettes[n].c, r, g, b, first), search.find(r, g, b, near))
                     << "palette " << n << " first " << first << " colour " << r << "," << g << ","
                     << b;
             }
