@@ -486,6 +486,39 @@ void GifGetClosestPaletteColor(const GifKDTree* tree, GifRGBA color, int& bestIn
 
 namespace {
 
+// The scans over all 256 leaf slots, written so that the compiler runs them
+// many leaves at a time, in the widest form the processor has.
+__attribute__((target_clones("avx2", "default"))) int16_t leaf_differences(
+    const int16_t* r, const int16_t* g, const int16_t* b, int16_t qr, int16_t qg, int16_t qb,
+    int16_t* diff) {
+    int16_t least = 32767;
+    for (int i = 0; i < 256; i++) {
+        int16_t dr = (int16_t)(r[i] - qr), dg = (int16_t)(g[i] - qg), db = (int16_t)(b[i] - qb);
+        dr = dr < 0 ? (int16_t)-dr : dr;
+        dg = dg < 0 ? (int16_t)-dg : dg;
+        db = db < 0 ? (int16_t)-db : db;
+        const int16_t d = (int16_t)(dr + dg + db);
+        diff[i] = d;
+        least = d < least ? d : least;
+    }
+    return least;
+}
+
+// The first slot holding least, and how many do.
+__attribute__((target_clones("avx2", "default"))) int first_of(const int16_t* diff,
+                                                                            int16_t least,
+                                                                            int& count) {
+    int16_t n = 0, first = 256;
+    for (int16_t i = 0; i < 256; i++) {
+        const int16_t eq = diff[i] == least;
+        n = (int16_t)(n + eq);
+        const int16_t at = eq ? i : (int16_t)256;
+        first = at < first ? at : first;
+    }
+    count = n;
+    return first;
+}
+
 // GifGetClosestPaletteColor from the root with a fresh best difference, for
 // many colours, with the same answer, ties included. The walk is the
 // recursive one's without recursion, and it leaves out subtrees that cannot
@@ -530,26 +563,10 @@ class ClosestSearch {
     }
 
     int find(GifRGBA color) const {
-        // Both passes are written so that the compiler runs them 8 leaves at a time.
-        const int16_t qr = color.r, qg = color.g, qb = color.b;
         int16_t diff[kMaxLeaves];
-        int16_t least = 32767;
-        for (int i = 0; i < kMaxLeaves; i++) {
-            int16_t dr = (int16_t)(r_[i] - qr), dg = (int16_t)(g_[i] - qg), db = (int16_t)(b_[i] - qb);
-            dr = dr < 0 ? (int16_t)-dr : dr;
-            dg = dg < 0 ? (int16_t)-dg : dg;
-            db = db < 0 ? (int16_t)-db : db;
-            const int16_t d = (int16_t)(dr + dg + db);
-            diff[i] = d;
-            least = d < least ? d : least;
-        }
-        int16_t count = 0, first = kMaxLeaves;
-        for (int16_t i = 0; i < kMaxLeaves; i++) {
-            const int16_t eq = diff[i] == least;
-            count = (int16_t)(count + eq);
-            const int16_t at = eq ? i : (int16_t)kMaxLeaves;
-            first = at < first ? at : first;
-        }
+        const int16_t least = leaf_differences(r_, g_, b_, color.r, color.g, color.b, diff);
+        int count = 0;
+        const int first = first_of(diff, least, count);
         if (count == 1) return index_[first];
         return walk(color, least + 1);
     }
