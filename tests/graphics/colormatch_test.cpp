@@ -54,6 +54,7 @@ TEST(NearColor, TiesExactMatchesAndLimits) {
     EXPECT_EQ(9, NEARCOLOR(p.c, 100, 100, 100, 4));
     EXPECT_EQ(0, NEARCOLOR(p.c, 100, 100, 100, 256));
     EXPECT_EQ(0, NEARCOLOR(p.c, 100, 100, 100, 1000));
+    EXPECT_EQ(3, NEARCOLOR(p.c, 100, 100, 100, -5));  // nothing before entry 0 is read
     // The hint answers when it holds exactly the colour, even above a twin,
     // and only from FIRSTINDEX on.
     EXPECT_EQ(9, NEARCOLOR(p.c, 100, 100, 100, 0, 9));

@@ -273,6 +273,67 @@ TEST_F(Gif, PalettesTablesAndTheSmallestCodeSize) {
     for (int i = 0; i < 8; i++) EXPECT_EQ(255, pixels[i * 4]) << i;
 }
 
+// Rows whose LZW data ends exactly on a full sub-block of 255 bytes and a
+// whole byte (found by a search once): no empty sub-block may follow, since
+// it would end the data before the terminator. Written to memory.
+TEST(GifBlocks, DataEndingOnAFullSubBlock) {
+    GifPalette pal{};
+    pal.bitDepth = 8;
+    const struct {
+        uint32_t w, seed;
+    } cases[] = {{1208, 3}, {1208, 7}, {1210, 35}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> row(c.w);
+        for (uint32_t i = 0; i < c.w; i++) {
+            uint32_t x = (i + 1) * 2654435761u ^ (c.seed + 1) * 2246822519u;
+            x ^= x >> 15;
+            x *= 2654435761u;
+            row[i] = (uint8_t)(1 + (x >> 24) % 255);
+        }
+        char* buf = nullptr;
+        size_t len = 0;
+        GifWriter writer;
+        ASSERT_TRUE(GifBegin(&writer, open_memstream(&buf, &len), c.w, 1, 0, true, &pal));
+        ASSERT_TRUE(GifWriteFrame8(&writer, row.data(), c.w, 1, 0));
+        ASSERT_TRUE(GifEnd(&writer));
+        const std::vector<uint8_t> b(buf, buf + len);
+        free(buf);
+        size_t at = control_blocks(b)[0] + 8 + 10 + 1;  // descriptor, min code size
+        size_t data = 0;
+        int last = 0;
+        while (at < b.size() && b[at] != 0) {
+            data += b[at];
+            last = b[at];
+            at += 1 + b[at];
+        }
+        EXPECT_EQ(0u, data % 255) << c.w;
+        EXPECT_EQ(255, last) << c.w;
+        ASSERT_LT(at + 1, b.size());
+        EXPECT_EQ(0x3B, b[at + 1]) << c.w << " " << c.seed;  // the terminator, then the trailer
+    }
+}
+
+TEST_F(Gif, IndicesBeyondThePaletteStayDecodable) {
+    GifPalette two{};
+    two.bitDepth = 1;
+    two.colors[1] = px(255, 255, 255);
+    // Only the index bits the table has are written: 200 reads as 0, 3 as 1.
+    const uint8_t frame[16] = {0, 1, 200, 3, 201, 255, 1, 0, 6, 7, 1, 1, 128, 129, 0, 2};
+    ASSERT_TRUE(begin(16, 1, 0, true, &two));
+    ASSERT_TRUE(GifWriteFrame8(&writer, frame, 16, 1, 0));
+    ASSERT_TRUE(GifEnd(&writer));
+    ASSERT_TRUE(qeltest::need_tool("gif2rgb", "giflib-tools"));
+    const std::string rgb = dir.file("x.rgb");
+    const qeltest::ToolRun run = qeltest::run_tool({"gif2rgb", "-1", "-o", rgb, path});
+    EXPECT_EQ(0, run.code) << run.err;
+    const std::vector<uint8_t> decoded = qeltest::read_file(rgb);
+    ASSERT_EQ(48u, decoded.size());
+    for (int i = 0; i < 16; i++) EXPECT_EQ(frame[i] & 1 ? 255 : 0, decoded[i * 3]) << i;
+    GifPalette bad = two;
+    bad.bitDepth = 9;
+    EXPECT_FALSE(begin(4, 2, 0, true, &bad));
+}
+
 TEST_F(Gif, LastDelayCanBeRewritten) {
     const auto a = flat(2, 2, px(1, 1, 1)), b = flat(2, 2, px(200, 1, 1));
     ASSERT_TRUE(begin(2, 2, 10));

@@ -288,6 +288,11 @@ TEST(ExportPalettes, BitDepthNeededAndGifPalettes) {
     EXPECT_EQ(master.c[100].col, g.colors[16].col);  // colour 0's twin
     EXPECT_EQ(0u, g.colors[17].col);
     PALETTE16_UNLOAD(&pal);
+    // No colours at all still makes a palette GIF can hold (two entries).
+    Palette16* none = PALETTE16_NEW(0);
+    GIFPALETTE_FROM_PAL(g, master.c, none);
+    EXPECT_EQ(1, g.bitDepth);
+    PALETTE16_UNLOAD(&none);
 }
 
 class GifExport : public Export {
