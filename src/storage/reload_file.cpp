@@ -489,29 +489,30 @@ void seek_reload_file(ReloadFile* f, int64_t position) { f->pos = position; }
 
 int64_t READVLI(ReloadFile* f) { return read_vli(f); }
 
-void LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
+bool LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
     f->limit = f->size;
     f->overrun = false;
-    auto n = static_cast<uint64_t>(READVLI(f));
-    if (n == 0) return;
+    auto damaged = [&](const std::string& what) {
+        log_debug("Failed to load " + f->name + ": " + what);
+        return false;
+    };
+    // A table too short to hold its own count is damage, not an empty table.
+    const int64_t n = READVLI(f);
+    if (f->overrun) return damaged("its string table is cut short");
+    if (n == 0) return true;
     // Every entry takes at least its length byte.
-    int64_t remain = f->size - f->pos;
-    if (n > static_cast<uint64_t>(remain) || n >= static_cast<uint64_t>(INT32_MAX)) {
-        log_debug("LoadStringTable: " + std::to_string(n) + " names cannot fit in the " + std::to_string(remain) +
-                  " bytes that remain of " + f->name);
-        return;
-    }
+    const int64_t remain = f->size - f->pos;
+    if (n < 0 || n > remain || n >= INT32_MAX)
+        return damaged("its string table claims " + std::to_string(n) + " names where " + std::to_string(remain) +
+                       " bytes remain");
     // Start from a table that holds only the empty name.
     for (int32_t j = 1; j < doc->NUMSTRINGS; ++j) RDEALLOCATE(doc->STRINGS[j].STR, doc);
     doc->NUMSTRINGS = 1;
     DESTROYHASHTABLE(doc->STRINGHASH);
     doc->STRINGHASH = CREATEHASHTABLE(doc, HASHZSTRING, 65);
     ADDITEM(doc->STRINGHASH, doc->STRINGS[0].STR, 0);
-    auto* strings = static_cast<STRINGTABLEENTRY*>(RREALLOCATE(doc->STRINGS, doc, sizeof(STRINGTABLEENTRY) * (n + 1)));
-    if (!strings) {
-        log_debug("LoadStringTable: no memory for " + std::to_string(n) + " names");
-        return;
-    }
+    auto* strings = static_cast<STRINGTABLEENTRY*>(RREALLOCATE(doc->STRINGS, doc, sizeof(STRINGTABLEENTRY) * static_cast<size_t>(n + 1)));
+    if (!strings) return damaged("no memory for " + std::to_string(n) + " names");
     doc->STRINGS = strings;
     doc->NUMALLOCSTRINGS = static_cast<int32_t>(n + 1);
     for (int32_t j = 1; j <= static_cast<int32_t>(n); ++j) {
@@ -521,15 +522,14 @@ void LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
             buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(len) + 1, doc));
         if (!buf || !read_bytes(f, buf, len)) {
             RDEALLOCATE(buf, doc);
-            log_debug("LoadStringTable: name " + std::to_string(j) + " of " + f->name +
-                      " is damaged; the names after it are lost");
-            return;
+            return damaged("name " + std::to_string(j) + " of its string table does not fit the file");
         }
         // A name ends at its first zero byte, as it does in memory.
         doc->STRINGS[j] = {buf, static_cast<int32_t>(strnlen(buf, static_cast<size_t>(len)))};
         doc->NUMSTRINGS = j + 1;
         ADDITEM(doc->STRINGHASH, buf, j);
     }
+    return true;
 }
 
 NODE* LOADNODE(ReloadFile* f, DOC* doc, bool force) {
@@ -609,16 +609,22 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
     ReloadFile* src = f.get();
     if (doc->DELAYLOADING) doc->FILEHANDLE = f.release();
 
-    if (table >= kHeaderSize && table <= src->size) {
-        seek_reload_file(src, table);
-        LOADSTRINGTABLE(src, doc);
-    } else {
-        // The nodes still load; their names then show as invalid.
-        log_debug("Failed to load the names of " + filename + ": string table offset " + std::to_string(table) +
+    // Without its names a document would load as a different one, and saving
+    // it would lose them for good: a damaged table fails the whole load. The
+    // table follows the root record, so it can neither start inside the
+    // header nor at or past the end of the file.
+    bool names_ok = table > kHeaderSize && table < src->size;
+    if (!names_ok) {
+        log_debug("Failed to load " + filename + ": string table offset " + std::to_string(table) +
                   " lies outside the file");
+    } else {
+        seek_reload_file(src, table);
+        names_ok = LOADSTRINGTABLE(src, doc);
     }
-    seek_reload_file(src, kHeaderSize);
-    doc->ROOT = LOADNODE(src, doc, false);
+    if (names_ok) {
+        seek_reload_file(src, kHeaderSize);
+        doc->ROOT = LOADNODE(src, doc, false);
+    }
     if (!doc->ROOT) {
         FREEDOCUMENT(doc);
         return nullptr;

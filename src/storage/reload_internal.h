@@ -44,8 +44,9 @@ void seek_reload_file(ReloadFile* f, int64_t position);
 // One VLI at the file's position; the end of the file (or of `limit`) at any
 // of its bytes gives 0.
 int64_t READVLI(ReloadFile* f);
-// Reads the string table at the file's position into the document.
-void LOADSTRINGTABLE(ReloadFile* f, DOC* doc);
+// Reads the string table at the file's position into the document; false
+// (logged with the file's name and the damage) when it does not fit the file.
+bool LOADSTRINGTABLE(ReloadFile* f, DOC* doc);
 // Reads one node record at the file's position; with force, or without delayed
 // loading, the whole subtree. Null (logged) for a damaged record.
 NODE* LOADNODE(ReloadFile* f, DOC* doc, bool force);

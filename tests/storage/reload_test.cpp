@@ -1090,54 +1090,93 @@ TEST(ReloadLoad, StringLengthsAndCountsCannotOutgrowTheFile) {
         auto b = bytes;
         b.erase(b.begin() + 19);
         b.insert(b.begin() + 19, c.length.begin(), c.length.end());
+        // The string table moved with the bytes: only the node is damaged.
+        qeltest::put_le32(b, 9, qeltest::get_le32(bytes, 9) + static_cast<uint32_t>(c.length.size() - 1));
         qeltest::write_file(dir.file("s.reld"), b);
         ReloadReports reports;
         EXPECT_EQ(LOADDOCUMENT(dir.file("s.reld"), OPTNODELAY), nullptr);
         EXPECT_TRUE(reports.has(c.msg)) << reports.all();
     }
-    // A string table claiming more names than bytes: the nodes stand, unnamed.
-    auto t = bytes;
-    size_t table = qeltest::get_le32(t, 9);
-    t[table] = 0xBF;
-    t.insert(t.begin() + static_cast<long>(table) + 1, {0xFF, 0x7F});
-    qeltest::write_file(dir.file("t.reld"), t);
-    ReloadReports reports;
-    DocPtr doc(LOADDOCUMENT(dir.file("t.reld"), OPTNODELAY));
-    ASSERT_TRUE(doc);
-    EXPECT_TRUE(reports.has("names cannot fit")) << reports.all();
-    EXPECT_EQ(doc->NUMSTRINGS, 1);
-    EXPECT_EQ(GETSTRING(DOCUMENTROOT(doc.get())), "xyz");
-    // A table offset outside the file likewise.
-    auto o = bytes;
-    qeltest::put_le32(o, 9, 0x7FFFFFF0);
-    qeltest::write_file(dir.file("o.reld"), o);
-    DocPtr doc2(LOADDOCUMENT(dir.file("o.reld"), OPTNODELAY));
-    ASSERT_TRUE(doc2);
-    EXPECT_EQ(NODENAME(DOCUMENTROOT(doc2.get())), "");
+}
+
+// A document that lost its names would load as another document, and saving
+// it would make the loss permanent: every kind of damage to the table fails
+// the load, in every load mode, with a line naming the file and the damage.
+TEST(ReloadLoad, ADamagedStringTableFailsTheWholeLoad) {
+    qeltest::TempDir dir;
+    const std::string path = dir.file("names.reld");
+    const auto good = qeltest::reload_bytes(ReloadNode("a").text("xyz").add(ReloadNode("b")));
+    const uint32_t table = qeltest::get_le32(good, 9);
+    // The table: count 2, then "a" and "b" with their length bytes.
+    ASSERT_EQ(std::vector<uint8_t>(good.begin() + table, good.end()), (std::vector<uint8_t>{2, 1, 'a', 1, 'b'}));
+    auto with_offset = [&](uint32_t at) {
+        auto b = good;
+        qeltest::put_le32(b, 9, at);
+        return b;
+    };
+    auto with_table = [&](std::vector<uint8_t> t) {
+        auto b = std::vector<uint8_t>(good.begin(), good.begin() + table);
+        b.insert(b.end(), t.begin(), t.end());
+        return b;
+    };
+    const std::string fail = "Failed to load " + path + ": ";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string msg;
+    };
+    const Case cases[] = {
+        {"offset 0", with_offset(0), "string table offset 0 lies outside the file"},
+        {"offset inside the header", with_offset(9), "string table offset 9 lies outside the file"},
+        {"offset at the root", with_offset(13), "string table offset 13 lies outside the file"},
+        {"offset at the end", with_offset(static_cast<uint32_t>(good.size())),
+         "string table offset " + std::to_string(good.size()) + " lies outside the file"},
+        {"offset past the end", with_offset(0x7FFFFFF0), "string table offset 2147483632 lies outside the file"},
+        {"offset negative", with_offset(0xFFFFFFF0), "string table offset -16 lies outside the file"},
+        {"count cut short", with_table({0x80}), "its string table is cut short"},
+        {"more names than bytes", with_table({0xBF, 0xFF, 0x7F}),
+         "its string table claims 1048575 names where 0 bytes remain"},
+        {"count one too many", with_table({3, 1, 'a', 1, 'b'}), "name 3 of its string table does not fit the file"},
+        {"a length past the end", with_table({2, 1, 'a', 9, 'b'}), "name 2 of its string table does not fit the file"},
+        {"a negative length", with_table({2, 0x40, 'a', 1, 'b'}), "name 1 of its string table does not fit the file"},
+        {"a name cut short", with_table({2, 1, 'a', 1}), "name 2 of its string table does not fit the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qeltest::write_file(path, c.bytes);
+        for (int32_t opts : {0, 1, 2, 3}) {  // every combination of OPTNODELAY and OPTIGNOREMISSING
+            SCOPED_TRACE(opts);
+            const int fds = open_fd_count();
+            ReloadReports reports;
+            EXPECT_EQ(LOADDOCUMENT(path, opts), nullptr);
+            EXPECT_TRUE(reports.has(fail + c.msg)) << reports.all();
+            EXPECT_EQ(open_fd_count(), fds) << "the file is closed again";
+        }
+    }
+    // An empty table is a table: a document whose nodes all have the empty name.
+    const auto unnamed = qeltest::reload_bytes(ReloadNode("").integer(5));
+    ASSERT_EQ(unnamed.back(), 0);
+    qeltest::write_file(path, unnamed);
+    for (int32_t opts : {OPTNONE, OPTNODELAY}) {
+        DocPtr doc(LOADDOCUMENT(path, opts));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(GETINTEGER(DOCUMENTROOT(doc.get())), 5);
+    }
 }
 
 TEST(ReloadLoad, TruncatedFilesNeverGiveAPartialTree) {
     qeltest::TempDir dir;
     const auto full = qeltest::reload_bytes(sample_tree());
-    const size_t table = qeltest::get_le32(full, 9);
     for (size_t len = 0; len < full.size(); ++len) {
         SCOPED_TRACE(len);
         std::string path = dir.file("cut.reld");
         qeltest::write_file(path, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(len)));
         DocPtr whole(LOADDOCUMENT(path, OPTNODELAY));
-        if (len < table) {
-            EXPECT_EQ(whole, nullptr);
-        } else {
-            // Only the names were cut: the tree is whole, some names are lost.
-            ASSERT_TRUE(whole);
-            EXPECT_EQ(NUMCHILDREN(DOCUMENTROOT(whole.get())), 6);
-        }
-        // Delayed, the root's size already shows the cut.
+        // A cut in the nodes shows in the root's size, one in the names in
+        // the string table: either fails the load.
+        EXPECT_EQ(whole, nullptr);
         DocPtr delayed(LOADDOCUMENT(path));
-        EXPECT_EQ(delayed != nullptr, len >= table);
-        if (delayed) {
-            EXPECT_TRUE(LOADNODE(DOCUMENTROOT(delayed.get()), true));
-        }
+        EXPECT_EQ(delayed, nullptr);
     }
 }
 
