@@ -305,7 +305,8 @@ bool read_children(ReloadFile* f, DOC* doc, NODE* top, int32_t total, int64_t to
 
 bool write_at(BUFFEREDFILE* bf, uint32_t pos, const void* data, size_t n) {
     if (n == 0) return true;
-    if (std::fseek(bf->FH, static_cast<long>(pos), SEEK_SET) != 0 || std::fwrite(data, 1, n, bf->FH) != n) {
+    // The file layer counts positions from 1.
+    if (!bf->FH || !file_put(bf->FH, int64_t{pos} + 1, data, n)) {
         bf->FAILED = true;
         return false;
     }
@@ -637,15 +638,18 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
 
 // ---- Saving -------------------------------------------------------------------
 
-std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename) {
-    std::FILE* fh = std::fopen(filename.c_str(), "wb");
-    if (!fh) {
+BUFFEREDFILE::~BUFFEREDFILE() {
+    if (FH) file_close(FH);
+}
+
+std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename, bool create_new) {
+    int32_t fnum = 0;
+    if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE | (create_new ? CREATE_NEW : 0), fnum) != 0) {
         log_debug("BufferedFile: Could not open " + filename);
         return nullptr;
     }
-    std::setvbuf(fh, nullptr, _IONBF, 0);
     auto bf = std::make_unique<BUFFEREDFILE>();
-    bf->FH = fh;
+    bf->FH = fnum;
     bf->POS = bf->LEN = bf->BUFSTART = 0;
     bf->BUF = std::make_unique_for_overwrite<uint8_t[]>(BUFFEREDFILE_SIZE);
     bf->FILENAME = filename;
@@ -701,8 +705,8 @@ uint32_t BUFFERED_TELL(BUFFEREDFILE* bf) { return bf ? bf->POS : 0; }
 bool BUFFERED_CLOSE(std::unique_ptr<BUFFEREDFILE> bf) {
     if (!bf) return false;
     flush_buffer(bf.get());
-    if (std::fclose(bf->FH) != 0) bf->FAILED = true;
-    bf->FH = nullptr;
+    if (file_close(bf->FH) != 0) bf->FAILED = true;
+    bf->FH = 0;
     return !bf->FAILED;
 }
 
@@ -732,10 +736,11 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     // rest of the sweep happens while writing.
     doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;
     const std::string tmp = filename + ".tmp";
-    // The name itself goes, also when it is a link (even a dangling one), so
-    // that the open below can never write through it to somewhere else.
+    // A ".tmp" left by a save that never finished goes first, as a name (a
+    // link is not followed). The open then creates the file anew and fails
+    // rather than follow a link or reuse a file put there in the meantime.
     std::remove(tmp.c_str());
-    std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp);
+    std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp, true);
     if (!bf) {
         report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
         return false;
@@ -755,6 +760,10 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         put_vli(bf.get(), doc->STRINGS[j].LEN);
         put(bf.get(), doc->STRINGS[j].STR, static_cast<uint32_t>(doc->STRINGS[j].LEN));
     }
+    // On the disk before the rename: otherwise a crash soon after it could
+    // leave the target name on a file whose data never arrived.
+    flush_buffer(bf.get());
+    if (!bf->FAILED && !file_sync(bf->FH)) bf->FAILED = true;
     bool written = BUFFERED_CLOSE(std::move(bf));
 
     // A save that lacks part of the tree, or did not reach the disk whole, must
@@ -783,6 +792,9 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         show_error("SerializeBin: could not rename " + tmp + " to " + filename);
         return false;
     }
+    // Until the folder's new entry is on the disk, a power cut could bring
+    // back the old name or none at all.
+    if (!sync_folder_of(filename)) log_debug("RELOAD.SERIALIZEBIN: could not sync the folder of " + filename);
     double secs;
     std::string took = millis_since(t0, &secs);
     if (secs > kSlowSeconds) log_info("RELOAD.SERIALIZEBIN(" + filename + ") took " + took);

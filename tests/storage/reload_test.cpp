@@ -2,12 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <thread>
 #include <vector>
 
+#include "foundation/common.h"
 #include "storage/reload_capture.h"
 #include "storage/filelayer.h"
 #include "storage/reload_internal.h"
@@ -1405,11 +1416,117 @@ TEST(ReloadSave, WriteBufferPatchesAcrossItsWindow) {
     EXPECT_EQ(qeltest::read_file(path), want);
 }
 
-TEST(ReloadSave, WriteBufferReportsAFullDisk) {
-    if (!qeltest::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    auto bf = BUFFERED_OPEN("/dev/full");
-    ASSERT_TRUE(bf);
-    std::vector<uint8_t> data(100000, 1);
-    BUFFERED_WRITE(bf.get(), data.data(), static_cast<uint32_t>(data.size()));
-    EXPECT_FALSE(BUFFERED_CLOSE(std::move(bf)));
+// Runs fn in a child process and gives its exit code (-1 when it did not
+// exit by itself). The child leaves with _exit, so nothing of this process's
+// clean-up runs twice.
+int in_child(const std::function<int()>& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ReloadSave, WriteFailuresReachTheResult) {
+    // A file-size limit makes every write past 10000 bytes fail, as a full
+    // disk would.
+    qeltest::TempDir dir;
+    const std::string target = dir.file("full.reld");
+    qeltest::write_file(target, std::string("old"));
+    const int code = in_child([&] {
+        rlimit limit{10000, 10000};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        auto bf = BUFFERED_OPEN(dir.file("buffered"));
+        if (!bf) return 11;
+        std::vector<uint8_t> data(100000, 1);
+        BUFFERED_WRITE(bf.get(), data.data(), static_cast<uint32_t>(data.size()));
+        if (BUFFERED_CLOSE(std::move(bf))) return 12;
+        DocPtr doc = new_doc();
+        APPENDCHILDNODE(make_root(doc, "big"), "text", std::string(100000, 'x'));
+        ReloadReports reports;
+        if (SERIALIZEBIN(target, doc.get())) return 13;
+        if (!reports.has(errShowError, "RELOAD.SERIALIZEBIN: could not write " + target + ".tmp; the old file is kept"))
+            return 14;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(qeltest::read_text(target), "old");
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp"));
+}
+
+TEST(ReloadSave, TheTemporaryFileIsCreatedThroughTheFileLayer) {
+    // The layer's filter judges the ".tmp" file before anything is written.
+    qeltest::TempDir dir;
+    const std::string target = dir.file("save.reld");
+    qeltest::write_file(target, std::string("old"));
+    static std::vector<std::pair<std::string, int32_t>> asked;
+    asked.clear();
+    set_OPEN_hook(
+        [](const std::string& name, int32_t writable, int32_t) {
+            asked.emplace_back(name, writable);
+            return name.ends_with(".tmp") ? DENY : DONT_HOOK;
+        },
+        true, nullptr);
+    DocPtr doc = new_doc();
+    make_root(doc, "a");
+    ReloadReports reports;
+    EXPECT_FALSE(SERIALIZEBIN(target, doc.get()));
+    set_OPEN_hook(nullptr, true, nullptr);
+    EXPECT_TRUE(reports.has(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + target + ".tmp")) << reports.all();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::make_pair(target + ".tmp", YES));
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp")) << "nothing was written past the filter";
+    EXPECT_EQ(qeltest::read_text(target), "old");
+}
+
+// A save killed at any moment leaves the target as it was or as the save
+// made it, never anything between; the next save clears what it left behind.
+TEST(ReloadSave, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    qeltest::TempDir dir;
+    auto make = [](char fill) {
+        DocPtr doc = new_doc();
+        NODE* root = make_root(doc, "save");
+        for (int i = 0; i < 1000; ++i) APPENDCHILDNODE(root, "slot", std::string(1000, static_cast<char>(fill + i % 7)));
+        return doc;
+    };
+    const DocPtr one = make('a'), two = make('k');
+    const std::vector<uint8_t> bytes_one = save_bytes(one.get(), dir, "one.reld");
+    const std::vector<uint8_t> bytes_two = save_bytes(two.get(), dir, "two.reld");
+    ASSERT_GT(bytes_one.size(), 1000000u);
+    ASSERT_EQ(bytes_one.size(), bytes_two.size()) << "a mix of the two would not show in the size";
+    ASSERT_NE(bytes_one, bytes_two);
+
+    const std::string target = dir.file("target.reld");
+    // One save's time here, to spread the kills over the first few saves.
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SERIALIZEBIN(target, one.get()));
+    const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int64_t> moment(0, 3 * save_us.count());
+    int seen_two = 0;
+    for (int kill_no = 0; kill_no < 200; ++kill_no) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < 1000; ++i) SERIALIZEBIN(target, (i % 2 ? one : two).get());
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        const std::vector<uint8_t> now = qeltest::read_file(target);
+        ASSERT_TRUE(now == bytes_one || now == bytes_two) << "after kill " << kill_no << ": " << now.size() << " bytes";
+        seen_two += now == bytes_two;
+        DocPtr loaded(LOADDOCUMENT(target, OPTNODELAY));
+        ASSERT_TRUE(loaded) << "after kill " << kill_no;
+        EXPECT_EQ(NUMCHILDREN(DOCUMENTROOT(loaded.get())), 1000);
+    }
+    std::cout << "the target held the second document after " << seen_two << " of 200 kills\n";
+    ASSERT_TRUE(SERIALIZEBIN(target, two.get()));
+    EXPECT_EQ(qeltest::read_file(target), bytes_two);
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp"));
 }
