@@ -797,7 +797,7 @@ TEST(ReloadFormat, AnIndependentDecoderReadsWhatWeWrite) {
     // A decoder written in Python from the byte layout, with its own checks of
     // sizes, integer codes and VLI codings, must see the tree we hold.
     const std::string python = "/usr/bin/python3";
-    if (!qeltest::file_exists(python)) GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(qeltest::file_exists(python)) << "python3 is missing (scripts/packages.sh lists it)";
     DocPtr doc = new_doc();
     ADDSTRINGTOTABLE("never used", doc.get());
     NODE* root = make_root(doc, "save");
