@@ -43,7 +43,6 @@ const std::string& game_folder() {
         fs::create_directory_symlink(".", game + "/loop", ec);
         fs::create_directory_symlink("Data", game + "/alias", ec);
         fs::create_symlink("nowhere", game + "/dangling", ec);
-        if (chdir(game.c_str()) != 0) std::abort();
         return resolved(game);
     }());
     return game;
@@ -55,14 +54,20 @@ bool starts_with(const std::string& s, const char* prefix) { return s.rfind(pref
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& game = game_folder();
+    // The game runs from its folder; libFuzzer's own relative paths need the
+    // start folder back between runs.
+    static const std::string start = resolved(".");
+    if (chdir(game.c_str()) != 0) std::abort();
     const std::string path(reinterpret_cast<const char*>(data), size);
     const std::string found = FIND_FILE_PORTABLY(path);
-    if (starts_with(found, "Absolute path not allowed: ") || starts_with(found, "Path outside the current folder not allowed: ") ||
-        starts_with(found, "Can't find "))
-        return 0;
+    const bool answered = !starts_with(found, "Absolute path not allowed: ") &&
+                          !starts_with(found, "Path outside the current folder not allowed: ") &&
+                          !starts_with(found, "Can't find ");
     // An answer is a path: the place the system reaches through it (up to a
     // zero byte, as every system call reads it) lies inside the game folder.
-    const std::string where = resolved(found);
+    const std::string where = answered ? resolved(found) : std::string();
+    if (chdir(start.c_str()) != 0) std::abort();
+    if (!answered) return 0;
     if (where.empty()) __builtin_trap();  // answered, yet nothing is there
     if (where != game && where.rfind(game + "/", 0) != 0) __builtin_trap();
     return 0;
