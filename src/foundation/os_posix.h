@@ -221,7 +221,9 @@ int WIN_SetError(const char* prefix);
 
 // ---- A minimal HTTP/1.1 client ---------------------------------------------------
 // One request per call over a plain TCP connection; the whole response is read
-// until the server closes (or 30 s pass without a byte).
+// until the server closes. Connecting, each wait to send more and each wait for
+// more of the response give up after HTTP_TIMEOUT_MS (30 s; tests shorten it).
+extern int32_t HTTP_TIMEOUT_MS;
 struct HTTPRequest {
     bool failed = false;
     bool started = false;
