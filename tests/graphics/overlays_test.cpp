@@ -11,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "graphics/screenshot.h"
 #include "graphics/text.h"
+#include "recording_testing.h"
 #include "support/fixtures.h"
 #include "support/input_script.h"
 #include "support/scoped.h"
@@ -26,12 +27,6 @@ namespace {
 class Overlays : public testing::Test {
   protected:
     void SetUp() override {
-        saved_overlay_ = overlay_hooks;
-        saved_prim_ = primitive_hooks;
-        saved_shots_ = screenshot_hooks;
-        saved_input_ = input_hooks;
-        saved_hotkeys_ = hotkey_hooks;
-        saved_replay_ = replay_hooks;
         install_overlay_hooks();
         install_screen_recording_hooks();
         primitive_hooks.uicolor = [](int32_t slot) { return 200 + slot; };
@@ -51,13 +46,6 @@ class Overlays : public testing::Test {
         TMPDIR = tmp.path().string() + "/";
     }
     void TearDown() override {
-        STOP_RECORDING_VIDEO();
-        overlay_hooks = saved_overlay_;
-        primitive_hooks = saved_prim_;
-        screenshot_hooks = saved_shots_;
-        input_hooks = saved_input_;
-        hotkey_hooks = saved_hotkeys_;
-        replay_hooks = saved_replay_;
         OVERLAYS_ENABLED = true;
         OVERLAY_SHOWFPS = 0;
         OVERLAY_REPLAY_DISPLAY = false;
@@ -78,14 +66,7 @@ class Overlays : public testing::Test {
     TempDir tmp;
     InFolder in_tmp{tmp.path()};
     GraphicsSandbox gfx;
-
-  private:
-    OverlayHooks saved_overlay_;
-    PrimitiveHooks saved_prim_;
-    ScreenshotHooks saved_shots_;
-    InputHooks saved_input_;
-    HotkeyHooks saved_hotkeys_;
-    ReplayHooks saved_replay_;
+    gfxtest::RecordingHooksGuard hooks;
 };
 
 }  // namespace

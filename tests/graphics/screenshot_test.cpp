@@ -15,6 +15,7 @@
 #include "foundation/os_posix.h"
 #include "graphics/imageexport.h"
 #include "graphics/overlays.h"
+#include "recording_testing.h"
 #include "support/fixtures.h"
 #include "support/input_script.h"
 #include "support/log_sandbox.h"
@@ -33,11 +34,6 @@ namespace {
 class Recording : public testing::Test {
   protected:
     void SetUp() override {
-        saved_shots_ = screenshot_hooks;
-        saved_overlay_ = overlay_hooks;
-        saved_input_ = input_hooks;
-        saved_hotkeys_ = hotkey_hooks;
-        saved_replay_ = replay_hooks;
         saved_tmpdir_ = TMPDIR;
         saved_config_ = GLOBAL_CONFIG_FILE;
         saved_fps_ = GIF_MAX_FPS;
@@ -59,11 +55,6 @@ class Recording : public testing::Test {
     }
     void TearDown() override {
         STOP_RECORDING_VIDEO();
-        screenshot_hooks = saved_shots_;
-        overlay_hooks = saved_overlay_;
-        input_hooks = saved_input_;
-        hotkey_hooks = saved_hotkeys_;
-        replay_hooks = saved_replay_;
         TMPDIR = saved_tmpdir_;
         GLOBAL_CONFIG_FILE = saved_config_;
         GIF_MAX_FPS = saved_fps_;
@@ -85,13 +76,9 @@ class Recording : public testing::Test {
     InFolder in_work{work.path()};
     GraphicsSandbox gfx;
     LogSandbox log;
+    gfxtest::RecordingHooksGuard hooks;
 
   private:
-    ScreenshotHooks saved_shots_;
-    OverlayHooks saved_overlay_;
-    InputHooks saved_input_;
-    HotkeyHooks saved_hotkeys_;
-    ReplayHooks saved_replay_;
     std::string saved_tmpdir_, saved_config_;
     int32_t saved_fps_;
 };
