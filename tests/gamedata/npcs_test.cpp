@@ -68,7 +68,8 @@ TEST_F(Npcs, DefinitionsLoadAndSaveSpeedTenAsThree) {
     EXPECT_EQ(defs[0].SPEED, 10);
     EXPECT_EQ(defs[1].SPEED, 10);
     for (int w = 0; w < 19; ++w) {
-        if (w != 3) EXPECT_EQ(GETNPCD(defs[0], w), a[w]) << w;
+        if (w == 3) continue;
+        EXPECT_EQ(GETNPCD(defs[0], w), a[w]) << w;
     }
     EXPECT_TRUE(reports.quiet()) << reports.all();
 
