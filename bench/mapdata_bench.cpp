@@ -92,6 +92,19 @@ void BM_CheckZoneAtTile(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckZoneAtTile);
 
+// Only queries on the blocks where 20 zones meet, whose crowded tiles take a
+// hash lookup.
+void BM_CheckZoneOnCrowdedBlocks(benchmark::State& state) {
+    ZoneFixture& f = zones();
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto [x, y] = f.queries[(i & 511) * 8];
+        benchmark::DoNotOptimize(CHECKZONEATTILE(f.z, f.ids[i & 4095], x, y));
+        ++i;
+    }
+}
+BENCHMARK(BM_CheckZoneOnCrowdedBlocks);
+
 void BM_GetZonesAtTile(benchmark::State& state) {
     ZoneFixture& f = zones();
     std::vector<int32_t> found;
