@@ -12,6 +12,7 @@
 #include "foundation/paths.h"
 #include "gamedata/general.h"
 #include "gamedata/opengame.h"
+#include "gamedata/records_internal.h"
 #include "gamedata/textformat.h"
 #include "gamedata/uiseams.h"
 #include "graphics/text.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-template <typename T>
-int32_t word_at(std::span<const T> a, int64_t i) {
-    return i >= 0 && i < static_cast<int64_t>(a.size()) ? a[i] : 0;
-}
-
-template <typename T>
-void set_word(std::span<T> a, int64_t i, int32_t v) {
-    if (i >= 0 && i < static_cast<int64_t>(a.size()))
-        a[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF));
-}
+using gamedata_detail::set_word;
+using gamedata_detail::word_at;
 
 template <typename T>
 std::string read_packed(std::span<const T> a, int32_t offset, int32_t maxlen) {
