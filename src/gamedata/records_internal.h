@@ -26,6 +26,14 @@ void set_word(std::span<T> a, int64_t i, int32_t v) {
         a[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF));
 }
 
+// The same for integer buffers of any kind (vectors, arrays).
+inline int32_t word_at(std::span<const int32_t> a, int64_t i) {
+    return word_at<int32_t>(a, i);
+}
+inline void set_word(std::span<int32_t> a, int64_t i, int32_t v) {
+    set_word<int32_t>(a, i, v);
+}
+
 // Bit b of the bit set that starts at word w: bit b mod 16 of word w + b div 16.
 inline bool rec_bit(std::span<const int32_t> a, int32_t w, int32_t b) {
     return (static_cast<uint32_t>(word_at(a, int64_t{w} + b / 16)) >> (b % 16)) & 1;
@@ -33,7 +41,7 @@ inline bool rec_bit(std::span<const int32_t> a, int32_t w, int32_t b) {
 inline void set_rec_bit(std::span<int32_t> a, int32_t w, int32_t b, bool on) {
     const int64_t at = int64_t{w} + b / 16;
     const uint32_t mask = 1u << (b % 16);
-    const uint32_t old = static_cast<uint32_t>(word_at<int32_t>(a, at));
+    const uint32_t old = static_cast<uint32_t>(word_at(a, at));
     set_word(a, at, static_cast<int32_t>(on ? old | mask : old & ~mask));
 }
 
