@@ -10,9 +10,11 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"
+#include "gamedata/attacks.h"
 #include "gamedata/general.h"
 #include "gamedata/opengame.h"
 #include "gamedata/records_internal.h"
+#include "gamedata/textboxes.h"
 #include "gamedata/textformat.h"
 #include "gamedata/uiseams.h"
 #include "graphics/text.h"
@@ -182,6 +184,13 @@ std::string READATTACKNAME(int32_t index) {
     return READBADGENERICNAME(index, GAME + ".dt6", 80, 24, 10, 1);
 }
 
+std::string READATTACKCAPTION(int32_t index) {
+    if (index < 0) return "";
+    std::vector<int32_t> buf = attack_record_buffer();
+    LOADATTACKDATA(buf, index);
+    return READBINSTRING(buf, 73, 38);
+}
+
 std::string READENEMYNAME(int32_t index) {
     return READBADGENERICNAME(index, GAME + ".dt1", GETBINSIZE(11), 0, 16, 0);
 }
@@ -219,6 +228,13 @@ std::string TEXTBOX_PREVIEW_LINE(const TEXTBOX& box, int32_t maxwidth) {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return SHORTEN_TO_RIGHT(text, maxwidth);
+}
+
+std::string TEXTBOX_PREVIEW_LINE(int32_t index, int32_t maxwidth) {
+    if (index <= 0 || index > GEN[genLastTextBox]) return "";
+    TEXTBOX box;
+    LOADTEXTBOX(box, index);
+    return TEXTBOX_PREVIEW_LINE(box, maxwidth);
 }
 
 void CROPAFTER(int32_t index, int32_t& limit, bool flushafter, const std::string& lump,
