@@ -679,9 +679,11 @@ void LOAD_HERO_FROM_OLD_DT0(const std::string& filename, HERODEF& hero, int32_t 
     hero.MAX_NAME_LEN = buf[kMaxNameLenWord];
     hero.HAND_POS[0] = XYPAIR(buf[kHandWord], buf[kHandWord + 1]);
     hero.HAND_POS[1] = XYPAIR(buf[kHandWord + 2], buf[kHandWord + 3]);
-    // A record of an older, shorter layout has no multipliers: they stay 1.0.
-    for (int32_t k = 0; k < elements_in_use() && kElementalsWord + 2 * k + 1 < recwords; ++k)
-        hero.ELEMENTALS[k] = DESERSINGLE(buf, kElementalsWord + 2 * k);
+    // A record of an older layout, shorter than the block of multipliers,
+    // has none: they stay 1.0.
+    if (recwords >= kDt0Words)
+        for (int32_t k = 0; k < elements_in_use(); ++k)
+            hero.ELEMENTALS[k] = DESERSINGLE(buf, kElementalsWord + 2 * k);
 }
 
 void SAVE_HERO_AS_OLD_DT0(const std::string& filename, const HERODEF& hero, int32_t index) {
