@@ -168,10 +168,8 @@ std::vector<int32_t> enemy_record_buffer() {
 // ---- Enemies -----------------------------------------------------------------------------
 
 void LOADENEMYDATA(std::span<int32_t> buf, int32_t index, bool altfile) {
-    if (refuse_negative("loadenemydata", "enemy", index)) {
-        std::fill(buf.begin(), buf.end(), 0);
-        return;
-    }
+    std::fill(buf.begin(), buf.end(), 0);
+    if (refuse_negative("loadenemydata", "enemy", index)) return;
     LOADRECORD(buf, enemy_file(altfile), GETBINSIZE(11) / 2, index);
 }
 
