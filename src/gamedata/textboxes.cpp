@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kSayWords = 211;  // this engine's record: 422 bytes
 constexpr int32_t kLines = 8, kLineBytes = 38;
-constexpr int32_t kConditionalsByte = 305;
 constexpr int32_t kFlagsByte = 348;
 constexpr int32_t kChoiceBytes = 15;
 constexpr int32_t kChoiceByte[2] = {349, 367};
