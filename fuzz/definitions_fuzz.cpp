@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLOSE_GENERAL_RELD();
 
     // Small counts keep each run short; the element count may be anything.
-    const GenWord small[] = {genLastHero, genLastItem,  genLastTextBox, genLastFormation,
+    const GenWord small[] = {genLastHero, genLastItem, genLastTextBox, genLastFormation,
                              genLastShop, genLastMenu, genLastTagName, genNumBackdrops};
     GEN.fill(0);
     for (size_t i = 0; i < std::size(small); ++i) GEN[small[i]] = i < size ? data[i] % 8 : 0;
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         for (const char* name : {"attack.bin", "binsize.bin"})
             fuzzscratch::write_input((std::string("game/") + name).c_str(), body, len);
-        for (const char* ext : {"dt0", "itm", "dt6", "dt1", "for", "efs", "say", "veh", "sho", "stf", "stt", "tmn"})
+        for (const char* ext :
+             {"dt0", "itm", "dt6", "dt1", "for", "efs", "say", "veh", "sho", "stf", "stt", "tmn"})
             fuzzscratch::write_input((std::string("game/fz.") + ext).c_str(), body, len);
     }
 

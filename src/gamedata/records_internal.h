@@ -58,7 +58,8 @@ template <class F>
 void walk_children(RELOAD::NODE* parent, const char* function, F&& known) {
     if (!parent) return;
     for (RELOAD::NODE* ch = RELOAD::FIRSTCHILD(parent); ch; ch = RELOAD::NEXTSIBLING(ch))
-        if (!known(ch, std::string_view(ch->NAME ? ch->NAME : ""))) LOG_UNEXPECTED_NODE(function, ch);
+        if (!known(ch, std::string_view(ch->NAME ? ch->NAME : "")))
+            LOG_UNEXPECTED_NODE(function, ch);
 }
 
 }  // namespace gamedata_detail

@@ -46,8 +46,7 @@ inline std::vector<int16_t> file_record(const std::string& path, int recwords, i
     std::vector<int16_t> out(static_cast<size_t>(recwords), 0);
     for (int i = 0; i < recwords; ++i) {
         const size_t at = (static_cast<size_t>(n) * recwords + i) * 2;
-        if (at + 1 < bytes.size())
-            out[i] = static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
+        if (at + 1 < bytes.size()) out[i] = static_cast<int16_t>(bytes[at] | (bytes[at + 1] << 8));
     }
     return out;
 }

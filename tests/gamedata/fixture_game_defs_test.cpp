@@ -15,8 +15,22 @@ TEST(FixtureDefinitions, WordRecordFieldsAtTheirPositions) {
     r.word(0, 0x12345).byte(3, 0xAB).s16_at(5, -2).bit(4, 17).chars(6, "Hi", 1).packed(10, "abc");
     r.single(14, 1.0f);
     const std::vector<int16_t> want = {
-        0x2345, static_cast<int16_t>(0xAB00), static_cast<int16_t>(0xFE00), 0x00FF, 0,
-        0x0002, 2, 0, 'H', 'i', 3, 'a' | ('b' << 8), 'c', 0, 0, 0x3F80,
+        0x2345,
+        static_cast<int16_t>(0xAB00),
+        static_cast<int16_t>(0xFE00),
+        0x00FF,
+        0,
+        0x0002,
+        2,
+        0,
+        'H',
+        'i',
+        3,
+        'a' | ('b' << 8),
+        'c',
+        0,
+        0,
+        0x3F80,
     };
     EXPECT_EQ(words, want);
     // Clearing a bit leaves the others.
@@ -43,10 +57,9 @@ TEST(FixtureDefinitions, LumpsAtTheGamesRecordSizes) {
         size_t bytes;
     };
     const Case cases[] = {
-        {"quest.dt0", 2 * 636},   // entry 10 not in the file: the old 636
-        {"quest.itm", 200},       // entry 12 not in the file: the old 200
-        {"quest.say", 3 * 422},   {"attack.bin", 602},
-        {"quest.efs", 50},        {"quest.tmn", 2 * 42},
+        {"quest.dt0", 2 * 636},  // entry 10 not in the file: the old 636
+        {"quest.itm", 200},      // entry 12 not in the file: the old 200
+        {"quest.say", 3 * 422}, {"attack.bin", 602}, {"quest.efs", 50}, {"quest.tmn", 2 * 42},
     };
     for (const Case& c : cases) EXPECT_EQ(read_file(dir.file(c.file)).size(), c.bytes) << c.file;
     EXPECT_EQ(file_record(dir.file("quest.dt0"), 318, 1)[0], 7);

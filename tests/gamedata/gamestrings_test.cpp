@@ -103,7 +103,7 @@ TEST(ElementNames, DefaultsFromTheOldNamesAndNumbers) {
     GETELEMENTNAMES(names);
     EXPECT_EQ(names[0], "Fire");
     EXPECT_EQ(names[9], "Undead-killer");
-    EXPECT_EQ(names[8], "-killer");  // slot 9 is in the lump, empty
+    EXPECT_EQ(names[8], "-killer");   // slot 9 is in the lump, empty
     EXPECT_EQ(names[3], "Element4");  // slot 20 is not
     EXPECT_EQ(names[19], "Element20");
 

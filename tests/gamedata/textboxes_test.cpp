@@ -44,8 +44,8 @@ TEST(TextBoxes, AScriptWrittenRecordDecodesAndReencodesByteForByte) {
     FixtureGame g = box_game();
     OpenFixtureGame game(g);
     const std::string say = GAME + ".say";
-    ASSERT_EQ(run_tool({"python3", std::string(QEL_TEST_SOURCE_DIR) + "/gamedata/make_say.py", say}),
-              0)
+    ASSERT_EQ(
+        run_tool({"python3", std::string(QEL_TEST_SOURCE_DIR) + "/gamedata/make_say.py", say}), 0)
         << "python3 must run make_say.py";
     TEXTBOX box;
     LOADTEXTBOX(box, 1);
@@ -53,14 +53,15 @@ TEST(TextBoxes, AScriptWrittenRecordDecodesAndReencodesByteForByte) {
                                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKL",
                                                   "tab\there", "", "last but one", ""}));
     const int32_t TEXTBOX::*conditionals[] = {
-        &TEXTBOX::INSTEAD_TAG, &TEXTBOX::INSTEAD,     &TEXTBOX::SETTAG_TAG, &TEXTBOX::SETTAG1,
-        &TEXTBOX::SETTAG2,     &TEXTBOX::BATTLE_TAG,  &TEXTBOX::BATTLE,     &TEXTBOX::SHOP_TAG,
-        &TEXTBOX::SHOP,        &TEXTBOX::HERO_TAG,    &TEXTBOX::HERO_ADDREM, &TEXTBOX::AFTER_TAG,
-        &TEXTBOX::AFTER,       &TEXTBOX::MONEY_TAG,   &TEXTBOX::MONEY,      &TEXTBOX::DOOR_TAG,
-        &TEXTBOX::DOOR,        &TEXTBOX::ITEM_TAG,    &TEXTBOX::ITEM,       &TEXTBOX::HERO_SWAP,
+        &TEXTBOX::INSTEAD_TAG, &TEXTBOX::INSTEAD,    &TEXTBOX::SETTAG_TAG,  &TEXTBOX::SETTAG1,
+        &TEXTBOX::SETTAG2,     &TEXTBOX::BATTLE_TAG, &TEXTBOX::BATTLE,      &TEXTBOX::SHOP_TAG,
+        &TEXTBOX::SHOP,        &TEXTBOX::HERO_TAG,   &TEXTBOX::HERO_ADDREM, &TEXTBOX::AFTER_TAG,
+        &TEXTBOX::AFTER,       &TEXTBOX::MONEY_TAG,  &TEXTBOX::MONEY,       &TEXTBOX::DOOR_TAG,
+        &TEXTBOX::DOOR,        &TEXTBOX::ITEM_TAG,   &TEXTBOX::ITEM,        &TEXTBOX::HERO_SWAP,
         &TEXTBOX::HERO_LOCK,
     };
-    const int32_t want[] = {5, -3, -6, 7, -8, 9, 4, 10, -2, 11, -5, 12, 9, 13, -250, 14, 42, 15, 7, -1, 3};
+    const int32_t want[] = {5,  -3, -6, 7,    -8, 9,  4,  10, -2, 11, -5,
+                            12, 9,  13, -250, 14, 42, 15, 7,  -1, 3};
     for (size_t k = 0; k < std::size(conditionals); ++k)
         EXPECT_EQ(box.*conditionals[k], want[k]) << "conditional " << k;
     EXPECT_EQ(box.CHOICE_ENABLED, YES);
@@ -102,19 +103,19 @@ TEST(TextBoxes, AScriptWrittenRecordDecodesAndReencodesByteForByte) {
 TEST(TextBoxes, OutOfRangeValuesAreClamped) {
     FixtureGame g = box_game();
     g.record(Def::say, 1)
-        .s16_at(305, 20000)   // INSTEAD_TAG
-        .s16_at(307, 50)      // INSTEAD: beyond the last box
-        .s16_at(317, -4)      // BATTLE
-        .s16_at(321, 32767)   // SHOP
-        .s16_at(325, -30)     // HERO_ADDREM
-        .s16_at(333, 32767)   // MONEY
-        .s16_at(337, 150)     // DOOR
-        .s16_at(341, -100)    // ITEM
-        .s16_at(398, 7)       // MENU
-        .s16_at(416, -9)      // GAME_DELETE
-        .s16_at(418, 5000)    // GAME_SAVE
-        .s16_at(420, -9)      // GAME_LOAD
-        .s16_at(388, -7);     // SHRINK: as stored
+        .s16_at(305, 20000)  // INSTEAD_TAG
+        .s16_at(307, 50)     // INSTEAD: beyond the last box
+        .s16_at(317, -4)     // BATTLE
+        .s16_at(321, 32767)  // SHOP
+        .s16_at(325, -30)    // HERO_ADDREM
+        .s16_at(333, 32767)  // MONEY
+        .s16_at(337, 150)    // DOOR
+        .s16_at(341, -100)   // ITEM
+        .s16_at(398, 7)      // MENU
+        .s16_at(416, -9)     // GAME_DELETE
+        .s16_at(418, 5000)   // GAME_SAVE
+        .s16_at(420, -9)     // GAME_LOAD
+        .s16_at(388, -7);    // SHRINK: as stored
     OpenFixtureGame game(g);
     TEXTBOX box;
     LOADTEXTBOX(box, 1);
@@ -221,9 +222,8 @@ TEST(TextBoxes, LastLineHeightAndJoinedText) {
 TEST(TextBoxes, LastInventorySlotEndsARowOfThree) {
     TempDir dir;
     OpenGame game(dir.path().string(), "quest");
-    const std::pair<int32_t, int32_t> cases[] = {{0, 599}, {1, 2},     {2, 2},     {3, 5},
-                                                 {4, 5},   {597, 599}, {598, 599}, {599, 599},
-                                                 {-4, 599}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {0, 599}, {1, 2}, {2, 2}, {3, 5}, {4, 5}, {597, 599}, {598, 599}, {599, 599}, {-4, 599}};
     for (const auto& [word, last] : cases) {
         GEN[genInventorySlots] = word;
         EXPECT_EQ(LAST_INV_SLOT(), last) << word;
@@ -336,17 +336,29 @@ TEST(ShopStuff, TheTreeOfEverySlot) {
         .word(23, 8)
         .word(24, 100)
         .word(25, 3)
-        .word(30, 0)   // trade: item 2 once
+        .word(30, 0)  // trade: item 2 once
         .word(31, 0)
-        .word(32, 7)   // (item 0, count 7): no trade
+        .word(32, 7)  // (item 0, count 7): no trade
         .word(33, 6)
-        .word(34, 1)   // trade: item 5 twice
-        .word(26, 2)   // sell type "increment"
+        .word(34, 1)  // trade: item 5 twice
+        .word(26, 2)  // sell type "increment"
         .word(28, 1)
-        .word(29, 4)   // given when selling: item 0, five
+        .word(29, 4)  // given when selling: item 0, five
         .word(37, 0);
-    g.record(Def::stf, 51).chars(0, "Hired Hand").word(17, 1).word(18, 3).word(19, 2).word(26, -1).word(37, 5);
-    g.record(Def::stf, 52).chars(0, "Odd").word(17, 0).word(18, 1).word(19, -2).word(26, 9).word(27, 77);
+    g.record(Def::stf, 51)
+        .chars(0, "Hired Hand")
+        .word(17, 1)
+        .word(18, 3)
+        .word(19, 2)
+        .word(26, -1)
+        .word(37, 5);
+    g.record(Def::stf, 52)
+        .chars(0, "Odd")
+        .word(17, 0)
+        .word(18, 1)
+        .word(19, -2)
+        .word(26, 9)
+        .word(27, 77);
     OpenFixtureGame game(g);
     StuffList list;
     ReportCatcher reports;
@@ -413,8 +425,8 @@ TEST(ShopStuff, TheLastSlotIsHeldInsideTheShop) {
     StuffList list;
     LOAD_SHOP_STUFF(0, list.root());
     EXPECT_EQ(RELOAD::NUMCHILDREN(list.root()), 50);
-    EXPECT_EQ(RELOAD::GETCHILDNODESTR(
-                  RELOAD::EXT::NODEBYPATH(list.root(), "/stuff_slot[49]/item"), "name"),
+    EXPECT_EQ(RELOAD::GETCHILDNODESTR(RELOAD::EXT::NODEBYPATH(list.root(), "/stuff_slot[49]/item"),
+                                      "name"),
               "Last of shop 0");
     EXPECT_EQ(reports.logged("load_shop_stuff: shop 0 says its last stuff slot is 32767; "
                              "reading slots 0 to 49"),
