@@ -426,6 +426,8 @@ TEST(HeroTree, BadNumbersAndUnknownChildrenAreLoggedAndSkipped) {
              "load_hero_from_reload: unexpected node /heroes/hero/favourite_colour",
          })
         EXPECT_EQ(reports.logged(line), 1) << line << "\n" << reports.all();
+    // The unexpected node's line names where in the reader it was met.
+    EXPECT_EQ(reports.logged("heroes.cpp:"), 1) << reports.all();
 }
 
 TEST(HeroTree, SavingWritesTheTableAndReadsBack) {
