@@ -31,6 +31,7 @@ enum GenWord : int32_t {
     // are newer than the engine.
     genVersion = 95,
     genLastShop = 97,  // highest shop number
+    genNumBackdrops = 100,  // backdrop pictures (a count, not a last index)
     genLastSong = 172,
     genAcceptSound = 173,         // menu choice accepted
     genCancelSound = 174,         // menu cancelled
@@ -55,6 +56,7 @@ enum GenWord : int32_t {
     genSfxVolume = 212,       // percent
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
+    genMinimapAlgorithm = 221,  // the in-game minimap's sampling method (gamedata/minimap.h)
     // Counterattack-provoke rule (1 to 3) of attacks that leave their own at 0.
     genDefaultCounterProvoke = 226,
 };

@@ -5,16 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "backends/audiofile.h"
 #include "foundation/folders.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
+#include "gamedata/mapdata_internal.h"
 #include "gamedata/opengame.h"
 #include "gamedata/uiseams.h"
 #include "graphics/fonts.h"
+#include "graphics/spritecache.h"
+#include "graphics/spriteload.h"
+#include "storage/records.h"
+#include "support/child_process.h"
+#include "support/fixture_game.h"
+#include "support/fixtures.h"
 
 namespace qeltest {
 
@@ -68,6 +79,35 @@ class DefaultFont {
   private:
     std::array<int32_t, FONT_DATA_WORDS> saved_;
 };
+
+// The tree of a RELOAD file as an independent decoder (written in Python from
+// the byte layout, tests/storage/reload_dump.py) reads it: one "depth name
+// kind value" line a node, names and strings as text, floats as the decimal
+// of their 64 bits. The decoder's output goes to a file in dir.
+inline std::vector<std::string> decoded_tree(const std::string& file, const TempDir& dir) {
+    const auto unhex = [](const std::string& hex) {
+        std::string out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return out;
+    };
+    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/storage/reload_dump.py";
+    const std::string out = dir.file("dump.txt");
+    EXPECT_EQ(run_program({"/usr/bin/python3", script, file, out}, dir.path().string()), 0)
+        << "python3 and reload_dump.py must run";
+    std::vector<std::string> lines;
+    std::istringstream in(read_text(out));
+    std::string depth, name, kind, value;
+    while (in >> depth >> name >> kind) {
+        std::string rest;
+        std::getline(in, rest);
+        value = rest.empty() ? "" : rest.substr(1);
+        if (kind == "S") value = unhex(value);
+        lines.push_back(depth + " " + unhex(name) + " " + kind +
+                        (value.empty() ? "" : " " + value));
+    }
+    return lines;
+}
 
 // Answers the modal widgets from a script of answers, in order, and records
 // each question as "WIDGET: caption" (MULTICHOICE adds " [choice|choice]").
@@ -132,6 +172,56 @@ class ScriptedUi {
         return true;
     }
     UiHooks saved_;
+};
+
+// A fixture game written to a folder of its own and open for one scope: its
+// lumps in the working folder, its ".gen" in GEN, a temporary folder of its
+// own as TMPDIR, and the sprite loader's and audio front end's view of it.
+// Everything is put back afterwards.
+class OpenFixtureGame {
+  public:
+    OpenFixtureGame() : sprites_(spriteload_hooks), audio_(audiofile_hooks) {
+        NPC_RECORD_LENGTH_REPORTED = false;
+        DOOR_UNKNOWN_BITS_REPORTED = false;
+    }
+    explicit OpenFixtureGame(const FixtureGame& g) : OpenFixtureGame() { open(g); }
+    ~OpenFixtureGame() {
+        game_.reset();
+        SPRITE_CACHE_FREE();
+        spriteload_hooks = sprites_;
+        audiofile_hooks = audio_;
+    }
+    OpenFixtureGame(const OpenFixtureGame&) = delete;
+    OpenFixtureGame& operator=(const OpenFixtureGame&) = delete;
+
+    // Writes the game (again, over the same folder: lumps not written stay)
+    // and makes it the open one.
+    void open(const FixtureGame& g) {
+        game_.reset();
+        g.write_folder(folder());
+        std::string name = g.shortname;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        game_ = std::make_unique<OpenGame>(folder(), name, tmp_.path().string());
+        XBLOAD(GAME + ".gen", GEN, "the fixture game has no .gen");
+        spriteload_hooks.game = &GAME;
+        spriteload_hooks.workingdir = &WORKINGDIR;
+        audiofile_hooks.game = &GAME;
+        audiofile_hooks.workingdir = &WORKINGDIR;
+        SPRITE_CACHE_FREE();
+    }
+    void rewrite(const FixtureGame& g) { open(g); }
+
+    std::string folder() const { return dir_.path().string(); }
+    const TempDir& dir() const { return dir_; }
+    // A file in the game's folder or in its temporary folder.
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::string tmpfile(const std::string& name) const { return tmp_.file(name); }
+
+  private:
+    TempDir dir_, tmp_;
+    std::unique_ptr<OpenGame> game_;
+    SpriteLoadHooks sprites_;
+    AudiofileHooks audio_;
 };
 
 }  // namespace qeltest

@@ -11,12 +11,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/lumps.h"
 #include "support/reload_writer.h"
 
 namespace qeltest {
+
+class WordRecord;
 
 class FixtureGame {
   public:
@@ -61,14 +64,118 @@ class FixtureGame {
     // folder of its own.
     void write_rpg(const std::string& rpgfile) const;
 
+    // ---- Definition lumps (fixture_game_defs.cpp) ---------------------------
+    // The record lumps of heroes, items, attacks, enemies, formations, text
+    // boxes, vehicles, shops and tag names. A growable lump's records have
+    // the size binsize gives it (its old default where binsize does not
+    // reach), the others their fixed size; records not set are zeros.
+    enum class Def { dt0, itm, dt6, attack_bin, dt1, for_, efs, say, veh, sho, stf, tmn };
+    // Record n of the lump, made when first asked for.
+    WordRecord record(Def kind, int n);
+    // "heroes.reld" and "heroform.reld", written only when set.
+    std::optional<ReloadNode> heroes_reld;
+    std::optional<ReloadNode> heroform_reld;
+    // ".stt" by slot: at 11 x slot a length byte, then the characters (a long
+    // text runs on into the next slots), padded to whole slots. Written only
+    // when not empty.
+    std::map<int, std::string> global_strings;
+
   private:
+    void add_definition_lumps(std::map<std::string, std::vector<uint8_t>>& all) const;
     std::map<std::string, std::vector<uint8_t>> extra_;
     std::set<std::string> omitted_;
+    std::map<std::pair<Def, int>, std::vector<int16_t>> records_;
+};
+
+// A record of 16-bit words filled from a format's table: words, bytes and
+// bits at the positions the table gives.
+class WordRecord {
+  public:
+    explicit WordRecord(std::vector<int16_t>& words) : words_(words) {}
+    // The low 16 bits of v.
+    WordRecord& word(int w, int32_t v);
+    // Byte b of the record: the low byte of word b / 2 for an even b, else its high byte.
+    WordRecord& byte(int b, uint8_t v);
+    // A little-endian 16-bit value from byte b on (b may be odd).
+    WordRecord& s16_at(int b, int32_t v);
+    // Bit b of the bit set at word w: bit b mod 16 of word w + b div 16.
+    WordRecord& bit(int w, int b, bool on = true);
+    // The length at word w, then one character a word after skip unused words.
+    WordRecord& chars(int w, const std::string& s, int skip = 0);
+    // The length at word w, then two characters a word, low byte first.
+    WordRecord& packed(int w, const std::string& s);
+    // The float's low 16 bits at word w, its high 16 bits at w + 1.
+    WordRecord& single(int w, float f);
+    int16_t at(int w) const { return w < static_cast<int>(words_.size()) ? words_[w] : 0; }
+
+  private:
+    std::vector<int16_t>& words_;
 };
 
 // Bit n of a fix-bit byte string: bit n mod 8 of byte n div 8.
 std::vector<uint8_t> fixbit_bytes(const std::vector<int>& bits);
 // An 80-byte "browse.txt": packed strings at words 0 and 20.
 std::vector<uint8_t> browse_txt(const std::string& name, const std::string& about);
+
+// ---- Maps (fixture_game_maps.cpp) -------------------------------------------------
+// A map as its lumps hold it, written from their byte layouts (never through
+// the engine's writers). Map i of put_maps is map number i.
+
+// A zone of the "z" document: its tiles are written as the spans of each row.
+struct FixtureZone {
+    int32_t id = 1;
+    std::string name;
+    std::array<int32_t, 3> extra{};
+    std::vector<std::pair<int, int>> tiles;  // (x, y)
+};
+
+// A placed NPC of the "l" lump, in tiles.
+struct FixtureNpc {
+    int slot = 0;
+    int16_t x = 0, y = 0;  // y as a position: the lump stores y + 1
+    int16_t id = 0, dir = 0, frame = 0;
+};
+
+struct FixtureDoor {
+    int16_t x = 0, y = 0;  // y as a position: ".dox" stores y + 1
+    uint16_t flags = 0;    // bit 0: the door exists
+};
+
+struct FixtureLink {
+    int16_t source = -1, dest = 0, dest_map = 0, tag1 = 0, tag2 = 0;
+};
+
+struct FixtureMap {
+    std::string name;  // the ".mn" record
+    int16_t wide = 16, high = 10;
+    std::vector<std::vector<uint8_t>> layers;  // "t": wide * high bytes each
+    std::vector<uint8_t> pass, foe;            // "p", "e" (zeros when empty)
+    std::vector<int16_t> gmap = std::vector<int16_t>(379, 0);  // the ".map" record
+    std::optional<std::vector<FixtureZone>> zones;  // "z", written when set
+    std::vector<std::array<int16_t, 19>> npc_defs;   // "n", 38 bytes each
+    std::vector<FixtureNpc> npcs;                    // "l"
+    std::array<FixtureDoor, 100> doors{};            // the map's ".dox" record
+    std::array<FixtureLink, 200> links{};            // "d"
+};
+
+// The map's lump name for a kind ("t", "p", "z", ...): short name + "." + kind
+// + the map as two digits.
+std::string map_lump_name(const FixtureGame& game, const std::string& kind, int map);
+// Puts every map's lumps and the game-wide ".map", ".mn" and ".dox" into the
+// game, and sets gen word 0 (the last map) to the last map's number.
+void put_maps(FixtureGame& game, const std::vector<FixtureMap>& maps);
+// ".tap": record n is tileset n's two animation patterns.
+void put_tile_animations(FixtureGame& game, const std::vector<std::array<int16_t, 40>>& records);
+// Map 0 (20 x 12, two layers, zones, NPCs) and map 1 (16 x 10, one layer),
+// joined by door 0 of each: link 0 of each map leads to door 0 of the other.
+std::vector<FixtureMap> two_maps_joined_by_a_door();
+
+// The pieces, for damaged variants.
+std::vector<uint8_t> tilemap_lump(int16_t wide, int16_t high,
+                                  const std::vector<std::vector<uint8_t>>& layers);
+// The span bytes of one zone's row: runs outside and inside the zone taken in
+// turn from x = 0, each run of 256 or more written as 255, 0 and the rest.
+std::string zone_row_spans(const std::vector<bool>& inside);
+ReloadNode zonemap_document(int wide, int high, const std::vector<FixtureZone>& zones);
 
 }  // namespace qeltest
