@@ -110,7 +110,7 @@ void UNLOAD_SPRITE_AND_PAL(GRAPHICPAIR& img) {
 
 int32_t GETDEFAULTPAL(int32_t fileset, int32_t index) {
     if (fileset < 0 || fileset > DEFPAL_LAST_FILESET) {
-        debugc(errBug, "getdefaultpal: bad fileset " + std::to_string(fileset));
+        _throw_error(errBug, nullptr, 0, "getdefaultpal: bad fileset %d", fileset);
         return -1;
     }
     const std::string folder = GAME.empty() ? FINDDATADIR("defaultgfx", true) : WORKINGDIR;

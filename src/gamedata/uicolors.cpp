@@ -203,8 +203,8 @@ void LOADUICOLORSNODE(RELOAD::NODE* node, UiColors& ui, BoxStyles& box) {
 
 void SAVEUICOLORS(const UiColors& ui, const BoxStyles& box, int32_t palnum) {
     if (!palnum_stored(palnum)) {
-        debugc(errShowBug, "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
-                               std::to_string(palnum));
+        _throw_error(errShowBug, nullptr, 0,
+                     "SAVEUICOLORS: attempt to save UIcols for nonexistent palette %d", palnum);
         return;
     }
     RELOAD::NODE* uicolors = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "uicolors");
