@@ -10,9 +10,9 @@
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/loading.h"
-#include "gamedata/masterpal_internal.h"
 #include "gamedata/opengame.h"
 #include "graphics/allmodex.h"
+#include "graphics/colormatch.h"
 #include "graphics/fonts.h"
 #include "storage/filelayer.h"
 
@@ -123,7 +123,7 @@ int32_t border_value(int64_t v) {
 }
 
 int32_t nearest_to(const MasterPal& pal, uint32_t rgb, int32_t first = 0) {
-    return nearest_colour(pal, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, first);
+    return NEARCOLOR(pal, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, first);
 }
 
 std::string uicolors_bin() {
@@ -318,8 +318,8 @@ int32_t MOUSE_HOVER_TINTED_COLOR(int32_t col) {
     // Anything but a palette index is taken as the default menu-item colour.
     if (col < 0 || col > 255 || col == UILOOK[1]) return UILOOK[37];
     const RGBcolor c = MASTER[col], hover = MASTER[UILOOK[37]], item = MASTER[UILOOK[1]];
-    return nearest_colour(MASTER, c.r + hover.r - item.r, c.g + hover.g - item.g,
-                          c.b + hover.b - item.b, 0, col);
+    return NEARCOLOR(MASTER, c.r + hover.r - item.r, c.g + hover.g - item.g,
+                     c.b + hover.b - item.b, 0, -1, col);
 }
 
 // ---- Text ---------------------------------------------------------------------------------
