@@ -5,7 +5,12 @@
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/folders.h"
+#include "gamedata/attacks.h"
+#include "gamedata/enemies.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
+#include "gamedata/items.h"
+#include "gamedata/npcs.h"
 #include "gamedata/opengame.h"
 #include "graphics/frame.h"
 #include "graphics/spritecache.h"
@@ -156,7 +161,56 @@ void SAVEDEFAULTPALS(int32_t fileset, const std::vector<int32_t>& poffset, int32
 
 void GUESSDEFAULTPALS(int32_t fileset, std::vector<int32_t>& poffset) {
     std::fill(poffset.begin(), poffset.end(), 0);
-    (void)fileset;
+    auto use = [&](int32_t sprite, int32_t pal) {
+        if (sprite >= 0 && (size_t)sprite < poffset.size()) poffset[sprite] = pal;
+    };
+    switch (fileset) {
+        case SPRTYPEHERO:
+        case SPRTYPEWALKABOUT:
+            for (int32_t i = 0; i <= GEN[genLastHero]; i++) {
+                HERODEF hero;
+                LOADHERODATA(hero, i);
+                if (fileset == SPRTYPEHERO)
+                    use(hero.SPRITE, hero.SPRITE_PAL);
+                else
+                    use(hero.WALK_SPRITE, hero.WALK_SPRITE_PAL);
+            }
+            if (fileset == SPRTYPEWALKABOUT) {
+                for (int32_t map = 0; map <= GEN[genLastMap]; map++) {
+                    std::vector<NPCTYPE> defs;
+                    LOADNPCD(MAPLUMPNAME(map, "n"), defs);
+                    for (const NPCTYPE& npc : defs) use(npc.PICTURE, npc.PALETTE);
+                }
+            }
+            break;
+        case SPRTYPESMALLENEMY:
+        case SPRTYPEMEDIUMENEMY:
+        case SPRTYPELARGEENEMY:
+            for (int32_t i = 0; i <= GEN[genLastEnemy]; i++) {
+                ENEMYDEF enemy;
+                LOADENEMYDATA(enemy, i, false);
+                if (enemy.SIZE + 1 == fileset) use(enemy.PIC, enemy.PAL);
+            }
+            break;
+        case SPRTYPEWEAPON: {
+            std::vector<int32_t> buf((size_t)DIMBINSIZE(12) + 1);
+            for (int32_t i = 0; i <= GEN[genLastItem]; i++) {
+                LOADITEMDATA(buf, i);
+                if (buf[itmEquipSlot] == 1) use(buf[itmWeaponPic], buf[itmWeaponPal]);
+            }
+            break;
+        }
+        case SPRTYPEATTACK: {
+            std::vector<int32_t> buf = attack_record_buffer();
+            for (int32_t i = 0; i <= GEN[genLastAttack]; i++) {
+                LOADATTACKDATA(buf, i);
+                use(buf[0], buf[1]);  // the picture and its palette
+            }
+            break;
+        }
+        default:  // box borders and portraits: no record names one
+            break;
+    }
 }
 
 // ---- 16-colour palette lumps ---------------------------------------------------------------

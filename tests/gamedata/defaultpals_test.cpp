@@ -281,3 +281,59 @@ TEST(Pal16Lump, SavingTheGamesPaletteChangesSpritesShowingIt) {
     EXPECT_EQ(f[16 * 3 + 1], 9 + 7);
     PALETTE16_UNLOAD(&shown);
 }
+
+// ---- Guessing from the records -----------------------------------------------------------
+
+TEST(DefaultPalettes, GuessedFromTheRecordsThatUseTheSprites) {
+    using Def = FixtureGame::Def;
+    FixtureGame g;
+    // Heroes: battle sprite (words 17, 18) and walkabout (19, 20).
+    g.record(Def::dt0, 0).word(17, 2).word(18, 4).word(19, 3).word(20, 5);
+    g.record(Def::dt0, 1).word(17, 2).word(18, 6).word(19, 9).word(20, 2);
+    g.gen[genLastHero] = 1;
+    // An NPC definition of map 0 using walkabout 3 with palette 7.
+    FixtureMap map;
+    std::array<int16_t, 19> npc{};
+    npc[0] = 3, npc[1] = 7;
+    map.npc_defs.push_back(npc);
+    put_maps(g, {map});
+    // Enemies: picture, palette, size (words 53, 54, 55).
+    g.record(Def::dt1, 0).word(53, 4).word(54, 8).word(55, 1);
+    g.record(Def::dt1, 1).word(53, 4).word(54, 9).word(55, 0);
+    g.gen[genLastEnemy] = 1;
+    // Items: equipped in slot 1 (word 49) with weapon picture and palette (52, 53).
+    g.record(Def::itm, 0).word(49, 1).word(52, 2).word(53, 11);
+    g.record(Def::itm, 1).word(49, 2).word(52, 2).word(53, 12);
+    g.gen[genLastItem] = 1;
+    // Attacks: picture, palette (words 0, 1).
+    g.record(Def::dt6, 0).word(0, 1).word(1, 13);
+    g.gen[genLastAttack] = 0;
+    GfxGame game(g);
+
+    const struct {
+        int fileset;
+        std::vector<int32_t> want;
+    } cases[] = {
+        {SPRTYPEHERO, {0, 0, 6, 0, 0}},         // the later hero wins
+        {SPRTYPESMALLENEMY, {0, 0, 0, 0, 9}},   // size 0
+        {SPRTYPEMEDIUMENEMY, {0, 0, 0, 0, 8}},  // size 1
+        {SPRTYPELARGEENEMY, {0, 0, 0, 0, 0}},
+        {SPRTYPEWALKABOUT, {0, 0, 0, 7, 0}},    // the NPC after the hero; walkabout 9 is out of bounds
+        {SPRTYPEWEAPON, {0, 0, 11, 0, 0}},      // only the item equipped as a weapon
+        {SPRTYPEATTACK, {0, 13, 0, 0, 0}},
+        {SPRTYPEBOXBORDER, {0, 0, 0, 0, 0}},
+        {SPRTYPEPORTRAIT, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> poffset(5, 99);
+        GUESSDEFAULTPALS(c.fileset, poffset);
+        EXPECT_EQ(poffset, c.want) << "fileset " << c.fileset;
+    }
+    // LOADDEFAULTPALS guesses only without a file.
+    std::vector<int32_t> poffset(5, 99);
+    LOADDEFAULTPALS(SPRTYPEWALKABOUT, poffset);
+    EXPECT_EQ(poffset[3], 7);
+    SAVEDEFAULTPALS(SPRTYPEWALKABOUT, {1, 1, 1, 1, 1}, 4);
+    LOADDEFAULTPALS(SPRTYPEWALKABOUT, poffset);
+    EXPECT_EQ(poffset[3], 1);
+}

@@ -11,7 +11,6 @@
 #include "support/child_process.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
-#include "support/reload_dump.h"
 #include "support/reload_writer.h"
 #include "support/reports.h"
 

@@ -14,7 +14,6 @@
 #include "graphics/frame.h"
 #include "graphics/primitives.h"
 #include "support/child_process.h"
-#include "support/reload_dump.h"
 #include "support/reports.h"
 
 using namespace qeltest;

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "gamedata/gfxdata_testing.h"
-#include "support/reload_dump.h"
 #include "support/reports.h"
 
 using namespace qeltest;
