@@ -1,6 +1,7 @@
 #include "gamedata/defaultpals.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
@@ -220,6 +221,12 @@ void PALETTE16_SAVE_TO_PAL(const Palette16* pal, const std::string& fname, int32
     LOADRECORD(header, fname, kPalRecordWords, 0, false);
     if (header[0] != kPalHeader) {
         showerror("Did not save 16-color palette: pal file appears corrupt");
+        return;
+    }
+    // The header's 16-bit word could not name a higher palette.
+    if (pal_num > INT16_MAX) {
+        showerror("Did not save 16-color palette " + std::to_string(pal_num) +
+                  ": a pal file holds palettes 0 to 32767");
         return;
     }
     if (header[1] < pal_num) {

@@ -265,6 +265,12 @@ TEST(Pal16Lump, OlderOrMissingLumpsAreNeverWritten) {
     EXPECT_FALSE(file_exists(game.file("none.pal")));
     EXPECT_EQ(reports.logged("Did not save 16-color palette: pal file appears corrupt"), 2)
         << reports.all();
+    // A palette number the header word cannot hold.
+    const std::string good = game.file("good.pal");
+    write_file(good, pal_lump({numbered_palette(0)}));
+    PALETTE16_SAVE_TO_PAL(&pal, good, 40000);
+    EXPECT_EQ(read_file(good), pal_lump({numbered_palette(0)}));
+    EXPECT_EQ(reports.logged("Did not save 16-color palette 40000"), 1) << reports.all();
 }
 
 TEST(Pal16Lump, SavingTheGamesPaletteChangesSpritesShowingIt) {
