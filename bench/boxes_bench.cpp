@@ -22,7 +22,8 @@
 namespace {
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write((const char*)bytes.data(), (std::streamsize)bytes.size());
 }
 
 // A game folder holding border 0's default palette (palette 0 of the "pal"

@@ -119,10 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kind < 3 ? files[kind] : (kind % 2 ? "enemies.rgfx" : "walkabouts.rgfx");
     fuzzscratch::write_input(("game/" + name).c_str(), data + 1, size - 1);
     switch (kind) {
-        case 0: palettes(); break;
-        case 1: uicolors(); break;
-        case 2: general_reld(); break;
-        default: document(kind % 2 ? SPRTYPEENEMY : SPRTYPEWALKABOUT); break;
+        case 0:
+            palettes();
+            break;
+        case 1:
+            uicolors();
+            break;
+        case 2:
+            general_reld();
+            break;
+        default:
+            document(kind % 2 ? SPRTYPEENEMY : SPRTYPEWALKABOUT);
+            break;
     }
     CLOSE_GENERAL_RELD();
     return 0;

@@ -19,10 +19,10 @@
 #include "storage/records.h"
 
 const char* const BOX_BORDER_CAPTIONS[16] = {
-    "Top Left Corner",    "Top Edge Left",     "Top Edge",         "Top Edge Right",
-    "Top Right Corner",   "Left Edge Top",     "Right Edge Top",   "Left Edge",
-    "Right Edge",         "Left Edge Bottom",  "Right Edge Bottom", "Bottom Left Corner",
-    "Bottom Edge Left",   "Bottom Edge",       "Bottom Edge Right", "Bottom Right Corner",
+    "Top Left Corner",  "Top Edge Left",    "Top Edge",          "Top Edge Right",
+    "Top Right Corner", "Left Edge Top",    "Right Edge Top",    "Left Edge",
+    "Right Edge",       "Left Edge Bottom", "Right Edge Bottom", "Bottom Left Corner",
+    "Bottom Edge Left", "Bottom Edge",      "Bottom Edge Right", "Bottom Right Corner",
 };
 
 namespace {
@@ -57,11 +57,12 @@ void DEFAULT_FRAME_GROUP_INFO(int32_t sprtype, std::vector<FRAMEGROUPINFO>& info
     };
     static const Group hero[] = {{0, "Stand/Walk", 2}, {100, "Attack", 2}, {200, "Cast/Use", 1},
                                  {300, "Hurt", 1},     {400, "Weak", 1},   {500, "Dead", 1}};
-    static const Group walkabout[] = {{0, "Up", 2}, {100, "Right", 2}, {200, "Down", 2},
-                                      {300, "Left", 2}};
+    static const Group walkabout[] = {
+        {0, "Up", 2}, {100, "Right", 2}, {200, "Down", 2}, {300, "Left", 2}};
     auto fill = [&](const Group* groups, size_t n) {
         info.resize(n);
-        for (size_t i = 0; i < n; i++) info[i].SET(groups[i].frameid, groups[i].name, groups[i].count);
+        for (size_t i = 0; i < n; i++)
+            info[i].SET(groups[i].frameid, groups[i].name, groups[i].count);
     };
     switch (sprtype) {
         case SPRTYPEHERO:
@@ -238,7 +239,8 @@ void PALETTE16_SAVE_TO_PAL(const Palette16* pal, const std::string& fname, int32
     }
     if (pal_num < 0 || !pal) return;
     int32_t words[kPalRecordWords];
-    for (int32_t k = 0; k < kPalRecordWords; k++) words[k] = pal->col[2 * k] | pal->col[2 * k + 1] << 8;
+    for (int32_t k = 0; k < kPalRecordWords; k++)
+        words[k] = pal->col[2 * k] | pal->col[2 * k + 1] << 8;
     STORERECORD(words, fname, kPalRecordWords, pal_num + 1);
 }
 

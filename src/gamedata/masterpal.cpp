@@ -256,4 +256,3 @@ int32_t STRING_TO_COLOR(const std::string& text, int32_t default_col) {
     DEBUGINFO("invalid color string " + text);
     return default_col;
 }
-

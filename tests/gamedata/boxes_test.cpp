@@ -119,7 +119,7 @@ std::vector<int> range(int from, int to, int step = 1) {
 
 TEST_F(BoxTest, SixteenWideShowsOnlyTheCornersOnTopAndBottom) {
     EDGEBOXSTYLE(100, 50, 16, 16, 0, page_);
-    EXPECT_EQ(pieces_in(92, 42, 32, 8), (std::set<int>{0, 4}));   // above the box
+    EXPECT_EQ(pieces_in(92, 42, 32, 8), (std::set<int>{0, 4}));    // above the box
     EXPECT_EQ(pieces_in(92, 66, 32, 8), (std::set<int>{11, 15}));  // below it
     // The corners meet in the middle, each kept to its own half.
     EXPECT_EQ(px(107, 45), kPieceBase + 0);
@@ -251,8 +251,8 @@ TEST_F(BoxTest, BadStylesAndBorders) {
 
     const struct {
         int border, want;
-    } cases[] = {{BORDERNONE, BORDERNONE}, {BORDERUNDEF, BORDERUNDEF}, {-7, -7},
-                 {0, kTestBorder}, {1, BORDERLINE}, {14, BORDERLINE}, {15, 0}, {400, 0}};
+    } cases[] = {{BORDERNONE, BORDERNONE}, {BORDERUNDEF, BORDERUNDEF}, {-7, -7}, {0, kTestBorder},
+                 {1, BORDERLINE},          {14, BORDERLINE},           {15, 0},  {400, 0}};
     for (const auto& c : cases) EXPECT_EQ(LOOKUP_BOX_BORDER(c.border), c.want) << c.border;
     EXPECT_EQ(reports.logged("bad box border 15"), 1);
 
@@ -274,9 +274,9 @@ TEST_F(BoxTest, BordersComeFromTheGamesDocumentWithTheirDefaultPalette) {
     // (colour i shows as 16 + i); transparent where x + y is a multiple of 5.
     BOXLOOK[4] = {kEdge, kBg, 2};
     EDGEBOXSTYLE(100, 50, 40, 40, 4, page_);
-    EXPECT_EQ(px(93, 42), 16 + 2);  // (1, 0) of piece 0
-    EXPECT_EQ(px(92, 42), kPage);   // (0, 0): transparent
-    EXPECT_EQ(px(100, 54), kEdge);  // (8, 12): transparent, over the edge line
+    EXPECT_EQ(px(93, 42), 16 + 2);   // (1, 0) of piece 0
+    EXPECT_EQ(px(92, 42), kPage);    // (0, 0): transparent
+    EXPECT_EQ(px(100, 54), kEdge);   // (8, 12): transparent, over the edge line
     EXPECT_EQ(px(109, 42), 16 + 3);  // the top end, piece 1
 }
 
@@ -323,15 +323,22 @@ TEST_F(BoxTest, PageOfBoxesMatchesThePictureDrawnFromTheRules) {
     for (int b = 0; b < 30; b++) {
         const int w = 16 + b, h = 45 - b, x = 12 + 64 * (b % 6), y = 12 + 64 * (b / 6);
         switch (b % 3) {
-            case 0: EDGEBOXSTYLE(x, y, w, h, 0, pagenum); break;
-            case 1: EDGEBOX(x, y, w, h, kBg, kEdge, pagenum, TRANSHOLLOW, 0); break;
-            case 2: EDGEBOXSTYLE(x, y, w, h, 0, pagenum, false, true); break;
+            case 0:
+                EDGEBOXSTYLE(x, y, w, h, 0, pagenum);
+                break;
+            case 1:
+                EDGEBOX(x, y, w, h, kBg, kEdge, pagenum, TRANSHOLLOW, 0);
+                break;
+            case 2:
+                EDGEBOXSTYLE(x, y, w, h, 0, pagenum, false, true);
+                break;
         }
     }
     uint32_t pal[256];
     for (int i = 0; i < 256; i++) pal[i] = MASTER[i].col;
     const std::string ours = game_.file("ours.png"), script = game_.file("script.png");
-    ASSERT_TRUE(write_png(ours, image_from_indices(page->image, page->w, page->h, page->pitch, pal)));
+    ASSERT_TRUE(
+        write_png(ours, image_from_indices(page->image, page->w, page->h, page->pitch, pal)));
     FREEPAGE(pagenum);
     FRAME_UNLOAD(&page);
 

@@ -76,8 +76,8 @@ TEST(SpriteTypes, FrameGroups) {
     EXPECT_EQ(info[15].FRAMEID, 15);
     const struct {
         int type, count;
-    } single[] = {{SPRTYPEWEAPON, 2}, {SPRTYPEATTACK, 3}, {SPRTYPEPORTRAIT, 1}, {SPRTYPEBACKDROP, 1},
-                  {SPRTYPETILESET, 1}, {-1, 1}};
+    } single[] = {{SPRTYPEWEAPON, 2},   {SPRTYPEATTACK, 3},  {SPRTYPEPORTRAIT, 1},
+                  {SPRTYPEBACKDROP, 1}, {SPRTYPETILESET, 1}, {-1, 1}};
     for (const auto& c : single) {
         DEFAULT_FRAME_GROUP_INFO(c.type, info);
         ASSERT_EQ(info.size(), 1u) << c.type;
@@ -155,14 +155,16 @@ TEST(DefaultPalettes, WithoutAGameFromTheEngineData) {
 TEST(DefaultPalettes, EngineDataIsTheScriptsOutput) {
     TempDir dir;
     const std::string root = std::filesystem::path(QEL_TEST_SOURCE_DIR).parent_path().string();
-    ASSERT_EQ(run_program({"/usr/bin/python3", root + "/scripts/make_defaultgfx.py", dir.path().string()},
-                          "/"),
-              0)
+    ASSERT_EQ(
+        run_program({"/usr/bin/python3", root + "/scripts/make_defaultgfx.py", dir.path().string()},
+                    "/"),
+        0)
         << "python3 must run";
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = e.path().filename().string();
-        EXPECT_EQ(read_file(e.path().string()), read_file(root + "/data/defaultgfx/" + name)) << name;
+        EXPECT_EQ(read_file(e.path().string()), read_file(root + "/data/defaultgfx/" + name))
+            << name;
         files++;
     }
     EXPECT_EQ(files, 10);
@@ -324,8 +326,9 @@ TEST(DefaultPalettes, GuessedFromTheRecordsThatUseTheSprites) {
         {SPRTYPESMALLENEMY, {0, 0, 0, 0, 9}},   // size 0
         {SPRTYPEMEDIUMENEMY, {0, 0, 0, 0, 8}},  // size 1
         {SPRTYPELARGEENEMY, {0, 0, 0, 0, 0}},
-        {SPRTYPEWALKABOUT, {0, 0, 0, 7, 0}},    // the NPC after the hero; walkabout 9 is out of bounds
-        {SPRTYPEWEAPON, {0, 0, 11, 0, 0}},      // only the item equipped as a weapon
+        {SPRTYPEWALKABOUT,
+         {0, 0, 0, 7, 0}},                  // the NPC after the hero; walkabout 9 is out of bounds
+        {SPRTYPEWEAPON, {0, 0, 11, 0, 0}},  // only the item equipped as a weapon
         {SPRTYPEATTACK, {0, 13, 0, 0, 0}},
         {SPRTYPEBOXBORDER, {0, 0, 0, 0, 0}},
         {SPRTYPEPORTRAIT, {0, 0, 0, 0, 0}},

@@ -31,9 +31,16 @@ namespace qeltest {
 class ColourState {
   public:
     ColourState()
-        : ui_(UILOOK), box_(BOXLOOK), fadestate_(FADESTATE), remembered_(MASTER_REMEMBERED),
-          stack_(GFXIO_STATE_STACK), sprite_(spriteload_hooks), sprset_(spriteset_hooks),
-          pal16_(palette16_hooks), prim_(primitive_hooks), modex_(allmodex_hooks),
+        : ui_(UILOOK),
+          box_(BOXLOOK),
+          fadestate_(FADESTATE),
+          remembered_(MASTER_REMEMBERED),
+          stack_(GFXIO_STATE_STACK),
+          sprite_(spriteload_hooks),
+          sprset_(spriteset_hooks),
+          pal16_(palette16_hooks),
+          prim_(primitive_hooks),
+          modex_(allmodex_hooks),
           play_(playstate_hooks) {
         std::memcpy(master_, MASTER, sizeof master_);
         std::memcpy(remember_, REMEMBER_MASTER, sizeof remember_);

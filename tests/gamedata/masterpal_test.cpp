@@ -116,7 +116,7 @@ TEST(MasterPaletteDeathTest, NeitherStoreEndsTheProgram) {
 TEST(MasterPalette, RecordsFollowTheHeaderAndTheirLength) {
     FixtureGame g;
     std::vector<uint8_t> file = palettes_bin({distinct(0), distinct(1), distinct(2)}, 4, 800);
-    for (size_t i = 4 + 768; i < 4 + 800; i++) file[i] = 0xAA;            // padding of palette 0
+    for (size_t i = 4 + 768; i < 4 + 800; i++) file[i] = 0xAA;         // padding of palette 0
     for (size_t i = 4 + 800 + 768; i < 4 + 1600; i++) file[i] = 0xBB;  // padding of palette 1
     g.put("palettes.bin", file);
     GfxGame game(g);
@@ -184,17 +184,18 @@ TEST(MasterPalette, DamagedHeadersAreRefusedOnSavingAndGiveTheDefaultOnLoading) 
         to_master(distinct(5), out);
         EXPECT_FALSE(SAVEPALETTE(out, 1));
         EXPECT_EQ(read_file(game.file("palettes.bin")), file);
-        EXPECT_EQ(reports.logged("ERROR: Could not save master palette 1: palettes.bin is damaged"), 1)
+        EXPECT_EQ(reports.logged("ERROR: Could not save master palette 1: palettes.bin is damaged"),
+                  1)
             << reports.all();
 
         MasterPal pal, def;
         LOADPALETTE(pal, 1);
         LOAD_DEFAULT_MASTER_PALETTE(def);
         for (int i = 0; i < 256; i++) ASSERT_EQ(pal[i].col, def[i].col) << i;
-        EXPECT_EQ(reports.logged("palettes.bin is damaged (header length " +
-                                 std::to_string(c.header) + ", record length " +
-                                 std::to_string(c.reclen) + ")"),
-                  2)
+        EXPECT_EQ(
+            reports.logged("palettes.bin is damaged (header length " + std::to_string(c.header) +
+                           ", record length " + std::to_string(c.reclen) + ")"),
+            2)
             << reports.all();
     }
 }
@@ -223,16 +224,21 @@ TEST(MasterPalette, DefaultPaletteRowsOfTheFormat) {
         int first;
         uint32_t colours[16];
     } rows[] = {
-        {0, {0x000000, 0x232222, 0x312f2b, 0x3f3b34, 0x4c483c, 0x5d5747, 0x716a54, 0x857c61,
-             0x9a8f6d, 0xafa277, 0xc4b581, 0xd8c68b, 0xead694, 0xfdbc3b, 0xfc9d47, 0xfa7d53}},
-        {32, {0x1f221e, 0x0c0e1c, 0x1c203e, 0x2a305e, 0x39407d, 0x495198, 0x5962b1, 0x6975c4,
-              0x8084d0, 0x9793dd, 0xaea2ea, 0xc1b8f1, 0xd3cef7, 0xe2dffc, 0xecebff, 0xf6f6ff}},
-        {80, {0x4f595a, 0x170000, 0x340000, 0x500000, 0x6b0000, 0x870000, 0xa30000, 0xbf0000,
-              0xdc2d2d, 0xfa5f5f, 0xff7f7f, 0xff9d9d, 0xffb9b9, 0xffd0d0, 0xffe1e1, 0xfff1f1}},
-        {208, {0xe6e0e8, 0x0b230b, 0x0e300e, 0x123d12, 0x154c15, 0x196119, 0x1e771e, 0x228b22,
-               0x379f37, 0x3cb23a, 0x44c53d, 0x65d95d, 0x6beb61, 0x98fa90, 0xccffca, 0xe5ffe9}},
-        {240, {0xffffff, 0x000000, 0x001d48, 0x002c6f, 0x003b95, 0x004bbc, 0x005ae2, 0x076dff,
-               0x258bff, 0x43a9ff, 0x61c7ff, 0x85d6ff, 0xa8e2ff, 0xc5ebff, 0xdaf2ff, 0xeef9ff}},
+        {0,
+         {0x000000, 0x232222, 0x312f2b, 0x3f3b34, 0x4c483c, 0x5d5747, 0x716a54, 0x857c61, 0x9a8f6d,
+          0xafa277, 0xc4b581, 0xd8c68b, 0xead694, 0xfdbc3b, 0xfc9d47, 0xfa7d53}},
+        {32,
+         {0x1f221e, 0x0c0e1c, 0x1c203e, 0x2a305e, 0x39407d, 0x495198, 0x5962b1, 0x6975c4, 0x8084d0,
+          0x9793dd, 0xaea2ea, 0xc1b8f1, 0xd3cef7, 0xe2dffc, 0xecebff, 0xf6f6ff}},
+        {80,
+         {0x4f595a, 0x170000, 0x340000, 0x500000, 0x6b0000, 0x870000, 0xa30000, 0xbf0000, 0xdc2d2d,
+          0xfa5f5f, 0xff7f7f, 0xff9d9d, 0xffb9b9, 0xffd0d0, 0xffe1e1, 0xfff1f1}},
+        {208,
+         {0xe6e0e8, 0x0b230b, 0x0e300e, 0x123d12, 0x154c15, 0x196119, 0x1e771e, 0x228b22, 0x379f37,
+          0x3cb23a, 0x44c53d, 0x65d95d, 0x6beb61, 0x98fa90, 0xccffca, 0xe5ffe9}},
+        {240,
+         {0xffffff, 0x000000, 0x001d48, 0x002c6f, 0x003b95, 0x004bbc, 0x005ae2, 0x076dff, 0x258bff,
+          0x43a9ff, 0x61c7ff, 0x85d6ff, 0xa8e2ff, 0xc5ebff, 0xdaf2ff, 0xeef9ff}},
     };
     MasterPal pal;
     LOAD_DEFAULT_MASTER_PALETTE(pal);
@@ -263,8 +269,9 @@ TEST(MasterPalette, HexDumpWrapsPast88Characters) {
     ASSERT_EQ(lines.size(), 2u) << log.log();
     // 17 characters of declaration, then 9 a value (11 for -1, wider than 6
     // digits): the line passes 88 with the eighth value.
-    EXPECT_TRUE(ENDS_WITH(lines[0], "int32_t x[11] = {0x000001,0xABCDEF,0xFFFFFFFF,0x000010,"
-                                    "0x000020,0x000030,0x000040,0x000050,"))
+    EXPECT_TRUE(ENDS_WITH(lines[0],
+                          "int32_t x[11] = {0x000001,0xABCDEF,0xFFFFFFFF,0x000010,"
+                          "0x000020,0x000030,0x000040,0x000050,"))
         << lines[0];
     EXPECT_TRUE(ENDS_WITH(lines[1], "          0x000060,0x000070,0x000080};")) << lines[1];
 }

@@ -32,8 +32,8 @@ FixtureSpriteSet plain_set(int32_t number, int w, int h, uint8_t colour) {
 
 // Runs tests/graphics/make_sprite_lumps.py.
 void make_lump(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/python3",
-                                     std::string(QEL_TEST_SOURCE_DIR) + "/graphics/make_sprite_lumps.py"};
+    std::vector<std::string> argv = {
+        "/usr/bin/python3", std::string(QEL_TEST_SOURCE_DIR) + "/graphics/make_sprite_lumps.py"};
     argv.insert(argv.end(), args.begin(), args.end());
     ASSERT_EQ(run_program(argv, "/"), 0) << "python3 and make_sprite_lumps.py must run";
 }
@@ -49,8 +49,9 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 TEST(RgfxDocument, RefusalsAndTheirReasons) {
     FixtureGame g;
     g.put("heroes.rgfx", reload_bytes(ReloadNode("rgfx").add(ReloadNode("version").integer(1))));
-    g.put("walkabouts.rgfx",
-          reload_bytes(ReloadNode("rgfx").add(ReloadNode("version").integer(2)).add(ReloadNode("spritesets"))));
+    g.put("walkabouts.rgfx", reload_bytes(ReloadNode("rgfx")
+                                              .add(ReloadNode("version").integer(2))
+                                              .add(ReloadNode("spritesets"))));
     g.put("weapons.rgfx", reload_bytes(ReloadNode("rgfx").add(ReloadNode("spritesets"))));
     g.put("attacks.rgfx", reload_bytes(ReloadNode("slices").add(ReloadNode("spritesets"))));
     g.put("portraits.rgfx", std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'd', 'o', 'c'});
@@ -62,12 +63,15 @@ TEST(RgfxDocument, RefusalsAndTheirReasons) {
         const char* reason;
     } cases[] = {
         {SPRTYPEHERO, "Unsupported graphics file heroes.rgfx - 'spritesets' missing"},
-        {SPRTYPEWALKABOUT, "Unsupported graphics file walkabouts.rgfx - Unsupported version 2 "
-                           "(Upgrade to a newer QELMARIN version)"},
-        {SPRTYPEWEAPON, "Unsupported graphics file weapons.rgfx - Unsupported version 999 "
-                        "(Upgrade to a newer QELMARIN version)"},
-        {SPRTYPEATTACK, "Unsupported graphics file attacks.rgfx - Unexpected root 'slices' (Not an "
-                        "rgfx file!)"},
+        {SPRTYPEWALKABOUT,
+         "Unsupported graphics file walkabouts.rgfx - Unsupported version 2 "
+         "(Upgrade to a newer QELMARIN version)"},
+        {SPRTYPEWEAPON,
+         "Unsupported graphics file weapons.rgfx - Unsupported version 999 "
+         "(Upgrade to a newer QELMARIN version)"},
+        {SPRTYPEATTACK,
+         "Unsupported graphics file attacks.rgfx - Unexpected root 'slices' (Not an "
+         "rgfx file!)"},
         {SPRTYPEPORTRAIT, "Couldn't open graphics file "},
     };
     for (const auto& c : cases) {
@@ -90,9 +94,9 @@ TEST(RgfxDocument, RefusalsAndTheirReasons) {
 }
 
 TEST(RgfxDocument, FileNamesOfTheTypes) {
-    const char* names[] = {"heroes.rgfx",    "enemies.rgfx",     "enemies.rgfx",   "enemies.rgfx",
-                           "walkabouts.rgfx", "weapons.rgfx",    "attacks.rgfx",   "boxborders.rgfx",
-                           "portraits.rgfx", "backdrops.rgfx",  "enemies.rgfx",   "tilesets.rgfx",
+    const char* names[] = {"heroes.rgfx",     "enemies.rgfx",   "enemies.rgfx", "enemies.rgfx",
+                           "walkabouts.rgfx", "weapons.rgfx",   "attacks.rgfx", "boxborders.rgfx",
+                           "portraits.rgfx",  "backdrops.rgfx", "enemies.rgfx", "tilesets.rgfx",
                            "tilesets.rgfx"};
     for (int t = 0; t <= SPRTYPELASTLOADABLE; t++) EXPECT_EQ(RGFX_LUMPNAMES[t], names[t]) << t;
 }
@@ -102,8 +106,8 @@ TEST(RgfxDocument, FileNamesOfTheTypes) {
 TEST(RgfxDocument, TheLaterOfTwoSetsOfOneNumberIsFound) {
     FixtureGame g;
     g.put("portraits.rgfx",
-          reload_bytes(rgfx_document({plain_set(3, 10, 10, 1), plain_set(4, 11, 11, 2),
-                                      plain_set(3, 12, 12, 3)})));
+          reload_bytes(rgfx_document(
+              {plain_set(3, 10, 10, 1), plain_set(4, 11, 11, 2), plain_set(3, 12, 12, 3)})));
     g.gen[84] = 4;
     GfxGame game(g);
     Frame* fr = RGFX_LOAD_SPRITESET(SPRTYPEPORTRAIT, 3, true);
@@ -118,10 +122,11 @@ TEST(RgfxDocument, TheLaterOfTwoSetsOfOneNumberIsFound) {
 
 TEST(RgfxDocument, CountingSetsAndOldEnemyNumbers) {
     FixtureGame g;
-    g.put("enemies.rgfx",
-          reload_bytes(rgfx_document({plain_set(0, 4, 4, 1), plain_set(1, 4, 4, 2), plain_set(2, 4, 4, 3)},
-                                     std::nullopt, {{1000000, 0}, {1000003, 2}, {2000000, 1}})));
-    g.put("weapons.rgfx", reload_bytes(rgfx_document({plain_set(0, 4, 4, 1), plain_set(7, 4, 4, 1)})));
+    g.put("enemies.rgfx", reload_bytes(rgfx_document(
+                              {plain_set(0, 4, 4, 1), plain_set(1, 4, 4, 2), plain_set(2, 4, 4, 3)},
+                              std::nullopt, {{1000000, 0}, {1000003, 2}, {2000000, 1}})));
+    g.put("weapons.rgfx",
+          reload_bytes(rgfx_document({plain_set(0, 4, 4, 1), plain_set(7, 4, 4, 1)})));
     GfxGame game(g);
     RELOAD::DOC* doc = RGFX_OPEN(SPRTYPEENEMY, true);
     ASSERT_NE(doc, nullptr);
@@ -166,7 +171,8 @@ TEST(RgfxDocument, LoadingOneSetLeavesTheOthersInTheFile) {
     RELOAD::NODE* other = RELOAD::GETCHILDBYCONTENT(sets, 0, "spriteset");
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(other->FLAGS & RELOAD::NODE_CHILDREN_IN_FILE) << "set 0 was decoded";
-    EXPECT_FALSE(RGFX_FIND_SPRITESET(doc, SPRTYPEWALKABOUT, 1)->FLAGS & RELOAD::NODE_CHILDREN_IN_FILE);
+    EXPECT_FALSE(RGFX_FIND_SPRITESET(doc, SPRTYPEWALKABOUT, 1)->FLAGS &
+                 RELOAD::NODE_CHILDREN_IN_FILE);
     FRAME_UNLOAD(&fr);
     RELOAD::FREEDOCUMENT(doc);
 }
@@ -225,8 +231,9 @@ TEST(RgfxDocument, StoringAnOldEnemyMakesTheNextCombinedSet) {
     const auto again = decoded_tree(game.file("enemies.rgfx"), TempDir());
     EXPECT_EQ(std::count(again.begin(), again.end(), "2 spriteset I 8"), 1);
     EXPECT_FALSE(contains(again, "3 defpal I 3"));
-    EXPECT_EQ(std::count_if(again.begin(), again.end(),
-                            [](const std::string& l) { return l.rfind("3 info S Medium Enemy ", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  again.begin(), again.end(),
+                  [](const std::string& l) { return l.rfind("3 info S Medium Enemy ", 0) == 0; }),
               1);
     FRAME_UNLOAD(&fr);
     fr = FRAME_LOAD(SPRTYPEMEDIUMENEMY, 5);
@@ -246,9 +253,11 @@ TEST(RgfxDocument, StoringAnOldEnemyMakesTheNextCombinedSet) {
 TEST(RgfxDocument, SetsKeepTheirAnimationsAndTheTypeItsDefaults) {
     FixtureGame g;
     FixtureSpriteSet set = plain_set(0, 8, 8, 5);
-    set.animations = animations_node({{"walk", "left", {{"frame", 1, 0}, {"wait", 110, 0}, {"repeat", 0, 0}}},
-                                      {"idle", "", {{"setoffset", -3, 4}}}});
-    g.put("attacks.rgfx", reload_bytes(rgfx_document({set}, animations_node({{"hit", "", {{"waitms", 30, 0}}}}))));
+    set.animations =
+        animations_node({{"walk", "left", {{"frame", 1, 0}, {"wait", 110, 0}, {"repeat", 0, 0}}},
+                         {"idle", "", {{"setoffset", -3, 4}}}});
+    g.put("attacks.rgfx",
+          reload_bytes(rgfx_document({set}, animations_node({{"hit", "", {{"waitms", 30, 0}}}}))));
     GfxGame game(g);
     Frame* fr = FRAME_LOAD(SPRTYPEATTACK, 0);
     ASSERT_NE(fr, nullptr);
@@ -291,10 +300,11 @@ TEST(RgfxDocument, SetsKeepTheirAnimationsAndTheTypeItsDefaults) {
     auto at = std::find(tree.begin(), tree.end(), "3 animations N");
     ASSERT_NE(at, tree.end());
     const std::vector<std::string> anims = {
-        "3 animations N", "4 anim N", "5 name S walk", "5 variant S left", "5 ops N", "6 frame N",
-        "7 arg1 I 1", "6 wait N", "7 arg1 I 110", "6 repeat N", "6 wait N", "4 anim N",
-        "5 name S idle", "5 ops N", "6 setoffset N", "7 arg1 I -3", "7 arg2 I 4",
-        "1 animations N", "2 anim N", "3 name S hit", "3 ops N", "4 waitms N", "5 arg1 I 30"};
+        "3 animations N", "4 anim N",   "5 name S walk",  "5 variant S left", "5 ops N",
+        "6 frame N",      "7 arg1 I 1", "6 wait N",       "7 arg1 I 110",     "6 repeat N",
+        "6 wait N",       "4 anim N",   "5 name S idle",  "5 ops N",          "6 setoffset N",
+        "7 arg1 I -3",    "7 arg2 I 4", "1 animations N", "2 anim N",         "3 name S hit",
+        "3 ops N",        "4 waitms N", "5 arg1 I 30"};
     ASSERT_EQ(tree.end() - at, (long)anims.size());
     EXPECT_TRUE(std::equal(anims.begin(), anims.end(), at));
 }
@@ -310,7 +320,7 @@ TEST(RgfxDocument, BadAnimationDataKeepsWhatCameBefore) {
     RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(ops, "frame"), "arg1", 4);
     RELOAD::APPENDCHILDNODE(ops, "jump");
     RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(ops, "wait"), "arg1", 2);
-    RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(anims, "anim"), "ops");           // no name
+    RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(anims, "anim"), "ops");            // no name
     RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(anims, "anim"), "name", "still");  // no ops
     RELOAD::APPENDCHILDNODE(anims, "sound");
 
@@ -341,11 +351,13 @@ TEST(RgfxDocument, MissingFrameDataIsReported) {
     FixtureGame g;
     ReloadNode spritesets("spritesets");
     spritesets.add(ReloadNode("spriteset").integer(0).add(ReloadNode("defpal").integer(1)));
-    g.put("portraits.rgfx", reload_bytes(ReloadNode("rgfx").add(ReloadNode("version").integer(1)).add(spritesets)));
+    g.put("portraits.rgfx",
+          reload_bytes(ReloadNode("rgfx").add(ReloadNode("version").integer(1)).add(spritesets)));
     GfxGame game(g);
     ReportCatcher reports;
     EXPECT_EQ(RGFX_LOAD_SPRITESET(SPRTYPEPORTRAIT, 0, true), nullptr);
-    EXPECT_EQ(reports.logged("ERROR: Can't load sprite 0: missing frameset data"), 1) << reports.all();
+    EXPECT_EQ(reports.logged("ERROR: Can't load sprite 0: missing frameset data"), 1)
+        << reports.all();
 }
 
 // ---- Conversions ----------------------------------------------------------------------------
@@ -370,7 +382,7 @@ TEST(RgfxConversion, OldEnemyLumpsBecomeOneDocument) {
     const struct {
         int type, old, set, w, colour;
         const char* info;
-    } sets[] = {{1, 0, 0, 34, 5, "Small Enemy 0"}, {1, 1, 1, 34, 6, "Small Enemy 1"},
+    } sets[] = {{1, 0, 0, 34, 5, "Small Enemy 0"},  {1, 1, 1, 34, 6, "Small Enemy 1"},
                 {2, 0, 2, 50, 7, "Medium Enemy 2"}, {3, 0, 3, 80, 8, "Large Enemy 3"},
                 {3, 1, 4, 80, 9, "Large Enemy 4"},  {3, 2, 5, 80, 10, "Large Enemy 5"}};
     for (const auto& s : sets) {
@@ -441,7 +453,9 @@ TEST(RgfxConversion, BackdropPagesBySize) {
             EXPECT_EQ(page->w, 320);
             EXPECT_EQ(READPIXEL(page, 3, 2), (3 * 7 + 2 * 13 + 1 * 5) % 256);
             FRAME_UNLOAD(&page);
-            EXPECT_EQ(RELOAD::GETCHILDNODEINT(RGFX_FIND_SPRITESET(doc, SPRTYPEBACKDROP, 1), "defpal", -1), -1);
+            EXPECT_EQ(
+                RELOAD::GETCHILDNODEINT(RGFX_FIND_SPRITESET(doc, SPRTYPEBACKDROP, 1), "defpal", -1),
+                -1);
         }
         RELOAD::FREEDOCUMENT(doc);
     }

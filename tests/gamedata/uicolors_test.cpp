@@ -16,12 +16,13 @@ using namespace qeltest;
 namespace {
 
 // The Part's default slots 0..17 and (background, edge) of styles 0..14.
-constexpr int32_t kDefaultUi[18] = {0, 144, 80, 110, 240, 102, 144, 244, 215,
-                                    242, 67, 212, 215, 240, 0, 220, 110, 0};
-constexpr int32_t kDefaultBoxes[15][2] = {{242, 40}, {211, 221}, {83, 90},  {182, 173}, {100, 159},
-                                          {115, 60}, {132, 156}, {98, 105}, {195, 204}, {70, 66},
-                                          {217, 210}, {87, 82},  {108, 232}, {54, 116}, {48, 160}};
-constexpr int32_t kOldDefaultUi[18] = {0, 7, 8, 14, 15, 6, 7, 1, 2, 18, 21, 35, 37, 15, 240, 10, 14, 240};
+constexpr int32_t kDefaultUi[18] = {0,   144, 80,  110, 240, 102, 144, 244, 215,
+                                    242, 67,  212, 215, 240, 0,   220, 110, 0};
+constexpr int32_t kDefaultBoxes[15][2] = {
+    {242, 40},  {211, 221}, {83, 90},   {182, 173}, {100, 159}, {115, 60}, {132, 156}, {98, 105},
+    {195, 204}, {70, 66},   {217, 210}, {87, 82},   {108, 232}, {54, 116}, {48, 160}};
+constexpr int32_t kOldDefaultUi[18] = {0,  7,  8,  14, 15, 6,   7,  1,  2,
+                                       18, 21, 35, 37, 15, 240, 10, 14, 240};
 
 // A master palette of 256 greys i*1 with colour 0 the only black.
 void grey_master() {
@@ -109,10 +110,9 @@ TEST(UiColors, MissingSlotsCopyTheirFollowedSlotInIncreasingOrder) {
     for (int s = 0; s < 18; s++) ui[s] = 100 + s;
     const struct {
         int slot, from;
-    } copies[] = {{18, 5},  {19, 3},  {20, 4},  {21, 13}, {22, 1},  {23, 16}, {24, 1},
-                  {25, 2},  {26, 18}, {27, 4},  {28, 4},  {29, 6},  {30, 6},  {31, 19},
-                  {32, 19}, {33, 8},  {34, 8},  {35, 7},  {36, 8},  {38, 13}, {39, 13},
-                  {41, 13}, {42, 13}};
+    } copies[] = {{18, 5},  {19, 3}, {20, 4}, {21, 13}, {22, 1},  {23, 16}, {24, 1},  {25, 2},
+                  {26, 18}, {27, 4}, {28, 4}, {29, 6},  {30, 6},  {31, 19}, {32, 19}, {33, 8},
+                  {34, 8},  {35, 7}, {36, 8}, {38, 13}, {39, 13}, {41, 13}, {42, 13}};
     for (int s = 18; s < UICOLOR_SLOTS; s++) ui[s] = FILLMISSINGUICOLOR(s, ui);
     for (const auto& c : copies) EXPECT_EQ(ui[c.slot], ui[c.from]) << "slot " << c.slot;
     EXPECT_EQ(ui[26], 105);
@@ -302,8 +302,9 @@ TEST(UiColors, SavingForANonexistentPaletteWritesNothing) {
     BoxStyles box{};
     for (int palnum : {5, -1}) {
         SAVEUICOLORS(ui, box, palnum);
-        EXPECT_EQ(reports.count(errShowBug, "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
-                                                std::to_string(palnum)),
+        EXPECT_EQ(reports.count(errShowBug,
+                                "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
+                                    std::to_string(palnum)),
                   1)
             << reports.all();
     }
@@ -344,10 +345,15 @@ TEST(UiColors, Captions) {
     const struct {
         int slot;
         const char* caption;
-    } cases[] = {{0, "Background"},       {1, "Menu item"},          {4, "Selected (Flash)"},
-                 {17, "Vehicle shadow"},  {26, "Items: undroppable item"},
-                 {37, "Mouse hover over menu item"}, {53, "MP bar overfull"},
-                 {-1, "-1(!?)"},          {54, "54(!?)"}};
+    } cases[] = {{0, "Background"},
+                 {1, "Menu item"},
+                 {4, "Selected (Flash)"},
+                 {17, "Vehicle shadow"},
+                 {26, "Items: undroppable item"},
+                 {37, "Mouse hover over menu item"},
+                 {53, "MP bar overfull"},
+                 {-1, "-1(!?)"},
+                 {54, "54(!?)"}};
     for (const auto& c : cases) EXPECT_EQ(UICOLORCAPTION(c.slot), c.caption) << c.slot;
 }
 

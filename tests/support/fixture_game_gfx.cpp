@@ -137,7 +137,8 @@ FixtureSpriteSet fixture_tileset(int32_t number) {
     set.h = 200;
     std::vector<uint8_t> px(320 * 200);
     for (int y = 0; y < 200; y++)
-        for (int x = 0; x < 320; x++) px[y * 320 + x] = (uint8_t)((y / 20 * 16 + x / 20 + number) % 256);
+        for (int x = 0; x < 320; x++)
+            px[y * 320 + x] = (uint8_t)((y / 20 * 16 + x / 20 + number) % 256);
     set.frames.push_back(px);
     return set;
 }
@@ -172,7 +173,8 @@ void FixtureGame::put_graphics() {
     gen[38] = 3;  // the last 16-colour palette
     put("defpal4.bin", defpal_file({0, 1}));
     put("defpal7.bin", defpal_file({0, 1}));
-    put("walkabouts.rgfx", reload_bytes(rgfx_document({fixture_walkabout(0), fixture_walkabout(1)})));
+    put("walkabouts.rgfx",
+        reload_bytes(rgfx_document({fixture_walkabout(0), fixture_walkabout(1)})));
     gen[30] = 1;  // the last walkabout
     put("tilesets.rgfx", reload_bytes(rgfx_document({fixture_tileset(0)})));
     gen[33] = 0;  // the last tileset
