@@ -309,16 +309,18 @@ void CONVERT_PT_TO_RGFX(int32_t dest_type) {
     RELOAD::DOC* doc = RGFX_CREATE_DOC();
     if (!doc) return;
     std::vector<int32_t> sources = {dest_type};
-    if (dest_type == SPRTYPEENEMY) {
+    if (dest_type == SPRTYPEENEMY)
         sources = {SPRTYPESMALLENEMY, SPRTYPEMEDIUMENEMY, SPRTYPELARGEENEMY};
-        GEN[SPRITE_SIZES[SPRTYPEENEMY].GENMAX] = -1;
-    }
+    // A refused conversion must leave the count of enemy sets it would renumber.
     for (int32_t type : sources) {
         if (REAL_ISFILE(document_file(type))) {
             showbug("Can't convert PT" + std::to_string(type) + ": already done");
             RELOAD::FREEDOCUMENT(doc);
             return;
         }
+    }
+    if (dest_type == SPRTYPEENEMY) GEN[SPRITE_SIZES[SPRTYPEENEMY].GENMAX] = -1;
+    for (int32_t type : sources) {
         const int32_t last = GEN[SPRITE_SIZES[type].GENMAX];
         std::vector<int32_t> defpals((size_t)std::max(last + 1, 0), 0);
         LOADDEFAULTPALS(type, defpals);

@@ -406,7 +406,7 @@ TEST(RgfxConversion, OldEnemyLumpsBecomeOneDocument) {
     CONVERT_PT_TO_RGFX(SPRTYPEENEMY);
     EXPECT_EQ(reports.logged("Can't convert PT1: already done"), 1) << reports.all();
     EXPECT_EQ(read_file(game.file("enemies.rgfx")), before);
-    EXPECT_EQ(GEN[220], -1);
+    EXPECT_EQ(GEN[220], 5);  // the count of the sets that are there stays
 }
 
 TEST(RgfxConversion, WalkaboutLumpKeepsOldFrameIdsAndDefaultPalettes) {
