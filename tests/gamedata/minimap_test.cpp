@@ -143,6 +143,21 @@ TEST_F(Minimap, AOneColourTileGivesThatColourByEveryMethod) {
     EXPECT_TRUE(reports.quiet()) << reports.all();
 }
 
+TEST_F(Minimap, AScatterDrawOfExactlyOneStaysInsideTheTile) {
+    // The state whose next step is 2^32 - 1, so that SIMPLE_RAND gives 1.0:
+    // (2^32 - 1 - 12345) times the inverse of 1103515245 modulo 2^32.
+    uint32_t inverse = 1103515245u;
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 1103515245u * inverse;
+    uint32_t state = (0xFFFFFFFFu - 12345u) * inverse;
+    uint32_t probe = state;
+    ASSERT_EQ(SIMPLE_RAND(probe), 1.0);
+    TILEMAP m = layer(1, 1, 0);
+    Frame* tile = FRAME_NEW(20, 20, 1, true);
+    DRAW_LAYERS_AT_TILE(tile, std::span<const TILEMAP>(&m, 1), std::array<TILESETDATA*, 1>{&tileset}, 0, 0);
+    EXPECT_EQ(MINIMAP_PIXEL_SCATTER(19, 19, 1.0f, state, tile), pattern(19, 19));
+    FRAME_UNLOAD(&tile);
+}
+
 TEST_F(Minimap, TheMajorityMethodFollowsItsRule) {
     TILEMAP m = layer(1, 1, 0);
     int32_t zoom = 7;
