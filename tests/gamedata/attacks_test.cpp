@@ -74,7 +74,7 @@ TEST(Attacks, TheJoinedRecordConvertsWordByWord) {
     a.packed(73, "A ball of fire");
     for (int w = 93; w <= 98; ++w) a.word(w, w);
     a.word(99, 199).word(100, 200);
-    a.word(101, 3).word(102, 11).word(103, 12).word(104, 0x1F);           // chain
+    a.word(101, 3).word(102, 11).word(103, 12).word(104, 0x1F);  // chain
     a.word(105, 21).word(106, 22).word(107, 23).word(108, 24).word(109, 25).word(110, 2);
     a.word(111, 31).word(112, 32).word(113, 33).word(114, 34).word(115, 35).word(116, 16);
     a.word(117, 217).word(118, 5).word(119, 1).word(120, 3);
@@ -352,13 +352,17 @@ TEST(Attacks, MissingLumpsAreLoggedAndReadAsZeros) {
 
 TEST(Attacks, NonElementalElementsFromTheGeneralData) {
     FixtureGame g;
-    g.general_reld = ReloadNode("general_data").add(
-        ReloadNode("elementals")
-            .add(ReloadNode("element").integer(3).add(ReloadNode("non_elemental").integer(1)))
-            .add(ReloadNode("element").integer(4).add(ReloadNode("non_elemental").integer(0)))
-            .add(ReloadNode("element").integer(70).add(ReloadNode("non_elemental").integer(1)))
-            .add(ReloadNode("element").integer(63).add(ReloadNode("non_elemental").integer(-1)))
-            .add(ReloadNode("elephant").integer(5)));
+    g.general_reld = ReloadNode("general_data")
+                         .add(ReloadNode("elementals")
+                                  .add(ReloadNode("element").integer(3).add(
+                                      ReloadNode("non_elemental").integer(1)))
+                                  .add(ReloadNode("element").integer(4).add(
+                                      ReloadNode("non_elemental").integer(0)))
+                                  .add(ReloadNode("element").integer(70).add(
+                                      ReloadNode("non_elemental").integer(1)))
+                                  .add(ReloadNode("element").integer(63).add(
+                                      ReloadNode("non_elemental").integer(-1)))
+                                  .add(ReloadNode("elephant").integer(5)));
     OpenFixtureGame game(g);
     ReportCatcher reports;
     std::vector<int32_t> flags(64, 9);

@@ -327,9 +327,12 @@ TEST(FadeCaptions, DeathAndAppearanceNames) {
         const char* appear;
     };
     const Case cases[] = {
-        {0, "Random scatter", "Random scatter"}, {2, "Diagonal Vanish", "Diagonal Appear"},
-        {3, "Sink into Ground", "Rise from Ground"}, {7, "Phase out", "Phase In"},
-        {10, "Flicker", "Flicker"},              {11, "11 Invalid!", "11 Invalid!"},
+        {0, "Random scatter", "Random scatter"},
+        {2, "Diagonal Vanish", "Diagonal Appear"},
+        {3, "Sink into Ground", "Rise from Ground"},
+        {7, "Phase out", "Phase In"},
+        {10, "Flicker", "Flicker"},
+        {11, "11 Invalid!", "11 Invalid!"},
         {-1, "-1 Invalid!", "-1 Invalid!"},
     };
     for (const Case& c : cases) {

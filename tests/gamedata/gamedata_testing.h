@@ -5,18 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "backends/audiofile.h"
 #include "foundation/folders.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
+#include "gamedata/mapdata_internal.h"
 #include "gamedata/opengame.h"
 #include "gamedata/uiseams.h"
 #include "graphics/fonts.h"
+#include "graphics/spritecache.h"
+#include "graphics/spriteload.h"
+#include "storage/records.h"
 #include "support/child_process.h"
+#include "support/fixture_game.h"
 #include "support/fixtures.h"
 
 namespace qeltest {
@@ -164,6 +172,56 @@ class ScriptedUi {
         return true;
     }
     UiHooks saved_;
+};
+
+// A fixture game written to a folder of its own and open for one scope: its
+// lumps in the working folder, its ".gen" in GEN, a temporary folder of its
+// own as TMPDIR, and the sprite loader's and audio front end's view of it.
+// Everything is put back afterwards.
+class OpenFixtureGame {
+  public:
+    OpenFixtureGame() : sprites_(spriteload_hooks), audio_(audiofile_hooks) {
+        NPC_RECORD_LENGTH_REPORTED = false;
+        DOOR_UNKNOWN_BITS_REPORTED = false;
+    }
+    explicit OpenFixtureGame(const FixtureGame& g) : OpenFixtureGame() { open(g); }
+    ~OpenFixtureGame() {
+        game_.reset();
+        SPRITE_CACHE_FREE();
+        spriteload_hooks = sprites_;
+        audiofile_hooks = audio_;
+    }
+    OpenFixtureGame(const OpenFixtureGame&) = delete;
+    OpenFixtureGame& operator=(const OpenFixtureGame&) = delete;
+
+    // Writes the game (again, over the same folder: lumps not written stay)
+    // and makes it the open one.
+    void open(const FixtureGame& g) {
+        game_.reset();
+        g.write_folder(folder());
+        std::string name = g.shortname;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        game_ = std::make_unique<OpenGame>(folder(), name, tmp_.path().string());
+        XBLOAD(GAME + ".gen", GEN, "the fixture game has no .gen");
+        spriteload_hooks.game = &GAME;
+        spriteload_hooks.workingdir = &WORKINGDIR;
+        audiofile_hooks.game = &GAME;
+        audiofile_hooks.workingdir = &WORKINGDIR;
+        SPRITE_CACHE_FREE();
+    }
+    void rewrite(const FixtureGame& g) { open(g); }
+
+    std::string folder() const { return dir_.path().string(); }
+    const TempDir& dir() const { return dir_; }
+    // A file in the game's folder or in its temporary folder.
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    std::string tmpfile(const std::string& name) const { return tmp_.file(name); }
+
+  private:
+    TempDir dir_, tmp_;
+    std::unique_ptr<OpenGame> game_;
+    SpriteLoadHooks sprites_;
+    AudiofileHooks audio_;
 };
 
 }  // namespace qeltest

@@ -23,7 +23,7 @@ void fill_hero_record(WordRecord r, const std::string& name) {
     r.chars(0, name);
     r.word(17, 4).word(18, 5).word(19, 6).word(20, 7).word(21, 8).word(22, 9);
     for (int i = 0; i < 12; ++i) r.word(23 + 2 * i, 100 + i).word(24 + 2 * i, 1000 + i);
-    r.word(47, 11).word(48, 0);                          // list 0 slot 0
+    r.word(47, 11).word(48, 0);                                           // list 0 slot 0
     r.word(47 + 2 * (24 * 3 + 23), 12).word(48 + 2 * (24 * 3 + 23), 40);  // list 3 slot 23
     r.word(239, 13);
     r.word(240, 3).word(241, 0x0700).word(242, 1);
@@ -77,7 +77,8 @@ void expect_full_hero(const HERODEF& h, const std::string& name) {
 // The kind names of a battle-menus node's "menu" children, with their values.
 std::vector<std::string> menu_kinds(RELOAD::NODE* menus) {
     std::vector<std::string> out;
-    for (RELOAD::NODE* m = RELOAD::FIRSTCHILD(menus, "menu"); m; m = RELOAD::NEXTSIBLING(m, "menu")) {
+    for (RELOAD::NODE* m = RELOAD::FIRSTCHILD(menus, "menu"); m;
+         m = RELOAD::NEXTSIBLING(m, "menu")) {
         RELOAD::NODE* kind = RELOAD::FIRSTCHILD(RELOAD::GETCHILDBYNAME(m, "kind"));
         out.push_back(kind ? RELOAD::NODENAME(kind) +
                                  (RELOAD::NODETYPE(kind) == RELOAD::RLTINT
@@ -240,11 +241,14 @@ TEST(HeroRecord, StatsHelpersReadAndWriteAtTheFilePosition) {
 TEST(HeroTree, AbsentChildrenTakeTheirDefaults) {
     FixtureGame g = hero_game();
     g.heroes_reld = ReloadNode("heroes").add(
-        ReloadNode("hero").integer(4).add(ReloadNode("name").text("Bare")).add(
-            ReloadNode("appearance")
-                .add(ReloadNode("battle").add(ReloadNode("pic").integer(3)))
-                .add(ReloadNode("walkabout").add(ReloadNode("pic").integer(2)).add(
-                    ReloadNode("pal").integer(6)))));
+        ReloadNode("hero")
+            .integer(4)
+            .add(ReloadNode("name").text("Bare"))
+            .add(ReloadNode("appearance")
+                     .add(ReloadNode("battle").add(ReloadNode("pic").integer(3)))
+                     .add(ReloadNode("walkabout")
+                              .add(ReloadNode("pic").integer(2))
+                              .add(ReloadNode("pal").integer(6)))));
     OpenFixtureGame game(g);
     HERODEF hero;
     LOADHERODATA(hero, 4);
@@ -277,28 +281,38 @@ TEST(HeroTree, EveryChildOfTheTableIsRead) {
     node.add(ReloadNode("name").text("Full").add(ReloadNode("maxlen").integer(9)))
         .add(ReloadNode("appearance")
                  .add(ReloadNode("walkabout").add(ReloadNode("pic").integer(1)))
-                 .add(ReloadNode("portrait").add(ReloadNode("pic").integer(2)).add(
-                     ReloadNode("pal").integer(3)))
+                 .add(ReloadNode("portrait")
+                          .add(ReloadNode("pic").integer(2))
+                          .add(ReloadNode("pal").integer(3)))
                  .add(ReloadNode("battle")
                           .add(ReloadNode("pic").integer(4))
                           .add(ReloadNode("pal").integer(5))
-                          .add(ReloadNode("hand_a").add(ReloadNode("x").integer(6)).add(
-                              ReloadNode("y").integer(7)))
+                          .add(ReloadNode("hand_a")
+                                   .add(ReloadNode("x").integer(6))
+                                   .add(ReloadNode("y").integer(7)))
                           .add(ReloadNode("hand_b").add(ReloadNode("y").integer(-8)))))
         .add(ReloadNode("default_level").integer(10))
         .add(ReloadNode("default_weapon").integer(11))
         .add(ReloadNode("exp_mult").real(0.35))
         .add(ReloadNode("stats_at_zero").add(stat(0, 30)).add(stat(11, 2)))
         .add(ReloadNode("stats_at_max").add(stat(4, 999)))
-        .add(ReloadNode("battle_menus").add(ReloadNode("menu").add(
-            ReloadNode("kind").add(ReloadNode("attack").integer(7)))))
+        .add(ReloadNode("battle_menus")
+                 .add(ReloadNode("menu").add(
+                     ReloadNode("kind").add(ReloadNode("attack").integer(7)))))
         .add(ReloadNode("spell_lists")
-                 .add(ReloadNode("list").integer(1).add(ReloadNode("name").text("Tricks")).add(
-                     ReloadNode("spells").add(spell(0, 4, "itemlearn", 0)).add(spell(23, 0, "", 2))))
-                 .add(ReloadNode("list").integer(2).add(ReloadNode("random")).add(
-                     ReloadNode("use_lmp"))))
-        .add(ReloadNode("elements").add(ReloadNode("element").integer(2).add(
-            ReloadNode("damage").real(1.5))).add(ReloadNode("element").integer(63)))
+                 .add(ReloadNode("list")
+                          .integer(1)
+                          .add(ReloadNode("name").text("Tricks"))
+                          .add(ReloadNode("spells")
+                                   .add(spell(0, 4, "itemlearn", 0))
+                                   .add(spell(23, 0, "", 2))))
+                 .add(ReloadNode("list")
+                          .integer(2)
+                          .add(ReloadNode("random"))
+                          .add(ReloadNode("use_lmp"))))
+        .add(ReloadNode("elements")
+                 .add(ReloadNode("element").integer(2).add(ReloadNode("damage").real(1.5)))
+                 .add(ReloadNode("element").integer(63)))
         .add(ReloadNode("rename_on_add"))
         .add(ReloadNode("hide_empty_lists"))
         .add(ReloadNode("tags")
@@ -312,10 +326,12 @@ TEST(HeroTree, EveryChildOfTheTableIsRead) {
         .add(ReloadNode("stat_options").add(ReloadNode("stat").integer(6).add(ReloadNode("hide"))))
         .add(ReloadNode("counterattacks")
                  .add(ReloadNode("nonelemental").add(ReloadNode("attack").integer(12)))
-                 .add(ReloadNode("elemental").add(
-                     ReloadNode("element").integer(3).add(ReloadNode("attack").integer(13))))
-                 .add(ReloadNode("statdamage").add(
-                     ReloadNode("stat").integer(1).add(ReloadNode("attack").integer(14)))));
+                 .add(ReloadNode("elemental")
+                          .add(ReloadNode("element").integer(3).add(
+                              ReloadNode("attack").integer(13))))
+                 .add(ReloadNode("statdamage")
+                          .add(ReloadNode("stat").integer(1).add(
+                              ReloadNode("attack").integer(14)))));
     FixtureGame g = hero_game();
     g.heroes_reld = ReloadNode("heroes").add(node);
     OpenFixtureGame game(g);
@@ -374,16 +390,18 @@ TEST(HeroTree, BadNumbersAndUnknownChildrenAreLoggedAndSkipped) {
     node.add(ReloadNode("name").text("Odd"))
         .add(ReloadNode("spell_lists")
                  .add(ReloadNode("list").integer(4).add(ReloadNode("name").text("Lost")))
-                 .add(ReloadNode("list").integer(0).add(ReloadNode("spells").add(
-                     ReloadNode("spell").integer(24).add(ReloadNode("attack").integer(3)))).add(
-                     ReloadNode("spells").add(ReloadNode("spell").integer(-1)))))
+                 .add(ReloadNode("list")
+                          .integer(0)
+                          .add(ReloadNode("spells").add(
+                              ReloadNode("spell").integer(24).add(ReloadNode("attack").integer(3))))
+                          .add(ReloadNode("spells").add(ReloadNode("spell").integer(-1)))))
         .add(ReloadNode("elements").add(ReloadNode("element").integer(64)))
         .add(ReloadNode("counterattacks")
                  .add(ReloadNode("elemental").add(ReloadNode("element").integer(-1)))
                  .add(ReloadNode("statdamage").add(ReloadNode("stat").integer(12))))
         .add(ReloadNode("stats_at_zero").add(ReloadNode("stat").integer(12)))
-        .add(ReloadNode("tags").add(ReloadNode("checks").add(
-            ReloadNode("range").add(ReloadNode("kind").text("gold")))))
+        .add(ReloadNode("tags").add(
+            ReloadNode("checks").add(ReloadNode("range").add(ReloadNode("kind").text("gold")))))
         .add(ReloadNode("favourite_colour").text("blue"));
     FixtureGame g = hero_game();
     g.heroes_reld = ReloadNode("heroes").add(node);
@@ -408,6 +426,8 @@ TEST(HeroTree, BadNumbersAndUnknownChildrenAreLoggedAndSkipped) {
              "load_hero_from_reload: unexpected node /heroes/hero/favourite_colour",
          })
         EXPECT_EQ(reports.logged(line), 1) << line << "\n" << reports.all();
+    // The unexpected node's line names where in the reader it was met.
+    EXPECT_EQ(reports.logged("heroes.cpp:"), 1) << reports.all();
 }
 
 TEST(HeroTree, SavingWritesTheTableAndReadsBack) {
@@ -461,7 +481,7 @@ TEST(HeroTree, SavingWritesTheTableAndReadsBack) {
     EXPECT_FALSE(has_line(tree, "3 element I 9"));
     EXPECT_TRUE(has_line(tree, "3 have_hero I 7"));
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "4 range N"), 1);
-    EXPECT_TRUE(has_line(tree, "4 element I 1"));   // the counterattack of element 1
+    EXPECT_TRUE(has_line(tree, "4 element I 1"));  // the counterattack of element 1
     EXPECT_FALSE(has_line(tree, "4 element I 12"));
     EXPECT_TRUE(has_line(tree, "4 stat I 11"));
     EXPECT_EQ(std::count(tree.begin(), tree.end(), "3 menu N"), 6);  // the blank node's menus
@@ -470,7 +490,7 @@ TEST(HeroTree, SavingWritesTheTableAndReadsBack) {
     const std::vector<int16_t> rec = file_record(GAME + ".dt0", 429, 6);
     EXPECT_EQ(rec[0], 16);
     EXPECT_EQ(rec[16], 'r');  // "Twenty Character"
-    EXPECT_EQ(rec[17], 0);  // SPRITE
+    EXPECT_EQ(rec[17], 0);    // SPRITE
 
     HERODEF back;
     LOADHERODATA(back, 6);
@@ -507,8 +527,8 @@ TEST(HeroTree, SavingWithoutTheElementalsFixShowsTheWarning) {
     OpenFixtureGame game(g);
     ReportCatcher reports;
     SAVEHERODATA(HERODEF(1), 1);
-    EXPECT_EQ(reports.logged("possible corruption: tried to save hero data with fixHeroElementals=0"),
-              1)
+    EXPECT_EQ(
+        reports.logged("possible corruption: tried to save hero data with fixHeroElementals=0"), 1)
         << reports.all();
     g.fixbits = fixbit_bytes({15});
     game.rewrite(g);

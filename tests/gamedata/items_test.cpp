@@ -157,8 +157,8 @@ TEST(Items, BackcompatElementDamage) {
         double want;
     };
     const Case cases[] = {
-        {false, false, false, 1.0}, {true, false, false, 2.0},  {false, true, false, 0.12},
-        {true, true, false, 0.24},  {true, true, true, -0.24},  {false, false, true, -1.0},
+        {false, false, false, 1.0}, {true, false, false, 2.0}, {false, true, false, 0.12},
+        {true, true, false, 0.24},  {true, true, true, -0.24}, {false, false, true, -1.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(BACKCOMPAT_ELEMENT_DMG(c.weak, c.strong, c.absorb), c.want)

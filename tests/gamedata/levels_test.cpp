@@ -184,11 +184,12 @@ TEST(HeroFormations, StoredPositionsOverTheDefaults) {
     FixtureGame g;
     g.heroform_reld =
         ReloadNode("heroforms")
-            .add(ReloadNode("form").integer(1).add(slot(0, {{"x", 100}, {"y", 50}})).add(
-                slot(2, {{"x", 70}})))
+            .add(ReloadNode("form")
+                     .integer(1)
+                     .add(slot(0, {{"x", 100}, {"y", 50}}))
+                     .add(slot(2, {{"x", 70}})))
             .add(ReloadNode("form").integer(3).add(slot(1, {{"y", 9}})))
-            .add(ReloadNode("form").integer(1).add(slot(4, {{"x", 1}})).add(
-                slot(3, {{"x", 5}}, 2)))
+            .add(ReloadNode("form").integer(1).add(slot(4, {{"x", 1}})).add(slot(3, {{"x", 5}}, 2)))
             .add(ReloadNode("note").text("hello"));
     OpenFixtureGame game(g);
     ReportCatcher reports;
@@ -244,10 +245,9 @@ TEST(HeroFormations, SavingRewritesTheFormAndKeepsTheRest) {
     EXPECT_EQ(LAST_HERO_FORMATION_ID(), 9);
     const std::vector<std::string> tree = decoded_tree(game.file("heroform.reld"), game.dir());
     const std::vector<std::string> form2 = {
-        "1 form I 2",   "2 slot I 0", "3 stance I 0", "4 x I 16",  "4 y I 40",
-        "2 slot I 1",   "3 stance I 0", "4 x I 24",   "4 y I 60",  "2 slot I 2",
-        "3 stance I 0", "4 x I 32",   "4 y I 80",     "2 slot I 3", "3 stance I 0",
-        "4 x I -10",    "4 y I 200",
+        "1 form I 2",   "2 slot I 0", "3 stance I 0", "4 x I 16",   "4 y I 40",     "2 slot I 1",
+        "3 stance I 0", "4 x I 24",   "4 y I 60",     "2 slot I 2", "3 stance I 0", "4 x I 32",
+        "4 y I 80",     "2 slot I 3", "3 stance I 0", "4 x I -10",  "4 y I 200",
     };
     ASSERT_GE(tree.size(), 1 + form2.size() + 5);
     EXPECT_EQ(tree[0], "0 heroforms N");

@@ -30,43 +30,6 @@ inline void PrintTo(const XYPAIR& p, std::ostream* os) {
 
 namespace qeltest {
 
-class OpenFixtureGame {
-  public:
-    OpenFixtureGame() : sprites_(spriteload_hooks), audio_(audiofile_hooks) {
-        NPC_RECORD_LENGTH_REPORTED = false;
-        DOOR_UNKNOWN_BITS_REPORTED = false;
-    }
-    ~OpenFixtureGame() {
-        open_.reset();
-        SPRITE_CACHE_FREE();
-        spriteload_hooks = sprites_;
-        audiofile_hooks = audio_;
-    }
-    OpenFixtureGame(const OpenFixtureGame&) = delete;
-    OpenFixtureGame& operator=(const OpenFixtureGame&) = delete;
-
-    // Writes the game and makes it the open one, its GEN loaded.
-    void open(const FixtureGame& game) {
-        game.write_folder(folder());
-        open_.reset();
-        open_ = std::make_unique<OpenGame>(folder(), game.shortname);
-        for (int i = 0; i < GEN_WORDS; ++i) GEN[i] = game.gen[i];
-        spriteload_hooks.game = &GAME;
-        spriteload_hooks.workingdir = &WORKINGDIR;
-        audiofile_hooks.game = &GAME;
-        audiofile_hooks.workingdir = &WORKINGDIR;
-        SPRITE_CACHE_FREE();
-    }
-    std::string folder() const { return dir_.path().string(); }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-
-  private:
-    TempDir dir_;
-    std::unique_ptr<OpenGame> open_;
-    SpriteLoadHooks sprites_;
-    AudiofileHooks audio_;
-};
-
 // The tree of a RELOAD file as the independent decoder tests/storage/reload_dump.py
 // (written from the byte layout) reads it: one "depth name kind value" line a
 // node, names and strings as their bytes.
