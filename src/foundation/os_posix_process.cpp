@@ -266,7 +266,10 @@ namespace {
 
 std::string command_text(const std::vector<std::string>& cmd) {
     std::string line;
-    for (const auto& word : cmd) line += (line.empty() ? "" : " ") + ESCAPE_FILENAME(word);
+    for (const auto& word : cmd) {
+        if (!line.empty()) line += ' ';
+        line += ESCAPE_FILENAME(word);
+    }
     return line;
 }
 

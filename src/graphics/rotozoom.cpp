@@ -8,6 +8,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/errors.h"
 
 namespace {
@@ -22,6 +26,40 @@ int to_int(double d) {
     if (d >= INT_MAX) return INT_MAX;
     return (int)d;
 }
+
+#if defined(__SSE2__)
+
+// The four bytes of a colour, one per 32-bit lane.
+inline __m128i lanes_of(RGBcolor c) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)c.col), zero), zero);
+}
+
+// a + ((b - a) * f >> 16) in each lane, kept to 8 bits, exactly as the
+// integer formula: f (0..65535) comes as f - 32768 in the low 16 bits of
+// each lane, and d * f = d * (f - 32768) + d * 32768, whose first product
+// madd forms from d's low 16 bits (d is -255..255, so its high half is only
+// its sign, multiplied by 0).
+inline __m128i lerp_lanes(__m128i a, __m128i b, __m128i f_less_half) {
+    const __m128i d = _mm_sub_epi32(b, a);
+    const __m128i p = _mm_add_epi32(_mm_madd_epi16(d, f_less_half), _mm_slli_epi32(d, 15));
+    return _mm_and_si128(_mm_add_epi32(a, _mm_srai_epi32(p, 16)), _mm_set1_epi32(0xff));
+}
+
+inline RGBcolor mix_pixel(RGBcolor c00, RGBcolor c01, RGBcolor c10, RGBcolor c11, int ex,
+                          int ey) {
+    const __m128i fx = _mm_set1_epi32((ex - 32768) & 0xffff);
+    const __m128i fy = _mm_set1_epi32((ey - 32768) & 0xffff);
+    const __m128i t1 = lerp_lanes(lanes_of(c00), lanes_of(c01), fx);
+    const __m128i t2 = lerp_lanes(lanes_of(c10), lanes_of(c11), fx);
+    const __m128i v = lerp_lanes(t1, t2, fy);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+    RGBcolor out;
+    out.col = (uint32_t)_mm_cvtsi128_si32(packed);
+    return out;
+}
+
+#else
 
 // Bilinear mix of one byte of four neighbours; ex, ey are 16-bit fractions.
 inline uint8_t mix_byte(int c00, int c01, int c10, int c11, int ex, int ey) {
@@ -39,6 +77,8 @@ inline RGBcolor mix_pixel(RGBcolor c00, RGBcolor c01, RGBcolor c10, RGBcolor c11
     out.a = mix_byte(c00.a, c01.a, c10.a, c11.a, ex, ey);
     return out;
 }
+
+#endif
 
 size_t pixel_bytes(const Surface* s) { return s->format == SF_32bit ? 4 : 1; }
 

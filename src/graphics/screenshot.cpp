@@ -70,7 +70,8 @@ std::string four_digits(int32_t n) {
 // ---- Settings and names ------------------------------------------------------------------
 
 void LOAD_SCREENSHOT_SETTINGS() {
-    const std::string format = "." + LCASE_ASCII(READ_CONFIG_STR("gfx.screenshot_format", "png"));
+    std::string format = LCASE_ASCII(READ_CONFIG_STR("gfx.screenshot_format", "png"));
+    format.insert(format.begin(), '.');
     if (format == ".bmp" || format == ".png" || format == ".gif") {
         SCREENSHOT_FORMAT = format;
     } else {

@@ -175,3 +175,31 @@ TEST(Rotozoom, QuarterTurnsByNumber) {
     EXPECT_TRUE(reports.saw("rotateSurface90Degrees: NULL source surface"));
     EXPECT_EQ(reports.levels(errShowBug), 1);
 }
+
+TEST(Rotozoom, SmoothingFollowsTheIntegerMixForEveryFraction) {
+    // A 2x2 source zoomed to 37 x 37: every destination pixel mixes the same
+    // four source pixels, at fractions ex = x * 1820 and ey = y * 1820
+    // (the step (2 - 1) * 65536 / 36, truncated).
+    auto mix = [](int c00, int c01, int c10, int c11, int ex, int ey) {
+        const int t1 = (c00 + (((c01 - c00) * ex) >> 16)) & 0xff;
+        const int t2 = (c10 + (((c11 - c10) * ex) >> 16)) & 0xff;
+        return (t1 + (((t2 - t1) * ey) >> 16)) & 0xff;
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 8; round++) {
+        const Grid src = {{next(), next()}, {next(), next()}};
+        const Grid got = rotozoomed(src, SF_32bit, 0, 18.5, 18.5, 1);
+        ASSERT_EQ(got.size(), 37u);
+        for (int y = 0; y < 37; y++)
+            for (int x = 0; x < 37; x++) {
+                uint32_t want = 0;
+                for (int byte = 0; byte < 4; byte++) {
+                    auto c = [&](int row, int col) { return (int)((src[row][col] >> (8 * byte)) & 0xff); };
+                    want |= (uint32_t)mix(c(0, 0), c(0, 1), c(1, 0), c(1, 1), x * 1820, y * 1820)
+                            << (8 * byte);
+                }
+                ASSERT_EQ(got[y][x], want) << x << "," << y << " round " << round;
+            }
+    }
+}
