@@ -407,3 +407,25 @@ TEST_F(Recording, F12TapAndHold) {
     frame(55);
     EXPECT_EQ((int)files_starting("mygame").size(), 4 + 1 + more + 1 + 1);  // the GIF
 }
+
+TEST_F(Recording, APictureWithRowPaddingStopsTheRecording) {
+    static std::vector<std::string> bugs;
+    bugs.clear();
+    error_hooks.showerror_internal = [](void*, const std::string& msg, bool, bool isbug) {
+        if (isbug) bugs.push_back(msg);
+    };
+    TempDir empty;
+    ScopedEnv path("PATH", empty.path().c_str());
+    START_RECORDING_GIF();
+    ASSERT_TRUE(RECORDING_GIF());
+    Frame* view = FRAME_NEW_VIEW(VPAGES[0], 10, 10, 100, 50);
+    WAITTIME = gif()->LAST_FRAME_END_TIME + 1;
+    gif()->RECORD_FRAME(view, INTPAL);
+    FRAME_UNLOAD(&view);
+    EXPECT_EQ(bugs, std::vector<std::string>{"Can't record gif from Frame with extra pitch"});
+    EXPECT_FALSE(RECORDVID->ACTIVE());
+    EXPECT_EQ(OVERLAY_MESSAGE, "Recording failed (GifWriteFrame 8)");
+    // What was recorded before stays a valid file.
+    const ToolRun info = run_tool({"/usr/bin/gifsicle", "--info", here("qelmarin0000.gif")});
+    EXPECT_EQ(info.code, 0) << info.err;
+}
