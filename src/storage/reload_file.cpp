@@ -608,6 +608,7 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
     doc->DELAYLOADING = !(options & OPTNODELAY);
     ReloadFile* src = f.get();
     if (doc->DELAYLOADING) doc->FILEHANDLE = f.release();
+    else heap_reserve_for_file(doc, src->size);
 
     if (table >= kHeaderSize && table <= src->size) {
         seek_reload_file(src, table);
