@@ -110,6 +110,15 @@ inline bool read_signed(ReloadFile* f, int width, int64_t* v) {
     } else if (!read_bytes(f, tmp, width)) {
         return false;
     }
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load of the field's own width, sign-extended by its type.
+        switch (width) {
+            case 1: *v = static_cast<int8_t>(b[0]); return true;
+            case 2: { int16_t x; std::memcpy(&x, b, 2); *v = x; return true; }
+            case 4: { int32_t x; std::memcpy(&x, b, 4); *v = x; return true; }
+            default: { int64_t x; std::memcpy(&x, b, 8); *v = x; return true; }
+        }
+    }
     uint64_t u = 0;
     for (int i = width - 1; i >= 0; --i) u = (u << 8) | b[i];
     if (width < 8 && (b[width - 1] & 0x80)) u |= ~uint64_t{0} << (8 * width);
