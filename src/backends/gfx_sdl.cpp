@@ -100,29 +100,28 @@ bool window_takes_8bit_directly(int w, int h) {
            s->h >= ZOOM * h;
 }
 
-// One row through the palette, eight pixels per read of the row.
-void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, int wide,
-                         const RGBcolor* __restrict colours) {
-    int x = 0;
-    for (; x + 8 <= wide; x += 8) {
-        uint64_t v;
-        memcpy(&v, s + x, 8);
-        for (int k = 0; k < 8; k++) d[x + k] = colours[(v >> (8 * k)) & 0xFF];
-    }
-    for (; x < wide; x++) d[x] = colours[s[x]];
-}
-
-// Rows of an enlargement often repeat the row above; a repeated row is copied
-// in the window's format instead of being looked up again.
+// The enlarged picture through the palette into the window. Rows of an
+// enlargement mostly repeat the row above, in whole or in runs: each group of
+// eight pixels equal to the group above it is copied in the window's format
+// instead of being looked up again.
 void rows_through_palette(const uint8_t* src, int wide, int high, const RGBcolor* colours,
                           RGBcolor* dest, int pitch) {
     for (int y = 0; y < high; y++) {
-        const uint8_t* s = src + (intptr_t)y * wide;
-        RGBcolor* d = dest + (intptr_t)y * pitch;
-        if (y > 0 && memcmp(s, s - wide, wide) == 0)
-            memcpy(d, d - pitch, (size_t)wide * sizeof(RGBcolor));
-        else
-            row_through_palette(s, d, wide, colours);
+        const uint8_t* __restrict s = src + (intptr_t)y * wide;
+        RGBcolor* __restrict d = dest + (intptr_t)y * pitch;
+        int x = 0;
+        if (y > 0) {
+            for (; x + 8 <= wide; x += 8) {
+                uint64_t here, above;
+                memcpy(&here, s + x, 8);
+                memcpy(&above, s - wide + x, 8);
+                if (here == above)
+                    memcpy(d + x, d - pitch + x, 8 * sizeof(RGBcolor));
+                else
+                    for (int k = 0; k < 8; k++) d[x + k] = colours[s[x + k]];
+            }
+        }
+        for (; x < wide; x++) d[x] = colours[s[x]];
     }
 }
 

@@ -406,9 +406,10 @@ std::vector<uint8_t> window_bytes() {
 TEST_F(SdlBackend, EightBitPagesReachA32BitWindowAsSdlsOwnBlitWritesThem) {
     start();
     ASSERT_EQ(SCREENSURFACE->format->BitsPerPixel, 32);
-    Page page(40, 25, false);
+    // 41 wide: no zoom makes whole groups of eight pixels of a row.
+    Page page(41, 25, false);
     for (int y = 0; y < 25; y++)
-        for (int x = 0; x < 40; x++) page.px8[y * 40 + x] = (uint8_t)((x + y) % 5 == 0 ? 3 : x > y ? 7 : 8);
+        for (int x = 0; x < 41; x++) page.px8[y * 41 + x] = (uint8_t)((x + y) % 5 == 0 ? 3 : x > y ? 7 : 8);
     RGBPalette pal{};
     pal.col[3] = rgb(250, 10, 128);
     pal.col[7] = rgb(0, 200, 40);
@@ -418,7 +419,7 @@ TEST_F(SdlBackend, EightBitPagesReachA32BitWindowAsSdlsOwnBlitWritesThem) {
             Gfx_setoption("zoom", std::to_string(zoom).c_str());
             SMOOTH = smooth;
             EXPECT_EQ(Gfx_present(&page.surf, &pal), 0);
-            ASSERT_EQ(window().W, 40 * zoom);
+            ASSERT_EQ(window().W, 41 * zoom);
             EXPECT_EQ(SCREENBUFFER, nullptr) << "zoom " << zoom;
             EXPECT_EQ(window_bytes(), sdl_converted_window(page))
                 << "zoom " << zoom << " smooth " << smooth;
