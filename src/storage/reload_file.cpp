@@ -430,6 +430,8 @@ void finish_record(BUFFEREDFILE* bf, uint32_t sizepos) {
     patch32(bf, sizepos, end - start);
 }
 
+constexpr size_t kPrefetchAhead = 4096;
+
 inline bool name_writable(const NODE* n) { return n->NAMENUM >= 0; }
 
 NODE* next_writable(NODE* n) {
@@ -447,6 +449,11 @@ int64_t count_children(NODE* n, bool sweep) {
     int64_t count = 0;
     for (NODE* c = n->CHILDREN; c;) {
         NODE* next = c->NEXTSIB;
+        // This walk is the first touch of each node, one link at a time.
+        // Loading and appending lay siblings out one after another in the
+        // heap, so asking early for memory a page ahead hides most of the
+        // wait; where they lie elsewhere the hint costs nothing.
+        __builtin_prefetch(reinterpret_cast<const char*>(c) + kPrefetchAhead);
         if (sweep && (c->FLAGS & NODE_PROVISIONAL)) {
             c->FLAGS &= ~NODE_PROVISIONAL;
             if (c->NUMCHILDREN == 0) {
