@@ -266,18 +266,19 @@ template <class T>
 
 // The length word is read once and written back from the value read: the
 // element store cannot reach the header, and the compiler would otherwise have
-// to read it again after the store.
+// to read it again after the store. A temporary vector's word (top bit set)
+// is never below the capacity, so it takes the growing path, which keeps the
+// bit; the room test needs no mask.
 template <class T>
 T* v_append(T*& vec, const T& value) {
     if constexpr (vector_detail::bytewise_table<T>) {
         if (vec) [[likely]] {
             array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
-            const uint32_t len_temp = hdr->len_temp;
-            const uint32_t len = len_temp & 0x7FFFFFFFu;
+            const uint32_t len = hdr->len_temp;
             if (len < static_cast<uint32_t>(hdr->allocated) &&
                 hdr->typetbl == vector_type_table<T>::get()) [[likely]] {
                 vec[len] = value;
-                hdr->len_temp = len_temp + 1;  // len < allocated: the temporary bit is untouched
+                hdr->len_temp = len + 1;
                 return vec;
             }
         }
