@@ -31,6 +31,7 @@ enum GenWord : int32_t {
     // are newer than the engine.
     genVersion = 95,
     genLastShop = 97,  // highest shop number
+    genNumBackdrops = 100,  // backdrop pictures (a count, not a last index)
     genLastSong = 172,
     genAcceptSound = 173,         // menu choice accepted
     genCancelSound = 174,         // menu cancelled

@@ -10,9 +10,12 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"
+#include "gamedata/attacks.h"
 #include "gamedata/general.h"
 #include "gamedata/opengame.h"
+#include "gamedata/records_internal.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/textboxes.h"
 #include "gamedata/textformat.h"
 #include "gamedata/uiseams.h"
 #include "graphics/text.h"
@@ -22,16 +25,8 @@
 
 namespace {
 
-template <typename T>
-int32_t word_at(std::span<const T> a, int64_t i) {
-    return i >= 0 && i < static_cast<int64_t>(a.size()) ? a[i] : 0;
-}
-
-template <typename T>
-void set_word(std::span<T> a, int64_t i, int32_t v) {
-    if (i >= 0 && i < static_cast<int64_t>(a.size()))
-        a[i] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF));
-}
+using gamedata_detail::set_word;
+using gamedata_detail::word_at;
 
 template <typename T>
 std::string read_packed(std::span<const T> a, int32_t offset, int32_t maxlen) {
@@ -181,6 +176,13 @@ std::string READATTACKNAME(int32_t index) {
     return READBADGENERICNAME(index, GAME + ".dt6", 80, 24, 10, 1);
 }
 
+std::string READATTACKCAPTION(int32_t index) {
+    if (index < 0) return "";
+    std::vector<int32_t> buf = attack_record_buffer();
+    LOADATTACKDATA(buf, index);
+    return READBINSTRING(buf, 73, 38);
+}
+
 std::string READENEMYNAME(int32_t index) {
     return READBADGENERICNAME(index, GAME + ".dt1", GETBINSIZE(11), 0, 16, 0);
 }
@@ -218,6 +220,13 @@ std::string TEXTBOX_PREVIEW_LINE(const TEXTBOX& box, int32_t maxwidth) {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return SHORTEN_TO_RIGHT(text, maxwidth);
+}
+
+std::string TEXTBOX_PREVIEW_LINE(int32_t index, int32_t maxwidth) {
+    if (index <= 0 || index > GEN[genLastTextBox]) return "";
+    TEXTBOX box;
+    LOADTEXTBOX(box, index);
+    return TEXTBOX_PREVIEW_LINE(box, maxwidth);
 }
 
 void CROPAFTER(int32_t index, int32_t& limit, bool flushafter, const std::string& lump,

@@ -62,6 +62,8 @@ void SERSINGLE(std::span<int32_t> buf, int32_t index, float value);
 // Each reads one record of the open game's lump; a missing file is logged and
 // gives "", as does a record past its end.
 std::string READATTACKNAME(int32_t index);       // GAME + ".dt6"
+// The packed string at word 73 of the joined attack record (gamedata/attacks.h).
+std::string READATTACKCAPTION(int32_t index);
 std::string READENEMYNAME(int32_t index);        // GAME + ".dt1"
 std::string READITEMNAME(int32_t index);         // GAME + ".itm"
 std::string READITEMDESCRIPTION(int32_t index);  // GAME + ".itm"
@@ -75,6 +77,9 @@ std::string GETSFXNAME(int32_t num);
 // The box's lines trimmed and joined by single spaces, as far as maxwidth
 // pixels reach, then cut to maxwidth with "..." (SHORTEN_TO_RIGHT).
 std::string TEXTBOX_PREVIEW_LINE(const TEXTBOX& box, int32_t maxwidth);
+// Box number index loaded (gamedata/textboxes.h) and previewed; "" for 0 and
+// below or beyond genLastTextBox.
+std::string TEXTBOX_PREVIEW_LINE(int32_t index, int32_t maxwidth);
 
 // Deletes every record after `index` from a lump of recsize-byte records and
 // sets limit (the highest record number) to index; with flushafter the

@@ -125,3 +125,43 @@ int32_t APPEND_MENU_ITEM(MENUDEF& menu, const std::string& caption, int32_t t, i
     unattended("APPEND_MENU_ITEM", caption, "-1");
     return -1;
 }
+
+// ---- Menu record fields ------------------------------------------------------------
+
+void MenuDefDeleter::operator()(MENUDEF* menu) const {
+    if (menu && ui_hooks.free_menudef) ui_hooks.free_menudef(menu);
+}
+
+MenuDefPtr new_menudef() {
+    if (ui_hooks.new_menudef) return MenuDefPtr(ui_hooks.new_menudef());
+    unattended("new_menudef", "", "no menu");
+    return nullptr;
+}
+
+int32_t menu_field(const MENUDEF& menu, MenuField field) {
+    return ui_hooks.menu_field ? ui_hooks.menu_field(menu, field) : 0;
+}
+
+void set_menu_field(MENUDEF& menu, MenuField field, int32_t value) {
+    if (ui_hooks.set_menu_field) {
+        ui_hooks.set_menu_field(menu, field, value);
+        return;
+    }
+    unattended("set_menu_field", std::to_string(static_cast<int32_t>(field)), "left alone");
+}
+
+void set_menu_item_caption(MENUDEF& menu, int32_t item, const std::string& caption) {
+    if (ui_hooks.set_menu_item_caption) {
+        ui_hooks.set_menu_item_caption(menu, item, caption);
+        return;
+    }
+    unattended("set_menu_item_caption", caption, "left alone");
+}
+
+void set_menu_item_hide_if_disabled(MENUDEF& menu, int32_t item, bool hide) {
+    if (ui_hooks.set_menu_item_hide_if_disabled) {
+        ui_hooks.set_menu_item_hide_if_disabled(menu, item, hide);
+        return;
+    }
+    unattended("set_menu_item_hide_if_disabled", std::to_string(item), "left alone");
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ enum WHEELHANDLINGENUM : int32_t { WHEELNEVER = 0, WHEELALWAYS = 1, WHEELRIGHTBU
 // While above 0, menus take the mouse even when the game's "/mouse/mouse_menus"
 // setting is off.
 extern int32_t FORCE_USE_MOUSE;
+
+// The fields of MENUDEF that game data sets: the menu's TRANSLUCENT (YES/NO),
+// MIN_CHARS, BOXSTYLE, TEXTCOLOR, BORDERSIZE and TEXTALIGN.
+enum class MenuField : int32_t { TRANSLUCENT, MIN_CHARS, BOXSTYLE, TEXTCOLOR, BORDERSIZE, TEXTALIGN };
 
 // Null members take the cancelled answer described beside the wrapper below.
 struct UiHooks {
@@ -53,6 +58,14 @@ struct UiHooks {
     void (*clearmenudata)(MENUDEF& dat) = nullptr;
     int32_t (*append_menu_item)(MENUDEF& menu, const std::string& caption, int32_t t, int32_t sub_t,
                                 void* dataptr) = nullptr;
+
+    // The menu record's fields that the default menus (gamedata/gamestrings.h) set.
+    MENUDEF* (*new_menudef)() = nullptr;
+    void (*free_menudef)(MENUDEF* menu) = nullptr;
+    int32_t (*menu_field)(const MENUDEF& menu, MenuField field) = nullptr;
+    void (*set_menu_field)(MENUDEF& menu, MenuField field, int32_t value) = nullptr;
+    void (*set_menu_item_caption)(MENUDEF& menu, int32_t item, const std::string& caption) = nullptr;
+    void (*set_menu_item_hide_if_disabled)(MENUDEF& menu, int32_t item, bool hide) = nullptr;
 };
 extern UiHooks ui_hooks;
 
@@ -101,3 +114,18 @@ void CLEARMENUDATA(MENUDEF& dat);
 // The new item's index (the menu's last item).
 int32_t APPEND_MENU_ITEM(MENUDEF& menu, const std::string& caption, int32_t t = 0,
                          int32_t sub_t = 0, void* dataptr = nullptr);
+
+// ---- Menu record fields ------------------------------------------------------------
+// A new empty menu record, freed by its deleter (unattended: null, logged).
+struct MenuDefDeleter {
+    void operator()(MENUDEF* menu) const;
+};
+using MenuDefPtr = std::unique_ptr<MENUDEF, MenuDefDeleter>;
+MenuDefPtr new_menudef();
+// A field of the menu (unattended: 0).
+int32_t menu_field(const MENUDEF& menu, MenuField field);
+// Sets a field of the menu, or the caption or HIDE_IF_DISABLED of its item
+// number item (unattended: logged, nothing changes).
+void set_menu_field(MENUDEF& menu, MenuField field, int32_t value);
+void set_menu_item_caption(MENUDEF& menu, int32_t item, const std::string& caption);
+void set_menu_item_hide_if_disabled(MENUDEF& menu, int32_t item, bool hide);

@@ -92,6 +92,7 @@ std::vector<Lump> FixtureGame::lumps() const {
     GETDEFAULTFONT(font);
     all[lump_name("fnt")] = bsave_file(std::vector<int16_t>(font, font + FONT_DATA_WORDS)).data();
     if (general_reld) all["general.reld"] = reload_bytes(*general_reld);
+    add_definition_lumps(all);
     for (const auto& [name, data] : extra_) all[name] = data;
 
     std::vector<Lump> out;

@@ -18,6 +18,8 @@
 
 namespace qeltest {
 
+class WordRecord;
+
 class FixtureGame {
   public:
     FixtureGame();
@@ -61,9 +63,52 @@ class FixtureGame {
     // folder of its own.
     void write_rpg(const std::string& rpgfile) const;
 
+    // ---- Definition lumps (fixture_game_defs.cpp) ---------------------------
+    // The record lumps of heroes, items, attacks, enemies, formations, text
+    // boxes, vehicles, shops and tag names. A growable lump's records have
+    // the size binsize gives it (its old default where binsize does not
+    // reach), the others their fixed size; records not set are zeros.
+    enum class Def { dt0, itm, dt6, attack_bin, dt1, for_, efs, say, veh, sho, stf, tmn };
+    // Record n of the lump, made when first asked for.
+    WordRecord record(Def kind, int n);
+    // "heroes.reld" and "heroform.reld", written only when set.
+    std::optional<ReloadNode> heroes_reld;
+    std::optional<ReloadNode> heroform_reld;
+    // ".stt" by slot: at 11 x slot a length byte, then the characters (a long
+    // text runs on into the next slots), padded to whole slots. Written only
+    // when not empty.
+    std::map<int, std::string> global_strings;
+
   private:
+    void add_definition_lumps(std::map<std::string, std::vector<uint8_t>>& all) const;
     std::map<std::string, std::vector<uint8_t>> extra_;
     std::set<std::string> omitted_;
+    std::map<std::pair<Def, int>, std::vector<int16_t>> records_;
+};
+
+// A record of 16-bit words filled from a format's table: words, bytes and
+// bits at the positions the table gives.
+class WordRecord {
+  public:
+    explicit WordRecord(std::vector<int16_t>& words) : words_(words) {}
+    // The low 16 bits of v.
+    WordRecord& word(int w, int32_t v);
+    // Byte b of the record: the low byte of word b / 2 for an even b, else its high byte.
+    WordRecord& byte(int b, uint8_t v);
+    // A little-endian 16-bit value from byte b on (b may be odd).
+    WordRecord& s16_at(int b, int32_t v);
+    // Bit b of the bit set at word w: bit b mod 16 of word w + b div 16.
+    WordRecord& bit(int w, int b, bool on = true);
+    // The length at word w, then one character a word after skip unused words.
+    WordRecord& chars(int w, const std::string& s, int skip = 0);
+    // The length at word w, then two characters a word, low byte first.
+    WordRecord& packed(int w, const std::string& s);
+    // The float's low 16 bits at word w, its high 16 bits at w + 1.
+    WordRecord& single(int w, float f);
+    int16_t at(int w) const { return w < static_cast<int>(words_.size()) ? words_[w] : 0; }
+
+  private:
+    std::vector<int16_t>& words_;
 };
 
 // Bit n of a fix-bit byte string: bit n mod 8 of byte n div 8.
