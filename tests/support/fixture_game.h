@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/lumps.h"
@@ -131,5 +132,66 @@ std::string zv_header(const std::string& zorvik_version, int zvp_format,
                       const std::string& plotscr_version, int script_format, int max_function_id);
 // A compiled-scripts archive (GAME + ".zvp") holding only its "zv" lump.
 std::vector<uint8_t> zvp_archive(const std::string& zv_text);
+
+// ---- Maps (fixture_game_maps.cpp) -------------------------------------------------
+// A map as its lumps hold it, written from their byte layouts (never through
+// the engine's writers). Map i of put_maps is map number i.
+
+// A zone of the "z" document: its tiles are written as the spans of each row.
+struct FixtureZone {
+    int32_t id = 1;
+    std::string name;
+    std::array<int32_t, 3> extra{};
+    std::vector<std::pair<int, int>> tiles;  // (x, y)
+};
+
+// A placed NPC of the "l" lump, in tiles.
+struct FixtureNpc {
+    int slot = 0;
+    int16_t x = 0, y = 0;  // y as a position: the lump stores y + 1
+    int16_t id = 0, dir = 0, frame = 0;
+};
+
+struct FixtureDoor {
+    int16_t x = 0, y = 0;  // y as a position: ".dox" stores y + 1
+    uint16_t flags = 0;    // bit 0: the door exists
+};
+
+struct FixtureLink {
+    int16_t source = -1, dest = 0, dest_map = 0, tag1 = 0, tag2 = 0;
+};
+
+struct FixtureMap {
+    std::string name;  // the ".mn" record
+    int16_t wide = 16, high = 10;
+    std::vector<std::vector<uint8_t>> layers;  // "t": wide * high bytes each
+    std::vector<uint8_t> pass, foe;            // "p", "e" (zeros when empty)
+    std::vector<int16_t> gmap = std::vector<int16_t>(379, 0);  // the ".map" record
+    std::optional<std::vector<FixtureZone>> zones;  // "z", written when set
+    std::vector<std::array<int16_t, 19>> npc_defs;   // "n", 38 bytes each
+    std::vector<FixtureNpc> npcs;                    // "l"
+    std::array<FixtureDoor, 100> doors{};            // the map's ".dox" record
+    std::array<FixtureLink, 200> links{};            // "d"
+};
+
+// The map's lump name for a kind ("t", "p", "z", ...): short name + "." + kind
+// + the map as two digits.
+std::string map_lump_name(const FixtureGame& game, const std::string& kind, int map);
+// Puts every map's lumps and the game-wide ".map", ".mn" and ".dox" into the
+// game, and sets gen word 0 (the last map) to the last map's number.
+void put_maps(FixtureGame& game, const std::vector<FixtureMap>& maps);
+// ".tap": record n is tileset n's two animation patterns.
+void put_tile_animations(FixtureGame& game, const std::vector<std::array<int16_t, 40>>& records);
+// Map 0 (20 x 12, two layers, zones, NPCs) and map 1 (16 x 10, one layer),
+// joined by door 0 of each: link 0 of each map leads to door 0 of the other.
+std::vector<FixtureMap> two_maps_joined_by_a_door();
+
+// The pieces, for damaged variants.
+std::vector<uint8_t> tilemap_lump(int16_t wide, int16_t high,
+                                  const std::vector<std::vector<uint8_t>>& layers);
+// The span bytes of one zone's row: runs outside and inside the zone taken in
+// turn from x = 0, each run of 256 or more written as 255, 0 and the rest.
+std::string zone_row_spans(const std::vector<bool>& inside);
+ReloadNode zonemap_document(int wide, int high, const std::vector<FixtureZone>& zones);
 
 }  // namespace qeltest
