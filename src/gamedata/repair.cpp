@@ -10,14 +10,16 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"
+#include "gamedata/fades.h"
 #include "gamedata/general.h"
 #include "gamedata/opengame.h"
+#include "gamedata/rgfx.h"
 #include "gamedata/scriptnames.h"
 #include "gamedata/textformat.h"
+#include "gamedata/uicolors.h"
 #include "gamedata/uiseams.h"
 #include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
-#include "graphics/primitives.h"
 #include "graphics/spritetype.h"
 #include "storage/filelayer.h"
 #include "storage/lumpfile.h"
@@ -59,14 +61,6 @@ constexpr MapLump kMapLumps[] = {
     {"t", "tilemap"},       {"p", "passmap"},         {"e", "foemap"},
     {"l", "NPC instances"}, {"n", "NPC definitions"}, {"d", "door links"},
 };
-
-// A UI colour of the current master palette.
-int32_t ui_colour(int32_t slot) {
-    return primitive_hooks.uicolor ? primitive_hooks.uicolor(slot) : 0;
-}
-
-// Shows the game's palette after a screen drawn over black.
-void fade_in() {}
 
 // The extension of sprite type t's old 4-bit lump: ".pt" + t.
 std::string pt_lump(int32_t sprtype) {
@@ -151,6 +145,41 @@ void FIX_PT_RECORD_COUNT(int32_t sprtype) {
     FIX_RECORDLESS_LUMP(file, static_cast<int32_t>(length), 0);
     FIX_RECORD_COUNT(GEN[sz.GENMAX], static_cast<int32_t>(length), file, sz.NAME + " sprites", 0,
                      0);
+}
+
+void ADJUST_SPRITESET_RECORD_COUNT(int32_t sprtype, int32_t n) {
+    const SPRITESIZE& sz = SPRITE_SIZES[sprtype];
+    ADJUST_RECORD_COUNT(GEN[sz.GENMAX], n, RGFX_LUMPNAMES[sprtype], sz.NAME + " sprites",
+                        sz.GENMAX_OFFSET);
+}
+
+void FIX_RGFX_RECORD_COUNT(RELOAD::DOC* doc, int32_t sprtype) {
+    ADJUST_SPRITESET_RECORD_COUNT(sprtype, RGFX_NUM_SPRITESETS(doc, sprtype));
+}
+
+void FIX_SPRITE_RECORD_COUNT(int32_t sprtype) {
+    if (sprtype < 0 || sprtype > SPRTYPELASTLOADABLE || sprtype == SPRTYPETILESETSTRIP) return;
+    if (!REAL_ISFILE(workingdir_file(RGFX_LUMPNAMES[sprtype]))) {
+        // Still in the type's old lump.
+        if (sprtype <= SPRTYPELASTPT)
+            FIX_PT_RECORD_COUNT(sprtype);
+        else if (sprtype == SPRTYPEBACKDROP)
+            FIX_RECORD_COUNT(GEN[SPRITE_SIZES[sprtype].GENMAX], 64000, GAME + ".mxs", "Backdrops", 0,
+                             -1);
+        else if (sprtype == SPRTYPETILESET)
+            FIX_RECORD_COUNT(GEN[genLastTileset], 64000, GAME + ".til", "Tilesets", 0, 0);
+        else if (sprtype == SPRTYPEENEMY)
+            ADJUST_SPRITESET_RECORD_COUNT(SPRTYPEENEMY, 0);
+        return;
+    }
+    // The three old enemy sizes are counted with the combined type's document.
+    if (sprtype >= SPRTYPESMALLENEMY && sprtype <= SPRTYPELARGEENEMY) return;
+    RELOAD::DOC* doc = RGFX_OPEN(sprtype, true);
+    FIX_RGFX_RECORD_COUNT(doc, sprtype);
+    if (sprtype == SPRTYPEENEMY)
+        for (int32_t old = SPRTYPESMALLENEMY; old <= SPRTYPELARGEENEMY; ++old)
+            FIX_RGFX_RECORD_COUNT(doc, old);
+    if (doc) RELOAD::FREEDOCUMENT(doc);
 }
 
 void CHECK_MAP_COUNT() {
@@ -253,14 +282,14 @@ void FUTURE_RPG_WARNING() {
     warned_for = SOURCERPG;
     DEBUG("Unsupported RPG file!");
     const std::string text =
-        HILITE("Unsupported RPG File", ui_colour(13)) +
+        HILITE("Unsupported RPG File", UILOOK[13]) +
         "\n\nThis game has features that are not supported in this version of the QELMARIN. "
         "Download the latest version at " +
         QELMARIN_WEBSITE() + "\nPress any key to continue, but " +
         "be aware that some things might not work right...";
     CLEARPAGE(0);
-    BASIC_TEXTBOX(text, ui_colour(1), 0, 40400000);
+    BASIC_TEXTBOX(text, UILOOK[1], 0, 40400000);
     SETVISPAGE(0, false);
-    fade_in();
+    FADEIN();
     WAITFORANYKEY();
 }

@@ -7,6 +7,7 @@
 #include "gamedata/loading.h"
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/textfields.h"
 #include "storage/filelayer.h"
 #include "storage/records.h"
 
@@ -55,33 +56,6 @@ int32_t leading_int(const std::string& s) {
     if (negative) v = -v;
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
-}
-
-// Splits one line of the new header form into its values: each ends at a
-// comma or the line's end; one starting (after blanks) with a double quote
-// runs to the closing quote, commas included. A comma that ends the line
-// starts no empty value.
-void header_values(const std::string& line, std::vector<std::string>& values) {
-    size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        if (at == line.size()) break;
-        std::string value;
-        if (at < line.size() && line[at] == '"') {
-            const size_t close = line.find('"', at + 1);
-            value =
-                line.substr(at + 1, (close == std::string::npos ? line.size() : close) - at - 1);
-            at = close == std::string::npos ? line.size() : close + 1;
-            const size_t comma = line.find(',', at);
-            at = comma == std::string::npos ? line.size() : comma + 1;
-        } else {
-            const size_t comma = line.find(',', at);
-            value = line.substr(at, (comma == std::string::npos ? line.size() : comma) - at);
-            value.erase(value.find_last_not_of(" \t") + 1);
-            at = comma == std::string::npos ? line.size() : comma + 1;
-        }
-        values.push_back(std::move(value));
-    }
 }
 
 }  // namespace
@@ -162,7 +136,7 @@ void LOAD_ZVP_HEADER(const std::string& filename, ZVHEADER& header) {
             header.ZORVIK_VERSION += line.substr(kMagic.size() + 2);
     } else {
         std::vector<std::string> values;
-        while (values.size() < 5 && file_line_input(fh, line)) header_values(line, values);
+        while (values.size() < 5 && file_line_input(fh, line)) APPEND_TEXT_FIELDS(line, values);
         values.resize(5);
         header.ZORVIK_VERSION = values[0];
         header.ZVP_FORMAT = leading_int(values[1]);

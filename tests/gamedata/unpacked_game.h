@@ -1,9 +1,11 @@
 // A fixture game unpacked into a folder of its own and opened (OpenGame),
 // with GEN loaded from its words and SOURCERPG naming it; the run's
-// temporary folder is a second folder. Header-only.
+// temporary folder is a second folder; the graphics core finds the game's
+// sprite documents and palettes. Header-only.
 #pragma once
 
 #include "gamedata/gamedata_testing.h"
+#include "gamedata/gfxhooks.h"
 #include "gamedata/opengame.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
@@ -18,6 +20,9 @@ class UnpackedGame {
           sourcerpg_(SOURCERPG) {
         for (int i = 0; i < GEN_WORDS; ++i) GEN[i] = g.gen[i];
         SOURCERPG = dir_.path().string() + ".rpgdir";
+        // As the main program does at start-up: sprite documents and palettes
+        // are found in the open game.
+        install_gamedata_gfx_hooks();
     }
     ~UnpackedGame() { SOURCERPG = sourcerpg_; }
     UnpackedGame(const UnpackedGame&) = delete;

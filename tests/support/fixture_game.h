@@ -133,6 +133,26 @@ std::string zv_header(const std::string& zorvik_version, int zvp_format,
 // A compiled-scripts archive (GAME + ".zvp") holding only its "zv" lump.
 std::vector<uint8_t> zvp_archive(const std::string& zv_text);
 
+// ---- Older formats (fixture_game_old.cpp) -------------------------------------------
+// A game as an editor of format version 0 (1997: no ".map", each map's
+// tileset in gen word 1 + map) or 4 (2000) left it: no binsize.bin or
+// fixbits.bin (every record at its old size), no "attack.bin", "songdata.bin",
+// "palettes.bin", ".veh", ".stf", ".fnt" or menus; one map (16 x 10, tile
+// 158 at (0, 0) and (15, 9)), one hero, one text box, one attack (with the
+// old "damage MP" bit), door 0 of map 0 in ".dor", the 16-colour palettes in
+// the headerless ".pal" (version 0: 2 palettes, version 4: 10, of which 0-6
+// hold colours), the master palette in ".mas" (component c of colour i is
+// (i + c) mod 64) and two song names in ".sng".
+FixtureGame old_format_game(int version);
+// The pieces, for variants. A BSAVE file of 8-word palettes without a header:
+// palette p holds the words p * 8 + 1 .. p * 8 + 8 when it is "used", zeros otherwise.
+std::vector<uint8_t> old_pal_lump(int palettes, int used);
+// ".mas": 768 six-bit components, (colour + component) mod 64.
+std::vector<uint8_t> old_mas_lump();
+// An old ".dt0" record of 636 bytes: the name (one character a word at word
+// 0, length first) and the 48 flag bits at words 240-242.
+std::vector<uint8_t> old_hero_record(const std::string& name, const std::array<uint16_t, 3>& bits);
+
 // ---- Maps (fixture_game_maps.cpp) -------------------------------------------------
 // A map as its lumps hold it, written from their byte layouts (never through
 // the engine's writers). Map i of put_maps is map number i.
