@@ -1,6 +1,7 @@
 // UPGRADE as a whole, on fixture games of the old formats and of the current one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "support/fixtures.h"
 #include "support/help_exit.h"
 #include "support/reports.h"
+#include "support/test_backend.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;
@@ -424,4 +426,262 @@ TEST(UpgradeTiming, TimeUpgradeLogsEachStepAndTheTotal) {
         if (line.find("Total upgrade time") != std::string::npos ||
             line.find("done in") != std::string::npos)
             std::cout << line << "\n";
+}
+
+// ---- One conversion at a time
+// ---------------------------------------------------------------------
+
+namespace {
+
+// The fix bits of an upgraded game without those given.
+std::vector<uint8_t> fixbits_without(std::initializer_list<int> clear) {
+    std::vector<int> bits;
+    for (int n = 0; n <= 28; ++n)
+        if (n != 12 && n != 23 && std::find(clear.begin(), clear.end(), n) == clear.end())
+            bits.push_back(n);
+    return fixbit_bytes(bits);
+}
+
+void put_word(std::vector<uint8_t>& b, size_t byte, int v) {
+    b.at(byte) = static_cast<uint8_t>(v & 0xFF);
+    b.at(byte + 1) = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+}  // namespace
+
+TEST(UpgradeConversions, HeroHandPointsOnlyWhenNoHeroHasAny) {
+    UpgraderFlags flags;
+    for (bool any_set : {false, true}) {
+        FixtureGame g = current_game();
+        g.fixbits = fixbits_without({1});
+        g.gen[genLastHero] = 1;
+        std::vector<uint8_t> dt0(2 * 858, 0);
+        if (any_set) put_word(dt0, 858 + 2 * 300, 5);  // hero 1, word 300
+        g.put(g.lump_name("dt0"), dt0);
+        UnpackedGame game(g);
+        ReportCatcher reports;
+        UPGRADE(false);
+        EXPECT_EQ(reports.logged("rpgfix:Reset hero hand points..."), 1);
+        const std::vector<uint8_t> now = read_file(game.lump("dt0"));
+        for (int hero = 0; hero < 2; ++hero) {
+            EXPECT_EQ(word_at(now, hero * 858 + 2 * 297), any_set ? 0 : 24) << hero;
+            EXPECT_EQ(word_at(now, hero * 858 + 2 * 299), any_set ? 0 : -20) << hero;
+        }
+        EXPECT_TRUE(bit_set(read_file(game.file("fixbits.bin")), 1)) << "set either way";
+    }
+}
+
+TEST(UpgradeConversions, RedundantBlankDoorLinks) {
+    UpgraderFlags flags;
+    FixtureGame g;
+    std::vector<FixtureMap> maps = two_maps_joined_by_a_door();
+    // Link 0 (from door 0 to map 1) is the first without source door and tags
+    // and stays; 1 and 2 lead from door 0 to door 0 of map 0 like blank links;
+    // 3 leads to door 3; 4 is guarded by a tag; 5 is unused.
+    maps[0].links[1] = {0, 0, 0, 0, 0};
+    maps[0].links[2] = {0, 0, 0, 0, 0};
+    maps[0].links[3] = {0, 3, 0, 0, 0};
+    maps[0].links[4] = {0, 0, 0, 7, 0};
+    put_maps(g, maps);
+    g.fixbits = fixbits_without({7});
+    UnpackedGame game(g);
+    ReportCatcher reports;
+    UPGRADE(false);
+    EXPECT_EQ(reports.logged("rpgfix:Disable redundant blank door links..."), 1);
+    const std::vector<uint8_t> d = read_file(game.lump("d00"));
+    ASSERT_EQ(d.size(), 2007u);
+    EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + 7),
+              (std::vector<uint8_t>{0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07}));
+    const int want_source[] = {0, -1, -1, 0, 0, -1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(word_at(d, 7 + 2 * i), want_source[i]) << "link " << i;
+}
+
+TEST(UpgradeConversions, OldStunAttacksCancelTheirTargetsAttack) {
+    UpgraderFlags flags;
+    struct Case {
+        int targ_stat, damage_math, extra, cure;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {14, 3, 0, 0, true},  {14, 5, 0, 0, false}, {14, 6, 10, 0, false},
+        {14, 5, -1, 0, true}, {14, 3, 0, 1, false}, {13, 3, 0, 0, false},
+    };
+    FixtureGame g = current_game();
+    g.fixbits = fixbits_without({2});
+    std::vector<uint8_t> dt6(80 * std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        put_word(dt6, 80 * i + 2 * 18, cases[i].targ_stat);
+        put_word(dt6, 80 * i + 2 * 5, cases[i].damage_math);
+        put_word(dt6, 80 * i + 2 * 11, cases[i].extra);
+        put_word(dt6, 80 * i + 2 * 20, cases[i].cure);  // bit 0 of set A
+    }
+    g.put(g.lump_name("dt6"), dt6);
+    g.put("attack.bin", std::vector<uint8_t>(602 * std::size(cases), 0));
+    g.gen[genLastAttack] = static_cast<int16_t>(std::size(cases) - 1);
+    UnpackedGame game(g);
+    ReportCatcher reports;
+    UPGRADE(false);
+    EXPECT_EQ(reports.logged("rpgfix:Target disabling old stun attacks..."), 1);
+    const std::vector<uint8_t> ext = read_file(game.file("attack.bin"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // Set B bit 12 is word 65, the extension's word 25.
+        EXPECT_EQ((word_at(ext, 602 * i + 2 * 25) >> 12) & 1, cases[i].cancels ? 1 : 0) << i;
+        ATTACKDATA atk;
+        LOADATTACKDATA(atk, static_cast<int32_t>(i));
+        EXPECT_EQ(atk.CANCEL_TARGETS_ATTACK, cases[i].cancels ? YES : NO) << i;
+    }
+}
+
+TEST(UpgradeConversions, SoundsElementsAndTheWrapBit) {
+    UpgraderFlags flags;
+    for (int branch_revision : {0, 6472, 6473}) {
+        FixtureGame g = current_game();
+        g.fixbits = fixbits_without({8, 26, 27});
+        g.gen[genAcceptSound] = 4;
+        g.gen[genCancelSound] = 9;
+        g.gen[genVersion] = 14;  // elements 8-15 count as non-elemental
+        if (branch_revision)
+            g.general_reld =
+                ReloadNode("general_data")
+                    .add(ReloadNode("editor_version")
+                             .text("QELMARIN")
+                             .add(ReloadNode("branch_revision").integer(branch_revision)));
+        UnpackedGame game(g);
+        ReportCatcher reports;
+        UPGRADE(false);
+        for (int w : {179, 181, 182, 183}) EXPECT_EQ(GEN[w], 4) << w;
+        for (int w : {180, 184, 185}) EXPECT_EQ(GEN[w], 9) << w;
+        const bool wrap = branch_revision < 6473;
+        EXPECT_EQ(reports.logged("Enabling 'Wrap map layers over edge of Crop maps' bit"),
+                  wrap ? 1 : 0)
+            << branch_revision;
+        EXPECT_EQ(PREFBIT(37), wrap ? YES : NO) << branch_revision;
+        EXPECT_TRUE(bit_set(read_file(game.file("fixbits.bin")), 26));
+        std::array<int32_t, 64> nonelemental{};
+        LOAD_NON_ELEMENTAL_ELEMENTS(nonelemental);
+        for (int k = 0; k < 64; ++k)
+            EXPECT_EQ(nonelemental[k], k >= 8 && k <= 15 ? YES : NO) << "element " << k;
+    }
+}
+
+TEST(UpgradeConversions, UiColoursForEveryMasterPalette) {
+    UpgraderFlags flags;
+    FixtureGame g = current_game();
+    // Two master palettes; "uicolors.bin" holds a record for the first only,
+    // whose "Vehicle shadow" (slot 17) is 0, which is transparent.
+    std::vector<uint8_t> pals = {4, 0, 0, 3};
+    pals.resize(4 + 2 * 768, 0);
+    for (size_t i = 4; i < pals.size(); ++i) pals[i] = static_cast<uint8_t>(i * 7);
+    pals[4] = pals[5] = pals[6] = 0;  // colour 0 of palette 0 is black
+    pals[4 + 9 * 3] = pals[4 + 9 * 3 + 1] = pals[4 + 9 * 3 + 2] = 1;  // colour 9 nearly black
+    g.put("palettes.bin", pals);
+    g.gen[genLastMasterPal] = 1;
+    std::vector<uint8_t> ui(126, 0);
+    for (int slot = 0; slot < 17; ++slot) put_word(ui, 2 * slot, slot + 100);
+    g.put("uicolors.bin", ui);
+    UnpackedGame game(g);
+    ReportCatcher reports;
+    UPGRADE(false);
+    EXPECT_EQ(reports.logged("rpgfix:Adding default UI colors..."), 1) << reports.all();
+    const std::vector<uint8_t> now = read_file(game.file("uicolors.bin"));
+    ASSERT_EQ(now.size(), 2u * 126);
+    EXPECT_EQ(word_at(now, 2 * 3), 103) << "palette 0 keeps its colours";
+    EXPECT_NE(word_at(now, 2 * 17), 0) << "but gets a shadow colour";
+    EXPECT_NE(word_at(now, 126 + 2 * 17), 0) << "the new record too";
+}
+
+TEST(UpgradeConversions, MenusWithoutARecordSize) {
+    UpgraderFlags flags;
+    FixtureGame g = current_game();
+    g.binsize.resize(5);  // entries 5 and up take their defaults, 0 for menus
+    g.put("menus.bin", std::vector<uint8_t>(100, 1));
+    g.put("menuitem.bin", std::vector<uint8_t>(30, 1));
+    UnpackedGame game(g);
+    ReportCatcher reports;
+    UPGRADE(false);
+    EXPECT_EQ(reports.logged("fix_record_count: Menus lump menus.bin has record length 0"), 1)
+        << reports.all();
+    EXPECT_EQ(reports.logged("fix_record_count: Menu Items lump menuitem.bin has record length 0"),
+              1);
+    EXPECT_EQ(read_file(game.file("menus.bin")).size(), 100u) << "not resized from an unknown size";
+    const std::vector<uint8_t> binsize = read_file(game.file("binsize.bin"));
+    EXPECT_EQ(word_at(binsize, 2 * 5), 56);
+}
+
+TEST(UpgradeConversions, ElementCountBelowOneIsShownAndReset) {
+    UpgraderFlags flags;
+    FixtureGame g = current_game();
+    g.gen[genNumElements] = 0;
+    UnpackedGame game(g);
+    ReportCatcher reports;
+    UPGRADE(false);
+    EXPECT_EQ(reports.logged("genNumElements was invalid: 0. Resetting to 64"), 1) << reports.all();
+    EXPECT_EQ(GEN[genNumElements], 64);
+}
+
+// ---- The old formats' own steps ----------------------------------------------------------------
+
+TEST(UpgradeOldFormat, GeneralMapDataGarbageOf1999) {
+    UpgraderFlags flags;
+    FixtureGame g = current_game();
+    g.binsize[4] = 40;
+    std::vector<uint8_t> map(2 * 40, 0);
+    put_word(map, 0, 3);
+    put_word(map, 2 * 4, 9);  // garbage in map 0
+    put_word(map, 40 + 2 * 19, 1);
+    g.put(g.lump_name("map"), map);
+    UnpackedGame game(g);
+    ReportCatcher reports;
+    GEN[genVersion] = 3;
+    ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE();
+    EXPECT_EQ(reports.logged("Sanity test: zero_out_pre_july_8_1999_general_map_data_garbage() is "
+                             "unsafe on games newer than July 8 1999"),
+              1);
+    EXPECT_EQ(read_file(game.lump("map")), map);
+    GEN[genVersion] = 2;
+    ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE();
+    EXPECT_EQ(reports.logged("general map data garbage found and cleared for map 0"), 1);
+    EXPECT_EQ(reports.logged("general map data garbage found and cleared for map 1"), 1);
+    const std::vector<uint8_t> now = read_file(game.lump("map"));
+    EXPECT_EQ(word_at(now, 0), 3) << "word 0 is not garbage";
+    EXPECT_EQ(word_at(now, 2 * 4), 0);
+    EXPECT_EQ(word_at(now, 40 + 2 * 19), 0);
+}
+
+TEST(UpgradeOldFormat, TilesetWordsOf1997BeyondGenAreZero) {
+    UpgraderFlags flags;
+    FixtureGame g = old_format_game(0);
+    for (int m = 1; m <= 500; ++m) {
+        const std::string l = m < 100 ? map_lump_name(g, "l", m) : std::to_string(m) + ".l";
+        g.put(l, std::vector<uint8_t>(3007, 0));
+    }
+    UnpackedGame game(g);
+    GEN[genLastMap] = 500;
+    for (int w = 1; w < 500; ++w) GEN[w] = static_cast<int16_t>(w % 50);
+    ReportCatcher reports;
+    UPGRADE_1997();
+    const std::vector<uint8_t> map = read_file(game.lump("map"));
+    ASSERT_EQ(map.size(), 501u * 40);
+    EXPECT_EQ(word_at(map, 40 * 0), 1);
+    EXPECT_EQ(word_at(map, 40 * 498), 499 % 50) << "gen word 499, the last";
+    EXPECT_EQ(word_at(map, 40 * 499), 0) << "gen word 500 does not exist";
+    EXPECT_EQ(word_at(map, 40 * 500), 0);
+    // Word 101 now holds preference bits 0-15, of which 11 (skip the title) is set.
+    for (int w = 1; w < 500; ++w) ASSERT_EQ(GEN[w], w == 101 ? 1 << 11 : 0) << w;
+    EXPECT_EQ(PREFBIT(11), YES);
+}
+
+// ---- Messages on screen -------------------------------------------------------------------------
+
+TEST(UpgradeMessagesShown, TheConsoleOpensAtTheFirstMessage) {
+    UpgraderFlags flags;
+    GraphicsSandbox gfx;
+    DefaultFont font;
+    UnpackedGame game(old_format_game(4));
+    ReportCatcher reports;
+    const size_t before = gfx.backend().presents.size();
+    UPGRADE(true);
+    EXPECT_TRUE(GOT_UPGRADE_MESSAGES);
+    EXPECT_GT(gfx.backend().presents.size(), before + 3);
+    EXPECT_EQ(reports.logged("Auto-updating game"), 0) << "shown, not logged";
 }
