@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "foundation/cmdline.h"
+#include "foundation/folders.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/genwords.h"
 #include "gamedata/unpacked_game.h"
 #include "graphics/allmodex.h"
 #include "graphics/fonts.h"
+#include "support/child_process.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/help_exit.h"
@@ -199,4 +201,24 @@ TEST(UpgradeMessages, NotShownWithoutAsking) {
     UPGRADE_MESSAGE("quiet");
     EXPECT_EQ(gfx.backend().presents.size(), before);
     EXPECT_FALSE(GOT_UPGRADE_MESSAGES);
+}
+
+// ---- The template game ------------------------------------------------------------------------
+
+TEST(TemplateGame, MadeByItsScriptAndFoundBesideTheProgram) {
+    const std::string data_dir = std::string(QEL_TEST_SOURCE_DIR) + "/../data";
+    TempDir tmp;
+    const std::string out = tmp.file("qelmarin.new");
+    ASSERT_EQ(run_program({"/usr/bin/python3", data_dir + "/make_template_game.py", out}, "/"), 0);
+    EXPECT_EQ(read_file(out), read_file(data_dir + "/qelmarin.new"))
+        << "data/qelmarin.new is not what its script writes";
+    // The archive read from its byte layout by the storage tests' own reader.
+    const std::string listing = program_output(
+        {"/usr/bin/python3", std::string(QEL_TEST_SOURCE_DIR) + "/storage/make_archive.py", "list",
+         out});
+    EXPECT_EQ(listing.substr(0, listing.find(' ', listing.find(' ') + 1)), "qelmarin.veh 80");
+
+    const std::string found = FINDDATAFILE("qelmarin.new", false);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(read_file(found), read_file(data_dir + "/qelmarin.new"));
 }
