@@ -420,3 +420,71 @@ TEST(SanityChecks, CompiledScriptHeaders) {
     // The header lump was unpacked into the run's temporary folder to be read.
     EXPECT_TRUE(file_exists(game.tmp().file("zv")));
 }
+
+// ---- Sprite types ------------------------------------------------------------------------------
+
+namespace {
+
+// A sprite-set document with sets 0..sets-1 and, for "enemies.rgfx", the
+// old numbers of the three enemy sizes (type x 1000000 + old number).
+ReloadNode rgfx_document(int sets, const std::vector<int>& backcompat_keys = {}) {
+    ReloadNode spritesets("spritesets");
+    for (int n = 0; n < sets; ++n) spritesets.add(ReloadNode("spriteset").integer(n));
+    ReloadNode root = ReloadNode("rgfx").add(ReloadNode("version").integer(1));
+    root.add(spritesets);
+    if (!backcompat_keys.empty()) {
+        ReloadNode ids("backcompat_ids");
+        int idx = 0;
+        for (int key : backcompat_keys)
+            ids.add(ReloadNode("key").integer(key).add(ReloadNode("idx").integer(idx++)));
+        root.add(ids);
+    }
+    return root;
+}
+
+}  // namespace
+
+TEST(SpriteCounts, FromDocumentsOrOldLumps) {
+    FixtureGame g;
+    g.put("walkabouts.rgfx", reload_bytes(rgfx_document(3)));
+    g.put("enemies.rgfx", reload_bytes(rgfx_document(5, {1000000, 1000003, 2000000, 3000001})));
+    g.put(g.lump_name("mxs"), std::vector<uint8_t>(7 * 64000, 0));
+    g.put(g.lump_name("til"), std::vector<uint8_t>(2 * 64000, 0));
+    UnpackedGame game(g);
+    GEN[30] = 9;   // walkabouts
+    GEN[220] = 0;  // combined enemies
+    GEN[27] = 0;   // small enemies
+    GEN[28] = 7;   // medium
+    GEN[29] = 0;   // large
+    GEN[100] = 5;  // backdrops: a count
+    GEN[genLastTileset] = 0;
+    ReportCatcher reports;
+    for (int t = 0; t <= 12; ++t) FIX_SPRITE_RECORD_COUNT(t);
+    EXPECT_EQ(GEN[30], 2);
+    EXPECT_EQ(reports.logged(
+                  "rpgfix:Adjusting record count for Walkabout sprites lump, 10 -> 3 (diff -7)"),
+              1)
+        << reports.all();
+    EXPECT_EQ(GEN[220], 4);
+    EXPECT_EQ(GEN[27], 3) << "old small enemies 0 and 3: four numbers";
+    EXPECT_EQ(GEN[28], 0);
+    EXPECT_EQ(GEN[29], 1);
+    EXPECT_EQ(GEN[100], 7);
+    EXPECT_EQ(GEN[genLastTileset], 1);
+    // Types still in their old lumps got one blank record each.
+    EXPECT_EQ(size_of(game.lump("pt0")), 32 * 40 * 8 / 2);
+    EXPECT_FALSE(file_exists(game.lump("pt4"))) << "walkabouts have their document";
+    EXPECT_FALSE(file_exists(game.lump("pt1"))) << "enemies have theirs";
+}
+
+TEST(SpriteCounts, EnemiesWithoutADocumentHaveOneSet) {
+    UnpackedGame game;
+    GEN[220] = 6;
+    ReportCatcher reports;
+    FIX_SPRITE_RECORD_COUNT(10);
+    EXPECT_EQ(GEN[220], 0);
+    EXPECT_EQ(reports.logged("fix*_record_count: enemies.rgfx (Enemy sprites) has no "
+                             "records/doesn't exist"),
+              1)
+        << reports.all();
+}
