@@ -17,7 +17,13 @@ namespace fuzzscratch {
 inline const std::string& folder() {
     // Never destroyed: the exit handler below still needs it.
     static const std::string& dir = *new std::string([] {
-        std::string base = std::filesystem::temp_directory_path().string() + "/qelfuzz-XXXXXX";
+        // In memory where the machine has it: saves sync their files, and on
+        // a disk every run would wait for it.
+        std::error_code shm;
+        const std::string parent = std::filesystem::is_directory("/dev/shm", shm)
+                                       ? std::string("/dev/shm")
+                                       : std::filesystem::temp_directory_path().string();
+        std::string base = parent + "/qelfuzz-XXXXXX";
         if (!mkdtemp(base.data())) std::abort();
         set_debug_hook([](ErrorLevel, const char*) {});
         std::atexit([] {

@@ -248,9 +248,18 @@ void RESTART_REPLAYING_INPUT() {
 void REPLAY_INPUT_TICK() {
     REPLAY.tick++;
     KEYBOARDSTATE& kb = REPLAY_INPUT.kb;
+    // A play that reaches the end of the file again within the tick that
+    // restarted it had no record to play; every further play would be the
+    // same nothing, so the repeats end there instead of spinning through them.
+    bool restarted_this_tick = false;
     for (;;) {
         if (REPLAY.nexttick == -1 && file_eof(REPLAY.file)) {
             REPLAY.repeats_done++;
+            if (restarted_this_tick && REPLAY.repeats_done < REPLAY.repeat_count) {
+                DEBUG("Replay of " + quoted(REPLAY.filename) + " has no input records to play; skipping the " +
+                      std::to_string(REPLAY.repeat_count - REPLAY.repeats_done) + " plays left");
+                REPLAY.repeats_done = REPLAY.repeat_count;
+            }
             if (REPLAY.repeats_done >= REPLAY.repeat_count) {
                 STOP_REPLAYING_INPUT("The end of the playback file was reached.", errInfo);
                 return;
@@ -259,6 +268,7 @@ void REPLAY_INPUT_TICK() {
             if (!REPLAY.active) return;
             // This tick is the first of the new play.
             REPLAY.tick = 0;
+            restarted_this_tick = true;
             continue;
         }
         if (REPLAY.nexttick == -1) {
@@ -284,9 +294,16 @@ void REPLAY_INPUT_TICK() {
             kb.inputtext.clear();
             return;
         }
-        if (REPLAY.nexttick < REPLAY.tick)
-            DEBUG("input replay late for tick " + std::to_string(REPLAY.nexttick) + " (" +
-                  std::to_string(REPLAY.nexttick - REPLAY.tick) + ")");
+        // Records come in increasing tick order, so a record for a tick that
+        // has already been played (a negative tick always is) can only come
+        // from a damaged file: the replay stops rather than guess. The
+        // difference is taken in 64 bits, where no pair of ticks overflows.
+        if (REPLAY.nexttick < REPLAY.tick) {
+            STOP_REPLAYING_INPUT("input replay late for tick " + std::to_string(REPLAY.nexttick) + " (" +
+                                     std::to_string(int64_t{REPLAY.nexttick} - REPLAY.tick) + ")",
+                                 errError);
+            return;
+        }
 
         const int32_t rectick = REPLAY.nexttick;
         REPLAY_INPUT.elapsed_ms = REPLAY.next_tick_ms;
@@ -317,7 +334,7 @@ void REPLAY_INPUT_TICK() {
         kb.inputtext.assign(static_cast<size_t>(len), '\0');
         if (len) file_get(REPLAY.file, -1, kb.inputtext.data(), static_cast<size_t>(len));
         REPLAY.nexttick = -1;
-        if (rectick == REPLAY.tick) return;
+        return;
     }
 }
 

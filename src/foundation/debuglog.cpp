@@ -1,5 +1,6 @@
 #include "foundation/debuglog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,8 @@ void report_archive_failure(const char* what, const std::string& path) {
                          " while archiving the log: " + get_sys_err_string());
 }
 
+constexpr char kCapNotice[] = "too much debug() output, not printing any more messages\r\n";
+
 // Opens the log for appending, or gives null: the folder is not known yet, the
 // file cannot be opened, or the log is past its cap.
 std::FILE* OPEN_LOGFILE() {
@@ -113,10 +116,7 @@ std::FILE* OPEN_LOGFILE() {
         return nullptr;
     }
     if (file_size(f) > DEBUG_LOG_CAP) {
-        if (!debug_log_stopped) {
-            const char notice[] = "too much debug() output, not printing any more messages\r\n";
-            std::fwrite(notice, 1, sizeof notice - 1, f);
-        }
+        if (!debug_log_stopped) std::fwrite(kCapNotice, 1, sizeof kCapNotice - 1, f);
         debug_log_stopped = true;
         std::fclose(f);
         return nullptr;
@@ -152,7 +152,22 @@ namespace {
 void write_log_entry(const std::string& entry) {
     std::FILE* f = OPEN_LOGFILE();
     if (!f) return;
-    std::fwrite(entry.data(), 1, entry.size(), f);
+    // One line may not carry the log far past its cap: what does not fit
+    // under it is cut off, and the cap's notice follows at once.
+    const long long size = file_size(f);
+    const long long room = size < 0 ? 0 : DEBUG_LOG_CAP - size;
+    if (static_cast<long long>(entry.size()) > room) {
+        size_t cut = static_cast<size_t>(std::max(room, 0LL));
+        if (cut > 0 && entry[cut - 1] == '\r') cut--;
+        if (cut > 0) {
+            std::fwrite(entry.data(), 1, cut, f);
+            std::fwrite("\r\n", 1, 2, f);
+        }
+        std::fwrite(kCapNotice, 1, sizeof kCapNotice - 1, f);
+        debug_log_stopped = true;
+    } else {
+        std::fwrite(entry.data(), 1, entry.size(), f);
+    }
     std::fclose(f);
 }
 }  // namespace

@@ -1,4 +1,4 @@
-// Private helpers shared by the files, folders and config modules, and the
+// Private helpers shared by the files, folders, config and paths modules, and the
 // few things their tests need to see. Not for other modules.
 #pragma once
 

@@ -30,21 +30,34 @@ std::string program_dir() {
     return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
+namespace {
+
+// Makes the folder and whatever of its parents is missing, top down; each
+// failure is logged by MAKEDIR.
+void make_folder_with_parents(const std::string& dir) {
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1)) {
+        const std::string parent = dir.substr(0, at);
+        if (!ISDIR(parent) && MAKEDIR(parent) != 0) return;
+    }
+    if (!ISDIR(dir)) MAKEDIR(dir);
+}
+
+}  // namespace
+
 std::string GET_SETTINGS_DIR() {
     std::string dir;
     const std::string xdg = getenv_str("XDG_CONFIG_HOME");
     const std::string home = getenv_str("HOME");
+    // The settings base (XDG_CONFIG_HOME, or ~/.config in a fresh home) may
+    // not exist yet: it is made along with the settings folder.
     if (!xdg.empty()) {
         dir = join(xdg, "QELMARIN");
     } else if (!home.empty()) {
-        // The system's settings base may not exist yet in a fresh home.
-        const std::string base = join(home, ".config");
-        if (!ISDIR(base)) MAKEDIR(base);
-        dir = join(base, "QELMARIN");
+        dir = join(join(home, ".config"), "QELMARIN");
     } else {
         dir = join(program_dir(), "QELMARIN-settings");
     }
-    if (!ISDIR(dir)) MAKEDIR(dir);
+    if (!ISDIR(dir)) make_folder_with_parents(dir);
     return dir;
 }
 

@@ -148,6 +148,22 @@ int32_t get_process_id();
 // it has already ended), "<unknown>" when the system will not say.
 std::string get_process_path(int32_t pid);
 
+// ---- Helper programs ------------------------------------------------------------
+// Runs cmd (cmd[0] the program, searched on PATH without a "/", the rest its
+// arguments) from an argument vector: no shell reads any of it, so a word
+// holding quotes, ";" or "$(...)" reaches the program as one argument. Waits
+// at most timeout seconds (1000 * timeout ms, rounded to nearest): the exit
+// code, -2 when it still ran and was killed, -1 when it could not start (or
+// cmd is empty). With log_it the command line is logged first.
+int32_t SAFE_SHELL(const std::vector<std::string>& cmd, double timeout, bool log_it);
+// The full path of the helper program appname (a name without folder), or ""
+// when there is none: an executable file of that name beside the program, in
+// a "support" folder (beside the program, then in SETTINGS_DIR), then in the
+// absolute folders of PATH, in that order. Nothing is ever downloaded:
+// try_install and download_url change nothing, the answer is the same.
+std::string FIND_HELPER_APP(const std::string& appname, bool try_install = false,
+                            const std::string& download_url = "");
+
 // ---- The editor channel ---------------------------------------------------------
 // A Unix-domain stream socket whose path is the channel's name. Messages are
 // lines of bytes ended by one line feed. Bytes arrive by non-blocking raw reads
@@ -205,7 +221,9 @@ int WIN_SetError(const char* prefix);
 
 // ---- A minimal HTTP/1.1 client ---------------------------------------------------
 // One request per call over a plain TCP connection; the whole response is read
-// until the server closes (or 30 s pass without a byte).
+// until the server closes. Connecting, each wait to send more and each wait for
+// more of the response give up after HTTP_TIMEOUT_MS (30 s; tests shorten it).
+extern int32_t HTTP_TIMEOUT_MS;
 struct HTTPRequest {
     bool failed = false;
     bool started = false;

@@ -1,5 +1,7 @@
 // A minimal HTTP/1.1 client over a TCP socket.
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,9 +12,48 @@
 #include "foundation/debuglog.h"
 #include "foundation/os_posix.h"
 
+int32_t HTTP_TIMEOUT_MS = 30000;
+
 namespace {
 
-constexpr int RECEIVE_TIMEOUT_S = 30;
+// At least a millisecond: a zero limit would mean "wait forever" to the socket.
+int limit_ms() { return HTTP_TIMEOUT_MS > 0 ? HTTP_TIMEOUT_MS : 1; }
+
+// The system's text for err; a wait that ran out says how long it was.
+std::string error_text(int err) {
+    if (err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT)
+        return "timed out after " + std::to_string(limit_ms()) + " ms";
+    return get_windows_error(err);
+}
+
+// connect(2) that waits at most HTTP_TIMEOUT_MS: an address that never
+// answers (or a server whose queue is full) would otherwise hold the caller
+// for minutes. Leaves errno on failure.
+bool connect_within_limit(int fd, const sockaddr* addr, socklen_t len) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    int rc = connect(fd, addr, len);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p = {fd, POLLOUT, 0};
+        do rc = poll(&p, 1, limit_ms());
+        while (rc < 0 && errno == EINTR);
+        if (rc == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (rc < 0) return false;
+        int err = 0;
+        socklen_t errlen = sizeof err;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errlen) != 0) return false;
+        if (err != 0) {
+            errno = err;
+            return false;
+        }
+    } else if (rc != 0) {
+        return false;
+    }
+    return fcntl(fd, F_SETFL, flags) == 0;
+}
 
 bool send_all(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -75,7 +116,7 @@ void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& v
             continue;
         }
         made_socket = true;
-        if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) break;
+        if (connect_within_limit(fd, a->ai_addr, a->ai_addrlen)) break;
         err = errno;
         close(fd);
         fd = -1;
@@ -83,7 +124,13 @@ void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& v
     freeaddrinfo(found);
     if (fd < 0)
         return fail(req, (made_socket ? "connect(" : "socket(") + server +
-                             ") error: " + get_windows_error(err));
+                             ") error: " + error_text(err));
+
+    // A server that stops reading, or keeps the connection open without
+    // answering, must not hold the program forever either.
+    const timeval tv = {limit_ms() / 1000, (limit_ms() % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
     std::string head = verb + " " + path + " HTTP/1.1\r\nHost: " + server + ":" + port +
                        "\r\nUser-Agent: QELMARIN\r\n";
@@ -93,14 +140,10 @@ void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& v
         (data && datalen > 0 && !send_all(fd, static_cast<const char*>(data), datalen))) {
         const int e = errno;
         close(fd);
-        return fail(req, "send(" + server + ") error: " + get_windows_error(e));
+        return fail(req, "send(" + server + ") error: " + error_text(e));
     }
     shutdown(fd, SHUT_WR);
 
-    // A server that keeps the connection open after answering must not hold
-    // the program forever.
-    timeval tv = {RECEIVE_TIMEOUT_S, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     char buf[4096];
     for (;;) {
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
@@ -112,7 +155,7 @@ void HTTP_request(HTTPRequest* req, const std::string& url, const std::string& v
         if (errno == EINTR) continue;
         const int e = errno;
         close(fd);
-        return fail(req, "recv(" + server + ") error: " + get_windows_error(e));
+        return fail(req, "recv(" + server + ") error: " + error_text(e));
     }
     close(fd);
     DEBUGINFO(req->response);

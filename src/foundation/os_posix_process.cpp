@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -15,7 +17,10 @@
 #include <thread>
 
 #include "foundation/debuglog.h"
+#include "foundation/folders.h"
 #include "foundation/os_posix.h"
+#include "foundation/os_posix_internal.h"
+#include "foundation/paths.h"
 
 extern char** environ;
 
@@ -247,4 +252,50 @@ std::string open_document(const std::string& filename) {
     cleanup_process(p);
     if (code == 0) return "";
     return "xdg-open could not open " + filename + " (exit code " + std::to_string(code) + ")";
+}
+
+// ---- Helper programs ------------------------------------------------------------
+
+int32_t SAFE_SHELL(const std::vector<std::string>& cmd, double timeout, bool log_it) {
+    if (cmd.empty()) return -1;
+    if (log_it) {
+        std::string line;
+        for (const auto& word : cmd) line += (line.empty() ? "" : " ") + ESCAPE_FILENAME(word);
+        DEBUGINFO(line);
+    }
+    const double ms = std::nearbyint(1000.0 * timeout);
+    const int32_t limit = !(ms > 0) ? 0 : ms >= 2147483647.0 ? INT32_MAX : (int32_t)ms;
+    ProcessHandle p =
+        open_process(cmd[0], std::vector<std::string>(cmd.begin() + 1, cmd.end()), true, false);
+    return wait_for_process(p, limit);
+}
+
+namespace {
+
+bool is_executable_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string FIND_HELPER_APP(const std::string& appname, bool, const std::string&) {
+    if (appname.empty() || appname.find('/') != std::string::npos) return "";
+    std::vector<std::string> folders = {program_dir(), program_dir() + "/support"};
+    if (!SETTINGS_DIR.empty()) folders.push_back(SETTINGS_DIR + "/support");
+    // Relative PATH entries (and the empty one, the current folder) would let
+    // whatever folder the player runs in supply the helper.
+    const std::string path = os_detail::getenv_str("PATH");
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find(':', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string dir = path.substr(at, end - at);
+        if (!dir.empty() && dir[0] == '/') folders.push_back(dir);
+        at = end + 1;
+    }
+    for (const auto& dir : folders) {
+        const std::string candidate = (dir == "/" ? "" : dir) + "/" + appname;
+        if (is_executable_file(candidate)) return candidate;
+    }
+    return "";
 }

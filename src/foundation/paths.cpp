@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/debuglog.h"
+#include "foundation/files_internal.h"
 #include "foundation/os_posix.h"
 #include "foundation/os_posix_internal.h"
 #include "foundation/paths_internal.h"
@@ -14,6 +15,7 @@
 
 std::string ORIG_DIR;
 
+using files_detail::canonical;
 using os_detail::current_folder;
 using os_detail::folder_names;
 using paths_detail::mask_matches;
@@ -62,6 +64,9 @@ std::vector<std::string> sorted_names(const std::string& folder) {
 std::string in_folder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : ADD_TRAILING_SLASH(folder) + name;
 }
+
+// FIND_FILE_ANYCASE, with "*" and "?" as wildcards only when masks is set.
+std::string find_anycase(const std::string& path, int32_t file_type, bool masks);
 
 // The entries of folder of that kind whose names match; mask or not.
 std::vector<std::string> matching_entries(const std::string& folder, const std::string& pattern, int32_t kind,
@@ -231,27 +236,39 @@ bool PATHS_EQUAL(const std::string& path1, const std::string& path2) {
 
 std::string FIND_FILE_PORTABLY(const std::string& path) {
     if (IS_POSSIBLY_ABSOLUTE_PATH(path)) return "Absolute path not allowed: " + path;
+    const std::string outside = "Path outside the current folder not allowed: " + path;
     std::string native = path;
     std::replace(native.begin(), native.end(), '\\', SLASH);
     const std::string p = SIMPLIFY_PATH(native);
     // A game may only name places at or below the folder it runs from.
-    if (p == ".." || STARTS_WITH(p, std::string("..") + SLASH)) return "Path outside the current folder not allowed: " + path;
-    // Find each piece in any letter case, as on the system the game was made on.
+    if (p == ".." || STARTS_WITH(p, std::string("..") + SLASH)) return outside;
+    // Find each piece in any letter case, as on the system the game was made
+    // on; "*" and "?" in a game's path are parts of names, never wildcards.
     std::vector<std::string> pieces;
     SPLIT(p, pieces, std::string(1, SLASH));
     std::string found;
     for (size_t i = 0; i < pieces.size(); i++) {
         const bool last = i + 1 == pieces.size();
-        found = FIND_FILE_ANYCASE(in_folder(found, pieces[i]), last ? kBoth : kFolders);
+        found = find_anycase(in_folder(found, pieces[i]), last ? kBoth : kFolders, false);
     }
-    if (is_readable_file(found) || is_dir(found)) return found;
-    return "Can't find " + p;
+    if (!is_readable_file(found) && !is_dir(found)) return "Can't find " + p;
+    // The text stays inside, but a link on the way may lead anywhere: what
+    // counts is where the path really ends up.
+    const std::string here = canonical("");
+    const std::string there = canonical(found);
+    const bool inside = !here.empty() && !there.empty() &&
+                        (there == here || STARTS_WITH(there, here == "/" ? here : here + SLASH));
+    return inside ? found : outside;
 }
 
-std::string FIND_FILE_ANYCASE(const std::string& path, int32_t file_type) {
+std::string FIND_FILE_ANYCASE(const std::string& path, int32_t file_type) { return find_anycase(path, file_type, true); }
+
+namespace {
+
+std::string find_anycase(const std::string& path, int32_t file_type, bool masks) {
     const std::string name = TRIMPATH(path);
     const std::string folder = TRIMFILENAME(path);
-    const bool is_mask = name.find_first_of("*?") != std::string::npos;
+    const bool is_mask = masks && name.find_first_of("*?") != std::string::npos;
     if (!is_mask && is_kind(path, file_type)) return path;
     if (name.empty()) return path;
     const std::vector<std::string> found = matching_entries(folder, name, file_type, is_mask);
@@ -259,6 +276,8 @@ std::string FIND_FILE_ANYCASE(const std::string& path, int32_t file_type) {
     if (found.size() > 1) DEBUG("find_path_anycase: multiple files case-insensitively match " + path);
     return in_folder(folder, found[0]);
 }
+
+}  // namespace
 
 std::string ANYCASE(const std::string& filename) { return filename; }
 

@@ -70,10 +70,11 @@ bool PATHS_EQUAL(const std::string& path1, const std::string& path2);
 
 // ---- Finding --------------------------------------------------------------------------------------
 // Resolves a relative path a game gives ("\" counts as a separator, letter case
-// is found as on a case-blind system). Gives the simplified path of an existing
-// file or folder, or one of the texts "Absolute path not allowed: ...",
-// "Path outside the current folder not allowed: ..." or "Can't find ...",
-// which no test for a file passes.
+// is found as on a case-blind system, "*" and "?" are ordinary characters).
+// Gives the simplified path of an existing file or folder, or one of the texts
+// "Absolute path not allowed: ...", "Path outside the current folder not
+// allowed: ..." (also when links lead the path outside the current folder) or
+// "Can't find ...", which no test for a file passes.
 std::string FIND_FILE_PORTABLY(const std::string& path);
 // The kinds FIND_FILE_ANYCASE accepts: 1 files, 2 folders, 10 both.
 // Without wildcards: path itself when it exists as that kind, else the entry of

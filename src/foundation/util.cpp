@@ -6,13 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/files.h"
 
 namespace {
 
@@ -430,22 +428,13 @@ std::string FORMAT_DURATION(double length, int32_t decimal_places) {
 
 void GET_COMMANDLINE_ARGS(std::vector<std::string>& cmdargs, const std::string& args_file, int argc,
                           const char* const* argv) {
-    std::error_code ec;
-    if (!args_file.empty() && std::filesystem::is_regular_file(args_file, ec)) {
-        std::ifstream in(args_file, std::ios::binary);
-        if (in) {
-            DEBUGINFO("Reading additional commandline arguments from " + args_file);
-            const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            size_t start = 0;
-            while (start < all.size()) {
-                size_t end = all.find('\n', start);
-                if (end == std::string::npos) end = all.size();
-                std::string line = all.substr(start, end - start);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                cmdargs.push_back(line);
-                start = end + 1;
-            }
-        }
+    // Only a file that is not there at all is passed over in silence: one
+    // that exists but cannot be read (no permission, a folder, a pipe) is
+    // reported by the line reader and gives no words.
+    if (!args_file.empty() && !IS_NOT_FILE(args_file)) {
+        if (FILEISREADABLE(args_file)) DEBUGINFO("Reading additional commandline arguments from " + args_file);
+        std::vector<std::string> lines;
+        if (LINES_FROM_FILE(lines, args_file, false)) cmdargs.insert(cmdargs.end(), lines.begin(), lines.end());
     }
     // Every word counts, empty ones included: only argc says where the line ends.
     for (int i = 1; argv && i < argc && argv[i]; i++) cmdargs.emplace_back(argv[i]);

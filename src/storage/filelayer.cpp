@@ -330,8 +330,10 @@ bool is_os_path(const std::string& name) {
 
 // With lock the whole file is locked once it is open (a write lock when the
 // stream may write), and a truncating open truncates only after that, so a
-// lock that cannot be had changes nothing.
-int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp, bool lock = false) {
+// lock that cannot be had changes nothing. With create_new a binary write
+// open makes a new file and never follows a link to an old one.
+int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp, bool lock = false,
+                bool create_new = false) {
     if (!is_os_path(name)) {
         errno = EINVAL;
         return FILE_ERR_NOT_FOUND;
@@ -368,6 +370,8 @@ int32_t os_open(const std::string& name, Mode mode, int32_t& access, FILE*& fp, 
             }
             break;
     }
+    if (create_new && mode == Mode::binary && access == ACCESS_WRITE)
+        flags = O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     // Opened without waiting: a pipe put where a game file should be would
     // otherwise hang the open until something wrote to it. Only a regular
     // file is kept, and it then blocks like any file again.
@@ -597,7 +601,7 @@ int32_t OPENFILE(const std::string& filename, int32_t openbits, int32_t& fnum) {
                 openfiles[num + 1] = new FileInfo{filename, hooked, false, false};
             }
             FILE* fp = nullptr;
-            result = os_open(filename, mode, access, fp, hooked && lock_lumps);
+            result = os_open(filename, mode, access, fp, hooked && lock_lumps, (openbits & CREATE_NEW) != 0);
             err = errno;
             if (result == 0) {
                 const FileOps* ops = hooked                        ? &lumpfile_hooks
@@ -761,6 +765,24 @@ std::string trimpath(const std::string& filename) {
 
 void set_lock_lumps(bool on) {
     lock_lumps = on;
+}
+
+bool file_sync(int32_t fnum) {
+    RuntimeLock rt(runtime_mutex());
+    RtFile* f = rtfile(fnum);
+    if (!f) return false;
+    return std::fflush(f->fp) == 0 && ::fsync(fileno(f->fp)) == 0;
+}
+
+bool sync_folder_of(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+    if (!is_os_path(folder)) return false;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 std::string get_filename(int32_t fnum) {

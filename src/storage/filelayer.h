@@ -19,6 +19,10 @@
 // ---- Flags word of OPENFILE: one value of each family ORed together --------
 enum OPENBits : int32_t {
     OR_ERROR = 0x1,
+    // With FOR_BINARY | ACCESS_WRITE: create the file, failing when the name
+    // exists in any form (a link included), so nothing already there is ever
+    // written through. For files that are renamed into place afterwards.
+    CREATE_NEW = 0x2,
     FOR_BINARY = 0x10000,
     FOR_INPUT = 0x20000,
     FOR_OUTPUT = 0x40000,
@@ -119,6 +123,13 @@ struct FileLayerHooks {
     const std::string* workingdir = nullptr;
 };
 extern FileLayerHooks filelayer_hooks;
+
+// Pushes what was written to the open file onto the disk (the stream's
+// buffer, then fsync). False for a bad number or when the system refuses.
+bool file_sync(int32_t fnum);
+// Makes the entries of the folder that holds path (its names, such as one a
+// rename just changed) lasting on the disk. False when it cannot.
+bool sync_folder_of(const std::string& path);
 
 // ---- The numbered-file service ------------------------------------------------
 // Closes the file (through the layer's close wrapper). Returns 0,

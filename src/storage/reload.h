@@ -274,7 +274,7 @@ bool LOADNODE(NODE* node, bool recursive);
 
 // The write buffer: writes at explicit positions, 64 KiB gathered per write.
 struct BUFFEREDFILE {
-    std::FILE* FH = nullptr;
+    int32_t FH = 0;  // the file layer's file number, 0 once closed
     uint32_t POS = 0;
     uint32_t LEN = 0;
     std::unique_ptr<uint8_t[]> BUF;
@@ -284,14 +284,14 @@ struct BUFFEREDFILE {
 
     // Closes the file when BUFFERED_CLOSE was never reached (what the buffer
     // holds is then lost).
-    ~BUFFEREDFILE() {
-        if (FH) std::fclose(FH);
-    }
+    ~BUFFEREDFILE();
 };
 constexpr uint32_t BUFFEREDFILE_SIZE = 65536;
 
-// Creates or empties the file; null (logged) when it cannot be opened.
-std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename);
+// Opens the file for output through the file layer (and its filter): creates
+// or empties it, or with create_new creates it only when the name is free
+// (never through a link). Null (logged) when it cannot be opened.
+std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename, bool create_new = false);
 void BUFFERED_WRITE(BUFFEREDFILE* bf, const void* data, uint32_t count);
 void BUFFERED_PUTC(BUFFEREDFILE* bf, uint8_t byte);
 void BUFFERED_SEEK(BUFFEREDFILE* bf, uint32_t position);

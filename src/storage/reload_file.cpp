@@ -292,7 +292,8 @@ bool read_children(ReloadFile* f, DOC* doc, NODE* top, int32_t total, int64_t to
 
 bool write_at(BUFFEREDFILE* bf, uint32_t pos, const void* data, size_t n) {
     if (n == 0) return true;
-    if (std::fseek(bf->FH, static_cast<long>(pos), SEEK_SET) != 0 || std::fwrite(data, 1, n, bf->FH) != n) {
+    // The file layer counts positions from 1.
+    if (!bf->FH || !file_put(bf->FH, int64_t{pos} + 1, data, n)) {
         bf->FAILED = true;
         return false;
     }
@@ -467,29 +468,30 @@ void seek_reload_file(ReloadFile* f, int64_t position) { f->pos = position; }
 
 int64_t READVLI(ReloadFile* f) { return read_vli(f); }
 
-void LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
+bool LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
     f->limit = f->size;
     f->overrun = false;
-    auto n = static_cast<uint64_t>(READVLI(f));
-    if (n == 0) return;
+    auto damaged = [&](const std::string& what) {
+        log_debug("Failed to load " + f->name + ": " + what);
+        return false;
+    };
+    // A table too short to hold its own count is damage, not an empty table.
+    const int64_t n = READVLI(f);
+    if (f->overrun) return damaged("its string table is cut short");
+    if (n == 0) return true;
     // Every entry takes at least its length byte.
-    int64_t remain = f->size - f->pos;
-    if (n > static_cast<uint64_t>(remain) || n >= static_cast<uint64_t>(INT32_MAX)) {
-        log_debug("LoadStringTable: " + std::to_string(n) + " names cannot fit in the " + std::to_string(remain) +
-                  " bytes that remain of " + f->name);
-        return;
-    }
+    const int64_t remain = f->size - f->pos;
+    if (n < 0 || n > remain || n >= INT32_MAX)
+        return damaged("its string table claims " + std::to_string(n) + " names where " + std::to_string(remain) +
+                       " bytes remain");
     // Start from a table that holds only the empty name.
     for (int32_t j = 1; j < doc->NUMSTRINGS; ++j) RDEALLOCATE(doc->STRINGS[j].STR, doc);
     doc->NUMSTRINGS = 1;
     DESTROYHASHTABLE(doc->STRINGHASH);
     doc->STRINGHASH = CREATEHASHTABLE(doc, HASHZSTRING, 65);
     ADDITEM(doc->STRINGHASH, doc->STRINGS[0].STR, 0);
-    auto* strings = static_cast<STRINGTABLEENTRY*>(RREALLOCATE(doc->STRINGS, doc, sizeof(STRINGTABLEENTRY) * (n + 1)));
-    if (!strings) {
-        log_debug("LoadStringTable: no memory for " + std::to_string(n) + " names");
-        return;
-    }
+    auto* strings = static_cast<STRINGTABLEENTRY*>(RREALLOCATE(doc->STRINGS, doc, sizeof(STRINGTABLEENTRY) * static_cast<size_t>(n + 1)));
+    if (!strings) return damaged("no memory for " + std::to_string(n) + " names");
     doc->STRINGS = strings;
     doc->NUMALLOCSTRINGS = static_cast<int32_t>(n + 1);
     for (int32_t j = 1; j <= static_cast<int32_t>(n); ++j) {
@@ -499,15 +501,14 @@ void LOADSTRINGTABLE(ReloadFile* f, DOC* doc) {
             buf = static_cast<char*>(RCALLOCATE(static_cast<size_t>(len) + 1, doc));
         if (!buf || !read_bytes(f, buf, len)) {
             RDEALLOCATE(buf, doc);
-            log_debug("LoadStringTable: name " + std::to_string(j) + " of " + f->name +
-                      " is damaged; the names after it are lost");
-            return;
+            return damaged("name " + std::to_string(j) + " of its string table does not fit the file");
         }
         // A name ends at its first zero byte, as it does in memory.
         doc->STRINGS[j] = {buf, static_cast<int32_t>(strnlen(buf, static_cast<size_t>(len)))};
         doc->NUMSTRINGS = j + 1;
         ADDITEM(doc->STRINGHASH, buf, j);
     }
+    return true;
 }
 
 NODE* LOADNODE(ReloadFile* f, DOC* doc, bool force) {
@@ -587,16 +588,22 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
     ReloadFile* src = f.get();
     if (doc->DELAYLOADING) doc->FILEHANDLE = f.release();
 
-    if (table >= kHeaderSize && table <= src->size) {
-        seek_reload_file(src, table);
-        LOADSTRINGTABLE(src, doc);
-    } else {
-        // The nodes still load; their names then show as invalid.
-        log_debug("Failed to load the names of " + filename + ": string table offset " + std::to_string(table) +
+    // Without its names a document would load as a different one, and saving
+    // it would lose them for good: a damaged table fails the whole load. The
+    // table follows the root record, so it can neither start inside the
+    // header nor at or past the end of the file.
+    bool names_ok = table > kHeaderSize && table < src->size;
+    if (!names_ok) {
+        log_debug("Failed to load " + filename + ": string table offset " + std::to_string(table) +
                   " lies outside the file");
+    } else {
+        seek_reload_file(src, table);
+        names_ok = LOADSTRINGTABLE(src, doc);
     }
-    seek_reload_file(src, kHeaderSize);
-    doc->ROOT = LOADNODE(src, doc, false);
+    if (names_ok) {
+        seek_reload_file(src, kHeaderSize);
+        doc->ROOT = LOADNODE(src, doc, false);
+    }
     if (!doc->ROOT) {
         FREEDOCUMENT(doc);
         return nullptr;
@@ -609,15 +616,18 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
 
 // ---- Saving -------------------------------------------------------------------
 
-std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename) {
-    std::FILE* fh = std::fopen(filename.c_str(), "wb");
-    if (!fh) {
+BUFFEREDFILE::~BUFFEREDFILE() {
+    if (FH) file_close(FH);
+}
+
+std::unique_ptr<BUFFEREDFILE> BUFFERED_OPEN(const std::string& filename, bool create_new) {
+    int32_t fnum = 0;
+    if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE | (create_new ? CREATE_NEW : 0), fnum) != 0) {
         log_debug("BufferedFile: Could not open " + filename);
         return nullptr;
     }
-    std::setvbuf(fh, nullptr, _IONBF, 0);
     auto bf = std::make_unique<BUFFEREDFILE>();
-    bf->FH = fh;
+    bf->FH = fnum;
     bf->POS = bf->LEN = bf->BUFSTART = 0;
     bf->BUF = std::make_unique_for_overwrite<uint8_t[]>(BUFFEREDFILE_SIZE);
     bf->FILENAME = filename;
@@ -673,8 +683,8 @@ uint32_t BUFFERED_TELL(BUFFEREDFILE* bf) { return bf ? bf->POS : 0; }
 bool BUFFERED_CLOSE(std::unique_ptr<BUFFEREDFILE> bf) {
     if (!bf) return false;
     flush_buffer(bf.get());
-    if (std::fclose(bf->FH) != 0) bf->FAILED = true;
-    bf->FH = nullptr;
+    if (file_close(bf->FH) != 0) bf->FAILED = true;
+    bf->FH = 0;
     return !bf->FAILED;
 }
 
@@ -718,10 +728,11 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     // rest of the sweep happens while writing.
     doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;
     const std::string tmp = filename + ".tmp";
-    // The name itself goes, also when it is a link (even a dangling one), so
-    // that the open below can never write through it to somewhere else.
+    // A ".tmp" left by a save that never finished goes first, as a name (a
+    // link is not followed). The open then creates the file anew and fails
+    // rather than follow a link or reuse a file put there in the meantime.
     std::remove(tmp.c_str());
-    std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp);
+    std::unique_ptr<BUFFEREDFILE> bf = BUFFERED_OPEN(tmp, true);
     if (!bf) {
         report(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + tmp);
         return false;
@@ -741,6 +752,10 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         put_vli(bf.get(), doc->STRINGS[j].LEN);
         put(bf.get(), doc->STRINGS[j].STR, static_cast<uint32_t>(doc->STRINGS[j].LEN));
     }
+    // On the disk before the rename: otherwise a crash soon after it could
+    // leave the target name on a file whose data never arrived.
+    flush_buffer(bf.get());
+    if (!bf->FAILED && !file_sync(bf->FH)) bf->FAILED = true;
     bool written = BUFFERED_CLOSE(std::move(bf));
 
     // A save that lacks part of the tree, or did not reach the disk whole, must
@@ -769,6 +784,9 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         show_error("SerializeBin: could not rename " + tmp + " to " + filename);
         return false;
     }
+    // Until the folder's new entry is on the disk, a power cut could bring
+    // back the old name or none at all.
+    if (!sync_folder_of(filename)) log_debug("RELOAD.SERIALIZEBIN: could not sync the folder of " + filename);
     double secs;
     std::string took = millis_since(t0, &secs);
     if (secs > kSlowSeconds) log_info("RELOAD.SERIALIZEBIN(" + filename + ") took " + took);

@@ -79,8 +79,9 @@ int64_t decode_vli(NextByte next_byte) {
     }
     return static_cast<int64_t>(negative ? ~m : m);
 }
-// Reads the string table at the file's position into the document.
-void LOADSTRINGTABLE(ReloadFile* f, DOC* doc);
+// Reads the string table at the file's position into the document; false
+// (logged with the file's name and the damage) when it does not fit the file.
+bool LOADSTRINGTABLE(ReloadFile* f, DOC* doc);
 // Reads one node record at the file's position; with force, or without delayed
 // loading, the whole subtree. Null (logged) for a damaged record.
 NODE* LOADNODE(ReloadFile* f, DOC* doc, bool force);

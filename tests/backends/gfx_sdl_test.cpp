@@ -5,13 +5,13 @@
 // queue.
 #include "backends/gfx_sdl.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +24,13 @@
 #include "support/xvfb.h"
 
 // SDL (the 1.2 layer over SDL 2, and SDL 2's drivers) keeps allocations of its
-// own past SDL_Quit, and SDL_mixer's MIDI decoder never frees the song records
-// it makes; they are not ours to find.
+// own past SDL_Quit, and so do the libraries its X11 driver loads (X11, xcb,
+// D-Bus); SDL_mixer's MIDI decoder never frees the song records it makes.
+// They are not ours to find. Only frames in those libraries are named, so a
+// leak of our own is still reported.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\nleak:libX11.so\nleak:libSDL_mixer-1.2.so\n";
+    return "leak:libSDL-1.2.so\nleak:libSDL2-2.0.so\nleak:libX11.so\nleak:libxcb\nleak:libdbus-1.so\n"
+           "leak:libSDL_mixer-1.2.so\n";
 }
 
 namespace {
@@ -804,25 +807,9 @@ Box box_of(const qeltest::RgbImage& img, uint8_t r, uint8_t g, uint8_t b) {
     return box;
 }
 
-TEST(SdlBackendOnX, AWhitePageShowsAsA640x400WhiteWindowInAScreenshot) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The X11 driver's helper libraries (D-Bus, the ones SDL unloads again)
-    // keep memory the leak checker cannot even name.
-    __lsan::ScopedDisabler no_leak_checks;
-#endif
-    qeltest::Xvfb server(1024, 768);
-    if (!server.ok()) GTEST_SKIP() << server.why();
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    ScopedEnv display("DISPLAY", server.display().c_str());
-    LogSandbox log;
-    qeltest::TempDir scratch;
-    reset_backend_state();
-    SET_DEFAULT_GFX_FUNCTION_PTRS();
-    gfx_sdl_setprocptrs();
-    char info[512] = "";
-    ASSERT_NE(Gfx_init(nullptr, "icon", info, 511), 0) << info;
-    EXPECT_NE(std::string(info).find("Driver:x11"), std::string::npos) << info;
-
+// The white window of a 320x200 page as the real X display shows it: a
+// screenshot of the whole screen through ImageMagick's "import".
+Box presented_white_box(const qeltest::Xvfb& server, const std::string& scratch, int want_w, int want_h) {
     Page page(320, 200, false);
     std::fill(page.px8.begin(), page.px8.end(), 240);
     RGBPalette pal{};
@@ -832,14 +819,58 @@ TEST(SdlBackendOnX, AWhitePageShowsAsA640x400WhiteWindowInAScreenshot) {
     // The server may draw a moment after the flip; look again for a while.
     for (int attempt = 0; attempt < 40; attempt++) {
         Gfx_present(&page.surf, &pal);
-        ASSERT_TRUE(server.screenshot(shot, scratch.path().string()));
+        if (!server.screenshot(shot, scratch)) {
+            ADD_FAILURE() << "no screenshot: ImageMagick's import is missing or failed "
+                             "(scripts/packages.sh installs imagemagick)";
+            return box;
+        }
         box = box_of(shot, 255, 255, 255);
-        if (box.x1 - box.x0 + 1 == 640 && box.y1 - box.y0 + 1 == 400) break;
+        if (box.x1 - box.x0 + 1 == want_w && box.y1 - box.y0 + 1 == want_h) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(shot.w, 1024);
+    EXPECT_EQ(shot.h, 768);
+    return box;
+}
+
+// Keeps every shared library now loaded resident for the rest of the run.
+// SDL unloads some of those it loaded (SDL 2 itself among them); the leak
+// checker, which looks at the end, could then not name their frames, and
+// only named frames can be suppressed.
+void keep_loaded_libraries() {
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> libs;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos) libs.insert(line.substr(path));
+    }
+    for (const std::string& lib : libs) dlopen(lib.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+TEST(SdlBackendOnX, WhitePagesShowAsWhiteWindowsAtZoomTwoAndThree) {
+    qeltest::Xvfb server(1024, 768);
+    ASSERT_TRUE(server.ok()) << server.why() << " (scripts/packages.sh installs xvfb)";
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    ScopedEnv display("DISPLAY", server.display().c_str());
+    LogSandbox log;
+    qeltest::TempDir scratch;
+    reset_backend_state();
+    SET_DEFAULT_GFX_FUNCTION_PTRS();
+    gfx_sdl_setprocptrs();
+    char info[512] = "";
+    ASSERT_NE(Gfx_init(nullptr, "icon", info, 511), 0) << info;
+    keep_loaded_libraries();
+    EXPECT_NE(std::string(info).find("Driver:x11"), std::string::npos) << info;
+
+    Box box = presented_white_box(server, scratch.path().string(), 640, 400);
     EXPECT_EQ(box.x1 - box.x0 + 1, 640);
     EXPECT_EQ(box.y1 - box.y0 + 1, 400);
+    // A zoom of 3 remakes the window on the display at 960x600.
+    EXPECT_EQ(Gfx_setoption("z", "3"), 2);
+    keep_loaded_libraries();
+    box = presented_white_box(server, scratch.path().string(), 960, 600);
+    EXPECT_EQ(box.x1 - box.x0 + 1, 960);
+    EXPECT_EQ(box.y1 - box.y0 + 1, 600);
 
     // The clipboard goes through the X display the window lives on.
     Io_set_clipboard_text("QELMARIN clipboard");
@@ -848,6 +879,7 @@ TEST(SdlBackendOnX, AWhitePageShowsAsA640x400WhiteWindowInAScreenshot) {
     EXPECT_STREQ(text, "QELMARIN clipboard");
     free(text);
 
+    keep_loaded_libraries();
     gfx_sdl_close();
     reset_backend_state();
     SET_DEFAULT_GFX_FUNCTION_PTRS();

@@ -37,13 +37,18 @@ TEST(Polling, ConvertingBit3ToKeyBits) {
     }
 }
 
-// A device that only answers what is down at the moment of asking.
+// A device that only answers what is down at the moment of asking; it counts
+// the questions the polling thread (not the test's own thread) asks.
 std::atomic<int> held_key{0};
 std::atomic<int> held_buttons{0};
+std::thread::id test_thread;
+std::atomic<int> polled_keys{0}, polled_mouse{0};
 void updatekeys(int* keybd) {
+    if (std::this_thread::get_id() != test_thread) polled_keys++;
     if (int k = held_key.load()) keybd[k] |= 8;
 }
 void getmouse(int* x, int* y, int* wheel, int* buttons) {
+    if (std::this_thread::get_id() != test_thread) polled_mouse++;
     *x = *y = *wheel = 0;
     *buttons = held_buttons.load();
 }
@@ -55,6 +60,8 @@ class PollingThread : public ::testing::Test {
     void SetUp() override {
         held_key = 0;
         held_buttons = 0;
+        test_thread = std::this_thread::get_id();
+        polled_keys = polled_mouse = 0;
         std::fill(std::begin(POLLTHREAD.keybdstate), std::end(POLLTHREAD.keybdstate), 0);
         POLLTHREAD.mousebuttons = POLLTHREAD.mouselastbuttons = 0;
         Io_keybits = io_amx_keybits;
@@ -104,6 +111,9 @@ TEST_F(PollingThread, TapBetweenTicksIsNotLost) {
     in.tick();
     EXPECT_EQ(READMOUSE().clicks, 0);
     EXPECT_EQ(READMOUSE().buttons, 0);
+    // What was latched came from the polling thread's own questions.
+    EXPECT_GT(polled_keys.load(), 0);
+    EXPECT_GT(polled_mouse.load(), 0);
 }
 
 // Whether another thread could take the graphics lock right now.
@@ -118,24 +128,31 @@ bool lock_is_free() {
     return free;
 }
 
-std::vector<std::string> unlocked_calls;
+std::vector<std::string> locked_calls, unlocked_calls;
 
 TEST_F(PollingThread, SharedStateIsReadOnlyUnderTheGraphicsLock) {
+    locked_calls.clear();
     unlocked_calls.clear();
+    auto note = [](const char* reader) { (lock_is_free() ? unlocked_calls : locked_calls).push_back(reader); };
+    static void (*noted)(const char*) = note;
     Io_keybits = [](int* keybd) {
-        if (lock_is_free()) unlocked_calls.push_back("keybits");
+        noted("keybits");
         io_amx_keybits(keybd);
     };
     Io_mousebits = [](int* x, int* y, int* wheel, int* buttons, int* clicks) {
-        if (lock_is_free()) unlocked_calls.push_back("mousebits");
+        noted("mousebits");
         io_amx_mousebits(x, y, wheel, buttons, clicks);
     };
-    Io_textinput = [](uint16_t*, int) {
-        if (lock_is_free()) unlocked_calls.push_back("textinput");
-    };
+    Io_textinput = [](uint16_t*, int) { noted("textinput"); };
     SETKEYS(true);
+    // Each reader ran, every time under the lock: a test that saw none of
+    // them run would prove nothing.
+    EXPECT_EQ(locked_calls, (std::vector<std::string>{"keybits", "textinput", "mousebits"}));
+    EXPECT_EQ(unlocked_calls, std::vector<std::string>{});
+    locked_calls.clear();
     INTERRUPTING_KEYPRESS();
-    EXPECT_TRUE(unlocked_calls.empty()) << unlocked_calls.front();
+    EXPECT_FALSE(locked_calls.empty()) << "INTERRUPTING_KEYPRESS reads the devices";
+    EXPECT_EQ(unlocked_calls, std::vector<std::string>{});
     EXPECT_TRUE(lock_is_free());
 }
 

@@ -282,6 +282,57 @@ TEST_F(Replay, MissingAndLateRecordsAreLoggedAndPlayGoesOn) {
     STOP_REPLAYING_INPUT();
 }
 
+TEST_F(Replay, RecordsForTicksAlreadyPlayedStopTheReplay) {
+    struct Case {
+        const char* what;
+        int32_t late_tick;
+        std::string message;
+    } cases[] = {
+        // Played at tick 6: the difference does not fit 32 bits.
+        {"the most negative tick", INT32_MIN, "input replay late for tick -2147483648 (-2147483654)"},
+        {"tick -1, the no-record mark", -1, "input replay late for tick -1 (-7)"},
+        {"a tick before the last one", 2, "input replay late for tick 2 (-4)"},
+        {"the same tick twice", 5, "input replay late for tick 5 (-1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(file, header().s32(5).u8(50).u8(1).u8(scQ).u8(7).u8(0).s32(c.late_tick).u8(50).u8(0).u8(0).data());
+        reports.clear();
+        START_REPLAYING_INPUT(file, 1);
+        for (int t = 0; t <= 5; t++) in.tick();
+        EXPECT_TRUE(REPLAY.active);
+        EXPECT_EQ(KEYVAL(scQ), 7);
+        in.tick();
+        EXPECT_FALSE(REPLAY.active);
+        EXPECT_EQ(reports.logged(c.message), 1) << reports.all();
+    }
+}
+
+TEST_F(Replay, ARecordingWithoutRecordsEndsAllItsPlaysAtOnce) {
+    // The header alone is a valid recording of a run where nothing was touched.
+    for (const auto& bytes : {header().data(), header().u8(0).u8(0).u8(0).data()}) {  // no record, one cut short
+        write_file(file, bytes);
+        reports.clear();
+        START_REPLAYING_INPUT(file, 1000000);
+        ASSERT_TRUE(REPLAY.active);
+        in.tick();
+        EXPECT_FALSE(REPLAY.active);
+        EXPECT_EQ(reports.logged("Replay of \"" + file +
+                                 "\" has no input records to play; skipping the 999998 plays left"),
+                  1)
+            << reports.all();
+        EXPECT_EQ(reports.logged("The end of the playback file was reached."), 1);
+    }
+    // One play of it is simply over.
+    write_file(file, header().data());
+    reports.clear();
+    START_REPLAYING_INPUT(file, 1);
+    in.tick();
+    EXPECT_FALSE(REPLAY.active);
+    EXPECT_EQ(reports.logged("The end of the playback file was reached."), 1) << reports.all();
+    EXPECT_EQ(reports.all().find("no input records"), std::string::npos);
+}
+
 TEST_F(Replay, RecordingAndReplayExcludeEachOther) {
     write_file(file, header().data());
     START_REPLAYING_INPUT(file, 1);

@@ -148,21 +148,47 @@ TEST(DebugLog, RememberedLinesStopNearTenThousandCharacters) {
     EXPECT_NE(box.log().find("not remembered"), std::string::npos);
 }
 
-TEST(DebugLog, CapTakesOneMoreLineThenNoticeOnceThenNothing) {
+TEST(DebugLog, CapTakesWhatFitsThenNoticeOnceThenNothing) {
     LogSandbox box;
-    write_file(box.log_file(), std::string(DEBUG_LOG_CAP, 'a'));
-    DEBUGINFO("still taken");
+    const std::string fits = " 0.0  still taken\r\n";
+    write_file(box.log_file(), std::string(DEBUG_LOG_CAP - fits.size(), 'a'));
+    DEBUGINFO("still taken");  // ends the log exactly at the cap
     DEBUGINFO("dropped 1");
     DEBUGINFO("dropped 2");
     const std::string text = box.log();
-    EXPECT_EQ(text.substr(DEBUG_LOG_CAP),
-              " 0.0  still taken\r\n"
-              "too much debug() output, not printing any more messages\r\n");
+    EXPECT_EQ(text.substr(DEBUG_LOG_CAP - fits.size()),
+              fits + "too much debug() output, not printing any more messages\r\n");
 
     // A new phase archives the big log, and its fresh log takes lines again.
     START_NEW_DEBUG("after archive");
     DEBUGINFO("taken again");
     EXPECT_EQ(log_lines(box.log()).back(), " 0.0  taken again");
+}
+
+TEST(DebugLog, ALineLongerThanTheRoomLeftIsCutAtTheCap) {
+    const std::string notice = "too much debug() output, not printing any more messages\r\n";
+    struct Case {
+        size_t before;   // bytes in the log already
+        size_t line;     // characters of the one long line
+        std::string tail;  // what follows the old bytes
+    };
+    const Case cases[] = {
+        {DEBUG_LOG_CAP - 100, 50u << 20, " 0.0  " + std::string(94, 'x') + "\r\n" + notice},
+        {DEBUG_LOG_CAP - 1, 10, " \r\n" + notice},
+        {DEBUG_LOG_CAP, 10, notice},
+        // The cut falls on the line's own line end: it is not doubled.
+        {DEBUG_LOG_CAP - 17, 10, " 0.0  xxxxxxxxxx\r\n" + notice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        LogSandbox box;
+        write_file(box.log_file(), std::string(c.before, 'a'));
+        DEBUGINFO(std::string(c.line, 'x'));
+        DEBUGINFO("dropped");
+        const std::string text = box.log();
+        EXPECT_EQ(text.size(), c.before + c.tail.size());
+        EXPECT_EQ(text.substr(c.before), c.tail);
+    }
 }
 
 TEST(DebugLog, ArchiveKeepsTheLogsLast128KStartingAfterALineFeed) {

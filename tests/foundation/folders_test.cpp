@@ -62,6 +62,29 @@ TEST(SettingsFolder, FollowsTheEnvironmentAndIsCreated) {
     }
 }
 
+TEST(SettingsFolder, IsMadeWithItsMissingParents) {
+    ProgramSandbox box;
+    LogSandbox log;
+    // A settings base that does not exist yet, nor its parent.
+    const std::string base = box.root() + "/fresh/deeper";
+    box.setenv("XDG_CONFIG_HOME", base.c_str());
+    EXPECT_EQ(GET_SETTINGS_DIR(), base + "/QELMARIN");
+    EXPECT_TRUE(ISDIR(base + "/QELMARIN"));
+    // A fresh home without ".config".
+    box.setenv("XDG_CONFIG_HOME", nullptr);
+    const std::string home = box.root() + "/newhome";
+    fs::create_directory(home);
+    box.setenv("HOME", home.c_str());
+    EXPECT_EQ(GET_SETTINGS_DIR(), home + "/.config/QELMARIN");
+    EXPECT_TRUE(ISDIR(home + "/.config/QELMARIN"));
+    EXPECT_EQ(log.log().find("Could not mkdir"), std::string::npos) << log.log();
+    // What cannot be made is logged, and the path still comes back.
+    write_file(box.root() + "/plainfile", "x");
+    box.setenv("XDG_CONFIG_HOME", (box.root() + "/plainfile/sub").c_str());
+    EXPECT_EQ(GET_SETTINGS_DIR(), box.root() + "/plainfile/sub/QELMARIN");
+    EXPECT_NE(log.log().find("Could not mkdir(" + box.root() + "/plainfile"), std::string::npos) << log.log();
+}
+
 TEST(DocumentsFolder, TakesTheFirstWritableCandidate) {
     ProgramSandbox box;
     EXPECT_EQ(GET_HOME_DIR(), box.home());

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/report_capture.h"
 
 using namespace qeltest;
@@ -250,6 +253,55 @@ TEST(Random, SeedsRepeatAndRangesHold) {
     EXPECT_EQ(seen.size(), 20u);  // every value of the range turns up
     RESEED_PRNG(-1);              // from the timer
     EXPECT_LT(RANDINT(10), 10);
+}
+
+// What our generator gives after RESEED_PRNG(seed): the first 5 words, words
+// 623 to 625 (around the second twist), then after reseeding RANGE(250, 1),
+// RANGE(350, 1), RANGE(-250, 1), RANGE(1000, 25), RANGE(7, 0) and
+// RANGE(2147483647, 100). The same list random_reference.py prints.
+std::vector<int64_t> generator_values(double seed) {
+    RESEED_PRNG(seed);
+    std::vector<int64_t> words;
+    for (int i = 0; i < 626; i++) words.push_back(static_cast<int64_t>(RANDO() * 4294967296.0));
+    std::vector<int64_t> out(words.begin(), words.begin() + 5);
+    out.insert(out.end(), words.begin() + 623, words.end());
+    RESEED_PRNG(seed);
+    for (auto [number, percent] : {std::pair{250, 1}, {350, 1}, {-250, 1}, {1000, 25}, {7, 0}, {INT32_MAX, 100}})
+        out.push_back(RANGE(number, percent));
+    return out;
+}
+
+TEST(Random, SeedingTemperingAndRangeRoundingMatchTheRules) {
+    // Worked out by tests/foundation/random_reference.py, which is written from
+    // the generator's rules alone: the seeding recurrence, the twist, the
+    // tempering, and RANGE's halves rounded to even (2.5 -> 2, 3.5 -> 4).
+    struct Case {
+        double seed;
+        std::vector<int64_t> want;
+    };
+    const Case cases[] = {
+        {20240611, {530014481, 138829200, 3170021619, 3962719742, 2068495840, 1804143953, 2901109524, 1096421394,
+                    248, 346, -251, 1211, 7, 2147483647}},
+        // Truncated toward zero to -7, whose low 32 bits are the seed word.
+        {-7.9, {3992287407, 3638853901, 1109881310, 1551110976, 3276738170, 3348567046, 4200769071, 18405526,
+                251, 352, -250, 930, 7, 1810424951}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(generator_values(c.seed), c.want) << c.seed;
+
+    // The script agrees with the table, and with us on seeds beyond it.
+    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/foundation/random_reference.py";
+    const std::vector<double> seeds = {20240611, -7.9, 6442450944.0, 0, 4294967295.0};
+    std::vector<std::string> args = {"/usr/bin/python3", script};
+    for (double s : seeds) args.push_back(std::to_string(s));
+    std::istringstream lines(qeltest::program_output(args));
+    for (double s : seeds) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << "random_reference.py gave no line for " << s;
+        std::istringstream in(line);
+        std::vector<int64_t> want;
+        for (int64_t v; in >> v;) want.push_back(v);
+        EXPECT_EQ(generator_values(s), want) << s;
+    }
 }
 
 TEST(Random, SimpleRandRepeatsFromAStoredState) {

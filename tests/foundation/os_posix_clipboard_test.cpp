@@ -133,10 +133,10 @@ TEST(Clipboard, SetErrorLogsTheLastError) {
     EXPECT_TRUE(logged(log, "Couldn't open clipboard: No such file or directory")) << log.log();
 }
 
-// The real X11 clipboard, when the machine has both Xvfb and xclip.
+// The real X11 clipboard through xclip on a private Xvfb display.
 TEST(Clipboard, RealXclipUnderXvfb) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xclip", X_OK) != 0)
-        GTEST_SKIP() << "needs Xvfb and xclip";
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xclip"})
+        ASSERT_EQ(access(tool, X_OK), 0) << tool << " is missing (scripts/packages.sh installs it)";
     // Xvfb picks a free display itself and names it on its standard output.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "foundation/os_posix.h"
 #include "support/scoped.h"
@@ -118,4 +121,94 @@ TEST(Http, FailuresSetTheFailedFlag) {
     EXPECT_TRUE(logged(log, "server 127.0.0.1 port " + std::to_string(port) + " path /x"))
         << log.log();
     EXPECT_TRUE(logged(log, "connect(127.0.0.1) error: Connection refused")) << log.log();
+}
+
+namespace {
+
+// A peer on the loopback interface that stalls one step of a request.
+struct StalledServer {
+    enum Kind { never_accepts, never_reads, never_answers };
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int filler = -1;
+    int port = 0;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+
+    explicit StalledServer(Kind kind) {
+        // Small buffers: a peer that stops reading is noticed after a few
+        // kilobytes instead of megabytes.
+        const int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        // A backlog of 0 holds one connection that nobody accepts; the
+        // system then ignores further attempts, so they never connect.
+        EXPECT_EQ(listen(fd, 0), 0);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        if (kind == never_accepts) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            EXPECT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            return;
+        }
+        worker = std::thread([this, kind] {
+            const int c = accept(fd, nullptr, nullptr);
+            if (c < 0) return;
+            if (kind == never_answers) {
+                char buf[1024];
+                while (recv(c, buf, sizeof buf, 0) > 0) {
+                }
+            }
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            close(c);
+        });
+    }
+    ~StalledServer() {
+        stop = true;
+        shutdown(fd, SHUT_RDWR);
+        if (worker.joinable()) worker.join();
+        if (filler >= 0) close(filler);
+        close(fd);
+    }
+};
+
+struct ShortTimeout {
+    int32_t saved = HTTP_TIMEOUT_MS;
+    explicit ShortTimeout(int32_t ms) { HTTP_TIMEOUT_MS = ms; }
+    ~ShortTimeout() { HTTP_TIMEOUT_MS = saved; }
+};
+
+}  // namespace
+
+TEST(Http, EveryStepGivesUpAfterTheLimit) {
+    EXPECT_EQ(HTTP_TIMEOUT_MS, 30000);
+    ShortTimeout limit(300);
+    const std::vector<char> upload(32 << 20, 'u');
+    const struct {
+        StalledServer::Kind kind;
+        const char* what;
+        const char* message;
+    } cases[] = {
+        {StalledServer::never_accepts, "never accepts", "connect(127.0.0.1) error: timed out after 300 ms"},
+        {StalledServer::never_reads, "never reads", "send(127.0.0.1) error: timed out after 300 ms"},
+        {StalledServer::never_answers, "never answers", "recv(127.0.0.1) error: timed out after 300 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StalledServer server(c.kind);
+        LogSandbox log;
+        HTTPRequest req;
+        const bool big = c.kind == StalledServer::never_reads;
+        const auto t0 = std::chrono::steady_clock::now();
+        HTTP_request(&req, "http://127.0.0.1:" + std::to_string(server.port) + "/", big ? "POST" : "GET",
+                     big ? upload.data() : nullptr, big ? upload.size() : 0);
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_TRUE(req.failed);
+        EXPECT_TRUE(logged(log, c.message)) << log.log();
+        // Far below the default limit, however loaded the machine.
+        EXPECT_LT(waited, 20.0);
+    }
 }

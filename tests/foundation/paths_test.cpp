@@ -231,3 +231,52 @@ TEST(Paths, FindFilePortablyStaysInsideAndFindsAnyCase) {
     };
     for (const Case& c : cases) EXPECT_EQ(FIND_FILE_PORTABLY(c.in), c.want) << c.in;
 }
+
+// The game folder may hold links: where a path really ends up decides, and a
+// game's "*" and "?" are characters of its names, not wildcards.
+TEST(Paths, FindFilePortablyJudgesWhereLinksLead) {
+    TempDir outside;
+    write_file((outside.path() / "secret.txt").string(), std::string_view("s"));
+    TempDir dir;
+    const auto game = dir.path() / "game";
+    std::filesystem::create_directories(game / "data");
+    write_file((game / "data" / "map.txt").string(), std::string_view("m"));
+    std::filesystem::create_directories(game / "out");
+    write_file((game / "out" / "secret.txt").string(), std::string_view("inside"));
+    write_file((game / "star*.txt").string(), std::string_view("*"));
+    std::filesystem::create_directory_symlink("/etc", game / "etc");
+    std::filesystem::create_directory_symlink(outside.path(), game / "data" / "away");
+    std::filesystem::create_symlink(outside.path() / "secret.txt", game / "leak.txt");
+    std::filesystem::create_directory_symlink("data", game / "alias");
+    std::filesystem::create_directory_symlink("..", game / "up");
+    InFolder in(game);
+
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"etc/passwd", "Path outside the current folder not allowed: etc/passwd"},
+        {"ETC/PASSWD", "Path outside the current folder not allowed: ETC/PASSWD"},
+        {"etc", "Path outside the current folder not allowed: etc"},
+        {"data/away/secret.txt", "Path outside the current folder not allowed: data/away/secret.txt"},
+        {"data\\Away\\secret.txt", "Path outside the current folder not allowed: data\\Away\\secret.txt"},
+        {"leak.txt", "Path outside the current folder not allowed: leak.txt"},
+        {"up", "Path outside the current folder not allowed: up"},
+        // Links that end inside are ordinary ways in, even one that leaves and comes back.
+        {"up/game/data/map.txt", "up/game/data/map.txt"},
+        {"alias/map.txt", "alias/map.txt"},
+        {"data/map.txt", "data/map.txt"},
+        {".", "."},
+        // No wildcards: only the names as written, in any letter case.
+        {"?ut/secret.txt", "Can't find ?ut/secret.txt"},
+        {"out/*", "Can't find out/*"},
+        {"*/secret.txt", "Can't find */secret.txt"},
+        {"data/m?p.txt", "Can't find data/m?p.txt"},
+        {"STAR*.TXT", "star*.txt"},
+        {"out/secret.txt", "out/secret.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FIND_FILE_PORTABLY(c.in), c.want) << c.in;
+    // Wildcards stay in FIND_FILE_ANYCASE itself, which game paths no longer reach.
+    EXPECT_EQ(FIND_FILE_ANYCASE("?ut", 2), "out");
+}

@@ -1,13 +1,16 @@
 #include "foundation/util.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/common.h"
 #include "support/fixtures.h"
+#include "support/reports.h"
 
 using namespace qeltest;
 
@@ -360,11 +363,31 @@ TEST(Util, CommandLineArgsReadFileThenKeepEveryWord) {
     EXPECT_EQ(words,
               (std::vector<std::string>{"kept", "-log", "/logs", "", "last line with spaces", "game.rpg", "", "-w"}));
 
-    // A missing file, a folder or no file at all adds only the real words.
-    for (const std::string& none : {dir.file("missing.txt"), dir.path().string(), std::string()}) {
+    // A missing file or no file at all adds only the real words, quietly.
+    for (const std::string& none : {dir.file("missing.txt"), std::string()}) {
+        ReportCatcher reports;
         std::vector<std::string> only;
         GET_COMMANDLINE_ARGS(only, none, 4, argv);
         EXPECT_EQ(only, (std::vector<std::string>{"game.rpg", "", "-w"})) << none;
+        EXPECT_TRUE(reports.quiet()) << reports.all();
+    }
+}
+
+TEST(Util, AnArgumentsFileThatCannotBeReadIsReported) {
+    // It exists, so someone meant it: the line reader says why it gave nothing.
+    TempDir dir;
+    const std::string folder = dir.file("qelmarin_arguments.txt");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.file("fifo_arguments.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char* argv[] = {"qelmarin", "game.rpg", nullptr};
+    for (const std::string& unreadable : {folder, fifo}) {
+        ReportCatcher reports;
+        std::vector<std::string> words;
+        GET_COMMANDLINE_ARGS(words, unreadable, 2, argv);
+        EXPECT_EQ(words, (std::vector<std::string>{"game.rpg"})) << unreadable;
+        EXPECT_EQ(reports.logged("ERROR: lines_from_file: Couldn't open " + unreadable), 1) << reports.all();
+        EXPECT_EQ(reports.logged("Reading additional commandline arguments"), 0) << reports.all();
     }
 }
 

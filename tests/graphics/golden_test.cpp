@@ -1,6 +1,8 @@
 // A fixed scene drawn with every sprite path, enlarged with smoothing, and
-// checked against pictures that were looked at by eye once. Set
-// QEL_UPDATE_GOLDEN=1 to write the pictures anew (then look at them).
+// checked against the pictures that golden/make_sprite_scene.py draws from
+// the drawing and enlarging rules alone (looked at by eye once). The checked-in
+// pictures are the maker's; QEL_UPDATE_GOLDEN=1 writes them anew, but only
+// when our pictures agree with the maker's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "graphics/blit.h"
 #include "graphics/frame.h"
 #include "graphics/palette16.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/images.h"
 
@@ -90,29 +93,40 @@ qeltest::RGBAImage enlarge(const Frame* page, int zoom) {
                                     kH * zoom, kW * zoom);
 }
 
-TEST(GoldenScene, SpritesEnlargedWithSmoothingMatchThePictures) {
+TEST(GoldenScene, SpritesEnlargedWithSmoothingMatchTheirMaker) {
     Frame* page = draw_scene();
     qeltest::TempDir dir;
+    const std::string golden_dir = std::string(QEL_TEST_SOURCE_DIR) + "/graphics/golden/";
+    ASSERT_EQ(qeltest::run_program({"/usr/bin/python3", golden_dir + "make_sprite_scene.py", dir.path().string()},
+                                   dir.path().string()),
+              0)
+        << "the maker needs python3";
     const bool update = getenv("QEL_UPDATE_GOLDEN") != nullptr;
     for (int zoom : {2, 3}) {
         SCOPED_TRACE(zoom);
         const std::string name = "sprite_scene_zoom" + std::to_string(zoom) + ".png";
-        const std::string golden = std::string(QEL_TEST_SOURCE_DIR) + "/graphics/golden/" + name;
+        const std::string made_file = dir.file(name);
+        qeltest::RGBAImage made;
+        ASSERT_TRUE(qeltest::read_png(made_file, made)) << made_file;
         const qeltest::RGBAImage got = enlarge(page, zoom);
+        const long differing = qeltest::count_differing_pixels(got, made);
+        EXPECT_EQ(0, differing) << "our enlargement differs from the maker's";
+        // ImageMagick judges the two pictures too, from the files.
+        const std::string mine = dir.file("ours_" + name);
+        ASSERT_TRUE(qeltest::write_png(mine, got));
+        const long ae = qeltest::imagemagick_ae(mine, made_file);
+        ASSERT_GE(ae, 0) << "ImageMagick's compare is missing (scripts/packages.sh installs imagemagick)";
+        EXPECT_EQ(0, ae);
+
+        const std::string golden = golden_dir + name;
         if (update) {
-            ASSERT_TRUE(qeltest::write_png(golden, got));
+            ASSERT_EQ(0, differing) << "not writing " << golden << ": its maker disagrees with our picture";
+            ASSERT_TRUE(qeltest::write_png(golden, made));
         }
         qeltest::RGBAImage want;
         ASSERT_TRUE(qeltest::read_png(golden, want)) << golden;
+        EXPECT_EQ(0, qeltest::count_differing_pixels(want, made)) << golden << " is not its maker's picture";
         EXPECT_EQ(0, qeltest::count_differing_pixels(got, want));
-        const std::string mine = dir.file(name);
-        ASSERT_TRUE(qeltest::write_png(mine, got));
-        const long ae = qeltest::imagemagick_ae(mine, golden);
-        if (ae < 0) {
-            std::cout << "ImageMagick's compare is not available; pixel comparison only\n";
-        } else {
-            EXPECT_EQ(0, ae);
-        }
     }
     FRAME_UNLOAD(&page);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <cstdlib>
 #include <iostream>
 
@@ -11,6 +14,7 @@
 
 #include "graphics/primitives.h"
 #include "graphics_testing.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/images.h"
 #include "support/pal_lump.h"
@@ -527,8 +531,11 @@ TEST(Layout, AnyBytesLayOutDrawAndMeasureSafely) {
 // ---- The test card ---------------------------------------------------------------------
 // One page with every primitive, plain, edged and shadowed text, colour
 // markup, a wrapped paragraph and both built-in fonts' whole character sets,
-// checked against a picture that was looked at by eye once. Set
-// QEL_UPDATE_GOLDEN=1 to write the picture anew (then look at it).
+// checked against a picture that was looked at by eye once. Its plain-text
+// lines are also drawn by golden/make_text_card.py from glyphs.txt and the
+// text rules alone, and every pixel that maker decides must agree, in our
+// page and in the picture. Set QEL_UPDATE_GOLDEN=1 to write the picture anew
+// (then look at it); it is written only when the maker agrees.
 
 constexpr int kW = 320, kH = 200;
 
@@ -604,6 +611,15 @@ void draw_card(Frame* page) {
 // The master colours are fed to the palette blend of TRANS_RECTANGLE.
 const RGBcolor* card_intpal() { return reinterpret_cast<const RGBcolor*>(card_master()); }
 
+// A binary PGM ("P5", maxval 255) of w x h bytes; false when it is not one.
+bool read_pgm(const std::string& path, int w, int h, std::vector<uint8_t>& px) {
+    const std::vector<uint8_t> file = qeltest::read_file(path);
+    const std::string head = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    if (file.size() != head.size() + size_t(w) * h || !std::equal(head.begin(), head.end(), file.begin())) return false;
+    px.assign(file.begin() + static_cast<long>(head.size()), file.end());
+    return true;
+}
+
 TEST(TestCard, EveryPrimitiveAndTextKindMatchesThePicture) {
     texttest::TextWorld world(kW, kH);
     texttest::IntpalGuard keep;
@@ -611,25 +627,58 @@ TEST(TestCard, EveryPrimitiveAndTextKindMatchesThePicture) {
     frame_hooks.intpal = card_intpal;
     palette16_hooks.intpal = card_intpal;
     draw_card(world.page());
+    const Frame* page = world.page();
 
-    const qeltest::RGBAImage got = qeltest::image_from_indices(world.page()->image, kW, kH, world.page()->pitch,
-                                                               card_master());
-    const std::string golden = std::string(QEL_TEST_SOURCE_DIR) + "/graphics/golden/text_test_card.png";
+    // The maker's verdict on the plain-text lines: 255 where it has none.
+    qeltest::TempDir dir;
+    const std::string src = std::string(QEL_TEST_SOURCE_DIR);
+    ASSERT_EQ(qeltest::run_program({"/usr/bin/python3", src + "/graphics/golden/make_text_card.py",
+                                    src + "/../src/graphics/data/glyphs.txt", dir.file("card.pgm")},
+                                   dir.path().string()),
+              0)
+        << "the maker needs python3";
+    std::vector<uint8_t> made;
+    ASSERT_TRUE(read_pgm(dir.file("card.pgm"), kW, kH, made));
+    const uint32_t* master = card_master();
+    const qeltest::RGBAImage got = qeltest::image_from_indices(page->image, kW, kH, page->pitch, master);
+    auto rgba_of = [&](uint8_t index) {
+        const uint32_t c = master[index];
+        return std::array<uint8_t, 4>{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
+    };
+    auto disagreements = [&](const qeltest::RGBAImage& img) {
+        long n = 0, decided = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const uint8_t want = made[size_t(y) * kW + x];
+                if (want == 255) continue;
+                decided++;
+                const auto px = rgba_of(want);
+                n += !std::equal(px.begin(), px.end(), img.rgba.begin() + (size_t(y) * kW + x) * 4);
+            }
+        EXPECT_GT(decided, 40000) << "the maker decides the character sets and the plain line";
+        return n;
+    };
+    const long ours_off = disagreements(got);
+    EXPECT_EQ(ours_off, 0) << "pixels of the plain-text lines unlike the maker's";
+    // ImageMagick compares the top 127 rows, all the maker's, from the files.
+    std::vector<uint8_t> made_top(made.begin(), made.begin() + 127 * kW);
+    ASSERT_TRUE(std::find(made_top.begin(), made_top.end(), 255) == made_top.end());
+    const std::string ours_file = dir.file("ours_top.png"), made_file = dir.file("made_top.png");
+    ASSERT_TRUE(qeltest::write_png(ours_file, qeltest::image_from_indices(page->image, kW, 127, page->pitch, master)));
+    ASSERT_TRUE(qeltest::write_png(made_file, qeltest::image_from_indices(made_top.data(), kW, 127, kW, master)));
+    const long ae = qeltest::imagemagick_ae(ours_file, made_file);
+    ASSERT_GE(ae, 0) << "ImageMagick's compare is missing (scripts/packages.sh installs imagemagick)";
+    EXPECT_EQ(0, ae);
+
+    const std::string golden = src + "/graphics/golden/text_test_card.png";
     if (getenv("QEL_UPDATE_GOLDEN")) {
+        ASSERT_EQ(ours_off, 0) << "not writing " << golden << ": its maker disagrees with our card";
         ASSERT_TRUE(qeltest::write_png(golden, got));
     }
     qeltest::RGBAImage want;
     ASSERT_TRUE(qeltest::read_png(golden, want)) << golden;
+    EXPECT_EQ(disagreements(want), 0) << golden << " disagrees with the maker";
     EXPECT_EQ(0, qeltest::count_differing_pixels(got, want));
-    qeltest::TempDir dir;
-    const std::string mine = dir.file("card.png");
-    ASSERT_TRUE(qeltest::write_png(mine, got));
-    const long ae = qeltest::imagemagick_ae(mine, golden);
-    if (ae < 0) {
-        std::cout << "ImageMagick's compare is not available; pixel comparison only\n";
-    } else {
-        EXPECT_EQ(0, ae);
-    }
 }
 
 }  // namespace

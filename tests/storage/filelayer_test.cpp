@@ -218,6 +218,60 @@ TEST(OpenFile, ModesCreateTruncateAndKeepAsDocumented) {
     }
 }
 
+// CREATE_NEW makes a file only where the name is free: an existing file, a
+// link (to a file or dangling) or a folder is left exactly as it was.
+TEST(OpenFile, CreateNewNeverReusesOrFollowsAName) {
+    TempDir dir;
+    const std::string name = dir.file("new.tmp");
+    const std::string target = dir.file("target");
+    const int32_t flags = FOR_BINARY | ACCESS_WRITE | CREATE_NEW;
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& name, const std::string& target);
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"free name: created", [](const std::string&, const std::string&) {}, 0},
+        {"existing file", [](const std::string& n, const std::string&) { write_file(n, std::string_view("old")); }, 2},
+        {"link to a file",
+         [](const std::string& n, const std::string& t) {
+             write_file(t, std::string_view("target"));
+             std::filesystem::create_symlink(t, n);
+         },
+         2},
+        {"dangling link", [](const std::string& n, const std::string& t) { std::filesystem::create_symlink(t, n); }, 2},
+        {"folder", [](const std::string& n, const std::string&) { std::filesystem::create_directory(n); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(name);
+        std::filesystem::remove_all(target);
+        c.make(name, target);
+        const bool had_target = std::filesystem::exists(target);
+        int32_t fnum = 0;
+        EXPECT_EQ(OPENFILE(name, flags, fnum), c.rc);
+        if (c.rc == 0) {
+            ASSERT_GT(fnum, 0);
+            EXPECT_TRUE(file_put(fnum, 1, "x", 1));
+            EXPECT_TRUE(file_sync(fnum));
+            EXPECT_EQ(file_close(fnum), 0);
+            EXPECT_EQ(read_text(name), "x");
+            continue;
+        }
+        EXPECT_EQ(fnum, 0);
+        if (std::filesystem::is_regular_file(name) && !std::filesystem::is_symlink(name)) {
+            EXPECT_EQ(read_text(name), "old");
+        }
+        EXPECT_EQ(std::filesystem::exists(target), had_target) << "nothing is created through a link";
+        if (had_target) {
+            EXPECT_EQ(read_text(target), "target");
+        }
+    }
+    EXPECT_FALSE(file_sync(0));
+    EXPECT_TRUE(sync_folder_of(name));
+    EXPECT_FALSE(sync_folder_of(dir.file("no/such/file")));
+}
+
 TEST(OpenFile, BinaryReadsPastTheEndGiveZerosAndWritesExtend) {
     TempDir dir;
     const std::string name = dir.file("b.bin");

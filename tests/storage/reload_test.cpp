@@ -2,12 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <thread>
 #include <vector>
 
+#include "foundation/common.h"
 #include "storage/reload_capture.h"
 #include "storage/filelayer.h"
 #include "storage/reload_internal.h"
@@ -786,7 +797,7 @@ TEST(ReloadFormat, AnIndependentDecoderReadsWhatWeWrite) {
     // A decoder written in Python from the byte layout, with its own checks of
     // sizes, integer codes and VLI codings, must see the tree we hold.
     const std::string python = "/usr/bin/python3";
-    if (!qeltest::file_exists(python)) GTEST_SKIP() << "no python3";
+    ASSERT_TRUE(qeltest::file_exists(python)) << "python3 is missing (scripts/packages.sh lists it)";
     DocPtr doc = new_doc();
     ADDSTRINGTOTABLE("never used", doc.get());
     NODE* root = make_root(doc, "save");
@@ -1090,54 +1101,93 @@ TEST(ReloadLoad, StringLengthsAndCountsCannotOutgrowTheFile) {
         auto b = bytes;
         b.erase(b.begin() + 19);
         b.insert(b.begin() + 19, c.length.begin(), c.length.end());
+        // The string table moved with the bytes: only the node is damaged.
+        qeltest::put_le32(b, 9, qeltest::get_le32(bytes, 9) + static_cast<uint32_t>(c.length.size() - 1));
         qeltest::write_file(dir.file("s.reld"), b);
         ReloadReports reports;
         EXPECT_EQ(LOADDOCUMENT(dir.file("s.reld"), OPTNODELAY), nullptr);
         EXPECT_TRUE(reports.has(c.msg)) << reports.all();
     }
-    // A string table claiming more names than bytes: the nodes stand, unnamed.
-    auto t = bytes;
-    size_t table = qeltest::get_le32(t, 9);
-    t[table] = 0xBF;
-    t.insert(t.begin() + static_cast<long>(table) + 1, {0xFF, 0x7F});
-    qeltest::write_file(dir.file("t.reld"), t);
-    ReloadReports reports;
-    DocPtr doc(LOADDOCUMENT(dir.file("t.reld"), OPTNODELAY));
-    ASSERT_TRUE(doc);
-    EXPECT_TRUE(reports.has("names cannot fit")) << reports.all();
-    EXPECT_EQ(doc->NUMSTRINGS, 1);
-    EXPECT_EQ(GETSTRING(DOCUMENTROOT(doc.get())), "xyz");
-    // A table offset outside the file likewise.
-    auto o = bytes;
-    qeltest::put_le32(o, 9, 0x7FFFFFF0);
-    qeltest::write_file(dir.file("o.reld"), o);
-    DocPtr doc2(LOADDOCUMENT(dir.file("o.reld"), OPTNODELAY));
-    ASSERT_TRUE(doc2);
-    EXPECT_EQ(NODENAME(DOCUMENTROOT(doc2.get())), "");
+}
+
+// A document that lost its names would load as another document, and saving
+// it would make the loss permanent: every kind of damage to the table fails
+// the load, in every load mode, with a line naming the file and the damage.
+TEST(ReloadLoad, ADamagedStringTableFailsTheWholeLoad) {
+    qeltest::TempDir dir;
+    const std::string path = dir.file("names.reld");
+    const auto good = qeltest::reload_bytes(ReloadNode("a").text("xyz").add(ReloadNode("b")));
+    const uint32_t table = qeltest::get_le32(good, 9);
+    // The table: count 2, then "a" and "b" with their length bytes.
+    ASSERT_EQ(std::vector<uint8_t>(good.begin() + table, good.end()), (std::vector<uint8_t>{2, 1, 'a', 1, 'b'}));
+    auto with_offset = [&](uint32_t at) {
+        auto b = good;
+        qeltest::put_le32(b, 9, at);
+        return b;
+    };
+    auto with_table = [&](std::vector<uint8_t> t) {
+        auto b = std::vector<uint8_t>(good.begin(), good.begin() + table);
+        b.insert(b.end(), t.begin(), t.end());
+        return b;
+    };
+    const std::string fail = "Failed to load " + path + ": ";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string msg;
+    };
+    const Case cases[] = {
+        {"offset 0", with_offset(0), "string table offset 0 lies outside the file"},
+        {"offset inside the header", with_offset(9), "string table offset 9 lies outside the file"},
+        {"offset at the root", with_offset(13), "string table offset 13 lies outside the file"},
+        {"offset at the end", with_offset(static_cast<uint32_t>(good.size())),
+         "string table offset " + std::to_string(good.size()) + " lies outside the file"},
+        {"offset past the end", with_offset(0x7FFFFFF0), "string table offset 2147483632 lies outside the file"},
+        {"offset negative", with_offset(0xFFFFFFF0), "string table offset -16 lies outside the file"},
+        {"count cut short", with_table({0x80}), "its string table is cut short"},
+        {"more names than bytes", with_table({0xBF, 0xFF, 0x7F}),
+         "its string table claims 1048575 names where 0 bytes remain"},
+        {"count one too many", with_table({3, 1, 'a', 1, 'b'}), "name 3 of its string table does not fit the file"},
+        {"a length past the end", with_table({2, 1, 'a', 9, 'b'}), "name 2 of its string table does not fit the file"},
+        {"a negative length", with_table({2, 0x40, 'a', 1, 'b'}), "name 1 of its string table does not fit the file"},
+        {"a name cut short", with_table({2, 1, 'a', 1}), "name 2 of its string table does not fit the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qeltest::write_file(path, c.bytes);
+        for (int32_t opts : {0, 1, 2, 3}) {  // every combination of OPTNODELAY and OPTIGNOREMISSING
+            SCOPED_TRACE(opts);
+            const int fds = open_fd_count();
+            ReloadReports reports;
+            EXPECT_EQ(LOADDOCUMENT(path, opts), nullptr);
+            EXPECT_TRUE(reports.has(fail + c.msg)) << reports.all();
+            EXPECT_EQ(open_fd_count(), fds) << "the file is closed again";
+        }
+    }
+    // An empty table is a table: a document whose nodes all have the empty name.
+    const auto unnamed = qeltest::reload_bytes(ReloadNode("").integer(5));
+    ASSERT_EQ(unnamed.back(), 0);
+    qeltest::write_file(path, unnamed);
+    for (int32_t opts : {OPTNONE, OPTNODELAY}) {
+        DocPtr doc(LOADDOCUMENT(path, opts));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(GETINTEGER(DOCUMENTROOT(doc.get())), 5);
+    }
 }
 
 TEST(ReloadLoad, TruncatedFilesNeverGiveAPartialTree) {
     qeltest::TempDir dir;
     const auto full = qeltest::reload_bytes(sample_tree());
-    const size_t table = qeltest::get_le32(full, 9);
     for (size_t len = 0; len < full.size(); ++len) {
         SCOPED_TRACE(len);
         std::string path = dir.file("cut.reld");
         qeltest::write_file(path, std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(len)));
         DocPtr whole(LOADDOCUMENT(path, OPTNODELAY));
-        if (len < table) {
-            EXPECT_EQ(whole, nullptr);
-        } else {
-            // Only the names were cut: the tree is whole, some names are lost.
-            ASSERT_TRUE(whole);
-            EXPECT_EQ(NUMCHILDREN(DOCUMENTROOT(whole.get())), 6);
-        }
-        // Delayed, the root's size already shows the cut.
+        // A cut in the nodes shows in the root's size, one in the names in
+        // the string table: either fails the load.
+        EXPECT_EQ(whole, nullptr);
         DocPtr delayed(LOADDOCUMENT(path));
-        EXPECT_EQ(delayed != nullptr, len >= table);
-        if (delayed) {
-            EXPECT_TRUE(LOADNODE(DOCUMENTROOT(delayed.get()), true));
-        }
+        EXPECT_EQ(delayed, nullptr);
     }
 }
 
@@ -1366,11 +1416,117 @@ TEST(ReloadSave, WriteBufferPatchesAcrossItsWindow) {
     EXPECT_EQ(qeltest::read_file(path), want);
 }
 
-TEST(ReloadSave, WriteBufferReportsAFullDisk) {
-    if (!qeltest::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    auto bf = BUFFERED_OPEN("/dev/full");
-    ASSERT_TRUE(bf);
-    std::vector<uint8_t> data(100000, 1);
-    BUFFERED_WRITE(bf.get(), data.data(), static_cast<uint32_t>(data.size()));
-    EXPECT_FALSE(BUFFERED_CLOSE(std::move(bf)));
+// Runs fn in a child process and gives its exit code (-1 when it did not
+// exit by itself). The child leaves with _exit, so nothing of this process's
+// clean-up runs twice.
+int in_child(const std::function<int()>& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ReloadSave, WriteFailuresReachTheResult) {
+    // A file-size limit makes every write past 10000 bytes fail, as a full
+    // disk would.
+    qeltest::TempDir dir;
+    const std::string target = dir.file("full.reld");
+    qeltest::write_file(target, std::string("old"));
+    const int code = in_child([&] {
+        rlimit limit{10000, 10000};
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        auto bf = BUFFERED_OPEN(dir.file("buffered"));
+        if (!bf) return 11;
+        std::vector<uint8_t> data(100000, 1);
+        BUFFERED_WRITE(bf.get(), data.data(), static_cast<uint32_t>(data.size()));
+        if (BUFFERED_CLOSE(std::move(bf))) return 12;
+        DocPtr doc = new_doc();
+        APPENDCHILDNODE(make_root(doc, "big"), "text", std::string(100000, 'x'));
+        ReloadReports reports;
+        if (SERIALIZEBIN(target, doc.get())) return 13;
+        if (!reports.has(errShowError, "RELOAD.SERIALIZEBIN: could not write " + target + ".tmp; the old file is kept"))
+            return 14;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(qeltest::read_text(target), "old");
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp"));
+}
+
+TEST(ReloadSave, TheTemporaryFileIsCreatedThroughTheFileLayer) {
+    // The layer's filter judges the ".tmp" file before anything is written.
+    qeltest::TempDir dir;
+    const std::string target = dir.file("save.reld");
+    qeltest::write_file(target, std::string("old"));
+    static std::vector<std::pair<std::string, int32_t>> asked;
+    asked.clear();
+    set_OPEN_hook(
+        [](const std::string& name, int32_t writable, int32_t) {
+            asked.emplace_back(name, writable);
+            return name.ends_with(".tmp") ? DENY : DONT_HOOK;
+        },
+        true, nullptr);
+    DocPtr doc = new_doc();
+    make_root(doc, "a");
+    ReloadReports reports;
+    EXPECT_FALSE(SERIALIZEBIN(target, doc.get()));
+    set_OPEN_hook(nullptr, true, nullptr);
+    EXPECT_TRUE(reports.has(errShowError, "RELOAD.SERIALIZEBIN: Unable to open " + target + ".tmp")) << reports.all();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), std::make_pair(target + ".tmp", YES));
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp")) << "nothing was written past the filter";
+    EXPECT_EQ(qeltest::read_text(target), "old");
+}
+
+// A save killed at any moment leaves the target as it was or as the save
+// made it, never anything between; the next save clears what it left behind.
+TEST(ReloadSave, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    qeltest::TempDir dir;
+    auto make = [](char fill) {
+        DocPtr doc = new_doc();
+        NODE* root = make_root(doc, "save");
+        for (int i = 0; i < 1000; ++i) APPENDCHILDNODE(root, "slot", std::string(1000, static_cast<char>(fill + i % 7)));
+        return doc;
+    };
+    const DocPtr one = make('a'), two = make('k');
+    const std::vector<uint8_t> bytes_one = save_bytes(one.get(), dir, "one.reld");
+    const std::vector<uint8_t> bytes_two = save_bytes(two.get(), dir, "two.reld");
+    ASSERT_GT(bytes_one.size(), 1000000u);
+    ASSERT_EQ(bytes_one.size(), bytes_two.size()) << "a mix of the two would not show in the size";
+    ASSERT_NE(bytes_one, bytes_two);
+
+    const std::string target = dir.file("target.reld");
+    // One save's time here, to spread the kills over the first few saves.
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SERIALIZEBIN(target, one.get()));
+    const auto save_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int64_t> moment(0, 3 * save_us.count());
+    int seen_two = 0;
+    for (int kill_no = 0; kill_no < 200; ++kill_no) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < 1000; ++i) SERIALIZEBIN(target, (i % 2 ? one : two).get());
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        const std::vector<uint8_t> now = qeltest::read_file(target);
+        ASSERT_TRUE(now == bytes_one || now == bytes_two) << "after kill " << kill_no << ": " << now.size() << " bytes";
+        seen_two += now == bytes_two;
+        DocPtr loaded(LOADDOCUMENT(target, OPTNODELAY));
+        ASSERT_TRUE(loaded) << "after kill " << kill_no;
+        EXPECT_EQ(NUMCHILDREN(DOCUMENTROOT(loaded.get())), 1000);
+    }
+    std::cout << "the target held the second document after " << seen_two << " of 200 kills\n";
+    ASSERT_TRUE(SERIALIZEBIN(target, two.get()));
+    EXPECT_EQ(qeltest::read_file(target), bytes_two);
+    EXPECT_FALSE(qeltest::file_exists(target + ".tmp"));
 }

@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+
+#include "support/tools.h"
 
 namespace qeltest {
 
@@ -38,6 +42,29 @@ bool write_png(const std::string& path, const RGBAImage& img) {
     return lodepng_encode32_file(path.c_str(), img.rgba.data(), img.w, img.h) == 0;
 }
 
+bool write_paletted_png(const std::string& path, int w, int h, const std::vector<uint8_t>& indices,
+                        const std::vector<uint32_t>& palette, unsigned bitdepth) {
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.info_raw.colortype = LCT_PALETTE;
+    state.info_raw.bitdepth = 8;
+    state.info_png.color.colortype = LCT_PALETTE;
+    state.info_png.color.bitdepth = bitdepth;
+    state.encoder.auto_convert = 0;
+    for (uint32_t c : palette) {
+        lodepng_palette_add(&state.info_raw, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24);
+        lodepng_palette_add(&state.info_png.color, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
+                            c >> 24);
+    }
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    unsigned err = lodepng_encode(&out, &size, indices.data(), w, h, &state);
+    if (!err) err = lodepng_save_file(out, size, path.c_str());
+    free(out);
+    lodepng_state_cleanup(&state);
+    return err == 0;
+}
+
 bool read_png(const std::string& path, RGBAImage& img) {
     unsigned char* out = nullptr;
     unsigned w = 0, h = 0;
@@ -62,6 +89,32 @@ long count_differing_pixels(const RGBAImage& a, const RGBAImage& b) {
                 break;
             }
     return n;
+}
+
+bool imagemagick_txt(const std::string& path, RGBAImage& img) {
+    const ToolRun run = run_tool({"convert", path, "-depth", "8", "txt:-"});
+    if (run.code != 0) return false;
+    std::istringstream lines(run.out);
+    std::string line;
+    if (!std::getline(lines, line)) return false;
+    int w = 0, h = 0, max = 0;
+    if (sscanf(line.c_str(), "# ImageMagick pixel enumeration: %d,%d,%d", &w, &h, &max) != 3 ||
+        w < 1 || h < 1 || max != 255)
+        return false;
+    img = {w, h, std::vector<uint8_t>((size_t)w * h * 4, 0)};
+    long seen = 0;
+    while (std::getline(lines, line)) {
+        int x, y, v[4] = {0, 0, 0, 255};
+        const int n = sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &v[0], &v[1], &v[2], &v[3]);
+        if (n < 3 || x < 0 || y < 0 || x >= w || y >= h) return false;
+        if (n <= 4) {  // grey, perhaps with alpha
+            v[3] = n == 4 ? v[1] : 255;
+            v[1] = v[2] = v[0];
+        }
+        for (int c = 0; c < 4; c++) img.rgba[((size_t)y * w + x) * 4 + c] = (uint8_t)v[c];
+        seen++;
+    }
+    return seen == (long)w * h;
 }
 
 long imagemagick_ae(const std::string& a, const std::string& b) {

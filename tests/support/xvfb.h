@@ -27,7 +27,8 @@ class Xvfb {
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
 
-    // False when the server could not start (why() says why; tests skip).
+    // False when the server could not start; why() says why, for the
+    // failure message (a test that needs the display fails without one).
     bool ok() const { return pid_ > 0 && !display_.empty(); }
     const std::string& why() const { return why_; }
     // ":N", for DISPLAY.
