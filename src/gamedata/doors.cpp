@@ -19,9 +19,10 @@ constexpr int32_t DOX_RECORD_BYTES = 600;
 constexpr int32_t LINKS_HEADER = 7;
 constexpr int32_t LINK_FIELDS = 5;
 
-// The byte offset of a word of a door record: part 0 x, 1 y, 2 the flags.
-size_t door_word(int32_t part, int32_t door) {
-    return 2 * (static_cast<size_t>(part) * MAX_DOORS + static_cast<size_t>(door));
+// The byte offset of a door's word in its map's record: array 0 holds x,
+// 1 y + 1, 2 the flags.
+size_t door_word(int32_t array, int32_t door) {
+    return 2 * (static_cast<size_t>(array) * MAX_DOORS + static_cast<size_t>(door));
 }
 
 void set_door(DOOR& d, int32_t x, int32_t y, uint16_t flags) {

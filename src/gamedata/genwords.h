@@ -57,6 +57,7 @@ enum GenWord : int32_t {
     genSfxVolume = 212,       // percent
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
+    genMinimapAlgorithm = 221,  // the in-game minimap's sampling method (gamedata/minimap.h)
     // Counterattack-provoke rule (1 to 3) of attacks that leave their own at 0.
     genDefaultCounterProvoke = 226,
 };

@@ -11,7 +11,7 @@
 
 struct Frame;
 
-// Gen word genMinimapAlgorithm holds the in-game minimap's method.
+// The in-game minimap takes its method from GEN(genMinimapAlgorithm).
 enum MINIMAPALGORITHMENUM : int32_t {
     MINIMAPSCALED = 0,   // each tile scaled smoothly (needs 32-bit pages)
     MINIMAPSCATTER = 1,  // one random pixel of each block

@@ -221,7 +221,10 @@ void LOAD_NPC_INSTANCE(NODE* node, NPCINST& npc, XYPAIR offset) {
         DEBUG("load_npc_instance: loading npc data into a node misnamed \"" + NODENAME(node) +
               "\"");
     if (!GETCHILDBYNAME(node, "id")) return;
-    npc.X = npc.Y = npc.Z = npc.DIR = npc.FRAME = npc.XGO = npc.YGO = 0;
+    // A missing x or y reads as 0, to which the offset still applies.
+    npc.X = 20 * offset.X;
+    npc.Y = 20 * offset.Y;
+    npc.Z = npc.DIR = npc.FRAME = npc.XGO = npc.YGO = 0;
     npc.EXTRA[0] = npc.EXTRA[1] = npc.EXTRA[2] = 0;
     npc.IGNORE_WALLS = npc.NOT_OBSTRUCTION = npc.SUSPEND_USE = npc.SUSPEND_AI = NO;
     const auto i32 = [](NODE* ch) { return static_cast<int32_t>(GETINTEGER(ch)); };
@@ -261,9 +264,6 @@ void LOAD_NPC_INSTANCE(NODE* node, NPCINST& npc, XYPAIR offset) {
             LOG_UNEXPECTED_NODE("load_npc_instance", ch);
         }
     }
-    // Without an x or y child the offset still applies: the stored value is 0.
-    if (!GETCHILDBYNAME(node, "x")) npc.X = 20 * offset.X;
-    if (!GETCHILDBYNAME(node, "y")) npc.Y = 20 * offset.Y;
 }
 
 void LOAD_NPC_INSTANCES(NODE* node, std::span<NPCINST> npcs) {

@@ -309,8 +309,12 @@ void DEBUGZONEMAP(const ZONEMAP& zmap, int32_t x, int32_t y) {
     if (bits & ZONE_CROWDED_BIT) DEBUG(" (crowded tile)");
     const uint16_t* list = tile_list(zmap, x, y, bits);
     std::string slots;
-    for (int32_t s = 0; s < ZONE_SLOTS; ++s)
-        slots += " " + std::to_string(s) + ":" + std::to_string(list ? list[s] : 0);
+    for (int32_t s = 0; s < ZONE_SLOTS; ++s) {
+        slots += ' ';
+        slots += std::to_string(s);
+        slots += ':';
+        slots += std::to_string(list ? list[s] : 0);
+    }
     DEBUG(slots);
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "gamedata/mapseams.h"
 #include "graphics/allmodex.h"
 
 SliceTypeHooks slice_type_hooks;
@@ -56,6 +57,7 @@ void SLICES_INIT() {
         SCREENSLICE->Height = res.H;
     }
     allmodex_hooks.update_screen_slice = [] { UpdateScreenSlice(false); };
+    mapdata_hooks.delete_slice = [](Slice*& sl) { DeleteSlice(sl); };
 }
 
 // ---- Script handles -----------------------------------------------------------------

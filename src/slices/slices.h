@@ -298,8 +298,9 @@ extern int32_t NumDrawnSlices;
 // Runs once at program start, before any slice is made: makes SCREENSLICE the
 // size of the current resolution and installs allmodex_hooks.update_screen_slice,
 // so that each change of the window size reaches SCREENSLICE
-// (UpdateScreenSlice(NO)). Running it again only resizes SCREENSLICE and
-// installs the hook again.
+// (UpdateScreenSlice(NO)). It also installs mapdata_hooks.delete_slice, so
+// that cleaning an NPC instance deletes its walkabout slice. Running it again
+// only resizes SCREENSLICE and installs the hooks again.
 void SLICES_INIT();
 
 // ---- Script handles -----------------------------------------------------------------

@@ -102,6 +102,13 @@ TEST_F(ZoneMaps, SetCheckAndUnsetKeepTheTileCounts) {
     EXPECT_EQ(vec[2], 9);
     v_free(vec);
 
+    // Ids are kept in 16 bits beside the marks 0 and 65535.
+    for (int32_t bad : {0, 65535, 70000, -3}) {
+        EXPECT_FALSE(SETZONETILE(z, bad, 1, 1)) << bad;
+        EXPECT_EQ(reports.logged("SetZoneTile: bad zone id " + std::to_string(bad)), 1);
+    }
+    EXPECT_EQ(zones_at(z, 1, 1), std::vector<int32_t>{});
+
     const int32_t before = z.NUMZONES;
     GETZONEINFO(z, 12345).NAME = "new";
     EXPECT_EQ(z.NUMZONES, before + 1);
