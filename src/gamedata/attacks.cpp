@@ -53,20 +53,34 @@ struct PlainWord {
 
 // Words copied unchanged.
 constexpr PlainWord kPlainWords[] = {
-    {0, &ATTACKDATA::PICTURE},        {1, &ATTACKDATA::PAL},
-    {2, &ATTACKDATA::ANIM_PATTERN},   {3, &ATTACKDATA::TARG_CLASS},
-    {4, &ATTACKDATA::TARG_SET},       {5, &ATTACKDATA::DAMAGE_MATH},
-    {6, &ATTACKDATA::AIM_MATH},       {7, &ATTACKDATA::BASE_ATK_STAT},
-    {58, &ATTACKDATA::BASE_DEF_STAT}, {8, &ATTACKDATA::MP_COST},
-    {9, &ATTACKDATA::HP_COST},        {10, &ATTACKDATA::MONEY_COST},
-    {11, &ATTACKDATA::EXTRA_DAMAGE},  {16, &ATTACKDATA::ATTACK_DELAY},
-    {319, &ATTACKDATA::TURN_DELAY},   {320, &ATTACKDATA::DRAMATIC_PAUSE},
-    {17, &ATTACKDATA::HITS},          {18, &ATTACKDATA::TARG_STAT},
-    {19, &ATTACKDATA::PREFER_TARG},   {100, &ATTACKDATA::PREFER_TARG_STAT},
-    {36, &ATTACKDATA::CAPTION_TIME},  {57, &ATTACKDATA::CAPTION_DELAY},
-    {99, &ATTACKDATA::SOUND_EFFECT},  {117, &ATTACKDATA::LEARN_SOUND_EFFECT},
-    {323, &ATTACKDATA::BASE_ACC_STAT}, {324, &ATTACKDATA::BASE_DOG_STAT},
-    {kRandomizationWord, &ATTACKDATA::RANDOMIZATION}, {338, &ATTACKDATA::DAMAGE_COLOR},
+    {0, &ATTACKDATA::PICTURE},
+    {1, &ATTACKDATA::PAL},
+    {2, &ATTACKDATA::ANIM_PATTERN},
+    {3, &ATTACKDATA::TARG_CLASS},
+    {4, &ATTACKDATA::TARG_SET},
+    {5, &ATTACKDATA::DAMAGE_MATH},
+    {6, &ATTACKDATA::AIM_MATH},
+    {7, &ATTACKDATA::BASE_ATK_STAT},
+    {58, &ATTACKDATA::BASE_DEF_STAT},
+    {8, &ATTACKDATA::MP_COST},
+    {9, &ATTACKDATA::HP_COST},
+    {10, &ATTACKDATA::MONEY_COST},
+    {11, &ATTACKDATA::EXTRA_DAMAGE},
+    {16, &ATTACKDATA::ATTACK_DELAY},
+    {319, &ATTACKDATA::TURN_DELAY},
+    {320, &ATTACKDATA::DRAMATIC_PAUSE},
+    {17, &ATTACKDATA::HITS},
+    {18, &ATTACKDATA::TARG_STAT},
+    {19, &ATTACKDATA::PREFER_TARG},
+    {100, &ATTACKDATA::PREFER_TARG_STAT},
+    {36, &ATTACKDATA::CAPTION_TIME},
+    {57, &ATTACKDATA::CAPTION_DELAY},
+    {99, &ATTACKDATA::SOUND_EFFECT},
+    {117, &ATTACKDATA::LEARN_SOUND_EFFECT},
+    {323, &ATTACKDATA::BASE_ACC_STAT},
+    {324, &ATTACKDATA::BASE_DOG_STAT},
+    {kRandomizationWord, &ATTACKDATA::RANDOMIZATION},
+    {338, &ATTACKDATA::DAMAGE_COLOR},
 };
 
 struct FloatWord {
@@ -75,9 +89,12 @@ struct FloatWord {
 };
 
 constexpr FloatWord kFloatWords[] = {
-    {325, &ATTACKDATA::ACC_MULT},   {327, &ATTACKDATA::DOG_MULT},
-    {329, &ATTACKDATA::ATK_MULT},   {331, &ATTACKDATA::DEF_MULT},
-    {kAimExtraWord, &ATTACKDATA::AIM_EXTRA}, {335, &ATTACKDATA::ABSORB_RATE},
+    {325, &ATTACKDATA::ACC_MULT},
+    {327, &ATTACKDATA::DOG_MULT},
+    {329, &ATTACKDATA::ATK_MULT},
+    {331, &ATTACKDATA::DEF_MULT},
+    {kAimExtraWord, &ATTACKDATA::AIM_EXTRA},
+    {335, &ATTACKDATA::ABSORB_RATE},
 };
 
 // The multipliers the blank attack and old data get as 1.0 (AIM_EXTRA is
@@ -331,12 +348,13 @@ void LOAD_NON_ELEMENTAL_ELEMENTS(std::span<int32_t> elements) {
     std::fill(elements.begin(), elements.end(), NO);
     RELOAD::NODE* node = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "elementals");
     RELOAD::LOADNODE(node, true);
-    walk_children(node, "load_non_elemental_elements", [&](RELOAD::NODE* ch, std::string_view name) {
+    const auto read = [&](RELOAD::NODE* ch, std::string_view name) {
         if (name != "element") return false;
         const int64_t e = RELOAD::GETINTEGER(ch);
         if (e >= 0 && e < MAX_ELEMENTS && e < static_cast<int64_t>(elements.size()) &&
             RELOAD::GETCHILDNODEINT(ch, "non_elemental") != 0)
             elements[static_cast<size_t>(e)] = YES;
         return true;
-    });
+    };
+    walk_children(node, "load_non_elemental_elements", read);
 }

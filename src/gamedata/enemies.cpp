@@ -89,11 +89,16 @@ struct EnemyFlag {
 };
 
 constexpr EnemyFlag kEnemyFlags[] = {
-    {54, &ENEMYDEF::HARMED_BY_CURE},     {55, &ENEMYDEF::MP_IDIOT},
-    {56, &ENEMYDEF::IS_BOSS},            {57, &ENEMYDEF::UNESCAPABLE},
-    {58, &ENEMYDEF::DIE_WITHOUT_BOSS},   {59, &ENEMYDEF::FLEE_INSTEAD_OF_DIE},
-    {60, &ENEMYDEF::ENEMY_UNTARGETABLE}, {61, &ENEMYDEF::HERO_UNTARGETABLE},
-    {62, &ENEMYDEF::DEATH_UNNEEDED},     {63, &ENEMYDEF::NEVER_FLINCH},
+    {54, &ENEMYDEF::HARMED_BY_CURE},
+    {55, &ENEMYDEF::MP_IDIOT},
+    {56, &ENEMYDEF::IS_BOSS},
+    {57, &ENEMYDEF::UNESCAPABLE},
+    {58, &ENEMYDEF::DIE_WITHOUT_BOSS},
+    {59, &ENEMYDEF::FLEE_INSTEAD_OF_DIE},
+    {60, &ENEMYDEF::ENEMY_UNTARGETABLE},
+    {61, &ENEMYDEF::HERO_UNTARGETABLE},
+    {62, &ENEMYDEF::DEATH_UNNEEDED},
+    {63, &ENEMYDEF::NEVER_FLINCH},
     {64, &ENEMYDEF::IGNORE_FOR_ALONE},
 };
 
@@ -168,10 +173,8 @@ std::vector<int32_t> enemy_record_buffer() {
 // ---- Enemies -----------------------------------------------------------------------------
 
 void LOADENEMYDATA(std::span<int32_t> buf, int32_t index, bool altfile) {
-    if (refuse_negative("loadenemydata", "enemy", index)) {
-        std::fill(buf.begin(), buf.end(), 0);
-        return;
-    }
+    std::fill(buf.begin(), buf.end(), 0);
+    if (refuse_negative("loadenemydata", "enemy", index)) return;
     LOADRECORD(buf, enemy_file(altfile), GETBINSIZE(11) / 2, index);
 }
 

@@ -175,7 +175,8 @@ void SAVE_STRING_LIST(const std::vector<std::string>& list, const std::string& f
     std::vector<std::string> lines;
     lines.reserve(list.size());
     for (const std::string& s : list) lines.push_back(ESCAPE_NONPRINTABLE_ASCII(s));
-    if (!LINES_TO_FILE(lines, filename, "\n")) DEBUG("save_string_list: could not write " + filename);
+    if (!LINES_TO_FILE(lines, filename, "\n"))
+        DEBUG("save_string_list: could not write " + filename);
 }
 
 void LOAD_STRING_LIST(std::vector<std::string>& list, const std::string& filename) {

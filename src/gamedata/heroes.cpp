@@ -236,8 +236,8 @@ void read_range(HERODEF& hero, NODE* node) {
         return true;
     });
     if (kind != "level") {
-        DEBUG("load_hero_from_reload: Unsupported hero tag check range kind \"" + kind +
-              "\" for " + hero.NAME);
+        DEBUG("load_hero_from_reload: Unsupported hero tag check range kind \"" + kind + "\" for " +
+              hero.NAME);
         return;
     }
     check.KIND = LEVEL;
@@ -437,7 +437,7 @@ RELOAD::DOC* scratch_doc() {
 // ---- STATS --------------------------------------------------------------------------
 
 namespace {
-constexpr int32_t STATS::* kStatFields[STAT_COUNT] = {
+constexpr int32_t STATS::*kStatFields[STAT_COUNT] = {
     &STATS::HP,  &STATS::MP,  &STATS::STR, &STATS::ACC, &STATS::DEF,   &STATS::DOG,
     &STATS::MAG, &STATS::WIL, &STATS::SPD, &STATS::CTR, &STATS::FOCUS, &STATS::HITS,
 };
@@ -628,8 +628,7 @@ void SAVE_HERO_AS_RELOAD(const HERODEF& hero, RELOAD::NODE* node) {
         // Multipliers that differ from 1.0 only below a ten-thousandth are
         // float noise, not an author's setting.
         if (round_to_int32(double{hero.ELEMENTALS[e]} * 10000) == 10000) continue;
-        SETCHILDNODE(APPENDCHILDNODE(elements, "element", e), "damage",
-                     double{hero.ELEMENTALS[e]});
+        SETCHILDNODE(APPENDCHILDNODE(elements, "element", e), "damage", double{hero.ELEMENTALS[e]});
     }
 
     const std::pair<const char*, int32_t> flags[] = {
@@ -679,9 +678,11 @@ void LOAD_HERO_FROM_OLD_DT0(const std::string& filename, HERODEF& hero, int32_t 
     hero.MAX_NAME_LEN = buf[kMaxNameLenWord];
     hero.HAND_POS[0] = XYPAIR(buf[kHandWord], buf[kHandWord + 1]);
     hero.HAND_POS[1] = XYPAIR(buf[kHandWord + 2], buf[kHandWord + 3]);
-    // A record of an older, shorter layout has no multipliers: they stay 1.0.
-    for (int32_t k = 0; k < elements_in_use() && kElementalsWord + 2 * k + 1 < recwords; ++k)
-        hero.ELEMENTALS[k] = DESERSINGLE(buf, kElementalsWord + 2 * k);
+    // A record of an older layout, shorter than the block of multipliers,
+    // has none: they stay 1.0.
+    if (recwords >= kDt0Words)
+        for (int32_t k = 0; k < elements_in_use(); ++k)
+            hero.ELEMENTALS[k] = DESERSINGLE(buf, kElementalsWord + 2 * k);
 }
 
 void SAVE_HERO_AS_OLD_DT0(const std::string& filename, const HERODEF& hero, int32_t index) {
@@ -812,8 +813,8 @@ XYPAIR GETHEROHANDPOS(int32_t index, int32_t frame) {
 }
 
 bool SHOULD_HIDE_HERO_STAT(const HERODEF& hero, int32_t stat) {
-    return hero.RELD &&
-           EXT::NODEBYPATH(hero.RELD.get(), "/stat_options/stat[" + std::to_string(stat) + "]/hide");
+    return hero.RELD && EXT::NODEBYPATH(hero.RELD.get(),
+                                        "/stat_options/stat[" + std::to_string(stat) + "]/hide");
 }
 
 bool SHOULD_HIDE_HERO_STAT(int32_t heronum, int32_t stat) {

@@ -20,14 +20,14 @@ enum ItemWord : int32_t {
     itmTeach = 51,  // > 0 the spell taught (attack + 1); < 0 minus a text box
     itmWeaponPic = 52,
     itmWeaponPal = 53,
-    itmStatBonus = 54,     // 12 words, one per stat
-    itmEquipBits = 66,     // heroes 0-63
-    itmOldElementals = 70, // two words of old bits
-    itmUseRule = 73,       // 0 unlimited, 1 consumed, 2 cannot be sold or dropped
-    itmTags = 74,          // 4 words
-    itmHandle1 = 78,       // x, y of handle point 1
-    itmHandle0 = 80,       // x, y of handle point 0
-    itmElementals = 82,    // 64 two-word floats
+    itmStatBonus = 54,      // 12 words, one per stat
+    itmEquipBits = 66,      // heroes 0-63
+    itmOldElementals = 70,  // two words of old bits
+    itmUseRule = 73,        // 0 unlimited, 1 consumed, 2 cannot be sold or dropped
+    itmTags = 74,           // 4 words
+    itmHandle1 = 78,        // x, y of handle point 1
+    itmHandle0 = 80,        // x, y of handle point 0
+    itmElementals = 82,     // 64 two-word floats
     itmStackSize = 210,
     itmMoreEquipBits = 211,  // heroes 64-511
 };

@@ -33,7 +33,8 @@ class ExpCurve {
     // Advances to the next level and gives its experience.
     int32_t next() {
         ++level_;
-        const int32_t v = level_ == 1 ? 30 : std::min(round_to_int32(cur_ * (1 + inc_) + 5), kExpLimit);
+        const int32_t v =
+            level_ == 1 ? 30 : std::min(round_to_int32(cur_ * (1 + inc_) + 5), kExpLimit);
         before_ = cur_;
         cur_ = v;
         return v;
@@ -46,7 +47,9 @@ class ExpCurve {
     bool alternating() const { return level_ >= 2 && step(cur_) == before_; }
 
   private:
-    int32_t step(int32_t v) const { return std::min(round_to_int32(v * (1 + inc_) + 5), kExpLimit); }
+    int32_t step(int32_t v) const {
+        return std::min(round_to_int32(v * (1 + inc_) + 5), kExpLimit);
+    }
     double inc_;
     int32_t level_ = 0, cur_ = 0, before_ = 0;
 };
@@ -63,8 +66,7 @@ int32_t tag_magnitude(int32_t tag) {
 // description lists them.
 template <class F>
 void each_autoset_place(int32_t t, F&& place) {
-    const int32_t heroes =
-        std::min(static_cast<int32_t>(HEROTAGS.size()) - 1, GEN[genLastHero]);
+    const int32_t heroes = std::min(static_cast<int32_t>(HEROTAGS.size()) - 1, GEN[genLastHero]);
     for (int32_t i = 0; i <= heroes; ++i) {
         const HEROTAGSCACHE& h = HEROTAGS[i];
         const std::string hero = "Hero " + std::to_string(i);
@@ -134,7 +136,8 @@ int32_t CURRENT_MAX_LEVEL() {
 int32_t ATLEVEL(int32_t level, int32_t lo, int32_t hi) {
     if (level < 0) return 0;
     const double l = level;
-    return round_to_int32(l * (l / 50 + 0.8) * ((static_cast<double>(hi) - lo) / 275.222) + lo + 0.1);
+    return round_to_int32(l * (l / 50 + 0.8) * ((static_cast<double>(hi) - lo) / 275.222) + lo +
+                          0.1);
 }
 
 double ATLEVEL_QUADRATIC(double level, double lo, double hi, double midpoint) {
@@ -175,11 +178,18 @@ int TAGRANGECHECK_COMPARE_FUNC(const void* a, const void* b) {
 
 static_assert(sizeof(TAGRANGECHECK) == 16, "TAGRANGECHECK is four 32-bit fields");
 
-const typetable type_tbl_TagRangeCheck = {
-    sizeof(TAGRANGECHECK), PASS_BYVAL,         nullptr,
-    TAGRANGECHECK_COPYCONSTR_FUNC, nullptr,    TAGRANGECHECK_COPY,
-    TAGRANGECHECK_DELETE,  TAGRANGECHECK_COMPARE_FUNC, nullptr,
-    nullptr,               nullptr,            "TagRangeCheck"};
+const typetable type_tbl_TagRangeCheck = {sizeof(TAGRANGECHECK),
+                                          PASS_BYVAL,
+                                          nullptr,
+                                          TAGRANGECHECK_COPYCONSTR_FUNC,
+                                          nullptr,
+                                          TAGRANGECHECK_COPY,
+                                          TAGRANGECHECK_DELETE,
+                                          TAGRANGECHECK_COMPARE_FUNC,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          "TagRangeCheck"};
 
 HEROTAGSCACHE::HEROTAGSCACHE() {
     V_NEW(CHECKS);
@@ -286,8 +296,10 @@ void LOAD_HERO_FORMATION(HEROFORMATION& form, int32_t formnum) {
                     return true;
                 }
                 slot.ID = -1;
-                if (NODE* x = GETCHILDBYNAME(stance, "x")) slot.POS.X = static_cast<int32_t>(GETINTEGER(x));
-                if (NODE* y = GETCHILDBYNAME(stance, "y")) slot.POS.Y = static_cast<int32_t>(GETINTEGER(y));
+                if (NODE* x = GETCHILDBYNAME(stance, "x"))
+                    slot.POS.X = static_cast<int32_t>(GETINTEGER(x));
+                if (NODE* y = GETCHILDBYNAME(stance, "y"))
+                    slot.POS.Y = static_cast<int32_t>(GETINTEGER(y));
                 return true;
             });
             return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <source_location>
 #include <span>
 #include <string_view>
 
@@ -53,12 +54,15 @@ inline int32_t elements_in_use() {
 
 // One walk over parent's children in stored order: known(child, name) reads a
 // child and answers whether it knew the name; the others are logged as
-// unexpected nodes of `function` and skipped. A null parent has no children.
+// unexpected nodes of `function`, with the caller's source position, and
+// skipped. A null parent has no children.
 template <class F>
-void walk_children(RELOAD::NODE* parent, const char* function, F&& known) {
+void walk_children(RELOAD::NODE* parent, const char* function, F&& known,
+                   std::source_location at = std::source_location::current()) {
     if (!parent) return;
     for (RELOAD::NODE* ch = RELOAD::FIRSTCHILD(parent); ch; ch = RELOAD::NEXTSIBLING(ch))
-        if (!known(ch, std::string_view(ch->NAME ? ch->NAME : ""))) LOG_UNEXPECTED_NODE(function, ch);
+        if (!known(ch, std::string_view(ch->NAME ? ch->NAME : "")))
+            unexpected_node(at.file_name(), static_cast<int>(at.line()), function, ch);
 }
 
 }  // namespace gamedata_detail

@@ -28,9 +28,9 @@ enum StuffWord : int32_t {
     stfBuySetTag = 22,
     stfSellSetTag = 23,
     stfPrice = 24,
-    stfTrade1 = 25,      // item + 1
+    stfTrade1 = 25,       // item + 1
     stfLevelOrSell = 26,  // hero: level (< 0 not given); item: sell type
-    stfSellTrade = 28,   // item + 1, then its count - 1
+    stfSellTrade = 28,    // item + 1, then its count - 1
     stfTrade1Count = 30,
     stfMoreTrades = 31,  // three (item + 1, count - 1) pairs
     stfStockIdx = 37,    // stock slot + 1; 0 the slot's own

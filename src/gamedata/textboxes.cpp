@@ -18,26 +18,26 @@ namespace {
 
 constexpr int32_t kSayWords = 211;  // this engine's record: 422 bytes
 constexpr int32_t kLines = 8, kLineBytes = 38;
-constexpr int32_t kConditionalsByte = 305;
 constexpr int32_t kFlagsByte = 348;
 constexpr int32_t kChoiceBytes = 15;
 constexpr int32_t kChoiceByte[2] = {349, 367};
 constexpr int32_t kChoiceTagWord[2] = {182, 191};
 
-// The ranges the loader forces on the fields.
+// The ranges the loader forces on the fields (TextBox: a box, or a script
+// by its negated id).
 enum class Range {
-    Tag,         // -MAX_TAG .. MAX_TAG
-    TextBox,     // -32767 .. genLastTextBox: a box, or a script by negated id
-    Formation,   // 0 .. genLastFormation
-    Shop,        // -32000 .. genLastShop + 1
-    Hero,        // -(genLastHero + 1) .. genLastHero + 1
-    Money,       // -32000 .. 32000
-    Door,        // 0 .. 99
-    Item,        // -(genLastItem + 1) .. genLastItem + 1
-    Menu,        // 0 .. genLastMenu
-    GameDelete,  // -1 .. 1000
-    GameSave,    // -2 .. 1000
-    GameLoad,    // -3 .. 1000
+    Tag,
+    TextBox,
+    Formation,
+    Shop,
+    Hero,
+    Money,
+    Door,
+    Item,
+    Menu,
+    GameDelete,
+    GameSave,
+    GameLoad
 };
 
 // Not std::clamp: a game's last record can be below the range's low end.
@@ -46,20 +46,23 @@ int32_t bound(int32_t v, int32_t lo, int32_t hi) {
 }
 
 int32_t limit(Range r, int32_t v) {
+    const int32_t T = MAX_TAG();
+    // clang-format off
     switch (r) {
-        case Range::Tag: return bound(v, -MAX_TAG(), MAX_TAG());
-        case Range::TextBox: return bound(v, -32767, GEN[genLastTextBox]);
-        case Range::Formation: return bound(v, 0, GEN[genLastFormation]);
-        case Range::Shop: return bound(v, -32000, GEN[genLastShop] + 1);
-        case Range::Hero: return bound(v, -(GEN[genLastHero] + 1), GEN[genLastHero] + 1);
-        case Range::Money: return bound(v, -32000, 32000);
-        case Range::Door: return bound(v, 0, 99);
-        case Range::Item: return bound(v, -(GEN[genLastItem] + 1), GEN[genLastItem] + 1);
-        case Range::Menu: return bound(v, 0, GEN[genLastMenu]);
+        case Range::Tag:        return bound(v, -T, T);
+        case Range::TextBox:    return bound(v, -32767, GEN[genLastTextBox]);
+        case Range::Formation:  return bound(v, 0, GEN[genLastFormation]);
+        case Range::Shop:       return bound(v, -32000, GEN[genLastShop] + 1);
+        case Range::Hero:       return bound(v, -(GEN[genLastHero] + 1), GEN[genLastHero] + 1);
+        case Range::Money:      return bound(v, -32000, 32000);
+        case Range::Door:       return bound(v, 0, 99);
+        case Range::Item:       return bound(v, -(GEN[genLastItem] + 1), GEN[genLastItem] + 1);
+        case Range::Menu:       return bound(v, 0, GEN[genLastMenu]);
         case Range::GameDelete: return bound(v, -1, 1000);
-        case Range::GameSave: return bound(v, -2, 1000);
-        case Range::GameLoad: return bound(v, -3, 1000);
+        case Range::GameSave:   return bound(v, -2, 1000);
+        case Range::GameLoad:   return bound(v, -3, 1000);
     }
+    // clang-format on
     return v;
 }
 
@@ -117,8 +120,8 @@ constexpr int32_t kPortraitPosByte = 406;
 
 // The flag bits of byte 348 (bit 7 is written as 0).
 constexpr int32_t TEXTBOX::*kFlagBits[] = {
-    &TEXTBOX::CHOICE_ENABLED, &TEXTBOX::NO_BOX,         &TEXTBOX::OPAQUE,
-    &TEXTBOX::RESTORE_MUSIC,  &TEXTBOX::PORTRAIT_BOX,   &TEXTBOX::STOP_SOUND_AFTER,
+    &TEXTBOX::CHOICE_ENABLED, &TEXTBOX::NO_BOX,       &TEXTBOX::OPAQUE,
+    &TEXTBOX::RESTORE_MUSIC,  &TEXTBOX::PORTRAIT_BOX, &TEXTBOX::STOP_SOUND_AFTER,
     &TEXTBOX::BACKDROP_TRANS,
 };
 
@@ -132,7 +135,8 @@ class SayBytes {
     void set_byte(int32_t b, uint8_t v) {
         const uint32_t w = static_cast<uint32_t>(word_at(words_, b / 2)) & 0xFFFF;
         const uint32_t shift = b % 2 * 8;
-        set_word(words_, b / 2, static_cast<int32_t>((w & ~(0xFFu << shift)) | (uint32_t{v} << shift)));
+        set_word(words_, b / 2,
+                 static_cast<int32_t>((w & ~(0xFFu << shift)) | (uint32_t{v} << shift)));
     }
     int32_t s16(int32_t b) const {
         return static_cast<int16_t>(static_cast<uint16_t>(byte(b) | (byte(b + 1) << 8)));
@@ -206,7 +210,8 @@ void SAVETEXTBOX(const TEXTBOX& box, int32_t index) {
     SayBytes rec(buf);
     if (box.TEXT.size() > kLines) showbug("Can't save all textbox lines");
     for (int32_t i = 0; i < kLines; ++i)
-        rec.set_text(kLineBytes * i, kLineBytes, i < static_cast<int32_t>(box.TEXT.size()) ? box.TEXT[i] : "");
+        rec.set_text(kLineBytes * i, kLineBytes,
+                     i < static_cast<int32_t>(box.TEXT.size()) ? box.TEXT[i] : "");
     for (const RangedField& f : kRangedFields) rec.set_s16(f.byte, box.*f.field);
     uint8_t flags = 0;
     for (size_t bit = 0; bit < std::size(kFlagBits); ++bit)

@@ -23,21 +23,26 @@ struct VehicleWord {
 };
 
 constexpr VehicleWord kVehicleWords[] = {
-    {8, &VEHICLEDATA::SPEED},           {11, &VEHICLEDATA::RANDOM_BATTLES},
-    {12, &VEHICLEDATA::USE_BUTTON},     {13, &VEHICLEDATA::MENU_BUTTON},
-    {14, &VEHICLEDATA::RIDING_TAG},     {15, &VEHICLEDATA::ON_MOUNT},
-    {16, &VEHICLEDATA::ON_DISMOUNT},    {17, &VEHICLEDATA::OVERRIDE_WALLS},
-    {18, &VEHICLEDATA::BLOCKED_BY},     {19, &VEHICLEDATA::MOUNT_FROM},
-    {20, &VEHICLEDATA::DISMOUNT_TO},    {21, &VEHICLEDATA::ELEVATION},
+    {8, &VEHICLEDATA::SPEED},        {11, &VEHICLEDATA::RANDOM_BATTLES},
+    {12, &VEHICLEDATA::USE_BUTTON},  {13, &VEHICLEDATA::MENU_BUTTON},
+    {14, &VEHICLEDATA::RIDING_TAG},  {15, &VEHICLEDATA::ON_MOUNT},
+    {16, &VEHICLEDATA::ON_DISMOUNT}, {17, &VEHICLEDATA::OVERRIDE_WALLS},
+    {18, &VEHICLEDATA::BLOCKED_BY},  {19, &VEHICLEDATA::MOUNT_FROM},
+    {20, &VEHICLEDATA::DISMOUNT_TO}, {21, &VEHICLEDATA::ELEVATION},
 };
 
 // The flag bits of word 9, from bit 0.
 constexpr int32_t VEHICLEDATA::*kVehicleFlags[] = {
-    &VEHICLEDATA::PASS_WALLS,         &VEHICLEDATA::PASS_NPCS,
-    &VEHICLEDATA::ENABLE_NPC_ACTIVATION, &VEHICLEDATA::ENABLE_DOOR_USE,
-    &VEHICLEDATA::DO_NOT_HIDE_LEADER, &VEHICLEDATA::DO_NOT_HIDE_PARTY,
-    &VEHICLEDATA::DISMOUNT_AHEAD,     &VEHICLEDATA::PASS_WALLS_WHILE_DISMOUNTING,
-    &VEHICLEDATA::DISABLE_FLYING_SHADOW, &VEHICLEDATA::IGNORE_HARMTILES,
+    &VEHICLEDATA::PASS_WALLS,
+    &VEHICLEDATA::PASS_NPCS,
+    &VEHICLEDATA::ENABLE_NPC_ACTIVATION,
+    &VEHICLEDATA::ENABLE_DOOR_USE,
+    &VEHICLEDATA::DO_NOT_HIDE_LEADER,
+    &VEHICLEDATA::DO_NOT_HIDE_PARTY,
+    &VEHICLEDATA::DISMOUNT_AHEAD,
+    &VEHICLEDATA::PASS_WALLS_WHILE_DISMOUNTING,
+    &VEHICLEDATA::DISABLE_FLYING_SHADOW,
+    &VEHICLEDATA::IGNORE_HARMTILES,
 };
 
 uint8_t name_byte(std::span<const int32_t> buf, int32_t b) {
@@ -56,8 +61,9 @@ void write_name(std::span<int32_t> buf, const std::string& name) {
     bytes[0] = static_cast<char>(std::min<size_t>(name.size(), kNameCap));
     name.copy(bytes.data() + 1, kNameCap);
     for (int32_t w = 0; w < (1 + kNameCap) / 2; ++w)
-        set_word(buf, w,
-                 static_cast<uint8_t>(bytes[2 * w]) | (static_cast<uint8_t>(bytes[2 * w + 1]) << 8));
+        set_word(
+            buf, w,
+            static_cast<uint8_t>(bytes[2 * w]) | (static_cast<uint8_t>(bytes[2 * w + 1]) << 8));
 }
 
 bool refuse_negative(const char* function, int32_t index) {
@@ -85,8 +91,8 @@ void LOADVEHICLE(const std::string& filename, VEHICLEDATA& vehicle, int32_t inde
         vehicle.*kVehicleFlags[bit] = to_flag(rec_bit(buf, kFlagsWord, static_cast<int32_t>(bit)));
 }
 
-void SAVEVEHICLE(const std::string& filename, std::span<const int32_t> buf,
-                 const std::string& name, int32_t index) {
+void SAVEVEHICLE(const std::string& filename, std::span<const int32_t> buf, const std::string& name,
+                 int32_t index) {
     if (refuse_negative("savevehicle", index)) return;
     std::vector<int32_t> rec(VEHICLE_RECORD_WORDS, 0);
     std::copy_n(buf.begin(), std::min<size_t>(buf.size(), rec.size()), rec.begin());

@@ -19,5 +19,5 @@ void LOADVEHICLE(const std::string& filename, std::span<int32_t> buf, std::strin
 // The reverse; the name is cut to 15 characters. A negative number is
 // refused with a log line.
 void SAVEVEHICLE(const std::string& filename, const VEHICLEDATA& vehicle, int32_t index);
-void SAVEVEHICLE(const std::string& filename, std::span<const int32_t> buf,
-                 const std::string& name, int32_t index);
+void SAVEVEHICLE(const std::string& filename, std::span<const int32_t> buf, const std::string& name,
+                 int32_t index);

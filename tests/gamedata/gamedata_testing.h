@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "gamedata/opengame.h"
 #include "gamedata/uiseams.h"
 #include "graphics/fonts.h"
+#include "support/child_process.h"
+#include "support/fixtures.h"
 
 namespace qeltest {
 
@@ -68,6 +71,35 @@ class DefaultFont {
   private:
     std::array<int32_t, FONT_DATA_WORDS> saved_;
 };
+
+// The tree of a RELOAD file as an independent decoder (written in Python from
+// the byte layout, tests/storage/reload_dump.py) reads it: one "depth name
+// kind value" line a node, names and strings as text, floats as the decimal
+// of their 64 bits. The decoder's output goes to a file in dir.
+inline std::vector<std::string> decoded_tree(const std::string& file, const TempDir& dir) {
+    const auto unhex = [](const std::string& hex) {
+        std::string out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return out;
+    };
+    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/storage/reload_dump.py";
+    const std::string out = dir.file("dump.txt");
+    EXPECT_EQ(run_program({"/usr/bin/python3", script, file, out}, dir.path().string()), 0)
+        << "python3 and reload_dump.py must run";
+    std::vector<std::string> lines;
+    std::istringstream in(read_text(out));
+    std::string depth, name, kind, value;
+    while (in >> depth >> name >> kind) {
+        std::string rest;
+        std::getline(in, rest);
+        value = rest.empty() ? "" : rest.substr(1);
+        if (kind == "S") value = unhex(value);
+        lines.push_back(depth + " " + unhex(name) + " " + kind +
+                        (value.empty() ? "" : " " + value));
+    }
+    return lines;
+}
 
 // Answers the modal widgets from a script of answers, in order, and records
 // each question as "WIDGET: caption" (MULTICHOICE adds " [choice|choice]").

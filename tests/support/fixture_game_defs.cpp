@@ -19,12 +19,10 @@ struct DefLump {
 
 // By FixtureGame::Def.
 constexpr DefLump kDefLumps[] = {
-    {"dt0", nullptr, 10, 318},         {"itm", nullptr, 12, 100},
-    {"dt6", nullptr, -1, 40},          {nullptr, "attack.bin", 0, 0},
-    {"dt1", nullptr, 11, 160},         {"for", nullptr, -1, 40},
-    {"efs", nullptr, -1, 25},          {"say", nullptr, 8, 200},
-    {"veh", nullptr, -1, 40},          {"sho", nullptr, -1, 20},
-    {"stf", nullptr, 1, 32},           {"tmn", nullptr, -1, 21},
+    {"dt0", nullptr, 10, 318},     {"itm", nullptr, 12, 100}, {"dt6", nullptr, -1, 40},
+    {nullptr, "attack.bin", 0, 0}, {"dt1", nullptr, 11, 160}, {"for", nullptr, -1, 40},
+    {"efs", nullptr, -1, 25},      {"say", nullptr, 8, 200},  {"veh", nullptr, -1, 40},
+    {"sho", nullptr, -1, 20},      {"stf", nullptr, 1, 32},   {"tmn", nullptr, -1, 21},
 };
 
 }  // namespace
