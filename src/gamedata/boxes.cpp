@@ -82,8 +82,8 @@ void EDGEBOXSTYLE(RECTTYPE rect, int32_t boxstyle, int32_t page, bool fuzzy,
     EDGEBOXSTYLE(rect.X, rect.Y, rect.WIDE, rect.HIGH, boxstyle, page, fuzzy, suppress_borders);
 }
 
-void CENTER_EDGEBOXSTYLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle,
-                         int32_t page, bool fuzzy, bool suppress_borders) {
+void CENTER_EDGEBOXSTYLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page,
+                         bool fuzzy, bool suppress_borders) {
     if (Frame* fr = page_frame(page)) {
         w = RELATIVE_POS(w, fr->w, 0);
         h = RELATIVE_POS(h, fr->h, 0);

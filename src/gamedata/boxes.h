@@ -44,8 +44,8 @@ void EDGEBOXSTYLE(RECTTYPE rect, int32_t boxstyle, int32_t page, bool fuzzy = fa
                   bool suppress_borders = false);
 // EDGEBOXSTYLE centred on (x, y): at (x - w / 2, y - h / 2), halves rounded
 // toward zero, after w and h are resolved.
-void CENTER_EDGEBOXSTYLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle,
-                         int32_t page, bool fuzzy = false, bool suppress_borders = false);
+void CENTER_EDGEBOXSTYLE(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle, int32_t page,
+                         bool fuzzy = false, bool suppress_borders = false);
 // The box style is passed plus one. CENTERFUZ is stippled.
 void CENTERBOX(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle_plus1, int32_t page);
 void CENTERFUZ(int32_t x, int32_t y, int32_t w, int32_t h, int32_t boxstyle_plus1, int32_t page);

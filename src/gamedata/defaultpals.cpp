@@ -1,11 +1,17 @@
 #include "gamedata/defaultpals.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/folders.h"
+#include "gamedata/attacks.h"
+#include "gamedata/enemies.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
+#include "gamedata/items.h"
+#include "gamedata/npcs.h"
 #include "gamedata/opengame.h"
 #include "graphics/frame.h"
 #include "graphics/spritecache.h"
@@ -13,10 +19,10 @@
 #include "storage/records.h"
 
 const char* const BOX_BORDER_CAPTIONS[16] = {
-    "Top Left Corner",    "Top Edge Left",     "Top Edge",         "Top Edge Right",
-    "Top Right Corner",   "Left Edge Top",     "Right Edge Top",   "Left Edge",
-    "Right Edge",         "Left Edge Bottom",  "Right Edge Bottom", "Bottom Left Corner",
-    "Bottom Edge Left",   "Bottom Edge",       "Bottom Edge Right", "Bottom Right Corner",
+    "Top Left Corner",  "Top Edge Left",    "Top Edge",          "Top Edge Right",
+    "Top Right Corner", "Left Edge Top",    "Right Edge Top",    "Left Edge",
+    "Right Edge",       "Left Edge Bottom", "Right Edge Bottom", "Bottom Left Corner",
+    "Bottom Edge Left", "Bottom Edge",      "Bottom Edge Right", "Bottom Right Corner",
 };
 
 namespace {
@@ -51,11 +57,12 @@ void DEFAULT_FRAME_GROUP_INFO(int32_t sprtype, std::vector<FRAMEGROUPINFO>& info
     };
     static const Group hero[] = {{0, "Stand/Walk", 2}, {100, "Attack", 2}, {200, "Cast/Use", 1},
                                  {300, "Hurt", 1},     {400, "Weak", 1},   {500, "Dead", 1}};
-    static const Group walkabout[] = {{0, "Up", 2}, {100, "Right", 2}, {200, "Down", 2},
-                                      {300, "Left", 2}};
+    static const Group walkabout[] = {
+        {0, "Up", 2}, {100, "Right", 2}, {200, "Down", 2}, {300, "Left", 2}};
     auto fill = [&](const Group* groups, size_t n) {
         info.resize(n);
-        for (size_t i = 0; i < n; i++) info[i].SET(groups[i].frameid, groups[i].name, groups[i].count);
+        for (size_t i = 0; i < n; i++)
+            info[i].SET(groups[i].frameid, groups[i].name, groups[i].count);
     };
     switch (sprtype) {
         case SPRTYPEHERO:
@@ -110,7 +117,7 @@ void UNLOAD_SPRITE_AND_PAL(GRAPHICPAIR& img) {
 
 int32_t GETDEFAULTPAL(int32_t fileset, int32_t index) {
     if (fileset < 0 || fileset > DEFPAL_LAST_FILESET) {
-        debugc(errBug, "getdefaultpal: bad fileset " + std::to_string(fileset));
+        _throw_error(errBug, nullptr, 0, "getdefaultpal: bad fileset %d", fileset);
         return -1;
     }
     const std::string folder = GAME.empty() ? FINDDATADIR("defaultgfx", true) : WORKINGDIR;
@@ -156,7 +163,56 @@ void SAVEDEFAULTPALS(int32_t fileset, const std::vector<int32_t>& poffset, int32
 
 void GUESSDEFAULTPALS(int32_t fileset, std::vector<int32_t>& poffset) {
     std::fill(poffset.begin(), poffset.end(), 0);
-    (void)fileset;
+    auto use = [&](int32_t sprite, int32_t pal) {
+        if (sprite >= 0 && (size_t)sprite < poffset.size()) poffset[sprite] = pal;
+    };
+    switch (fileset) {
+        case SPRTYPEHERO:
+        case SPRTYPEWALKABOUT:
+            for (int32_t i = 0; i <= GEN[genLastHero]; i++) {
+                HERODEF hero;
+                LOADHERODATA(hero, i);
+                if (fileset == SPRTYPEHERO)
+                    use(hero.SPRITE, hero.SPRITE_PAL);
+                else
+                    use(hero.WALK_SPRITE, hero.WALK_SPRITE_PAL);
+            }
+            if (fileset == SPRTYPEWALKABOUT) {
+                for (int32_t map = 0; map <= GEN[genLastMap]; map++) {
+                    std::vector<NPCTYPE> defs;
+                    LOADNPCD(MAPLUMPNAME(map, "n"), defs);
+                    for (const NPCTYPE& npc : defs) use(npc.PICTURE, npc.PALETTE);
+                }
+            }
+            break;
+        case SPRTYPESMALLENEMY:
+        case SPRTYPEMEDIUMENEMY:
+        case SPRTYPELARGEENEMY:
+            for (int32_t i = 0; i <= GEN[genLastEnemy]; i++) {
+                ENEMYDEF enemy;
+                LOADENEMYDATA(enemy, i, false);
+                if (enemy.SIZE + 1 == fileset) use(enemy.PIC, enemy.PAL);
+            }
+            break;
+        case SPRTYPEWEAPON: {
+            std::vector<int32_t> buf((size_t)DIMBINSIZE(12) + 1);
+            for (int32_t i = 0; i <= GEN[genLastItem]; i++) {
+                LOADITEMDATA(buf, i);
+                if (buf[itmEquipSlot] == 1) use(buf[itmWeaponPic], buf[itmWeaponPal]);
+            }
+            break;
+        }
+        case SPRTYPEATTACK: {
+            std::vector<int32_t> buf = attack_record_buffer();
+            for (int32_t i = 0; i <= GEN[genLastAttack]; i++) {
+                LOADATTACKDATA(buf, i);
+                use(buf[0], buf[1]);  // the picture and its palette
+            }
+            break;
+        }
+        default:  // box borders and portraits: no record names one
+            break;
+    }
 }
 
 // ---- 16-colour palette lumps ---------------------------------------------------------------
@@ -168,6 +224,12 @@ void PALETTE16_SAVE_TO_PAL(const Palette16* pal, const std::string& fname, int32
         showerror("Did not save 16-color palette: pal file appears corrupt");
         return;
     }
+    // The header's 16-bit word could not name a higher palette.
+    if (pal_num > INT16_MAX) {
+        showerror("Did not save 16-color palette " + std::to_string(pal_num) +
+                  ": a pal file holds palettes 0 to 32767");
+        return;
+    }
     if (header[1] < pal_num) {
         const int32_t zeros[kPalRecordWords] = {};
         for (int32_t i = std::max(header[1] + 1, 0); i <= pal_num; i++)
@@ -177,7 +239,8 @@ void PALETTE16_SAVE_TO_PAL(const Palette16* pal, const std::string& fname, int32
     }
     if (pal_num < 0 || !pal) return;
     int32_t words[kPalRecordWords];
-    for (int32_t k = 0; k < kPalRecordWords; k++) words[k] = pal->col[2 * k] | pal->col[2 * k + 1] << 8;
+    for (int32_t k = 0; k < kPalRecordWords; k++)
+        words[k] = pal->col[2 * k] | pal->col[2 * k + 1] << 8;
     STORERECORD(words, fname, kPalRecordWords, pal_num + 1);
 }
 

@@ -80,7 +80,7 @@ void PUSH_AND_RESET_GFXIO_STATE() {
 
 void POP_GFXIO_STATE() {
     if (GFXIO_STATE_STACK.empty()) {
-        debugc(errShowBug, "POP_GFXIO_STATE: Unmatched call!");
+        _throw_error(errShowBug, nullptr, 0, "POP_GFXIO_STATE: Unmatched call!");
         return;
     }
     const SAVEDGFXIOSTATE saved = GFXIO_STATE_STACK.back();

@@ -8,8 +8,8 @@
 #include "foundation/errors.h"
 #include "foundation/util.h"
 #include "gamedata/general.h"
-#include "gamedata/masterpal_internal.h"
 #include "gamedata/opengame.h"
+#include "graphics/colormatch.h"
 #include "storage/filelayer.h"
 #include "storage/records.h"
 
@@ -250,31 +250,9 @@ bool STRING_TO_RGB(const std::string& text, RGBcolor& col) {
 
 int32_t STRING_TO_COLOR(const std::string& text, int32_t default_col) {
     RGBcolor col{};
-    if (STRING_TO_RGB(text, col)) return nearest_colour(MASTER, col.r, col.g, col.b, 1);
+    if (STRING_TO_RGB(text, col)) return NEARCOLOR(MASTER, col.r, col.g, col.b, 1);
     int32_t n = 0;
     if (PARSE_INT(text, &n) && n >= 0 && n <= 255) return n;
     DEBUGINFO("invalid color string " + text);
     return default_col;
-}
-
-// ---- Shared with the UI colours ----------------------------------------------------------
-
-int32_t nearest_colour(const RGBcolor* pal, int32_t red, int32_t green, int32_t blue,
-                       int32_t first, int32_t avoid) {
-    const int32_t cappedred = std::clamp(red, 0, 255);
-    int32_t best = 1000000, result = 0;
-    for (int32_t i = std::max(first, 0); i <= 255; i++) {
-        if (i == avoid) continue;
-        const RGBcolor c = pal[i];
-        const int32_t rmean = (c.r + cappedred) >> 1;
-        const int32_t dr = red - c.r, dg = green - c.g, db = blue - c.b;
-        const int32_t d =
-            (((512 + rmean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - rmean) * db * db) >> 8);
-        if (d == 0) return i;
-        if (d < best) {
-            best = d;
-            result = i;
-        }
-    }
-    return result;
 }

@@ -19,9 +19,9 @@
 #include "storage/reloadext.h"
 
 const std::string RGFX_LUMPNAMES[SPRTYPELASTLOADABLE + 1] = {
-    "heroes.rgfx",     "enemies.rgfx",    "enemies.rgfx",  "enemies.rgfx",  "walkabouts.rgfx",
-    "weapons.rgfx",    "attacks.rgfx",    "boxborders.rgfx", "portraits.rgfx", "backdrops.rgfx",
-    "enemies.rgfx",    "tilesets.rgfx",   "tilesets.rgfx",
+    "heroes.rgfx",  "enemies.rgfx",  "enemies.rgfx",    "enemies.rgfx",   "walkabouts.rgfx",
+    "weapons.rgfx", "attacks.rgfx",  "boxborders.rgfx", "portraits.rgfx", "backdrops.rgfx",
+    "enemies.rgfx", "tilesets.rgfx", "tilesets.rgfx",
 };
 
 namespace {
@@ -120,16 +120,19 @@ RELOAD::NODE* RGFX_FIND_SPRITESET(RELOAD::DOC* rgfxdoc, int32_t sprtype, int32_t
 int32_t RGFX_NUM_SPRITESETS(RELOAD::DOC* rgfxdoc, int32_t sprtype) {
     if (!rgfxdoc) return 0;
     RELOAD::NODE* root = RELOAD::DOCUMENTROOT(rgfxdoc);
-    if (!old_enemy_type(sprtype)) return RELOAD::NUMCHILDREN(RELOAD::GETCHILDBYNAME(root, "spritesets"));
+    if (!old_enemy_type(sprtype))
+        return RELOAD::NUMCHILDREN(RELOAD::GETCHILDBYNAME(root, "spritesets"));
     RELOAD::NODE* ids = RELOAD::GETCHILDBYNAME(root, "backcompat_ids");
     if (!ids) {
         DEBUG("backcompat_ids missing");
         return 0;
     }
     int64_t count = 0;
-    for (RELOAD::NODE* key = RELOAD::FIRSTCHILD(ids, "key"); key; key = RELOAD::NEXTSIBLING(key, "key")) {
+    for (RELOAD::NODE* key = RELOAD::FIRSTCHILD(ids, "key"); key;
+         key = RELOAD::NEXTSIBLING(key, "key")) {
         const int64_t v = RELOAD::GETINTEGER(key);
-        if (v / kBackcompatKeyTypes == sprtype) count = std::max(count, v % kBackcompatKeyTypes + 1);
+        if (v / kBackcompatKeyTypes == sprtype)
+            count = std::max(count, v % kBackcompatKeyTypes + 1);
     }
     return (int32_t)count;
 }
@@ -194,8 +197,7 @@ void RGFX_SAVE_SPRITESET(RELOAD::DOC* rgfxdoc, Frame* fr, int32_t sprtype, int32
             ADD_SPRITE_IDX_BACKCOMPAT_TRANSLATION(rgfxdoc, sprtype, setnum, last);
             setnum = last;
         }
-        RELOAD::NODE* sets =
-            RELOAD::GETORCREATECHILD(RELOAD::DOCUMENTROOT(rgfxdoc), "spritesets");
+        RELOAD::NODE* sets = RELOAD::GETORCREATECHILD(RELOAD::DOCUMENTROOT(rgfxdoc), "spritesets");
         node = RELOAD::APPENDCHILDNODE(sets, "spriteset", setnum);
     } else {
         RELOAD::FREECHILDREN(node);
@@ -204,7 +206,8 @@ void RGFX_SAVE_SPRITESET(RELOAD::DOC* rgfxdoc, Frame* fr, int32_t sprtype, int32
     if (defpal >= 0) RELOAD::APPENDCHILDNODE(node, "defpal", defpal);
     if (fr->sprset && !fr->sprset->ANIMATIONS.empty()) SAVE_ANIMATIONS_NODE(node, fr->sprset);
     if (old_enemy_type(sprtype))
-        RELOAD::APPENDCHILDNODE(node, "info", SPRITE_SIZES[sprtype].NAME + " " + std::to_string(setnum));
+        RELOAD::APPENDCHILDNODE(node, "info",
+                                SPRITE_SIZES[sprtype].NAME + " " + std::to_string(setnum));
 }
 
 void RGFX_SAVE_SPRITESET(Frame* fr, int32_t sprtype, int32_t setnum, int32_t defpal) {
@@ -306,16 +309,18 @@ void CONVERT_PT_TO_RGFX(int32_t dest_type) {
     RELOAD::DOC* doc = RGFX_CREATE_DOC();
     if (!doc) return;
     std::vector<int32_t> sources = {dest_type};
-    if (dest_type == SPRTYPEENEMY) {
+    if (dest_type == SPRTYPEENEMY)
         sources = {SPRTYPESMALLENEMY, SPRTYPEMEDIUMENEMY, SPRTYPELARGEENEMY};
-        GEN[SPRITE_SIZES[SPRTYPEENEMY].GENMAX] = -1;
-    }
+    // A refused conversion must leave the count of enemy sets it would renumber.
     for (int32_t type : sources) {
         if (REAL_ISFILE(document_file(type))) {
             showbug("Can't convert PT" + std::to_string(type) + ": already done");
             RELOAD::FREEDOCUMENT(doc);
             return;
         }
+    }
+    if (dest_type == SPRTYPEENEMY) GEN[SPRITE_SIZES[SPRTYPEENEMY].GENMAX] = -1;
+    for (int32_t type : sources) {
         const int32_t last = GEN[SPRITE_SIZES[type].GENMAX];
         std::vector<int32_t> defpals((size_t)std::max(last + 1, 0), 0);
         LOADDEFAULTPALS(type, defpals);

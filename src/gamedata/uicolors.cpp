@@ -10,9 +10,9 @@
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/loading.h"
-#include "gamedata/masterpal_internal.h"
 #include "gamedata/opengame.h"
 #include "graphics/allmodex.h"
+#include "graphics/colormatch.h"
 #include "graphics/fonts.h"
 #include "storage/filelayer.h"
 
@@ -88,25 +88,30 @@ constexpr SlotInfo kSlots[UICOLOR_SLOTS] = {
     {"MP bar overfull", 0x80ffff, kGuess},
 };
 
+// clang-format off
 // Slots 0..17 of DEFAULTUICOLORS and OLDDEFAULTUICOLORS.
-constexpr int32_t kDefaultUi[UICOLOR_OLD_SLOTS] = {0,   144, 80,  110, 240, 102, 144, 244, 215,
-                                                   242, 67,  212, 215, 240, 0,   220, 110, 0};
-constexpr int32_t kOldDefaultUi[UICOLOR_OLD_SLOTS] = {0,  7,  8,  14, 15, 6,  7,  1,  2,
-                                                      18, 21, 35, 37, 15, 240, 10, 14, 240};
+constexpr int32_t kDefaultUi[UICOLOR_OLD_SLOTS] = {
+    0, 144, 80, 110, 240, 102, 144, 244, 215, 242, 67, 212, 215, 240, 0, 220, 110, 0};
+constexpr int32_t kOldDefaultUi[UICOLOR_OLD_SLOTS] = {
+    0, 7, 8, 14, 15, 6, 7, 1, 2, 18, 21, 35, 37, 15, 240, 10, 14, 240};
 
 // Per style: background, edge.
 constexpr int32_t kDefaultBoxes[2 * BOXSTYLE_COUNT] = {
-    242, 40, 211, 221, 83, 90,  182, 173, 100, 159, 115, 60,  132, 156, 98, 105,
-    195, 204, 70, 66,  217, 210, 87, 82,  108, 232, 54,  116, 48,  160};
+    242, 40,   211, 221,   83, 90,    182, 173,   100, 159,
+    115, 60,   132, 156,   98, 105,   195, 204,   70, 66,
+    217, 210,  87, 82,     108, 232,  54, 116,    48, 160};
 constexpr int32_t kOldDefaultBoxes[2 * BOXSTYLE_COUNT] = {
-    18,  28,  34,  44,  50,  60,  66,  76,  82,  92,  98,  108, 114, 124, 130,
-    140, 146, 156, 162, 172, 178, 188, 194, 204, 210, 220, 226, 236, 242, 252};
+    18, 28,    34, 44,     50, 60,    66, 76,     82, 92,
+    98, 108,   114, 124,   130, 140,  146, 156,   162, 172,
+    178, 188,  194, 204,   210, 220,  226, 236,   242, 252};
 // Per style: background, edge, as 0xRRGGBB.
 constexpr uint32_t kBoxGuesses[2 * BOXSTYLE_COUNT] = {
-    0x001d48, 0x8084d0, 0x123d12, 0x98fa90, 0x500000, 0xff7f7f, 0x4f7a54, 0xd3f88e,
-    0x5e4600, 0xf1ea89, 0x471747, 0xdf90ff, 0x76352c, 0xd3a560, 0x2d2200, 0xd7a100,
-    0x4d3836, 0xf6d2b6, 0x2179d3, 0x0e2059, 0x3cb23a, 0x0e300e, 0xbf0000, 0x340000,
-    0xffdd30, 0xcd8316, 0x8236ac, 0x5f1f5f, 0x2f342e, 0xbaabc1};
+    0x001d48, 0x8084d0,   0x123d12, 0x98fa90,   0x500000, 0xff7f7f,
+    0x4f7a54, 0xd3f88e,   0x5e4600, 0xf1ea89,   0x471747, 0xdf90ff,
+    0x76352c, 0xd3a560,   0x2d2200, 0xd7a100,   0x4d3836, 0xf6d2b6,
+    0x2179d3, 0x0e2059,   0x3cb23a, 0x0e300e,   0xbf0000, 0x340000,
+    0xffdd30, 0xcd8316,   0x8236ac, 0x5f1f5f,   0x2f342e, 0xbaabc1};
+// clang-format on
 
 constexpr int32_t kFlashing[] = {4, 6, 20, 28, 30, 32, 34, 36};
 
@@ -123,7 +128,7 @@ int32_t border_value(int64_t v) {
 }
 
 int32_t nearest_to(const MasterPal& pal, uint32_t rgb, int32_t first = 0) {
-    return nearest_colour(pal, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, first);
+    return NEARCOLOR(pal, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, first);
 }
 
 std::string uicolors_bin() {
@@ -203,8 +208,8 @@ void LOADUICOLORSNODE(RELOAD::NODE* node, UiColors& ui, BoxStyles& box) {
 
 void SAVEUICOLORS(const UiColors& ui, const BoxStyles& box, int32_t palnum) {
     if (!palnum_stored(palnum)) {
-        debugc(errShowBug, "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " +
-                               std::to_string(palnum));
+        _throw_error(errShowBug, nullptr, 0,
+                     "SAVEUICOLORS: attempt to save UIcols for nonexistent palette %d", palnum);
         return;
     }
     RELOAD::NODE* uicolors = RELOAD::GETORCREATECHILD(GET_GENERAL_RELD(), "uicolors");
@@ -318,8 +323,8 @@ int32_t MOUSE_HOVER_TINTED_COLOR(int32_t col) {
     // Anything but a palette index is taken as the default menu-item colour.
     if (col < 0 || col > 255 || col == UILOOK[1]) return UILOOK[37];
     const RGBcolor c = MASTER[col], hover = MASTER[UILOOK[37]], item = MASTER[UILOOK[1]];
-    return nearest_colour(MASTER, c.r + hover.r - item.r, c.g + hover.g - item.g,
-                          c.b + hover.b - item.b, 0, col);
+    return NEARCOLOR(MASTER, c.r + hover.r - item.r, c.g + hover.g - item.g, c.b + hover.b - item.b,
+                     0, -1, col);
 }
 
 // ---- Text ---------------------------------------------------------------------------------

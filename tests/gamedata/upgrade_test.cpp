@@ -206,10 +206,11 @@ TEST(UpgradeMessages, NotShownWithoutAsking) {
 // ---- The template game ------------------------------------------------------------------------
 
 TEST(TemplateGame, MadeByItsScriptAndFoundBesideTheProgram) {
-    const std::string data_dir = std::string(QEL_TEST_SOURCE_DIR) + "/../data";
+    const std::string root = std::string(QEL_TEST_SOURCE_DIR) + "/..";
+    const std::string data_dir = root + "/data";
     TempDir tmp;
     const std::string out = tmp.file("qelmarin.new");
-    ASSERT_EQ(run_program({"/usr/bin/python3", data_dir + "/make_template_game.py", out}, "/"), 0);
+    ASSERT_EQ(run_program({"/usr/bin/python3", root + "/scripts/make_template_game.py", out}, "/"), 0);
     EXPECT_EQ(read_file(out), read_file(data_dir + "/qelmarin.new"))
         << "data/qelmarin.new is not what its script writes";
     // The archive read from its byte layout by the storage tests' own reader.
