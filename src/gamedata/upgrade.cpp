@@ -22,7 +22,6 @@
 #include "gamedata/items.h"
 #include "gamedata/loading.h"
 #include "gamedata/masterpal.h"
-#include "gamedata/masterpal_internal.h"
 #include "gamedata/npcs.h"
 #include "gamedata/opengame.h"
 #include "gamedata/repair.h"
@@ -34,6 +33,7 @@
 #include "gamedata/uicolors.h"
 #include "gamedata/uiseams.h"
 #include "graphics/allmodex.h"
+#include "graphics/colormatch.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/primitives.h"
@@ -600,7 +600,7 @@ void ui_colours(const UpgradeRun& run) {
         LOADUICOLORS(ui, box, p);
         if (ui[17] != 0) continue;
         LOADPALETTE(MASTER, p);
-        ui[17] = nearest_colour(MASTER, MASTER[0].r, MASTER[0].g, MASTER[0].b, 1);
+        ui[17] = NEARCOLOR(MASTER, 0, 1);
         SAVEUICOLORS(ui, box, p);
     }
     std::copy(std::begin(saved), std::end(saved), MASTER);

@@ -29,6 +29,9 @@ inline void PrintTo(const XYPAIR& p, std::ostream* os) {
 }
 
 namespace qeltest {
+// definitions_testing.h has an OpenFixtureGame of its own; the inline
+// namespace keeps the two header-only classes apart for the linker.
+inline namespace maps {
 
 class OpenFixtureGame {
   public:
@@ -109,4 +112,5 @@ inline bool reset_peak_memory() {
     return refs.good();
 }
 
+}  // namespace maps
 }  // namespace qeltest
