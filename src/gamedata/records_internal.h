@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string_view>
 
@@ -56,13 +55,14 @@ inline int32_t elements_in_use() {
 // child and answers whether it knew the name; the others are logged as
 // unexpected nodes of `function`, with the caller's source position, and
 // skipped. A null parent has no children.
+// (std::source_location is not in every compiler the fuzzers build with.)
 template <class F>
 void walk_children(RELOAD::NODE* parent, const char* function, F&& known,
-                   std::source_location at = std::source_location::current()) {
+                   const char* srcfile = __builtin_FILE(), int line = __builtin_LINE()) {
     if (!parent) return;
     for (RELOAD::NODE* ch = RELOAD::FIRSTCHILD(parent); ch; ch = RELOAD::NEXTSIBLING(ch))
         if (!known(ch, std::string_view(ch->NAME ? ch->NAME : "")))
-            unexpected_node(at.file_name(), static_cast<int>(at.line()), function, ch);
+            unexpected_node(srcfile, line, function, ch);
 }
 
 }  // namespace gamedata_detail
