@@ -18,6 +18,10 @@
 #include "backends/gfx_softwin.h"
 #include "backends/music_sdl.h"
 #include "backends/input.h"
+#include "gamedata/gfxhooks.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/uicolors.h"
+#include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
 #include "slices/slices.h"
 
@@ -66,6 +70,11 @@ int main(int argc, char** argv) {
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
 
     install_gfx_option_hooks();
+    cmdline_hooks.common_setoption = COMMON_SETOPTION;
+    install_gamedata_gfx_hooks();
+    // Until a game's own palette is loaded, and for the error screen.
+    LOAD_DEFAULT_MASTER_PALETTE(MASTER);
+    DEFAULTUICOLORS(UILOOK, BOXLOOK);
     SLICES_INIT();
 
     std::vector<std::string> cmdline_args;

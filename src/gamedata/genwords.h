@@ -23,6 +23,7 @@ enum GenWord : int32_t {
     genLastMenu = 80,       // highest menu number
     genLastMenuItem = 81,   // highest menu item record number
     genLastItem = 82,       // highest item number
+    genLastBoxBorder = 83,  // highest box-border sprite set number
     // Last inventory slot index asked for; 0 means the default of 600 slots.
     genInventorySlots = 85,
     genLevelCap = 87,

@@ -42,8 +42,9 @@ struct SpriteLoadHooks {
     // WORKINGDIR: the folder the game's lumps are in.
     const std::string* workingdir = nullptr;
     // RGFX_LOAD_SPRITESET(sprtype, setnum, expect_exists) of the sprite-set
-    // documents: the set's new Frame array (one reference), or null. Until
-    // installed there are no documents.
+    // documents (gamedata/rgfx.h, installed by install_gamedata_gfx_hooks):
+    // the set's new Frame array (one reference), or null. Until installed
+    // there are no documents.
     Frame* (*rgfx_load_spriteset)(int32_t sprtype, int32_t setnum, bool expect_exists) = nullptr;
 };
 extern SpriteLoadHooks spriteload_hooks;

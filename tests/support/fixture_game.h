@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,17 @@ class FixtureGame {
     // folder of its own.
     void write_rpg(const std::string& rpgfile) const;
 
+    // ---- Palettes and sprites (fixture_game_gfx.cpp) ----
+    // Puts a game's colours and a few real sprites: "palettes.bin" with
+    // fixture_master() as palette 0, "uicolors.bin" with one record, the
+    // ".pal" lump with palettes 0..3 (numbered_palette), "defpal4.bin" and
+    // "defpal7.bin" (walkabout n and box border n use palette n), and the
+    // documents "walkabouts.rgfx" (fixture_walkabout 0 and 1),
+    // "tilesets.rgfx" (fixture_tileset 0) and "boxborders.rgfx"
+    // (fixture_box_border 0 and 1); the general-data words counting them
+    // follow.
+    void put_graphics();
+
     // ---- Definition lumps (fixture_game_defs.cpp) ---------------------------
     // The record lumps of heroes, items, attacks, enemies, formations, text
     // boxes, vehicles, shops and tag names. A growable lump's records have
@@ -112,10 +124,105 @@ class WordRecord {
     std::vector<int16_t>& words_;
 };
 
+// ---- Palettes and sprites (fixture_game_gfx.cpp) -------------------------------
+
+// A master palette as 0xRRGGBB values.
+using MasterColours = std::array<uint32_t, 256>;
+// Colour i is (i, 5i mod 256, 255 - i): every colour different.
+MasterColours fixture_master();
+// "palettes.bin": the header length and record length words, then palette n
+// at header + n * reclen (records padded with zeros, or cut when reclen is
+// below 768).
+std::vector<uint8_t> palettes_bin(const std::vector<MasterColours>& palettes, int16_t headerlen = 4,
+                                  int16_t reclen = 768);
+// The old ".mas" lump: a BSAVE file of 768 six-bit components (r, g, b of
+// colour 0, then colour 1, ...), 1536 bytes.
+std::vector<uint8_t> mas_lump(const std::vector<int16_t>& components);
+// One record of "uicolors.bin".
+struct UiColorsRecord {
+    std::array<int16_t, 18> ui{};
+    std::array<int16_t, 15> bgcol{}, edgecol{}, border{};
+};
+// Record n at n * recbytes: slots 0-17, (bgcol, edgecol) of styles 0-14,
+// border of styles 0-14; padded with zeros to recbytes.
+std::vector<uint8_t> uicolors_bin(const std::vector<UiColorsRecord>& records, int recbytes = 126);
+// "defpal<type>.bin": one word per sprite.
+std::vector<uint8_t> defpal_file(const std::vector<int16_t>& palettes);
+
+// One sprite set of an ".rgfx" document: 8-bit frames of w x h pixels, rows
+// one after another.
+struct FixtureSpriteSet {
+    int32_t number = 0;
+    int w = 0, h = 0;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<int32_t> frameids;  // empty: 0, 1, 2, ...
+    int32_t defpal = -1;            // below 0: no "defpal" node
+    std::optional<ReloadNode> animations;
+};
+// The "spriteset" node of a set.
+ReloadNode spriteset_node(const FixtureSpriteSet& set);
+// Root "rgfx", "version" 1, "spritesets"; then the type's default
+// "animations" and the old enemy numbers (key, idx) when given.
+ReloadNode rgfx_document(const std::vector<FixtureSpriteSet>& sets,
+                         std::optional<ReloadNode> animations = std::nullopt,
+                         const std::vector<std::pair<int64_t, int32_t>>& backcompat = {});
+// An "animations" node: each animation a name, a variant ("" for none) and
+// its ops as (node name, arg1, arg2).
+struct FixtureAnimation {
+    std::string name, variant;
+    std::vector<std::tuple<std::string, int32_t, int32_t>> ops;
+};
+ReloadNode animations_node(const std::vector<FixtureAnimation>& anims);
+// A walkabout: 8 frames of 20 x 20 with the old-layout frame ids; every
+// pixel of frame f is colour 1 + (f + number) mod 15 except a transparent
+// one-pixel frame around it.
+FixtureSpriteSet fixture_walkabout(int32_t number);
+// A 320 x 200 tileset of 160 tiles of 20 x 20, tile t all colour (t + number) mod 256.
+FixtureSpriteSet fixture_tileset(int32_t number);
+// A box border: 16 pieces of 16 x 16; piece k is colour 1 + (k + number) mod 15
+// with the pixels where x + y is a multiple of 5 transparent.
+FixtureSpriteSet fixture_box_border(int32_t number);
+
 // Bit n of a fix-bit byte string: bit n mod 8 of byte n div 8.
 std::vector<uint8_t> fixbit_bytes(const std::vector<int>& bits);
 // An 80-byte "browse.txt": packed strings at words 0 and 20.
 std::vector<uint8_t> browse_txt(const std::string& name, const std::string& about);
+
+// ---- Compiled-script tables and archives (fixture_game_old.cpp) -------------------
+// One record of "lookup1.bin" (record i is trigger 16384 + i) or "plotscr.lst".
+struct ScriptTableRecord {
+    int16_t id;
+    std::string name;  // at most 36 characters are stored
+};
+// 40 bytes a record: word 0 the id, word 1 the name's length, words 2-19 the
+// name two characters a word, low byte first, zero padded.
+std::vector<uint8_t> script_table(const std::vector<ScriptTableRecord>& records);
+// The new form of the compiled-scripts header lump "zv": the line
+// "ZorvikVernal", then the five values on one line, the texts in double quotes.
+std::string zv_header(const std::string& zorvik_version, int zvp_format,
+                      const std::string& plotscr_version, int script_format, int max_function_id);
+// A compiled-scripts archive (GAME + ".zvp") holding only its "zv" lump.
+std::vector<uint8_t> zvp_archive(const std::string& zv_text);
+
+// ---- Older formats (fixture_game_old.cpp) -------------------------------------------
+// A game as an editor of format version 0 (1997: no ".map", each map's
+// tileset in gen word 1 + map) or 4 (2000) left it: no binsize.bin or
+// fixbits.bin (every record at its old size), no "attack.bin", "songdata.bin",
+// "palettes.bin", ".veh", ".stf", ".fnt" or menus; one map (16 x 10, tile
+// 158 at (0, 0) and (15, 9)), one hero, one text box, one attack (with the
+// old "damage MP" bit), door 0 of map 0 in ".dor", the 16-colour palettes in
+// the headerless ".pal" (version 0: 2 palettes, version 4: 10, of which 0-6
+// hold colours), the master palette in ".mas" (component c of colour i is
+// (i + c) mod 64) and two song names in ".sng".
+FixtureGame old_format_game(int version);
+// The pieces, for variants. A BSAVE file of 8-word palettes without a header:
+// palette p holds the words p * 8 + 1 .. p * 8 + 8 when it is "used", zeros otherwise.
+std::vector<uint8_t> old_pal_lump(int palettes, int used);
+// ".mas": 768 six-bit components, (colour + component) mod 64.
+std::vector<uint8_t> old_mas_lump();
+// An old ".dt0" record of 636 bytes: the name (one character a word at word
+// 0, length first) and the 48 flag bits at words 240-242.
+std::vector<uint8_t> old_hero_record(const std::string& name, const std::array<uint16_t, 3>& bits);
 
 // ---- Maps (fixture_game_maps.cpp) -------------------------------------------------
 // A map as its lumps hold it, written from their byte layouts (never through
