@@ -18,6 +18,7 @@
 #include "backends/gfx_softwin.h"
 #include "backends/music_sdl.h"
 #include "backends/input.h"
+#include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
 #include "slices/slices.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
 
     install_gfx_option_hooks();
+    cmdline_hooks.common_setoption = COMMON_SETOPTION;
     SLICES_INIT();
 
     std::vector<std::string> cmdline_args;

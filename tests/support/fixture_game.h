@@ -71,4 +71,20 @@ std::vector<uint8_t> fixbit_bytes(const std::vector<int>& bits);
 // An 80-byte "browse.txt": packed strings at words 0 and 20.
 std::vector<uint8_t> browse_txt(const std::string& name, const std::string& about);
 
+// ---- Compiled-script tables and archives (fixture_game_old.cpp) -------------------
+// One record of "lookup1.bin" (record i is trigger 16384 + i) or "plotscr.lst".
+struct ScriptTableRecord {
+    int16_t id;
+    std::string name;  // at most 36 characters are stored
+};
+// 40 bytes a record: word 0 the id, word 1 the name's length, words 2-19 the
+// name two characters a word, low byte first, zero padded.
+std::vector<uint8_t> script_table(const std::vector<ScriptTableRecord>& records);
+// The new form of the compiled-scripts header lump "zv": the line
+// "ZorvikVernal", then the five values on one line, the texts in double quotes.
+std::string zv_header(const std::string& zorvik_version, int zvp_format,
+                      const std::string& plotscr_version, int script_format, int max_function_id);
+// A compiled-scripts archive (GAME + ".zvp") holding only its "zv" lump.
+std::vector<uint8_t> zvp_archive(const std::string& zv_text);
+
 }  // namespace qeltest
