@@ -63,8 +63,12 @@ TEST(ScriptAssembler, HeaderFieldsStopWhereTheHeaderLengthEnds) {
         f.nestdepth = 1;
         f.nonlocals = 7;
         f.words = {2, 0, 0};
+        // The words 2 0 0, in 16 bits when the header cannot hold SCRFORMAT.
         std::vector<uint8_t> want = c.header;
-        for (uint8_t b : {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) want.push_back(b);
+        for (int32_t w : {2, 0, 0}) {
+            want.push_back(static_cast<uint8_t>(w));
+            for (int32_t k = 1; k < (c.headerlen < 8 ? 2 : 4); k++) want.push_back(0);
+        }
         EXPECT_EQ(f.bytes(), want) << "header length " << c.headerlen;
     }
 }

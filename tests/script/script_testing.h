@@ -18,6 +18,7 @@
 #include "gamedata/scripterr.h"
 #include "gamedata/scriptnames.h"
 #include "script/scripting.h"
+#include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/script_assembler.h"
@@ -99,6 +100,21 @@ class ScriptSandbox {
     }
     void put(int32_t id, const ScriptNode& root, int32_t vars = 0, int32_t args = 0) {
         put(id, script_file(root, vars, args));
+    }
+
+    // The script-name table "plotscr.lst" in the working folder, read again.
+    void name_scripts(const std::vector<ScriptTableRecord>& names) {
+        write_file(game_dir() + "/plotscr.lst", script_table(names));
+        LOAD_SCRIPT_TRIGGERS_AND_NAMES();
+    }
+    // The game's compiled scripts and tables as a fixture game holds them,
+    // then the game-load steps: the name tables and LOAD_ZVP.
+    void install(const CompiledScripts& scripts) {
+        FixtureGame game;
+        put_compiled_scripts(game, scripts);
+        game.write_folder(game_dir());
+        LOAD_SCRIPT_TRIGGERS_AND_NAMES();
+        LOAD_ZVP();
     }
 
     // Triggers a script as map mode does (outside the interpreter).

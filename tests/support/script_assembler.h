@@ -94,7 +94,8 @@ struct ScriptFile {
     std::vector<std::string> strings;
     std::vector<uint8_t> trailing;
 
-    int32_t word_bytes() const { return scrformat < 1 ? 2 : 4; }
+    // A header too short to hold SCRFORMAT means 16-bit words.
+    int32_t word_bytes() const { return headerlen < 8 || scrformat < 1 ? 2 : 4; }
     std::vector<uint8_t> bytes() const;
 };
 
