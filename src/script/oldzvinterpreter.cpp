@@ -1,5 +1,6 @@
 #include "script/oldzvinterpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -35,43 +36,20 @@ namespace {
 constexpr int32_t BREAK_NEXT_STEP = 1, BREAK_FIBRE_RESUMED = 2, BREAK_FOR_TEST = 5;
 // The debugger's flag bits that ask for them.
 constexpr int32_t DEBUG_STEP_FLAG = 8, DEBUG_LOOP_FLAG = 64;
+// Room reserved on the evaluation stack once per node: the root and nested
+// nodes push at most their arguments' values, their parent's saved position
+// and the few entries of "if" and "switch" within this.
+constexpr int32_t RESERVE_ROOT = 5, RESERVE_NODE = 7;
 
 SCRIPTCOMMAND* node_at(int32_t* words, int32_t ptr) {
     return reinterpret_cast<SCRIPTCOMMAND*>(words + ptr);
 }
 
-// ---- The evaluation stack ------------------------------------------------------------------
-// Room is reserved once per node (RESERVE_*), so pushes need no test; the tree
-// check guarantees that no node pops more than it pushed.
-constexpr int32_t RESERVE_ROOT = 5, RESERVE_NODE = 7;
-
-inline void push(int32_t v) {
-    *SCRST.POS++ = v;
-}
-inline int32_t pop() {
-    return *--SCRST.POS;
-}
-inline void drop(int32_t n) {
-    SCRST.POS -= n;
-}
-// Entry back from the top: 1 is the top.
-inline int32_t peek(int32_t back) {
-    return SCRST.POS[-back];
-}
-inline int32_t stack_position() {
-    return static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
+int32_t debug_flags() {
+    const int32_t* word = interpreter_hooks.debug_scripts;
+    return word ? *word : 0;
 }
 
-// Room for n more entries; false (after a report) when the stack cannot grow.
-bool reserve(int32_t n) {
-    if (int64_t{stack_position()} + n < SCRST.SIZE) return true;
-    CHECKOVERFLOW(SCRST, n);
-    if (int64_t{stack_position()} + n < SCRST.SIZE) return true;
-    SCRIPTERR("script stack overflow: out of memory", 8);
-    return false;
-}
-
-// ---- Node properties -------------------------------------------------------------------------
 // Flow statements and math operations that decide between their arguments
 // (the next step looks at each evaluated argument before the next one).
 inline bool decides_between_args(const SCRIPTCOMMAND* n) {
@@ -81,12 +59,30 @@ inline bool decides_between_args(const SCRIPTCOMMAND* n) {
 inline bool is_flow(const SCRIPTCOMMAND* n, int32_t id) {
     return n->KIND == tyflow && n->VALUE == id;
 }
+inline bool is_loop(const SCRIPTCOMMAND* n) {
+    return is_flow(n, flowfor) || is_flow(n, flowwhile);
+}
+// "do", "then" and "else": their value is 0 once their statements have run.
+inline bool is_block(const SCRIPTCOMMAND* n) {
+    return n->KIND == tyflow && (n->VALUE == flowdo || n->VALUE == flowthen || n->VALUE == flowelse);
+}
 
 // ---- Variables -------------------------------------------------------------------------------
 // The corrupt-data stop of the top instance.
 void stop_corrupt(const std::string& what) {
     SCRIPTERR("script data corrupt: " + what, 7);
     if (NOWSCRIPT >= 0) SCRAT[NOWSCRIPT].STATE = sterror;
+}
+
+// The HEAP cell of variable id (a global, or a local or nonlocal of instance
+// s), or null when it lies outside them (or no instance is given).
+inline int32_t* var_cell(const OLDSCRIPTSTATE* s, int32_t id) {
+    if (id >= 0) return id <= MAX_GLOBAL ? &GLOBAL[id] : nullptr;
+    if (!s) return nullptr;
+    const int64_t m = -int64_t{id} - 1;
+    const int64_t depth = m / 256, slot = m % 256;
+    if (depth > MAX_NESTDEPTH || slot >= s->FRAMES[depth].SIZE) return nullptr;
+    return &HEAP[s->FRAMES[depth].HEAP + slot];
 }
 
 // The HEAP cell of local or nonlocal variable id (negative), or null after a
@@ -97,15 +93,11 @@ int32_t* local_cell(int32_t id) {
         return nullptr;
     }
     OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
+    if (int32_t* cell = var_cell(&s, id)) return cell;
     const int64_t m = -int64_t{id} - 1;
-    const int64_t slot = m % 256, depth = m / 256;
-    if (depth > MAX_NESTDEPTH || slot >= s.FRAMES[depth].SIZE) {
-        stop_corrupt("variable " + std::to_string(id) + " (slot " + std::to_string(slot) +
-                     " at depth " + std::to_string(depth) + ") lies outside the frames of script " +
-                     std::to_string(s.ID));
-        return nullptr;
-    }
-    return &HEAP[s.FRAMES[depth].HEAP + slot];
+    stop_corrupt("variable " + std::to_string(id) + " (slot " + std::to_string(m % 256) + " at depth " +
+                 std::to_string(m / 256) + ") lies outside the frames of script " + std::to_string(s.ID));
+    return nullptr;
 }
 
 inline bool instance_stopped(int32_t slot) {
@@ -123,6 +115,51 @@ int32_t floor_to_int32(double v) {
     if (r <= -2147483648.0) return INT32_MIN;
     if (r >= 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(r);
+}
+
+// The math operations that cannot fail, with out their value; false for the
+// others and for arguments that need a report (SCRIPTMATH_OP does those).
+inline bool math_inline(int32_t op, int32_t a, int32_t b, int32_t& out) {
+    switch (op) {
+        case 2:
+            if (b == 0) return false;
+            out = wrap_mod(a, b);
+            return true;
+        case 3:
+            if (b == 0) return false;
+            out = wrap_div(a, b);
+            return true;
+        case 4: out = wrap_mul(a, b); return true;
+        case 5: out = wrap_sub(a, b); return true;
+        case 6: out = wrap_add(a, b); return true;
+        case 7: out = a ^ b; return true;
+        case 8: out = a | b; return true;
+        case 9: out = a & b; return true;
+        case 10: out = bool_value(a == b); return true;
+        case 11: out = bool_value(a != b); return true;
+        case 12: out = bool_value(a < b); return true;
+        case 13: out = bool_value(a > b); return true;
+        case 14: out = bool_value(a <= b); return true;
+        case 15: out = bool_value(a >= b); return true;
+        case 16:    // setvar
+        case 17:    // inc
+        case 18: {  // dec
+            int32_t* cell = var_cell(NOWSCRIPT >= 0 ? &SCRAT[NOWSCRIPT] : nullptr, a);
+            if (!cell) return false;
+            *cell = op == 16 ? b : op == 17 ? wrap_add(*cell, b) : wrap_sub(*cell, b);
+            out = *cell;
+            return true;
+        }
+        case 19: out = bool_value(a == 0); return true;
+        case 20:  // &&, reached only with a true first argument
+        case 21:  // ||, reached only with a false first argument
+            out = bool_value(b != 0);
+            return true;
+        case 22: out = bool_value((a != 0) != (b != 0)); return true;
+        case 23: out = a < 0 ? wrap_neg(a) : a; return true;
+        case 24: out = (a > 0) - (a < 0); return true;
+        default: return false;
+    }
 }
 
 // ---- Stuck-script check --------------------------------------------------------------------
@@ -143,363 +180,573 @@ bool occasional_check_due() {
     return false;
 }
 
-// ---- The state machine's steps ---------------------------------------------------------------
-void SUBSTART() {
-    OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-    CURCMD = node_at(s.SCRDATA, s.PTR);
+// ---- The top instance in registers -------------------------------------------------------------
+// The loop keeps the top instance's moving fields and the evaluation stack's
+// position in locals. They are written back (store) before anything outside
+// the loop's own steps runs (a command, a call, a report, a seam), and read
+// afresh (load) after it, since it may have pushed, popped or stopped
+// instances. The fields are 64-bit so that the compiler knows the stack's and
+// the variables' 32-bit stores cannot change them and keeps them in
+// registers.
+struct Top {
+    int64_t slot = -1;
+    OLDSCRIPTSTATE* s = nullptr;
+    int32_t* words = nullptr;
+    SCRIPTCOMMAND* cmd = nullptr;
+    int32_t* sp = nullptr;
+    int64_t ptr = 0, argn = 0, depth = 0, state = stnone;
+    // The script's compiled expressions (COMPILE_SCRIPT_EXPRESSIONS).
+    const int32_t* expr_at = nullptr;
+    const int32_t* exprs = nullptr;
+
+    bool load() {
+        slot = NOWSCRIPT;
+        if (slot < 0) return false;
+        s = &SCRAT[slot];
+        words = s->SCRDATA;
+        const SCRIPTDATA* scr = s->SCR;
+        const bool compiled = scr && !scr->EXPRESSION_AT.empty();
+        expr_at = compiled ? scr->EXPRESSION_AT.data() : nullptr;
+        exprs = compiled ? scr->EXPRESSIONS.data() : nullptr;
+        ptr = s->PTR;
+        argn = s->CURARGN;
+        depth = s->DEPTH;
+        state = s->STATE;
+        cmd = node_at(words, ptr);
+        sp = SCRST.POS;
+        return true;
+    }
+    void store() const {
+        s->PTR = static_cast<int32_t>(ptr);
+        s->CURARGN = static_cast<int32_t>(argn);
+        s->DEPTH = static_cast<int32_t>(depth);
+        s->STATE = static_cast<int32_t>(state);
+        SCRST.POS = sp;
+        CURCMD = cmd;
+    }
+    void push(int64_t v) { *sp++ = static_cast<int32_t>(v); }
+    int32_t pop() { return *--sp; }
+    void drop(int32_t n) { sp -= n; }
+    // Entry back from the top: 1 is the top.
+    int32_t peek(int32_t back) const { return sp[-back]; }
+    int32_t position() const { return static_cast<int32_t>(sp - SCRST.BOTTOM); }
+    // The value of a node that has finished.
+    void finish(int32_t value) {
+        SCRIPTRET = value;
+        state = streturn;
+    }
+};
+
+// What a step asks of the loop: go on with the registers, read the top
+// instance afresh, or leave.
+enum Flow { go_on, reload, leave };
+
+// Reports a problem of the top instance and puts it into newstate.
+Flow fail(Top& t, const std::string& msg, int32_t level, int32_t newstate = sterror) {
+    t.store();
+    SCRIPTERR(msg, level);
+    if (t.slot <= NOWSCRIPT) SCRAT[t.slot].STATE = newstate;
+    return reload;
+}
+
+// Reports a problem that stops every script, and leaves.
+Flow fail_all(Top& t, const std::string& msg) {
+    t.store();
+    SCRIPTERR(msg, 7);
+    KILLALLSCRIPTS();
+    return leave;
+}
+
+// Room for n more entries; false when the stack cannot grow.
+bool reserve(Top& t, int32_t n) {
+    if (int64_t{t.position()} + n < SCRST.SIZE) return true;
+    t.store();
+    CHECKOVERFLOW(SCRST, n);
+    t.sp = SCRST.POS;
+    return int64_t{t.position()} + n < SCRST.SIZE;
+}
+
+// The stuck-script check of one loop round; true when the dialog stopped
+// scripts (the top instance must be read afresh).
+bool round_checked(Top& t) {
+    if (++CALLS_SINCE_CHECK < 250) return false;
+    t.store();
+    const bool stopped = occasional_check_due();
+    t.load();
+    return stopped;
+}
+
+// ---- Compiled expressions ------------------------------------------------------------------------
+// A program is the evaluation stack's reserve, then operations:
+enum ExprOp : int32_t {
+    xNum,     // value: push it
+    xGlobal,  // id: push the global
+    xLocal,   // slot: push the own-frame local
+    xBegin,   // parent node, its argument number (-1 -1: the instance's own): push them
+    // xMath + the operation id; node, argument count, nesting below the
+    // program's parent: pop the arguments into RETVALS, the saved pair, push
+    // the value.
+    xMath,
+};
+constexpr int32_t MATH_OPS = 26;
+
+// Runs the program at `at` for the current node's next argument, as SUBDOARG
+// would descend into it and complete it: the value ends up pushed and the
+// registers as they were. At a report the registers are exactly the node
+// walk's at that node. One dispatch per operation, each from its own place
+// (labels as values), as lvm.c does.
+Flow run_expression(Top& t, int32_t at) {
+    const int32_t* x = t.exprs + at;
+    if (!reserve(t, *x++)) return fail(t, "script stack overflow: out of memory", 8);
+    const int64_t base_depth = t.depth;
+    const int32_t frame0 = t.s->FRAMES[0].HEAP;
+    int32_t* sp = t.sp;
+    bool walked = false;
+    int32_t value = 0;
+
+    static void* const dispatch[xMath + MATH_OPS] = {
+        &&num, &&global, &&local, &&begin,
+        &&slow, &&slow, &&mod, &&divide, &&mul, &&sub, &&add, &&bxor, &&bor, &&band,      // 0..9
+        &&eq, &&ne, &&lt, &&gt, &&le, &&ge, &&slow, &&slow, &&slow, &&lnot,              // 10..19
+        &&slow, &&slow, &&slow, &&abs, &&sign, &&slow,                                    // 20..25
+    };
+#define NEXT() goto* dispatch[*x]
+#define POP_ARGS()                            \
+    do {                                      \
+        if (x[2] == 2) RETVALS[1] = *--sp;    \
+        RETVALS[0] = *--sp;                   \
+    } while (0)
+#define MATH(expr)                         \
+    do {                                   \
+        POP_ARGS();                        \
+        const int32_t a = RETVALS[0];      \
+        const int32_t b = RETVALS[1];      \
+        (void)b;                           \
+        value = (expr);                    \
+        goto done;                         \
+    } while (0)
+
+    NEXT();
+num:
+    *sp++ = x[1];
+    x += 2;
+    NEXT();
+global:
+    *sp++ = GLOBAL[x[1]];
+    x += 2;
+    NEXT();
+local:
+    *sp++ = HEAP[frame0 + x[1]];
+    x += 2;
+    NEXT();
+begin:
+    sp[0] = x[1] < 0 ? static_cast<int32_t>(t.ptr) : x[1];
+    sp[1] = x[2] < 0 ? static_cast<int32_t>(t.argn) : x[2];
+    sp += 2;
     SCRIPTRET = 0;
-    s.STATE = stnext;
-    s.STACKBASE = stack_position();
-    if (!reserve(CURCMD->ARGC + RESERVE_ROOT)) {
-        s.STATE = sterror;
-        return;
+    x += 3;
+    NEXT();
+mod:
+    if (sp[-1] == 0) goto slow;
+    MATH(wrap_mod(a, b));
+divide:
+    if (sp[-1] == 0) goto slow;
+    MATH(wrap_div(a, b));
+mul: MATH(wrap_mul(a, b));
+sub: MATH(wrap_sub(a, b));
+add: MATH(wrap_add(a, b));
+bxor: MATH(a ^ b);
+bor: MATH(a | b);
+band: MATH(a & b);
+eq: MATH(bool_value(a == b));
+ne: MATH(bool_value(a != b));
+lt: MATH(bool_value(a < b));
+gt: MATH(bool_value(a > b));
+le: MATH(bool_value(a <= b));
+ge: MATH(bool_value(a >= b));
+lnot: MATH(bool_value(a == 0));
+abs: MATH(a < 0 ? wrap_neg(a) : a);
+sign: MATH((a > 0) - (a < 0));
+slow: {
+    // Everything that may report (and setvar, inc and dec, which need the
+    // frames): the node walk's own completion, from its exact state.
+    const int32_t op = x[0] - xMath;
+    POP_ARGS();
+    if (!math_inline(op, RETVALS[0], RETVALS[1], value)) {
+        t.ptr = x[1];
+        t.argn = x[2];
+        t.depth = base_depth + x[3];
+        t.cmd = node_at(t.words, x[1]);
+        t.sp = sp;
+        t.store();
+        SCRIPTMATH_OP(op);
+        if (NOWSCRIPT != t.slot || t.s->STATE != stnext) return reload;
+        walked = true;
+        value = SCRIPTRET;
     }
-    if (CURCMD->KIND != tyflow) {
-        SCRIPTERR("Root script command not flow, but " + std::to_string(CURCMD->KIND), 7);
-        s.STATE = sterror;
-        return;
+}
+done:
+    SCRIPTRET = value;
+    sp -= 2;
+    if (x[3] == 1) {
+        t.ptr = sp[0];
+        t.argn = sp[1];
+        t.depth = base_depth;
+        if (walked) t.cmd = node_at(t.words, static_cast<int32_t>(t.ptr));
+        *sp++ = value;
+        t.sp = sp;
+        return go_on;
     }
-    if (!s.SCR->CORRUPT.empty()) stop_corrupt(s.SCR->CORRUPT);
+    *sp++ = value;
+    x += 4;
+    NEXT();
+#undef MATH
+#undef POP_ARGS
+#undef NEXT
+}
+
+// ---- The state machine's steps ---------------------------------------------------------------
+Flow SUBSTART(Top& t) {
+    t.cmd = node_at(t.words, t.ptr);
+    SCRIPTRET = 0;
+    t.state = stnext;
+    t.s->STACKBASE = t.position();
+    if (!reserve(t, t.cmd->ARGC + RESERVE_ROOT)) return fail(t, "script stack overflow: out of memory", 8);
+    if (t.cmd->KIND != tyflow)
+        return fail(t, "Root script command not flow, but " + std::to_string(t.cmd->KIND), 7);
+    if (!t.s->SCR->CORRUPT.empty()) return fail(t, "script data corrupt: " + t.s->SCR->CORRUPT, 7);
+    return go_on;
 }
 
 // Evaluates the current node's arguments: numbers, variables and math
 // operations on them without returning to the loop; anything else is
 // descended into and handed back to the loop.
-void SUBDOARG() {
-    const int32_t slot = NOWSCRIPT;
-    OLDSCRIPTSTATE& s = SCRAT[slot];
-    s.STATE = stnext;
-    int32_t* const words = s.SCRDATA;
-    const int32_t frame0 = s.FRAMES[0].HEAP;
-    SCRIPTCOMMAND* cmd = CURCMD;
+Flow SUBDOARG(Top& t) {
+    t.state = stnext;
+    const int32_t frame0 = t.s->FRAMES[0].HEAP;
     for (;;) {
-        const int32_t argptr = cmd->ARGS(s.CURARGN);
-        SCRIPTCOMMAND* const arg = node_at(words, argptr);
+        const int32_t argptr = t.cmd->ARGS(t.argn);
+        SCRIPTCOMMAND* const arg = node_at(t.words, argptr);
         switch (arg->KIND) {
             case tynumber:
-                push(arg->VALUE);
+                t.push(arg->VALUE);
                 break;
             case tyglobal:
-                if (static_cast<uint32_t>(arg->VALUE) > MAX_GLOBAL) {
-                    SCRIPTERR("Illegal global variable id " + std::to_string(arg->VALUE), 5);
-                    s.STATE = sterror;
-                    return;
-                }
-                push(GLOBAL[arg->VALUE]);
+                if (static_cast<uint32_t>(arg->VALUE) > MAX_GLOBAL)
+                    return fail(t, "Illegal global variable id " + std::to_string(arg->VALUE), 5);
+                t.push(GLOBAL[arg->VALUE]);
                 break;
             case tylocal:
-                push(HEAP[frame0 + arg->VALUE]);
+                t.push(HEAP[frame0 + arg->VALUE]);
                 break;
             case tynonlocal: {
-                const OLDSCRIPTFRAME& f = s.FRAMES[arg->VALUE >> 8];
+                const OLDSCRIPTFRAME& f = t.s->FRAMES[arg->VALUE >> 8];
                 const int32_t at = arg->VALUE & 255;
-                if (at >= f.SIZE) {
-                    stop_corrupt("nonlocal variable " + std::to_string(arg->VALUE) + " of node " +
-                                 std::to_string(argptr) + " lies outside its frame of " +
-                                 std::to_string(f.SIZE) + " slots");
-                    return;
-                }
-                push(HEAP[f.HEAP + at]);
+                if (at >= f.SIZE)
+                    return fail(t, "script data corrupt: nonlocal variable " + std::to_string(arg->VALUE) +
+                                       " of node " + std::to_string(argptr) + " lies outside its frame of " +
+                                       std::to_string(f.SIZE) + " slots",
+                                7);
+                t.push(HEAP[f.HEAP + at]);
                 break;
             }
             default:
-                if (arg->KIND <= 0) {
-                    SCRIPTERR("Illegal statement type " + std::to_string(arg->KIND), 7);
-                    s.STATE = sterror;
-                    return;
+                if (arg->KIND == tymath && t.expr_at && t.expr_at[argptr] >= 0) {
+                    const Flow flow = run_expression(t, t.expr_at[argptr]);
+                    if (flow != go_on) return flow;
+                    break;
                 }
-                s.DEPTH++;
-                if (!reserve(arg->ARGC + RESERVE_NODE)) {
-                    s.STATE = sterror;
-                    return;
-                }
-                push(s.PTR);
-                push(s.CURARGN);
-                CURCMD = cmd = arg;
-                s.PTR = argptr;
-                s.CURARGN = 0;
+                if (arg->KIND <= 0) return fail(t, "Illegal statement type " + std::to_string(arg->KIND), 7);
+                t.depth++;
+                if (!reserve(t, arg->ARGC + RESERVE_NODE)) return fail(t, "script stack overflow: out of memory", 8);
+                t.push(t.ptr);
+                t.push(t.argn);
+                t.cmd = arg;
+                t.ptr = argptr;
+                t.argn = 0;
                 SCRIPTRET = 0;
-                if (arg->ARGC == 0) return;
+                if (arg->ARGC == 0) return go_on;
                 continue;
         }
-        // A value was pushed for argument CURARGN of cmd.
+        // A value was pushed for argument argn of cmd.
         for (;;) {
-            if (++s.CURARGN < cmd->ARGC) {
-                if (decides_between_args(cmd)) return;
+            if (++t.argn < t.cmd->ARGC) {
+                if (decides_between_args(t.cmd)) return go_on;
                 break;
             }
-            // Math with more arguments than its form is finished by the next
-            // step, which takes them all.
-            if (cmd->KIND != tymath || cmd->ARGC > 2) return;
-            if (cmd->ARGC == 2) RETVALS[1] = pop();
-            RETVALS[0] = pop();
-            SCRIPTMATH_OP(cmd->VALUE);
-            if (instance_stopped(slot)) return;
-            s.DEPTH--;
-            s.CURARGN = pop();
-            s.PTR = pop();
-            CURCMD = cmd = node_at(words, s.PTR);
-            push(SCRIPTRET);
+            if (t.cmd->KIND == tymath && t.cmd->ARGC <= 2) {
+                if (t.cmd->ARGC == 2) RETVALS[1] = t.pop();
+                RETVALS[0] = t.pop();
+                if (!math_inline(t.cmd->VALUE, RETVALS[0], RETVALS[1], SCRIPTRET)) {
+                    t.store();
+                    SCRIPTMATH_OP(t.cmd->VALUE);
+                    if (NOWSCRIPT != t.slot || t.s->STATE != stnext) return reload;
+                }
+            } else if (is_block(t.cmd) && !(debug_flags() & DEBUG_STEP_FLAG)) {
+                // What the next step and the return would do with a finished
+                // block (its value is 0), without going round the loop.
+                t.drop(t.argn);
+                SCRIPTRET = 0;
+                if (t.depth == 0) {
+                    t.depth = -1;
+                    t.state = stdone;
+                    return go_on;
+                }
+            } else {
+                // The next step finishes it (math with more arguments than
+                // its form takes them all).
+                return go_on;
+            }
+            t.depth--;
+            t.argn = t.pop();
+            t.ptr = t.pop();
+            t.cmd = node_at(t.words, t.ptr);
+            t.push(SCRIPTRET);
         }
     }
 }
 
-void SUBRETURN() {
-    OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-    if (--s.DEPTH < 0) {
-        s.STATE = stdone;
+void SUBRETURN(Top& t) {
+    if (--t.depth < 0) {
+        t.state = stdone;
         return;
     }
-    s.CURARGN = pop();
-    s.PTR = pop();
-    CURCMD = node_at(s.SCRDATA, s.PTR);
-    push(SCRIPTRET);
-    s.CURARGN++;
-    s.STATE = stnext;
-    if (s.CURARGN < CURCMD->ARGC && !decides_between_args(CURCMD)) s.STATE = stdoarg;
+    t.argn = t.pop();
+    t.ptr = t.pop();
+    t.cmd = node_at(t.words, t.ptr);
+    t.push(SCRIPTRET);
+    t.argn++;
+    t.state = t.argn < t.cmd->ARGC && !decides_between_args(t.cmd) ? stdoarg : stnext;
 }
 
-void UNWINDTODO(int32_t levels) {
-    OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
+void UNWINDTODO(Top& t, int32_t levels) {
     for (;;) {
         if (levels < 1) {
-            SUBRETURN();
+            SUBRETURN(t);
             return;
         }
-        if (--s.DEPTH < 0) {
-            s.STATE = stdone;
+        if (--t.depth < 0) {
+            t.state = stdone;
             return;
         }
-        s.CURARGN = pop();
-        s.PTR = pop();
-        CURCMD = node_at(s.SCRDATA, s.PTR);
-        if (is_flow(CURCMD, flowdo)) levels--;
-        drop(is_flow(CURCMD, flowswitch) ? 2 : s.CURARGN);
+        t.argn = t.pop();
+        t.ptr = t.pop();
+        t.cmd = node_at(t.words, t.ptr);
+        if (is_flow(t.cmd, flowdo)) levels--;
+        t.drop(is_flow(t.cmd, flowswitch) ? 2 : t.argn);
     }
 }
 
 // "switch" past its switch value: the last value v and the match flag are on
 // top (0 searching, 1 a block ran, 2 falling through into the next block).
-void switch_step(OLDSCRIPTSTATE& s, const SCRIPTCOMMAND* n) {
-    if (s.CURARGN == 1) {
-        push(0);
-        s.STATE = stdoarg;
+void switch_step(Top& t) {
+    const SCRIPTCOMMAND* n = t.cmd;
+    if (t.argn == 1) {
+        t.push(0);
         return;
     }
-    const int32_t v = pop();
-    int32_t flag = pop();
+    const int32_t v = t.pop();
+    int32_t flag = t.pop();
     if (flag == 1) {
-        drop(1);
-        SCRIPTRET = 0;
-        s.STATE = streturn;
+        t.drop(1);
+        t.finish(0);
         return;
     }
     if (flag == 0) {
-        if (v == peek(1)) flag = 1;
+        if (v == t.peek(1)) flag = 1;
     } else {
         flag = 1;
     }
-    for (;;) {
-        if (s.CURARGN >= n->ARGC) {
-            drop(1);
-            SCRIPTRET = 0;
-            s.STATE = streturn;
+    for (;; t.argn++) {
+        if (t.argn >= n->ARGC) {
+            t.drop(1);
+            t.finish(0);
             return;
         }
-        const bool flow = node_at(s.SCRDATA, n->ARGS(s.CURARGN))->KIND == tyflow;
-        if ((flag == 1 && flow) || (flag == 0 && (!flow || s.CURARGN == n->ARGC - 1))) {
-            push(flag);
-            s.STATE = stdoarg;
+        const bool flow = node_at(t.words, n->ARGS(t.argn))->KIND == tyflow;
+        if ((flag == 1 && flow) || (flag == 0 && (!flow || t.argn == n->ARGC - 1))) {
+            t.push(flag);
             return;
         }
-        s.CURARGN++;
     }
 }
 
 // The next step for a node with arguments left to evaluate.
-void next_argument(OLDSCRIPTSTATE& s, const SCRIPTCOMMAND* n) {
-    const int32_t i = s.CURARGN;
-    s.STATE = stdoarg;
-    if (i == 0) return;
+Flow next_argument(Top& t) {
+    const SCRIPTCOMMAND* n = t.cmd;
+    const int32_t i = t.argn;
+    t.state = stdoarg;
+    if (i == 0) return go_on;
     if (n->KIND == tymath) {
-        if (n->VALUE == 20 && peek(1) == 0) {
-            drop(i);
-            SCRIPTRET = 0;
-            s.STATE = streturn;
-        } else if (n->VALUE == 21 && peek(1) != 0) {
-            drop(i);
-            SCRIPTRET = 1;
-            s.STATE = streturn;
+        if (n->VALUE == 20 && t.peek(1) == 0) {
+            t.drop(i);
+            t.finish(0);
+        } else if (n->VALUE == 21 && t.peek(1) != 0) {
+            t.drop(i);
+            t.finish(1);
         }
-        return;
+        return go_on;
     }
-    if (n->KIND != tyflow) return;
+    if (n->KIND != tyflow) return go_on;
     switch (n->VALUE) {
         case flowif:
             if (i == 1) {
-                if (peek(1) != 0) return;
+                if (t.peek(1) != 0) return go_on;
                 if (n->ARGC < 3) {
                     // No else-block: the statement's value is 0.
-                    drop(1);
-                    SCRIPTRET = 0;
-                    s.STATE = streturn;
-                    return;
+                    t.drop(1);
+                    t.finish(0);
+                    return go_on;
                 }
-                s.CURARGN = 2;
-                push(0);
+                t.argn = 2;
+                t.push(0);
             } else if (i == 2) {
-                drop(2);
-                SCRIPTRET = 0;
-                s.STATE = streturn;
+                t.drop(2);
+                t.finish(0);
             } else {
-                SCRIPTERR("if statement overstepped bounds", 8);
-                s.STATE = sterror;
+                return fail(t, "if statement overstepped bounds", 8);
             }
-            return;
+            return go_on;
         case flowwhile:
-            if (i == 1) {
-                if (peek(1) != 0) return;
-                drop(1);
-                SCRIPTRET = 0;
-                s.STATE = streturn;
-            } else {
-                SCRIPTERR("while statement has jumped the curb", 8);
-                s.STATE = sterror;
+            if (i != 1) return fail(t, "while statement has jumped the curb", 8);
+            if (t.peek(1) == 0) {
+                t.drop(1);
+                t.finish(0);
             }
-            return;
+            return go_on;
         case flowfor:
             if (i == 2) {
-                WRITESCRIPTVAR(peek(2), peek(1));
-            } else if (i == 4) {
-                if (debug_scripts_word() & DEBUG_LOOP_FLAG) {
-                    script_breakpoint(BREAK_FOR_TEST);
-                    if (NOWSCRIPT < 0 || &SCRAT[NOWSCRIPT] != &s || s.STATE != stdoarg) return;
-                }
-                const int32_t v = READSCRIPTVAR(peek(4));
-                if (s.STATE == sterror) return;
-                const int32_t end = peek(2), step = peek(1);
-                if ((v > end && step > 0) || (v < end && step < 0)) {
-                    drop(4);
-                    SCRIPTRET = 0;
-                    s.STATE = streturn;
-                }
-            } else if (i != 1 && i != 3) {
-                SCRIPTERR("for statement is being difficult", 8);
-                s.STATE = sterror;
-            }
-            return;
-        case flowswitch:
-            switch_step(s, n);
-            return;
-        default:
-            return;
-    }
-}
-
-// The next step for a flow node whose arguments are all evaluated. False when
-// the loop must be left.
-bool finish_flow(OLDSCRIPTSTATE& s, const SCRIPTCOMMAND* n) {
-    const int32_t i = s.CURARGN;
-    switch (n->VALUE) {
-        case flowwhile:
-            if (i != 2) {
-                SCRIPTERR("while fell out of bounds, landed on " + std::to_string(i), 8);
-                KILLALLSCRIPTS();
-                return false;
-            }
-            if (!INTERPRETER_OCCASIONAL_CHECKS()) {
-                drop(2);
-                s.CURARGN = 0;
-            }
-            return true;
-        case flowfor:
-            if (i != 5) {
-                SCRIPTERR("for fell out of bounds, landed on " + std::to_string(i), 8);
-                KILLALLSCRIPTS();
-                return false;
-            }
-            if (!INTERPRETER_OCCASIONAL_CHECKS()) {
-                drop(1);
-                const int32_t counter = peek(4), step = peek(1);
-                if (counter < 0) {
-                    if (int32_t* cell = local_cell(counter)) *cell = wrap_add(*cell, step);
+                if (int32_t* cell = var_cell(t.s, t.peek(2))) {
+                    *cell = t.peek(1);
                 } else {
-                    WRITESCRIPTVAR(counter, wrap_add(READSCRIPTVAR(counter), step));
+                    t.store();
+                    WRITESCRIPTVAR(t.peek(2), t.peek(1));
+                    return reload;
                 }
-                s.CURARGN = 4;
+            } else if (i == 4) {
+                if (debug_flags() & DEBUG_LOOP_FLAG) {
+                    t.store();
+                    script_breakpoint(BREAK_FOR_TEST);
+                    if (!t.load() || t.state != stdoarg) return reload;
+                }
+                int32_t v = 0;
+                if (const int32_t* cell = var_cell(t.s, t.peek(4))) {
+                    v = *cell;
+                } else {
+                    t.store();
+                    v = READSCRIPTVAR(t.peek(4));
+                    if (!t.load() || t.state != stdoarg) return reload;
+                }
+                const int32_t end = t.peek(2), step = t.peek(1);
+                if ((v > end && step > 0) || (v < end && step < 0)) {
+                    t.drop(4);
+                    t.finish(0);
+                    return go_on;
+                }
+                return SUBDOARG(t);
+            } else if (i != 1 && i != 3) {
+                return fail(t, "for statement is being difficult", 8);
             }
-            return true;
-        case flowreturn:
-            s.RET = pop();
-            s.STATE = streturn;
-            return true;
-        case flowexit:
-            KILLTOPSCRIPT();
-            return true;
-        case flowexitreturn:
-            s.RET = pop();
-            KILLTOPSCRIPT();
-            return true;
-        case flowbreak:
-            UNWINDTODO(pop());
-            if (s.STATE != stdone && (is_flow(CURCMD, flowfor) || is_flow(CURCMD, flowwhile))) {
-                drop(s.CURARGN);
-                SCRIPTRET = 0;
-                s.STATE = streturn;
-            }
-            return true;
-        case flowcontinue:
-            if (INTERPRETER_OCCASIONAL_CHECKS()) return true;
-            UNWINDTODO(pop());
-            if (s.STATE == stdone) {
-                if (s.DEPTH < 0)
-                    SCRIPTERR("continue used outside of a do(), script will be exited", 5);
-            } else if (is_flow(CURCMD, flowswitch) && s.CURARGN >= 2) {
-                // Fall through: the flag becomes 2, with a dummy last value.
-                drop(2);
-                push(2);
-                push(0);
-            } else if (!is_flow(CURCMD, flowfor) && !is_flow(CURCMD, flowwhile)) {
-                drop(1);
-                s.CURARGN--;
-            }
-            return true;
+            return go_on;
         case flowswitch:
-            drop(3);
-            SCRIPTRET = 0;
-            s.STATE = streturn;
-            return true;
+            switch_step(t);
+            return go_on;
         default:
-            drop(i);
-            SCRIPTRET = 0;
-            s.STATE = streturn;
-            return true;
+            return go_on;
     }
 }
 
-// The next step. False when the loop must be left.
-bool next_step() {
-    if (debug_scripts_word() & DEBUG_STEP_FLAG) {
-        const int32_t slot = NOWSCRIPT;
+Flow next_step(Top& t);
+
+// The next step for a flow node whose arguments are all evaluated.
+Flow finish_flow(Top& t) {
+    const int32_t i = t.argn;
+    switch (t.cmd->VALUE) {
+        case flowwhile:
+            if (i != 2) return fail_all(t, "while fell out of bounds, landed on " + std::to_string(i));
+            if (round_checked(t)) return reload;
+            t.drop(2);
+            t.argn = 0;
+            return go_on;
+        case flowfor: {
+            if (i != 5) return fail_all(t, "for fell out of bounds, landed on " + std::to_string(i));
+            if (round_checked(t)) return reload;
+            t.drop(1);
+            t.argn = 4;
+            const int32_t counter = t.peek(4), step = t.peek(1);
+            if (int32_t* cell = var_cell(t.s, counter)) {
+                *cell = wrap_add(*cell, step);
+                return next_step(t);
+            }
+            t.store();
+            if (counter < 0) {
+                local_cell(counter);  // reports
+            } else {
+                WRITESCRIPTVAR(counter, wrap_add(READSCRIPTVAR(counter), step));
+            }
+            return reload;
+        }
+        case flowreturn:
+            t.s->RET = t.pop();
+            t.state = streturn;
+            return go_on;
+        case flowexit:
+        case flowexitreturn:
+            if (t.cmd->VALUE == flowexitreturn) t.s->RET = t.pop();
+            // KILLTOPSCRIPT
+            if (t.s->STACKBASE >= 0) t.sp = SCRST.BOTTOM + t.s->STACKBASE;
+            t.state = stdone;
+            return go_on;
+        case flowbreak:
+            UNWINDTODO(t, t.pop());
+            if (t.state != stdone && is_loop(t.cmd)) {
+                t.drop(t.argn);
+                t.finish(0);
+            }
+            return go_on;
+        case flowcontinue:
+            if (round_checked(t)) return reload;
+            UNWINDTODO(t, t.pop());
+            if (t.state == stdone) {
+                if (t.depth < 0) return fail(t, "continue used outside of a do(), script will be exited", 5, stdone);
+            } else if (is_flow(t.cmd, flowswitch) && t.argn >= 2) {
+                // Fall through: the flag becomes 2, with a dummy last value.
+                t.drop(2);
+                t.push(2);
+                t.push(0);
+            } else if (!is_loop(t.cmd)) {
+                t.drop(1);
+                t.argn--;
+            }
+            return go_on;
+        case flowswitch:
+            t.drop(3);
+            t.finish(0);
+            return go_on;
+        default:
+            t.drop(i);
+            t.finish(0);
+            return go_on;
+    }
+}
+
+// The next step.
+Flow next_step(Top& t) {
+    if (debug_flags() & DEBUG_STEP_FLAG) {
+        t.store();
         script_breakpoint(BREAK_NEXT_STEP);
-        if (NOWSCRIPT != slot || SCRAT[slot].STATE != stnext) return true;
+        if (!t.load() || t.state != stnext) return reload;
     }
-    OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-    const SCRIPTCOMMAND* const n = CURCMD;
-    if (s.CURARGN < n->ARGC) {
-        next_argument(s, n);
-        return true;
-    }
+    const SCRIPTCOMMAND* const n = t.cmd;
+    if (t.argn < n->ARGC) return next_argument(t);
     switch (n->KIND) {
         case tymath:
-        case tyfunct: {
-            if (n->ARGC > MAX_COMMAND_ARGS) {
-                SCRIPTERR("More command arguments than supported", 7);
-                KILLALLSCRIPTS();
-                return false;
-            }
-            for (int32_t j = n->ARGC - 1; j >= 0; j--) RETVALS[j] = pop();
-            s.STATE = streturn;
+        case tyfunct:
+            if (n->ARGC > MAX_COMMAND_ARGS) return fail_all(t, "More command arguments than supported");
+            for (int32_t j = n->ARGC - 1; j >= 0; j--) RETVALS[j] = t.pop();
+            t.state = streturn;
+            if (n->KIND == tymath && math_inline(n->VALUE, RETVALS[0], RETVALS[1], SCRIPTRET)) return go_on;
+            t.store();
             if (n->KIND == tymath) {
                 SCRIPTMATH_OP(n->VALUE);
             } else if (interpreter_hooks.script_functions) {
@@ -508,30 +755,24 @@ bool next_step() {
                 SCRIPTRET = 0;
                 SCRIPTERR("Unsupported script command " + std::to_string(n->VALUE), 7);
             }
-            return true;
-        }
+            return reload;
         case tyscript:
+            t.store();
             if (RUNSCRIPT(n->VALUE, false, false, "indirect") == 1) {
-                for (int32_t j = n->ARGC - 1; j >= 0; j--) SETSCRIPTARG(j, pop());
+                for (int32_t j = n->ARGC - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
             } else {
-                drop(n->ARGC);
-                s.STATE = streturn;
+                SCRST.POS -= n->ARGC;
+                if (t.slot == NOWSCRIPT) SCRAT[t.slot].STATE = streturn;
             }
-            return true;
+            return reload;
         case tyflow:
-            return finish_flow(s, n);
+            return finish_flow(t);
         default:
-            if (n->KIND <= 0) {
-                SCRIPTERR("stnext encountered noop " + std::to_string(n->VALUE) + " at " +
-                              std::to_string(s.PTR) + " in " + std::to_string(NOWSCRIPT),
-                          7);
-            } else {
-                SCRIPTERR("illegal kind " + std::to_string(n->KIND) + " " +
-                              std::to_string(n->VALUE) + " in stnext",
-                          7);
-            }
-            KILLALLSCRIPTS();
-            return false;
+            if (n->KIND <= 0)
+                return fail_all(t, "stnext encountered noop " + std::to_string(n->VALUE) + " at " +
+                                       std::to_string(t.ptr) + " in " + std::to_string(NOWSCRIPT));
+            return fail_all(t, "illegal kind " + std::to_string(n->KIND) + " " + std::to_string(n->VALUE) +
+                                   " in stnext");
     }
 }
 
@@ -651,6 +892,7 @@ void SCRIPTMATH() {
 
 void SCRIPTMATH_OP(int32_t op) {
     const int32_t a = RETVALS[0], b = RETVALS[1];
+    if (math_inline(op, a, b, SCRIPTRET)) return;
     switch (op) {
         case 0:  // random
             SCRIPTRET = floor_to_int32((b + 1.0 - a) * RANDO() + a);
@@ -662,33 +904,13 @@ void SCRIPTMATH_OP(int32_t op) {
             }
             SCRIPTRET = round_to_int32(std::pow(static_cast<double>(a), static_cast<double>(b)));
             break;
-        case 2:  // mod
-            if (b == 0) {
-                SCRIPTERR("division by zero: " + std::to_string(a) + ",mod,0", 5);
-                return;
-            }
-            SCRIPTRET = wrap_mod(a, b);
+        case 2:
+            SCRIPTERR("division by zero: " + std::to_string(a) + ",mod,0", 5);
             break;
-        case 3:  // divide
-            if (b == 0) {
-                SCRIPTERR("division by zero: " + std::to_string(a) + "/0", 5);
-                return;
-            }
-            SCRIPTRET = wrap_div(a, b);
+        case 3:
+            SCRIPTERR("division by zero: " + std::to_string(a) + "/0", 5);
             break;
-        case 4: SCRIPTRET = wrap_mul(a, b); break;
-        case 5: SCRIPTRET = wrap_sub(a, b); break;
-        case 6: SCRIPTRET = wrap_add(a, b); break;
-        case 7: SCRIPTRET = a ^ b; break;
-        case 8: SCRIPTRET = a | b; break;
-        case 9: SCRIPTRET = a & b; break;
-        case 10: SCRIPTRET = bool_value(a == b); break;
-        case 11: SCRIPTRET = bool_value(a != b); break;
-        case 12: SCRIPTRET = bool_value(a < b); break;
-        case 13: SCRIPTRET = bool_value(a > b); break;
-        case 14: SCRIPTRET = bool_value(a <= b); break;
-        case 15: SCRIPTRET = bool_value(a >= b); break;
-        case 16:  // setvar
+        case 16:  // setvar of a variable outside range or frame: reported
             WRITESCRIPTVAR(a, b);
             SCRIPTRET = b;
             break;
@@ -702,14 +924,6 @@ void SCRIPTMATH_OP(int32_t op) {
             SCRIPTRET = v;
             break;
         }
-        case 19: SCRIPTRET = bool_value(a == 0); break;
-        case 20:  // &&, reached only with a true first argument
-        case 21:  // ||, reached only with a false first argument
-            SCRIPTRET = bool_value(b != 0);
-            break;
-        case 22: SCRIPTRET = bool_value((a != 0) != (b != 0)); break;
-        case 23: SCRIPTRET = a < 0 ? wrap_neg(a) : a; break;
-        case 24: SCRIPTRET = (a > 0) - (a < 0); break;
         case 25:
             if (a < 0) {
                 SCRIPTERR("Tried to take squareroot of " + std::to_string(a), 5);
@@ -744,59 +958,72 @@ void SCRIPTINTERPRETER_LOOP() {
     SCRIPTINSTS[NOWSCRIPT].STARTED = true;
     NEXT_INTERPRETER_CHECK_TIME = allmodex_clock.now() + 1.1;
     INTERRUPTION_GRACE_PERIOD = true;
-    while (NOWSCRIPT >= 0) {
-        OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-        switch (s.STATE) {
+    Top t;
+    t.load();
+    for (;;) {
+        Flow flow = go_on;
+        switch (t.state) {
             case ststart:
-                SUBSTART();
-                continue;
+                flow = SUBSTART(t);
+                break;
             case stdoarg:
-                SUBDOARG();
-                continue;
+                flow = SUBDOARG(t);
+                break;
             case streturn:
-                SUBRETURN();
-                continue;
+                SUBRETURN(t);
+                break;
             case stnext:
-                if (next_step()) continue;
+                flow = next_step(t);
                 break;
             case stwait: {
-                SCRIPTINST& inst = SCRIPTINSTS[NOWSCRIPT];
-                inst.CURKIND = CURCMD->KIND;
-                inst.CURVALUE = CURCMD->VALUE;
-                inst.CURARGC = CURCMD->ARGC;
+                t.store();
+                SCRIPTINST& inst = SCRIPTINSTS[t.slot];
+                inst.CURKIND = t.cmd->KIND;
+                inst.CURVALUE = t.cmd->VALUE;
+                inst.CURARGC = t.cmd->ARGC;
+                flow = leave;
                 break;
             }
             case stdone: {
+                t.store();
                 const int32_t r = FUNCTIONDONE();
-                if (r == 1) break;
+                if (r == 1) {
+                    flow = leave;
+                    break;
+                }
                 if (r == 2) {
                     WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
-                    if (debug_scripts_word() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
+                    if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
                 }
-                continue;
+                flow = reload;
+                break;
             }
             case sttriggered:
-                if (script_log_enabled() && LAST_QUEUED_SCRIPT &&
-                    interpreter_hooks.watched_script_triggered)
+                t.store();
+                if (script_log_enabled() && LAST_QUEUED_SCRIPT && interpreter_hooks.watched_script_triggered)
                     interpreter_hooks.watched_script_triggered(*LAST_QUEUED_SCRIPT);
-                SCRIPTINSTS[NOWSCRIPT].STARTED = true;
-                s.STATE = ststart;
-                continue;
+                SCRIPTINSTS[t.slot].STARTED = true;
+                if (t.slot <= NOWSCRIPT) SCRAT[t.slot].STATE = ststart;
+                flow = reload;
+                break;
             case sterror:
+                t.store();
                 KILLALLSCRIPTS();
+                flow = leave;
                 break;
             case stexit:
+                t.store();
+                flow = leave;
                 break;
             default:
                 // No transition makes another state; the instance cannot go on.
-                if (s.STATE < 0)
-                    SCRIPTERR("illegally suspended script", 8);
-                else
-                    SCRIPTERR("script " + std::to_string(NOWSCRIPT) + " became stateless", 8);
-                s.STATE = sterror;
-                continue;
+                flow = fail(t, t.state < 0 ? std::string("illegally suspended script")
+                                           : "script " + std::to_string(t.slot) + " became stateless",
+                            8);
+                break;
         }
-        break;
+        if (flow == leave) break;
+        if (flow == reload && !t.load()) break;
     }
     profiler_stop_fibre_timing();
 }
@@ -894,4 +1121,96 @@ std::string CHECK_SCRIPT_TREE(const SCRIPTDATA& script) {
         }
     }
     return "";
+}
+
+// ---- Compiling expressions ---------------------------------------------------------------------
+
+void COMPILE_SCRIPT_EXPRESSIONS(SCRIPTDATA& script) {
+    script.EXPRESSIONS.clear();
+    script.EXPRESSION_AT.assign(static_cast<size_t>(script.SIZE), -1);
+    const int32_t* const w = script.PTR.get();
+    if (!w || script.SIZE < 3) return;
+    auto descends = [&](int32_t p) {
+        const int32_t kind = w[p];
+        return kind > 0 && kind != tynumber && kind != tyglobal && kind != tylocal && kind != tynonlocal;
+    };
+    auto leaf = [&](int32_t p) {
+        const int32_t kind = w[p];
+        return kind == tynumber || kind == tylocal ||
+               (kind == tyglobal && static_cast<uint32_t>(w[p + 1]) <= MAX_GLOBAL);
+    };
+
+    // Which math nodes qualify, children before parents.
+    std::vector<uint8_t> qualifies(static_cast<size_t>(script.SIZE), 0);
+    struct Visit {
+        int32_t node, next_arg;
+    };
+    std::vector<Visit> path{{0, 0}};
+    while (!path.empty()) {
+        const int32_t p = path.back().node;
+        if (descends(p) && path.back().next_arg < w[p + 2]) {
+            const int32_t child = w[p + 3 + path.back().next_arg++];
+            path.push_back({child, 0});
+            continue;
+        }
+        path.pop_back();
+        const int32_t op = w[p + 1], argc = w[p + 2];
+        if (w[p] != tymath || argc < 1 || argc > 2 || op < 0 || op >= MATH_OPS || (op >= 20 && op <= 22))
+            continue;
+        bool ok = true;
+        for (int32_t i = 0; i < argc; i++) ok = ok && (leaf(w[p + 3 + i]) || qualifies[w[p + 3 + i]]);
+        qualifies[p] = ok;
+    }
+
+    // A program for each qualifying node whose parent does not qualify.
+    std::vector<int32_t>& out = script.EXPRESSIONS;
+    auto emit = [&](int32_t root) {
+        const size_t start = out.size();
+        out.push_back(0);
+        int32_t pushed = 0, need = 0;
+        auto grow = [&](int32_t n) {
+            pushed += n;
+            need = std::max(need, pushed);
+        };
+        struct Open {
+            int32_t node, next_arg, nesting;
+        };
+        std::vector<Open> open;
+        auto begin = [&](int32_t node, int32_t parent, int32_t parent_argn, int32_t nesting) {
+            out.insert(out.end(), {xBegin, parent, parent_argn});
+            grow(2);
+            open.push_back({node, 0, nesting});
+        };
+        begin(root, -1, -1, 1);
+        while (!open.empty()) {
+            const Open o = open.back();
+            if (o.next_arg < w[o.node + 2]) {
+                open.back().next_arg++;
+                const int32_t a = w[o.node + 3 + o.next_arg];
+                if (!leaf(a)) {
+                    begin(a, o.node, o.next_arg, o.nesting + 1);
+                    continue;
+                }
+                const int32_t kind = w[a];
+                out.insert(out.end(), {kind == tynumber ? xNum : kind == tyglobal ? xGlobal : xLocal, w[a + 1]});
+                grow(1);
+                continue;
+            }
+            open.pop_back();
+            out.insert(out.end(), {xMath + w[o.node + 1], o.node, w[o.node + 2], o.nesting});
+            grow(1 - 2 - w[o.node + 2]);
+        }
+        out[start] = need;
+        script.EXPRESSION_AT[static_cast<size_t>(root)] = static_cast<int32_t>(start);
+    };
+    std::vector<int32_t> pending{0};
+    while (!pending.empty()) {
+        const int32_t p = pending.back();
+        pending.pop_back();
+        if (qualifies[p]) {
+            emit(p);
+        } else if (descends(p)) {
+            for (int32_t i = 0; i < w[p + 2]; i++) pending.push_back(w[p + 3 + i]);
+        }
+    }
 }

@@ -218,3 +218,11 @@ void SCRIPTMATH_OP(int32_t op);
 // that pops a fixed number of values has the arguments that push them; else
 // what is wrong, for "script data corrupt: " + it.
 std::string CHECK_SCRIPT_TREE(const SCRIPTDATA& script);
+
+// Turns each largest expression of numbers, globals, locals and math
+// operations of one or two arguments (not "&&", "||", "^^") into a flat
+// program that evaluates it as the node walk would, with the same pushes and
+// pops of the evaluation stack, the same RETVALS and SCRIPTRET, and the same
+// state at a report; only the choosing of the next node is done beforehand.
+// For a script that passed CHECK_SCRIPT_TREE.
+void COMPILE_SCRIPT_EXPRESSIONS(SCRIPTDATA& script);

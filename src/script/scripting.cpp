@@ -193,6 +193,7 @@ bool LOADSCRIPT_READ_DATA(SCRIPTDATA& header, int32_t fh) {
     }
     header.PTR = std::move(words);
     header.CORRUPT = CHECK_SCRIPT_TREE(header);
+    if (header.CORRUPT.empty()) COMPILE_SCRIPT_EXPRESSIONS(header);
     return true;
 }
 
