@@ -277,24 +277,65 @@ bool round_checked(Top& t) {
 }
 
 // ---- Compiled expressions ------------------------------------------------------------------------
-// A program is the evaluation stack's reserve, then operations:
+// A program is the evaluation stack's reserve, then operations. A leaf
+// (number, global or local) is written as its kind (xNum, xGlobal, xLocal)
+// and value. "pair" is the parent node and its argument number that a
+// descent saves (-1 -1: the instance's own registers).
 enum ExprOp : int32_t {
-    xNum,     // value: push it
-    xGlobal,  // id: push the global
-    xLocal,   // slot: push the own-frame local
-    xBegin,   // parent node, its argument number (-1 -1: the instance's own): push them
-    // xMath + the operation id; node, argument count, nesting below the
-    // program's parent: pop the arguments into RETVALS, the saved pair, push
-    // the value.
-    xMath,
+    xNum,        // value: push it
+    xGlobal,     // id: push the global
+    xLocal,      // slot: push the own-frame local
+    xBegin,      // pair: descend into a node (push the pair)
+    xBeginLeaf,  // pair, leaf: descend and push the node's first argument
+    xBlockEnd,   // node, argc, nesting: "do", "then" or "else" finished (value 0)
+    // Math completions, by operation id. Each pops the arguments into
+    // RETVALS, then the saved pair, and pushes the value.
+    xMath = 8,                // + op; node, argc, nesting
+    xMathLeaves = xMath + 26,  // + op; node, nesting, pair, leaf, leaf: descend and finish a node of two leaves
+    xMathLastLeaf = xMathLeaves + 26,  // + op; node, nesting, leaf: the second argument is a leaf
+    xOpCount = xMathLastLeaf + 26,
 };
 constexpr int32_t MATH_OPS = 26;
 
+// The math operations a program finishes itself: id, name, when it needs the
+// node walk's completion instead (a report may follow), and the value. cell
+// is the variable of setvar, inc and dec.
+#define QEL_PROGRAM_MATH(X)                                                    \
+    X(2, mod, b == 0, wrap_mod(a, b))                                          \
+    X(3, divide, b == 0, wrap_div(a, b))                                       \
+    X(4, mul, false, wrap_mul(a, b))                                           \
+    X(5, sub, false, wrap_sub(a, b))                                           \
+    X(6, add, false, wrap_add(a, b))                                           \
+    X(7, bxor, false, a ^ b)                                                   \
+    X(8, bor, false, a | b)                                                    \
+    X(9, band, false, a & b)                                                   \
+    X(10, eq, false, bool_value(a == b))                                       \
+    X(11, ne, false, bool_value(a != b))                                       \
+    X(12, lt, false, bool_value(a < b))                                        \
+    X(13, gt, false, bool_value(a > b))                                        \
+    X(14, le, false, bool_value(a <= b))                                       \
+    X(15, ge, false, bool_value(a >= b))                                       \
+    X(16, setvar, !(cell = var_cell(t.s, a)), *cell = b)                       \
+    X(17, inc, !(cell = var_cell(t.s, a)), *cell = wrap_add(*cell, b))         \
+    X(18, dec, !(cell = var_cell(t.s, a)), *cell = wrap_sub(*cell, b))         \
+    X(19, lnot, false, bool_value(a == 0))                                     \
+    X(23, abs, false, a < 0 ? wrap_neg(a) : a)                                 \
+    X(24, sign, false, (a > 0) - (a < 0))
+
+// Whether a program finishes operation op itself (in any of its forms).
+constexpr bool program_finishes(int32_t op) {
+#define QEL_LISTED(id, name, slowcond, expr) op == id ||
+    return QEL_PROGRAM_MATH(QEL_LISTED) false;
+#undef QEL_LISTED
+}
+
 // Runs the program at `at` for the current node's next argument, as SUBDOARG
 // would descend into it and complete it: the value ends up pushed and the
-// registers as they were. At a report the registers are exactly the node
-// walk's at that node. One dispatch per operation, each from its own place
-// (labels as values), as lvm.c does.
+// registers as they were. The stack, RETVALS and SCRIPTRET go through the
+// node walk's states; at a report, or where the debugger wants a next step,
+// the registers are exactly the node walk's at that node, which takes over
+// from there. One dispatch per operation, each from its own place (labels as
+// values), as lvm.c does.
 Flow run_expression(Top& t, int32_t at) {
     const int32_t* x = t.exprs + at;
     if (!reserve(t, *x++)) return fail(t, "script stack overflow: out of memory", 8);
@@ -302,29 +343,41 @@ Flow run_expression(Top& t, int32_t at) {
     const int32_t frame0 = t.s->FRAMES[0].HEAP;
     int32_t* sp = t.sp;
     bool walked = false;
-    int32_t value = 0;
-
-    static void* const dispatch[xMath + MATH_OPS] = {
-        &&num, &&global, &&local, &&begin,
-        &&slow, &&slow, &&mod, &&divide, &&mul, &&sub, &&add, &&bxor, &&bor, &&band,      // 0..9
-        &&eq, &&ne, &&lt, &&gt, &&le, &&ge, &&slow, &&slow, &&slow, &&lnot,              // 10..19
-        &&slow, &&slow, &&slow, &&abs, &&sign, &&slow,                                    // 20..25
+    // The node being finished: its value, where it is, how far the program
+    // moves on after it, its operation.
+    int32_t value = 0, node = 0, argc = 0, nesting = 0, length = 0, op = 0;
+    int32_t a = 0, b = 0;
+    int32_t* cell = nullptr;
+    auto leaf = [&](int32_t kind, int32_t v) {
+        return kind == xNum ? v : kind == xLocal ? HEAP[frame0 + v] : GLOBAL[v];
     };
+    auto pair = [&](int32_t parent, int32_t parent_argn) {
+        sp[0] = parent < 0 ? static_cast<int32_t>(t.ptr) : parent;
+        sp[1] = parent < 0 ? static_cast<int32_t>(t.argn) : parent_argn;
+        sp += 2;
+        SCRIPTRET = 0;
+    };
+
+    // Every operation not listed finishes through the node walk. Label
+    // addresses exist only in here, so the table is filled at the first run
+    // (main thread only).
+    static void* dispatch[xOpCount];
+    if (!dispatch[xNum]) {
+        for (void*& d : dispatch) d = &&walk;
+        dispatch[xNum] = &&num;
+        dispatch[xGlobal] = &&global;
+        dispatch[xLocal] = &&local;
+        dispatch[xBegin] = &&begin;
+        dispatch[xBeginLeaf] = &&begin_leaf;
+        dispatch[xBlockEnd] = &&block_end;
+#define QEL_LABELS(id, name, slowcond, expr) \
+    dispatch[xMath + id] = &&name;           \
+    dispatch[xMathLeaves + id] = &&name##_leaves; \
+    dispatch[xMathLastLeaf + id] = &&name##_last_leaf;
+        QEL_PROGRAM_MATH(QEL_LABELS)
+#undef QEL_LABELS
+    }
 #define NEXT() goto* dispatch[*x]
-#define POP_ARGS()                            \
-    do {                                      \
-        if (x[2] == 2) RETVALS[1] = *--sp;    \
-        RETVALS[0] = *--sp;                   \
-    } while (0)
-#define MATH(expr)                         \
-    do {                                   \
-        POP_ARGS();                        \
-        const int32_t a = RETVALS[0];      \
-        const int32_t b = RETVALS[1];      \
-        (void)b;                           \
-        value = (expr);                    \
-        goto done;                         \
-    } while (0)
 
     NEXT();
 num:
@@ -340,55 +393,79 @@ local:
     x += 2;
     NEXT();
 begin:
-    sp[0] = x[1] < 0 ? static_cast<int32_t>(t.ptr) : x[1];
-    sp[1] = x[2] < 0 ? static_cast<int32_t>(t.argn) : x[2];
-    sp += 2;
-    SCRIPTRET = 0;
+    pair(x[1], x[2]);
     x += 3;
     NEXT();
-mod:
-    if (sp[-1] == 0) goto slow;
-    MATH(wrap_mod(a, b));
-divide:
-    if (sp[-1] == 0) goto slow;
-    MATH(wrap_div(a, b));
-mul: MATH(wrap_mul(a, b));
-sub: MATH(wrap_sub(a, b));
-add: MATH(wrap_add(a, b));
-bxor: MATH(a ^ b);
-bor: MATH(a | b);
-band: MATH(a & b);
-eq: MATH(bool_value(a == b));
-ne: MATH(bool_value(a != b));
-lt: MATH(bool_value(a < b));
-gt: MATH(bool_value(a > b));
-le: MATH(bool_value(a <= b));
-ge: MATH(bool_value(a >= b));
-lnot: MATH(bool_value(a == 0));
-abs: MATH(a < 0 ? wrap_neg(a) : a);
-sign: MATH((a > 0) - (a < 0));
-slow: {
-    // Everything that may report (and setvar, inc and dec, which need the
-    // frames): the node walk's own completion, from its exact state.
-    const int32_t op = x[0] - xMath;
-    POP_ARGS();
-    if (!math_inline(op, RETVALS[0], RETVALS[1], value)) {
+begin_leaf:
+    pair(x[1], x[2]);
+    *sp++ = leaf(x[3], x[4]);
+    x += 5;
+    NEXT();
+block_end:
+    if (debug_flags() & DEBUG_STEP_FLAG) {
+        // The debugger breaks at the block's next step.
         t.ptr = x[1];
         t.argn = x[2];
         t.depth = base_depth + x[3];
         t.cmd = node_at(t.words, x[1]);
         t.sp = sp;
         t.store();
-        SCRIPTMATH_OP(op);
-        if (NOWSCRIPT != t.slot || t.s->STATE != stnext) return reload;
-        walked = true;
-        value = SCRIPTRET;
+        return reload;
     }
-}
+    node = x[1], argc = x[2], nesting = x[3], length = 4;
+    sp -= argc;
+    value = 0;
+    goto done;
+
+    // The three forms of each listed operation: arguments from the stack,
+    // both arguments leaves, the second argument a leaf.
+#define QEL_HANDLERS(id, name, slowcond, expr)         \
+    name:                                              \
+    node = x[1], argc = x[2], nesting = x[3], length = 4; \
+    if (argc == 2) RETVALS[1] = *--sp;                 \
+    RETVALS[0] = *--sp;                                \
+    goto name##_finish;                                \
+    name##_leaves:                                     \
+    node = x[1], nesting = x[2], argc = 2, length = 9; \
+    pair(x[3], x[4]);                                  \
+    RETVALS[0] = leaf(x[5], x[6]);                     \
+    RETVALS[1] = leaf(x[7], x[8]);                     \
+    goto name##_finish;                                \
+    name##_last_leaf:                                  \
+    node = x[1], nesting = x[2], argc = 2, length = 5; \
+    RETVALS[1] = leaf(x[3], x[4]);                     \
+    RETVALS[0] = *--sp;                                \
+    name##_finish:                                     \
+    a = RETVALS[0];                                    \
+    b = RETVALS[1];                                    \
+    op = id;                                           \
+    if (slowcond) goto walk_finish;                    \
+    value = (expr);                                    \
+    goto done;
+    QEL_PROGRAM_MATH(QEL_HANDLERS)
+#undef QEL_HANDLERS
+
+walk:
+    // An operation of the plain form that the program does not finish itself.
+    op = x[0] - xMath, node = x[1], argc = x[2], nesting = x[3], length = 4;
+    if (argc == 2) RETVALS[1] = *--sp;
+    RETVALS[0] = *--sp;
+walk_finish:
+    // The node walk's own completion, from its exact state.
+    t.ptr = node;
+    t.argn = argc;
+    t.depth = base_depth + nesting;
+    t.cmd = node_at(t.words, node);
+    t.sp = sp;
+    t.store();
+    SCRIPTMATH_OP(op);
+    if (NOWSCRIPT != t.slot || t.s->STATE != stnext) return reload;
+    walked = true;
+    value = SCRIPTRET;
 done:
     SCRIPTRET = value;
     sp -= 2;
-    if (x[3] == 1) {
+    if (nesting == 1) {
         t.ptr = sp[0];
         t.argn = sp[1];
         t.depth = base_depth;
@@ -398,10 +475,8 @@ done:
         return go_on;
     }
     *sp++ = value;
-    x += 4;
+    x += length;
     NEXT();
-#undef MATH
-#undef POP_ARGS
 #undef NEXT
 }
 
@@ -451,7 +526,7 @@ Flow SUBDOARG(Top& t) {
                 break;
             }
             default:
-                if (arg->KIND == tymath && t.expr_at && t.expr_at[argptr] >= 0) {
+                if (t.expr_at && t.expr_at[argptr] >= 0) {
                     const Flow flow = run_expression(t, t.expr_at[argptr]);
                     if (flow != go_on) return flow;
                     break;
@@ -658,6 +733,30 @@ Flow next_argument(Top& t) {
 
 Flow next_step(Top& t);
 
+// The rounds of a "for" whose body is a compiled program, from the test on,
+// while the debugger asks for nothing: the same test, body and step as the
+// next steps make, without their general dispatch. cell is the counter.
+Flow next_rounds(Top& t, int32_t* cell) {
+    const int32_t body = t.cmd->ARGS(4);
+    const int32_t program = t.expr_at ? t.expr_at[body] : -1;
+    for (;;) {
+        if (program < 0 || debug_flags() != 0) return next_step(t);
+        const int32_t end = t.peek(2), step = t.peek(1);
+        if ((*cell > end && step > 0) || (*cell < end && step < 0)) {
+            t.drop(4);
+            t.finish(0);
+            return go_on;
+        }
+        t.state = stnext;
+        if (const Flow flow = run_expression(t, program); flow != go_on) return flow;
+        t.argn = 5;
+        if (round_checked(t)) return reload;
+        t.drop(1);
+        t.argn = 4;
+        *cell = wrap_add(*cell, step);
+    }
+}
+
 // The next step for a flow node whose arguments are all evaluated.
 Flow finish_flow(Top& t) {
     const int32_t i = t.argn;
@@ -676,7 +775,7 @@ Flow finish_flow(Top& t) {
             const int32_t counter = t.peek(4), step = t.peek(1);
             if (int32_t* cell = var_cell(t.s, counter)) {
                 *cell = wrap_add(*cell, step);
-                return next_step(t);
+                return next_rounds(t, cell);
             }
             t.store();
             if (counter < 0) {
@@ -1155,18 +1254,29 @@ void COMPILE_SCRIPT_EXPRESSIONS(SCRIPTDATA& script) {
         }
         path.pop_back();
         const int32_t op = w[p + 1], argc = w[p + 2];
-        if (w[p] != tymath || argc < 1 || argc > 2 || op < 0 || op >= MATH_OPS || (op >= 20 && op <= 22))
-            continue;
-        bool ok = true;
-        for (int32_t i = 0; i < argc; i++) ok = ok && (leaf(w[p + 3 + i]) || qualifies[w[p + 3 + i]]);
+        bool ok = false;
+        if (w[p] == tymath) {
+            ok = argc >= 1 && argc <= 2 && op >= 0 && op < MATH_OPS && !(op >= 20 && op <= 22);
+            for (int32_t i = 0; ok && i < argc; i++) {
+                const int32_t a = w[p + 3 + i];
+                ok = leaf(a) || (qualifies[a] && w[a] == tymath);
+            }
+        } else if (is_block(reinterpret_cast<const SCRIPTCOMMAND*>(w + p))) {
+            ok = true;
+            for (int32_t i = 0; ok && i < argc; i++) ok = leaf(w[p + 3 + i]) || qualifies[w[p + 3 + i]];
+        }
         qualifies[p] = ok;
     }
 
     // A program for each qualifying node whose parent does not qualify.
     std::vector<int32_t>& out = script.EXPRESSIONS;
+    auto leaf_kind = [&](int32_t p) {
+        return w[p] == tynumber ? xNum : w[p] == tyglobal ? xGlobal : xLocal;
+    };
     auto emit = [&](int32_t root) {
         const size_t start = out.size();
         out.push_back(0);
+        // The node walk's stack use, for the reserve.
         int32_t pushed = 0, need = 0;
         auto grow = [&](int32_t n) {
             pushed += n;
@@ -1174,31 +1284,58 @@ void COMPILE_SCRIPT_EXPRESSIONS(SCRIPTDATA& script) {
         };
         struct Open {
             int32_t node, next_arg, nesting;
+            bool last_leaf;  // finished by the last-leaf form
         };
         std::vector<Open> open;
         auto begin = [&](int32_t node, int32_t parent, int32_t parent_argn, int32_t nesting) {
-            out.insert(out.end(), {xBegin, parent, parent_argn});
-            grow(2);
-            open.push_back({node, 0, nesting});
+            const int32_t argc = w[node + 2], op = w[node + 1];
+            const bool math = w[node] == tymath;
+            const bool first_leaf = argc >= 1 && leaf(w[node + 3]);
+            // The two leaf forms exist for the operations a program finishes.
+            const bool second_leaf = argc == 2 && leaf(w[node + 4]) && program_finishes(op);
+            if (math && first_leaf && second_leaf) {
+                const int32_t p = w[node + 3], q = w[node + 4];
+                out.insert(out.end(), {xMathLeaves + op, node, nesting, parent, parent_argn, leaf_kind(p),
+                                       w[p + 1], leaf_kind(q), w[q + 1]});
+                grow(4);
+                grow(-3);
+                return;
+            }
+            if (first_leaf) {
+                const int32_t p = w[node + 3];
+                out.insert(out.end(), {xBeginLeaf, parent, parent_argn, leaf_kind(p), w[p + 1]});
+                grow(3);
+            } else {
+                out.insert(out.end(), {xBegin, parent, parent_argn});
+                grow(2);
+            }
+            open.push_back({node, first_leaf ? 1 : 0, nesting, math && argc == 2 && !first_leaf && second_leaf});
         };
         begin(root, -1, -1, 1);
         while (!open.empty()) {
             const Open o = open.back();
-            if (o.next_arg < w[o.node + 2]) {
+            const int32_t argc = w[o.node + 2];
+            if (o.next_arg < argc - (o.last_leaf ? 1 : 0)) {
                 open.back().next_arg++;
-                const int32_t a = w[o.node + 3 + o.next_arg];
-                if (!leaf(a)) {
-                    begin(a, o.node, o.next_arg, o.nesting + 1);
+                const int32_t p = w[o.node + 3 + o.next_arg];
+                if (!leaf(p)) {
+                    begin(p, o.node, o.next_arg, o.nesting + 1);
                     continue;
                 }
-                const int32_t kind = w[a];
-                out.insert(out.end(), {kind == tynumber ? xNum : kind == tyglobal ? xGlobal : xLocal, w[a + 1]});
+                out.insert(out.end(), {leaf_kind(p), w[p + 1]});
                 grow(1);
                 continue;
             }
             open.pop_back();
-            out.insert(out.end(), {xMath + w[o.node + 1], o.node, w[o.node + 2], o.nesting});
-            grow(1 - 2 - w[o.node + 2]);
+            if (o.last_leaf) {
+                const int32_t q = w[o.node + 4];
+                out.insert(out.end(), {xMathLastLeaf + w[o.node + 1], o.node, o.nesting, leaf_kind(q), w[q + 1]});
+                grow(1);
+            } else {
+                const int32_t opcode = w[o.node] == tymath ? xMath + w[o.node + 1] : xBlockEnd;
+                out.insert(out.end(), {opcode, o.node, argc, o.nesting});
+            }
+            grow(1 - 2 - argc);
         }
         out[start] = need;
         script.EXPRESSION_AT[static_cast<size_t>(root)] = static_cast<int32_t>(start);
