@@ -316,3 +316,87 @@ TEST(ScriptInterruption, ContinuingAfterTheDialogChecksEveryTenthOfASecond) {
 
 }  // namespace
 }  // namespace scripttest
+
+namespace scripttest {
+namespace {
+
+// The trigger log, the profiler and the debugger are reached at their places.
+struct SeamCalls {
+    static inline std::vector<std::string> calls;
+};
+
+TEST(ScriptSeams, TriggerLogProfilerAndDebuggerAreCalledAtTheirPlaces) {
+    ScriptSandbox sb;
+    const InterpreterHooks test_hooks = interpreter_hooks;
+    SeamCalls::calls.clear();
+    interpreter_hooks.script_log_enabled = [] { return true; };
+    // As the trigger log does, the top instance becomes watched.
+    interpreter_hooks.watched_script_triggered = [](SCRIPTFIBRE& f) {
+        SCRIPTINSTS[NOWSCRIPT].WATCHED = true;
+        SeamCalls::calls.push_back("triggered " + f.LOG_LINE + " " + f.TRIGGER_LOC);
+    };
+    interpreter_hooks.watched_script_resumed = [] { SeamCalls::calls.push_back("resumed"); };
+    interpreter_hooks.watched_script_finished = [] {
+        SeamCalls::calls.push_back("finished " + std::to_string(SCRIPTINSTS[NOWSCRIPT].ID));
+    };
+    interpreter_hooks.script_log_tick = [] { SeamCalls::calls.push_back("tick"); };
+    interpreter_hooks.act_on_wants = [] { SeamCalls::calls.push_back("wants"); };
+    sb.name_scripts({{1, "outer"}, {2, "inner"}});
+    sb.put(1, do_({cmd(cmdTrigger, {num(2), num(4), num(5)})}));
+    sb.put(2, do_({cmd(cmdTrace, {local(1)})}), 2, 2);
+    TRIGGER_SCRIPT(1, 1, false, "test", "at 3,4", MAINFIBREGROUP);
+    TRIGGER_SCRIPT_ARG(0, 9, "who");
+    sb.tick();
+    EXPECT_EQ(sb.trace, std::vector<int32_t>{5});
+    EXPECT_EQ(SeamCalls::calls,
+              (std::vector<std::string>{"triggered outer(who=9 at 3,4", "triggered inner(4, 5 here",
+                                        "finished 2", "resumed", "finished 1", "tick", "wants"}));
+
+    // The profiler's calls, only while it is on.
+    SeamCalls::calls.clear();
+    interpreter_hooks = test_hooks;
+    sb.clear();
+    interpreter_hooks.start_fibre_timing = [] { SeamCalls::calls.push_back("start"); };
+    interpreter_hooks.stop_fibre_timing = [] { SeamCalls::calls.push_back("stop"); };
+    interpreter_hooks.script_call_timing = [] { SeamCalls::calls.push_back("call"); };
+    interpreter_hooks.script_return_timing = [] { SeamCalls::calls.push_back("return"); };
+    sb.put(3, do_({call(4)}));
+    sb.put(4, do_());
+    sb.trigger(3);
+    sb.tick();
+    EXPECT_TRUE(SeamCalls::calls.empty());
+    SCRIPTPROFILING = true;
+    sb.trigger(3);
+    sb.tick();
+    EXPECT_EQ(SeamCalls::calls,
+              (std::vector<std::string>{"start", "start", "call", "return", "return", "stop"}));
+    EXPECT_EQ(SCRIPTCACHE_FIND(3)->NUMCALLS, 1);
+    SCRIPTPROFILING = false;
+
+    // The debugger's break checks: flag 8 at each next step and when a fibre
+    // resumes, flag 64 at each test of a for loop.
+    static std::vector<int32_t> spots;
+    spots.clear();
+    static int32_t debug_word = 0;
+    interpreter_hooks.debug_scripts = &debug_word;
+    interpreter_hooks.breakpoint = [](int32_t& mode, int32_t spot) {
+        EXPECT_EQ(&mode, &debug_word);
+        spots.push_back(spot);
+    };
+    sb.put(5, do_({for_(local_var(0), num(1), num(2), num(1), do_())}), 1);
+    debug_word = 64;
+    sb.trigger(5);
+    sb.tick();
+    EXPECT_EQ(spots, (std::vector<int32_t>{5, 5, 5}));
+    spots.clear();
+    debug_word = 8;
+    sb.put(6, do_({cmd(cmdTrigger, {num(4)})}));
+    sb.trigger(6);
+    sb.tick();
+    EXPECT_NE(std::find(spots.begin(), spots.end(), 2), spots.end());
+    EXPECT_GT(std::count(spots.begin(), spots.end(), 1), 2);
+    interpreter_hooks.debug_scripts = nullptr;
+}
+
+}  // namespace
+}  // namespace scripttest

@@ -464,3 +464,105 @@ TEST(ScriptRobustness, VariableIdsOutsideTheFramesStopTheScript) {
 
 }  // namespace
 }  // namespace scripttest
+
+namespace scripttest {
+namespace {
+
+// What the interpreter's state is at each report and each break: the top
+// instance's registers, its evaluation stack, SCRIPTRET and RETVALS.
+std::vector<std::string> observed;
+
+std::string snapshot(const std::string& what) {
+    std::string out = what;
+    if (NOWSCRIPT < 0) return out + " (no script)";
+    const OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
+    out += " ptr " + std::to_string(s.PTR) + " depth " + std::to_string(s.DEPTH) + " argn " +
+           std::to_string(s.CURARGN) + " state " + std::to_string(s.STATE) + " cmd " +
+           std::to_string(reinterpret_cast<int32_t*>(CURCMD) - s.SCRDATA) + " ret " + std::to_string(SCRIPTRET) +
+           " retvals " + std::to_string(RETVALS[0]) + "," + std::to_string(RETVALS[1]) + " stack";
+    for (int32_t* p = SCRST.BOTTOM + std::max(s.STACKBASE, 0); p < SCRST.POS; p++) out += " " + std::to_string(*p);
+    return out;
+}
+
+std::vector<std::string> run_observed(ScriptSandbox& sb, const ScriptFile& file, bool compiled, int32_t debug) {
+    observed.clear();
+    FREESCRIPTS(0);
+    sb.put(1, file);
+    SCRIPTDATA* rec = LOADSCRIPT(1);
+    EXPECT_NE(rec, nullptr);
+    if (!rec) return {};
+    if (!compiled) rec->EXPRESSION_AT.clear();
+    error_hooks.scripterr = [](const std::string& msg, int32_t level) {
+        observed.push_back(snapshot("report " + std::to_string(level) + " " + msg));
+    };
+    static int32_t debug_word = 0;
+    debug_word = debug;
+    interpreter_hooks.debug_scripts = &debug_word;
+    interpreter_hooks.breakpoint = [](int32_t&, int32_t spot) {
+        observed.push_back(snapshot("break " + std::to_string(spot)));
+    };
+    std::fill(std::begin(GLOBAL), std::begin(GLOBAL) + 10, 0);
+    std::fill(std::begin(RETVALS), std::end(RETVALS), 0);
+    SCRIPTRET = 0;
+    GLOBAL[5] = 6;
+    sb.trace.clear();
+    sb.trigger(1);
+    sb.tick();
+    error_hooks.scripterr = nullptr;
+    interpreter_hooks.debug_scripts = nullptr;
+    interpreter_hooks.breakpoint = nullptr;
+    std::vector<std::string> all = observed;
+    std::string end = "trace";
+    for (int32_t v : sb.trace) end += " " + std::to_string(v);
+    for (int32_t g = 0; g < 10; g++) end += " g" + std::to_string(GLOBAL[g]);
+    all.push_back(end);
+    return all;
+}
+
+TEST(ScriptPrograms, CompiledExpressionsLeaveTheNodeWalksStates) {
+    struct Case {
+        const char* what;
+        ScriptFile file;
+        int32_t debug;
+    };
+    auto with_vars = [](ScriptFile f, int32_t vars) {
+        f.vars = vars;
+        return f;
+    };
+    const Case cases[] = {
+        {"division by zero deep inside",
+         script_file(do_({cmd(cmdTrace, {add(mul(num(2), num(3)), div(add(num(1), global(5)), sub(num(4), num(4))))}),
+                          cmd(cmdTrace, {mod(num(7), num(0))}), setvar(3, div(global(5), num(0)))})),
+         0},
+        {"a local outside the frame inside an expression",
+         with_vars(script_file(do_({cmd(cmdTrace, {add(num(1), setvar(-40, num(3)))}), cmd(cmdTrace, {num(9)})})), 2),
+         0},
+        {"operations the node walk finishes",
+         script_file(do_({cmd(cmdTrace, {add(num(5), math(25, {sub(num(0), num(4))}))}),
+                          cmd(cmdTrace, {math(1, {num(2), add(num(1), num(2))})}), inc(50001, mul(num(2), num(2))),
+                          cmd(cmdTrace, {math(6, {num(1)})}), cmd(cmdTrace, {math(6, {num(1), num(2), num(3)})})})),
+         0},
+        {"a loop over a block with the debugger stepping",
+         with_vars(script_file(do_({for_(local_var(0), num(1), num(3), num(1),
+                                         do_({setvar(1, add(global(1), mul(local(0), num(10)))), do_({num(4)})})),
+                                    cmd(cmdTrace, {global(1)})})),
+                   1),
+         8},
+        {"the same loop with the loop flag",
+         with_vars(script_file(do_({for_(local_var(0), num(1), num(3), num(1),
+                                         do_({setvar(1, add(global(1), mul(local(0), num(10))))})),
+                                    cmd(cmdTrace, {global(1)})})),
+                   1),
+         64},
+    };
+    ScriptSandbox sb;
+    for (const Case& c : cases) {
+        const std::vector<std::string> walked = run_observed(sb, c.file, false, c.debug);
+        const std::vector<std::string> compiled = run_observed(sb, c.file, true, c.debug);
+        EXPECT_EQ(compiled, walked) << c.what;
+        EXPECT_GE(walked.size(), 2u) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace scripttest
