@@ -486,10 +486,11 @@ Flow SUBSTART(Top& t) {
     SCRIPTRET = 0;
     t.state = stnext;
     t.s->STACKBASE = t.position();
+    // Damaged words stop the script before their counts are believed.
+    if (!t.s->SCR->CORRUPT.empty()) return fail(t, "script data corrupt: " + t.s->SCR->CORRUPT, 7);
     if (!reserve(t, t.cmd->ARGC + RESERVE_ROOT)) return fail(t, "script stack overflow: out of memory", 8);
     if (t.cmd->KIND != tyflow)
         return fail(t, "Root script command not flow, but " + std::to_string(t.cmd->KIND), 7);
-    if (!t.s->SCR->CORRUPT.empty()) return fail(t, "script data corrupt: " + t.s->SCR->CORRUPT, 7);
     return go_on;
 }
 

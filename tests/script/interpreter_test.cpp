@@ -408,6 +408,9 @@ TEST(ScriptRobustness, DamagedWordsAreReportedAndStopped) {
          "script data corrupt: node 5 is an argument of more than one node"},
         {"a node longer than the words", [&] { return words({2, 0, 1, 4, 6, 2006, 9}); },
          "script data corrupt: node 4 has 9 arguments, more than the script's 7 words hold"},
+        // Believed, the count would reserve gigabytes of evaluation stack.
+        {"a root longer than the words", [&] { return words({2, 0, 0x19191919}); },
+         "script data corrupt: node 0 has 421075225 arguments, more than the script's 3 words hold"},
     };
     ScriptSandbox sb;
     sb.put(50, do_({cmd(cmdTrace, {num(1)}), cmd(cmdWait, {num(1)}), cmd(cmdTrace, {num(2)})}));
@@ -423,6 +426,7 @@ TEST(ScriptRobustness, DamagedWordsAreReportedAndStopped) {
         EXPECT_EQ(sb.reports_containing("script data corrupt"), 1) << c.what << "\n" << sb.all_reports();
         EXPECT_EQ(sb.reports_containing(c.msg), 1) << c.what << "\n" << sb.all_reports();
         EXPECT_EQ(NOWSCRIPT, -1) << c.what;
+        EXPECT_LT(SCRST.SIZE, 100000) << c.what;
         // The next trigger runs.
         sb.trigger(60);
         sb.tick();
