@@ -194,6 +194,7 @@ TEST(ScriptLoader, ScannerVersionAndTheArchiveFolder) {
     scripts.scripts[3] = script_file(do_({return_(num(33))})).bytes();
     scripts.scripts[4] = script_file(do_({return_(num(44))})).bytes();
     scripts.names = {{3, "three"}, {4, "four"}};
+    scripts.command_names = {{1, "wait"}};
     FixtureGame game;
     put_compiled_scripts(game, scripts);
     std::vector<Lump> lumps = scripts.archive_lumps();
@@ -205,6 +206,11 @@ TEST(ScriptLoader, ScannerVersionAndTheArchiveFolder) {
     EXPECT_EQ(read_text(TMPDIR + "keepalive.tmp"), "keep");
     EXPECT_TRUE(file_exists(compiled_scripts_folder() + "3.zvz"));
     EXPECT_TRUE(file_exists(compiled_scripts_folder() + "plotscr.lst"));
+    EXPECT_TRUE(file_exists(sb.game_dir() + "/plotscr.lst"));
+    // "commands.bin": table at 6, format 0, 2 ids; id 0 none, id 1 at byte
+    // 10: an unused word, the length, the name.
+    EXPECT_EQ(read_file(compiled_scripts_folder() + "commands.bin"),
+              (std::vector<uint8_t>{6, 0, 0, 0, 2, 0, 0, 0, 10, 0, 0, 0, 4, 0, 'w', 'a', 'i', 't'}));
     EXPECT_EQ(sb.run(3), 33);
     EXPECT_EQ(sb.run(4), 44);
     EXPECT_EQ(SCRIPTNAME(4), "four");
