@@ -65,7 +65,8 @@ void dispatch(int32_t id) {
             KILLSCRIPTTHREAD();
             break;
         case 2005:
-            fake_now += RETVALS[0] / 1000.0;
+            // The clock is monotonic: it only ever moves on.
+            if (RETVALS[0] > 0) fake_now += RETVALS[0] / 1000.0;
             break;
         default:
             SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
