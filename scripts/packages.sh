@@ -7,7 +7,8 @@ QEL_BUILD_PACKAGES="cmake g++ make pkg-config ccache python3
   timgm6mb-soundfont libx11-dev libxext-dev"
 QEL_TEST_PACKAGES="clang libclang-rt-14-dev xvfb x11-apps xclip imagemagick pngcheck gifsicle
   coreutils diffutils gzip libxml2-utils libjpeg-turbo-progs giflib-tools
-  midicsv timidity sox xdotool x11-utils"
+  midicsv timidity sox xdotool x11-utils
+  liblua5.4-dev"
 
 qel_ensure_packages() {
   local missing=()

@@ -285,4 +285,24 @@ std::vector<uint8_t> tilemap_lump(int16_t wide, int16_t high,
 std::string zone_row_spans(const std::vector<bool>& inside);
 ReloadNode zonemap_document(int wide, int high, const std::vector<FixtureZone>& zones);
 
+// ---- A game's compiled scripts (fixture_game_scripts.cpp) -------------------------
+// What LOAD_ZVP and the script-name tables read: the archive GAME + ".zvp"
+// with its "zv" header, scripts and "commands.bin", and the two tables, which
+// go into the archive and among the game's lumps.
+struct CompiledScripts {
+    std::string zv = zv_header("3.2", 2, "3U ", 1, 682);  // the "zv" lump; empty: none
+    std::map<int32_t, std::vector<uint8_t>> scripts;       // "N.zvz"
+    std::map<int32_t, std::vector<uint8_t>> zvx_scripts;   // "N.zvx"
+    std::map<int32_t, std::string> command_names;          // "commands.bin" unless empty
+    std::vector<ScriptTableRecord> names;                  // "plotscr.lst"
+    std::vector<ScriptTableRecord> triggers;               // "lookup1.bin"
+    std::vector<Lump> archive_lumps() const;
+};
+// "commands.bin": words table offset (6), format 0, count (the highest id + 1);
+// at the table one record offset per id (0: no name); a record is an unused
+// word, the name's length and its bytes (padded to a whole word).
+std::vector<uint8_t> commands_bin(const std::map<int32_t, std::string>& names);
+// Puts the archive and the two tables among the game's lumps.
+void put_compiled_scripts(FixtureGame& game, const CompiledScripts& scripts);
+
 }  // namespace qeltest
