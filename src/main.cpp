@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         // Games and folders are the game choice's; anything else was a mistake.
         const std::string ext = LCASE_ASCII(JUSTEXTENSION(word));
         if (ISDIR(word) || (ext == "rpg" && ISFILE(word))) continue;
-        VISIBLE_DEBUG("Unrecognised commandline argument " + word + " ignored");
+        REPORT_UNRECOGNISED_ARGUMENT(word);
     }
     exit_program(false, 0);
 }
