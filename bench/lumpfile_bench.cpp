@@ -102,5 +102,6 @@ void BM_CopyOneReadOneWritePerLump(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Unlump)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CopyOneReadOneWritePerLump)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Both sides wait on the file system far longer than they compute: wall time.
+BENCHMARK(BM_Unlump)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CopyOneReadOneWritePerLump)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -1,4 +1,6 @@
-// One present of a 320x200 8-bit page through the test backend at zoom 2:
+// The graphics core's side of one present: SETVISPAGE of a 320x200 8-bit page
+// through the tests' backend at zoom 2 (the player's real present through SDL is
+// sdl_present_bench):
 // the page copy, the palette made from INTPAL and the enlargement through
 // it into the backend's 640x400 32-bit screen. Beside it, a memcpy of the
 // enlarged screen's bytes as the floor.
@@ -12,7 +14,7 @@
 
 namespace {
 
-void BM_present_320x200_8bit_zoom2(benchmark::State& state) {
+void BM_SETVISPAGE_320x200_8bit_zoom2_test_backend(benchmark::State& state) {
     qeltest::GraphicsSandbox gfx;
     gfx.backend().record_presents = false;
     gfx.backend().zoom = 2;
@@ -26,7 +28,7 @@ void BM_present_320x200_8bit_zoom2(benchmark::State& state) {
         benchmark::DoNotOptimize(gfx.backend().screen.data());
     }
 }
-BENCHMARK(BM_present_320x200_8bit_zoom2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SETVISPAGE_320x200_8bit_zoom2_test_backend)->Unit(benchmark::kMicrosecond);
 
 void BM_memcpy_640x400_32bit(benchmark::State& state) {
     std::vector<uint32_t> from(640 * 400, 0x12345678), to(640 * 400);

@@ -6,8 +6,9 @@ QEL_BUILD_PACKAGES="cmake g++ make pkg-config ccache python3
   libsdl1.2-compat-dev libsdl-mixer1.2-dev
   timgm6mb-soundfont libx11-dev libxext-dev"
 QEL_TEST_PACKAGES="clang libclang-rt-14-dev xvfb x11-apps xclip imagemagick pngcheck gifsicle
-  coreutils gzip libxml2-utils libjpeg-turbo-progs giflib-tools
-  midicsv timidity sox xdotool x11-utils"
+  coreutils diffutils gzip libxml2-utils libjpeg-turbo-progs giflib-tools
+  midicsv timidity sox xdotool x11-utils
+  liblua5.4-dev"
 
 qel_ensure_packages() {
   local missing=()

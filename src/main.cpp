@@ -21,6 +21,7 @@
 #include "gamedata/gfxhooks.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
+#include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
 #include "graphics/overlays.h"
 #include "slices/slices.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
 
     install_gfx_option_hooks();
+    cmdline_hooks.common_setoption = COMMON_SETOPTION;
     install_gamedata_gfx_hooks();
     // Until a game's own palette is loaded, and for the error screen.
     LOAD_DEFAULT_MASTER_PALETTE(MASTER);
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         // Games and folders are the game choice's; anything else was a mistake.
         const std::string ext = LCASE_ASCII(JUSTEXTENSION(word));
         if (ISDIR(word) || (ext == "rpg" && ISFILE(word))) continue;
-        VISIBLE_DEBUG("Unrecognised commandline argument " + word + " ignored");
+        REPORT_UNRECOGNISED_ARGUMENT(word);
     }
     exit_program(false, 0);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backends/gfx_sdl_internal.h"
 #include "foundation/common.h"
@@ -81,6 +82,76 @@ const void* packed_pixels(const Surface* surf, int bytes_per_pixel) {
     return packed_page.data();
 }
 
+// 8-bit pages reach a window that allows it without SDL's blit: the page as
+// last presented (packed; a new palette shows it again) and whether the window
+// shows it now.
+std::vector<uint8_t> shown_page;
+XYPAIR shown_size{0, 0};
+bool page_shown_directly = false;
+// Smoothing compares palette indices, so a smoothed page is enlarged at 8 bits
+// into this reused buffer before its one pass through the palette.
+std::vector<uint8_t> zoomed_page;
+
+// A window of 32 bits per pixel without alpha: a palette colour mapped once to
+// the window's format is what SDL's 8-to-32-bit blit writes for it.
+bool window_takes_8bit_directly(int w, int h) {
+    const SDL_Surface* s = SCREENSURFACE;
+    return s && s->format->BytesPerPixel == 4 && s->format->Amask == 0 && s->w >= ZOOM * w &&
+           s->h >= ZOOM * h;
+}
+
+// The enlarged picture through the palette into the window. Rows of an
+// enlargement mostly repeat the row above, in whole or in runs: each group of
+// eight pixels equal to the group above it is copied in the window's format
+// instead of being looked up again.
+void rows_through_palette(const uint8_t* src, int wide, int high, const RGBcolor* colours,
+                          RGBcolor* dest, int pitch) {
+    for (int y = 0; y < high; y++) {
+        const uint8_t* __restrict s = src + (intptr_t)y * wide;
+        RGBcolor* __restrict d = dest + (intptr_t)y * pitch;
+        int x = 0;
+        if (y > 0) {
+            for (; x + 8 <= wide; x += 8) {
+                uint64_t here, above;
+                memcpy(&here, s + x, 8);
+                memcpy(&above, s - wide + x, 8);
+                if (here == above)
+                    memcpy(d + x, d - pitch + x, 8 * sizeof(RGBcolor));
+                else
+                    for (int k = 0; k < 8; k++) d[x + k] = colours[s[x + k]];
+            }
+        }
+        for (; x < wide; x++) d[x] = colours[s[x]];
+    }
+}
+
+// Enlarges the shown page straight into the window's pixels through
+// SDLPALETTE and flips.
+void show_page_directly() {
+    SDL_Surface* s = SCREENSURFACE;
+    RGBcolor colours[256];
+    for (int i = 0; i < 256; i++)
+        colours[i].col = SDL_MapRGB(s->format, SDLPALETTE[i].r, SDLPALETTE[i].g, SDLPALETTE[i].b);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+        DEBUG("gfx_sdl_8bit_update_screen: SDL_LockSurface failed: " + sdl_error());
+        return;
+    }
+    const int w = shown_size.W, h = shown_size.H;
+    auto* dest = static_cast<RGBcolor*>(s->pixels);
+    const int pitch = s->pitch / 4;
+    if (SMOOTH != 0 && ZOOM > 1) {
+        const int wide = ZOOM * w, high = ZOOM * h;
+        zoomed_page.resize((size_t)wide * high);
+        smoothzoomblit_8_to_8bit(shown_page.data(), zoomed_page.data(), w, h, wide, ZOOM, SMOOTH);
+        rows_through_palette(zoomed_page.data(), wide, high, colours, dest, pitch);
+    } else {
+        smoothzoomblit_8_to_32bit(shown_page.data(), dest, w, h, pitch, ZOOM, 0, colours);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (SDL_Flip(s) != 0) DEBUG("gfx_sdl_8bit_update_screen: SDL_Flip failed: " + sdl_error());
+    update_state();
+}
+
 }  // namespace
 
 int gfx_sdl_set_screen_mode(int bitdepth, bool quiet) {
@@ -136,6 +207,8 @@ int gfx_sdl_set_screen_mode(int bitdepth, bool quiet) {
 }
 
 void gfx_sdl_8bit_update_screen() {
+    if (page_shown_directly && window_takes_8bit_directly(shown_size.W, shown_size.H))
+        return show_page_directly();
     if (!SCREENBUFFER || !SCREENSURFACE) return;
     if (SDL_SetColors(SCREENBUFFER, SDLPALETTE, 0, 256) == 0)
         DEBUG("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
@@ -153,9 +226,21 @@ void gfx_sdl_present_internal(const void* pixels, int w, int h, int bitdepth) {
         gfx_sdl_set_screen_mode(bitdepth == 8 ? 0 : bitdepth, true);
         if (SCREENBUFFER) SDL_FreeSurface(SCREENBUFFER);
         SCREENBUFFER = nullptr;
+        page_shown_directly = false;
     }
 
     if (bitdepth == 8) {
+        if (window_takes_8bit_directly(w, h)) {
+            if (SCREENBUFFER) SDL_FreeSurface(SCREENBUFFER);
+            SCREENBUFFER = nullptr;
+            const auto* px = static_cast<const uint8_t*>(pixels);
+            shown_page.assign(px, px + (size_t)w * h);
+            shown_size = XYPAIR{w, h};
+            page_shown_directly = true;
+            show_page_directly();
+            return;
+        }
+        page_shown_directly = false;
         if (SCREENBUFFER && (SCREENBUFFER->w != ZOOM * w || SCREENBUFFER->h != ZOOM * h)) {
             SDL_FreeSurface(SCREENBUFFER);
             SCREENBUFFER = nullptr;
@@ -218,6 +303,7 @@ void gfx_sdl_set_zoom(int value, bool change_windowsize) {
 void quit_video_subsystem() {
     if (SCREENBUFFER) SDL_FreeSurface(SCREENBUFFER);
     SCREENBUFFER = nullptr;
+    page_shown_directly = false;
     SCREENSURFACE = nullptr;  // owned by SDL
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -143,6 +143,12 @@ void PROCESSCOMMANDLINE(std::vector<std::string>& nonoption_args, OptionHandler 
     }
 }
 
+void REPORT_UNRECOGNISED_ARGUMENT(const std::string& word) {
+    const std::string line = "Unrecognised commandline argument " + word + " ignored";
+    VISIBLE_DEBUG(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int32_t GAMEVELKOR_SETOPTION(const std::string& opt, const std::string& arg) {
     // Noted whichever handler takes the option ("w" is both a size and a mode).
     if (is_one_of(opt, {"zoom", "z", "width", "w"})) OVERRODE_DEFAULT_ZOOM = true;

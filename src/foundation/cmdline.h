@@ -70,6 +70,11 @@ bool COMMANDLINE_FLAG(std::string& opt);
 void PROCESSCOMMANDLINE(std::vector<std::string>& nonoption_args, OptionHandler opt_handler,
                         const std::string& args_file, int argc, const char* const* argv);
 
+// A word of the command line that no handler took and that names no game or
+// folder: "Unrecognised commandline argument WORD ignored" goes to the log
+// (VISIBLE_DEBUG) and to standard error, where someone who typed it sees it.
+void REPORT_UNRECOGNISED_ARGUMENT(const std::string& word);
+
 // The chain: records the overrides, then asks the graphics core's handler,
 // GLOBAL_SETOPTION, the upgrader's, the player's, the backends' and the loaded
 // backend's own, stopping at the first that takes the option.

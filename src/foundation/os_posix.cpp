@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -284,6 +285,41 @@ std::string FILESIZE(const std::string& file) {
 }
 
 // ---- Threads, screen, memory -------------------------------------------------------
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+size_t whole_huge_pages(size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+}  // namespace
+
+// Mapped with room to align to a huge page (the system forms huge pages only
+// from aligned ranges); the ends outside the aligned range are given back at
+// once. Not reserved against the commit limit: only written pages count.
+void* os_map_memory(size_t bytes) {
+    if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+    const size_t len = whole_huge_pages(bytes);
+    void* raw = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) {
+        DEBUG("os_map_memory: mmap of " + std::to_string(len) + " bytes failed: " +
+              get_windows_error(errno));
+        return nullptr;
+    }
+    const auto base = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (base + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    if (aligned > base) munmap(raw, aligned - base);
+    const uintptr_t end = base + len + kHugePage;
+    if (end > aligned + len) munmap(reinterpret_cast<void*>(aligned + len), end - (aligned + len));
+    // Only advice: without it (or where the system has no huge pages) the
+    // block works the same with small pages.
+    madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void os_unmap_memory(void* block, size_t bytes) {
+    if (block) munmap(block, whole_huge_pages(bytes));
+}
 
 static_assert(sizeof(pthread_key_t) <= sizeof(TLSKey), "thread key must fit TLSKey");
 

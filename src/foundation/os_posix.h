@@ -5,6 +5,7 @@
 // the result; nothing here shows anything to the user or throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,6 +88,13 @@ void os_get_screen_size(int32_t* wide, int32_t* high);
 // Opens a file or web address with the desktop's default program (xdg-open,
 // started from an argument vector). Empty text on success, else the reason.
 std::string open_document(const std::string& filename);
+
+// Fresh zero-filled memory of `bytes` straight from the system, for one large
+// arena: a page costs nothing until first written, and the system may back the
+// block with huge pages (one fault per 2 MiB instead of per 4 KiB). Null when
+// refused (logged). Given back with os_unmap_memory and the same byte count.
+void* os_map_memory(size_t bytes);
+void os_unmap_memory(void* block, size_t bytes);
 
 // The process's committed (virtual) memory in bytes; 0 when unknown.
 int64_t memory_usage();

@@ -307,10 +307,6 @@ void array_shrink(array_t* vec, int32_t amount) {
                           int64_t{len_of(header(*vec))} - amount, INT32_MIN, INT32_MAX)));
 }
 
-int32_t array_length(array_t vec) {
-    return vec ? static_cast<int32_t>(len_of(header(vec))) : 0;
-}
-
 void* array_index(array_t vec, int32_t n) {
     if (!vec) {
         VECTOR_MISUSE("array_index: array uninitialised");

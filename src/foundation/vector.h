@@ -134,7 +134,12 @@ void array_resize(array_t* vec, int32_t len);
 // The address of the first new element.
 void* array_expand(array_t* vec, int32_t amount = 1);
 void array_shrink(array_t* vec, int32_t amount = 1);
-int32_t array_length(array_t vec);
+// Inline so that a loop asking it in its test reads the header once.
+inline int32_t array_length(array_t vec) {
+    return vec ? static_cast<int32_t>(static_cast<const array_header*>(vec)[-1].len_temp &
+                                      0x7FFFFFFFu)
+               : 0;
+}
 // Null (after a report) when n is out of range.
 void* array_index(array_t vec, int32_t n);
 void* array_end(array_t vec);
@@ -246,26 +251,44 @@ namespace vector_detail {
 template <class T>
 constexpr bool bytewise_table = std::is_same_v<T, int32_t> || std::is_same_v<T, double> ||
                                 std::is_same_v<T, void*> || std::is_same_v<T, const char*>;
-}  // namespace vector_detail
 
+// The growing path of v_append, out of line so that the caller's loop keeps
+// only the room test and two stores. The value comes by copy: it may be an
+// element of the vector, which the growth moves.
 template <class T>
-T* v_append(T*& vec, const T& value) {
-    if constexpr (vector_detail::bytewise_table<T>) {
-        if (vec) {
-            array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
-            const uint32_t len = hdr->len_temp & 0x7FFFFFFFu;
-            if (len < static_cast<uint32_t>(hdr->allocated) &&
-                hdr->typetbl == vector_type_table<T>::get()) {
-                vec[len] = value;
-                hdr->len_temp++;
-                return vec;
-            }
-        }
-    }
+[[gnu::noinline]] T* append_grow(T*& vec, T value) {
     array_t h = vec;
     array_append(&h, &value);
     vec = static_cast<T*>(h);
     return vec;
+}
+}  // namespace vector_detail
+
+// The length word is read once and written back from the value read: the
+// element store cannot reach the header, and the compiler would otherwise have
+// to read it again after the store. A temporary vector's word (top bit set)
+// is never below the capacity, so it takes the growing path, which keeps the
+// bit; the room test needs no mask.
+template <class T>
+T* v_append(T*& vec, const T& value) {
+    if constexpr (vector_detail::bytewise_table<T>) {
+        if (vec) [[likely]] {
+            array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
+            const uint32_t len = hdr->len_temp;
+            if (len < static_cast<uint32_t>(hdr->allocated) &&
+                hdr->typetbl == vector_type_table<T>::get()) [[likely]] {
+                vec[len] = value;
+                hdr->len_temp = len + 1;
+                return vec;
+            }
+        }
+        return vector_detail::append_grow(vec, value);
+    } else {
+        array_t h = vec;
+        array_append(&h, &value);
+        vec = static_cast<T*>(h);
+        return vec;
+    }
 }
 template <class T>
 void v_resize(T*& vec, int32_t len) {

@@ -14,6 +14,7 @@
 #include "gamedata/general.h"
 #include "gamedata/opengame.h"
 #include "gamedata/records_internal.h"
+#include "gamedata/scripterr.h"
 #include "gamedata/textboxes.h"
 #include "gamedata/textformat.h"
 #include "gamedata/uiseams.h"
@@ -64,15 +65,6 @@ std::string packed_name(const char* lumpname, int32_t binsize_id, int32_t num) {
     std::vector<int32_t> buf = record_buffer(CURBINSIZE(binsize_id), 0);
     if (!LOADRECORD(buf, workingdir_file(lumpname), words, num)) return "";
     return READBINSTRING(buf, 0, 30);
-}
-
-// The one way script data problems are reported: the interpreter's reporter
-// when it is there, else by level.
-void script_error(const std::string& msg, int32_t errlvl) {
-    if (error_hooks.scripterr)
-        error_hooks.scripterr(msg, errlvl);
-    else
-        REPORTERR(msg, errlvl);
 }
 
 std::string trim_spaces(const std::string& s) {
@@ -146,7 +138,7 @@ std::string READBADGENERICNAME(int32_t index, const std::string& filename, int32
 
 std::string READ32BITSTRING(std::span<const uint8_t> remaining) {
     if (remaining.size() < 4) {
-        script_error("script data corrupt: string length cut off (" +
+        SCRIPTERR("script data corrupt: string length cut off (" +
                          std::to_string(remaining.size()) + " bytes left)",
                      7);
         return "";
@@ -155,7 +147,7 @@ std::string READ32BITSTRING(std::span<const uint8_t> remaining) {
         static_cast<int32_t>(uint32_t{remaining[0]} | (uint32_t{remaining[1]} << 8) |
                              (uint32_t{remaining[2]} << 16) | (uint32_t{remaining[3]} << 24));
     if (len < 0 || static_cast<uint64_t>(len) > remaining.size() - 4) {
-        script_error("script data corrupt: string of length " + std::to_string(len) +
+        SCRIPTERR("script data corrupt: string of length " + std::to_string(len) +
                          " runs past the " + std::to_string(remaining.size() - 4) + " bytes left",
                      7);
         return "";

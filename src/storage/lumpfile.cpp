@@ -1,8 +1,10 @@
 #include "storage/lumpfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
@@ -19,6 +21,8 @@ std::string UNLUMP_HELP_PAGE = "the help file qelhelp/unlumping.txt";
 namespace {
 
 constexpr size_t kCopyChunk = 16384;
+// The most of a lump that unpacking holds in memory at once.
+constexpr size_t kExtractChunk = size_t{1} << 20;
 constexpr size_t kMaxLumpName = 50;
 constexpr size_t kNameScanLimit = 64;
 
@@ -99,16 +103,21 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
         if (!IS_NOT_FILE(destfile)) DEBUG("(file already exists)");
         return false;
     }
-    const int64_t start = file_tell(lf);
-    static thread_local char buf[kCopyChunk];
+    // Most lumps fit one piece of the buffer: one read and one write each.
+    static thread_local std::vector<char> buf;
+    const int64_t total = size > 0 ? size : 0;
+    if (buf.size() < kExtractChunk && buf.size() < static_cast<size_t>(total))
+        buf.resize(std::min(kExtractChunk, static_cast<size_t>(total)));
     bool written = true, whole = true;
-    for (int64_t left = size > 0 ? size : 0; left > 0 && written && whole;) {
+    int64_t taken = 0;  // bytes read from the archive
+    for (int64_t left = total; left > 0 && written && whole;) {
         const size_t want =
-            left < static_cast<int64_t>(kCopyChunk) ? static_cast<size_t>(left) : kCopyChunk;
-        const size_t got = file_get(lf, -1, buf, want);
+            left < static_cast<int64_t>(buf.size()) ? static_cast<size_t>(left) : buf.size();
+        const size_t got = file_get(lf, -1, buf.data(), want);
+        taken += static_cast<int64_t>(got);
         // Only bytes that are really in the archive are written: zeros in
         // place of the missing end would pass a damaged lump off as whole.
-        written = file_put(out, -1, buf, got);
+        written = file_put(out, -1, buf.data(), got);
         whole = got == want;
         left -= static_cast<int64_t>(want);
     }
@@ -121,7 +130,7 @@ bool EXTRACT_LUMP(int32_t lf, const std::string& srcfile, const std::string& des
         else
             DEBUG(msg);
         KILLFILE(destfile);
-        file_seek(lf, start);
+        file_seek(lf, file_tell(lf) - taken);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 // that can hold it before it is used, and the readers work with an explicit
 // stack, so no file (however damaged or deeply nested) can make them read out
 // of bounds, allocate without limit or overflow the call stack.
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -108,6 +109,15 @@ inline bool read_signed(ReloadFile* f, int width, int64_t* v) {
         f->pos += width;
     } else if (!read_bytes(f, tmp, width)) {
         return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load of the field's own width, sign-extended by its type.
+        switch (width) {
+            case 1: *v = static_cast<int8_t>(b[0]); return true;
+            case 2: { int16_t x; std::memcpy(&x, b, 2); *v = x; return true; }
+            case 4: { int32_t x; std::memcpy(&x, b, 4); *v = x; return true; }
+            default: { int64_t x; std::memcpy(&x, b, 8); *v = x; return true; }
+        }
     }
     uint64_t u = 0;
     for (int i = width - 1; i >= 0; --i) u = (u << 8) | b[i];
@@ -341,6 +351,61 @@ inline void put_vli(BUFFEREDFILE* bf, int64_t value) {
     put(bf, b, encode_vli(value, b));
 }
 
+// The low `width` bytes of v, least significant first, into b. Where the
+// machine stores that way all 8 bytes are written (b must have room for
+// them); only `width` of them count.
+inline uint32_t le_into(uint8_t* b, uint64_t v, int width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(b, &v, 8);
+    } else {
+        for (int i = 0; i < width; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    return static_cast<uint32_t>(width);
+}
+
+// Room for n bytes appended at the end of the data, inside the buffer; null
+// when a put must make room (or the position is elsewhere).
+inline uint8_t* tail_room(BUFFEREDFILE* bf, uint32_t n) {
+    if (bf->POS != bf->LEN || bf->POS < bf->BUFSTART ||
+        uint64_t{bf->POS} - bf->BUFSTART + n > BUFFEREDFILE_SIZE || bf->POS > UINT32_MAX - n)
+        return nullptr;
+    return bf->BUF.get() + (bf->POS - bf->BUFSTART);
+}
+
+// Bytes made at tail_room's pointer, or in `local` when it gave none, go out.
+inline void commit(BUFFEREDFILE* bf, const uint8_t* made, const uint8_t* local, uint32_t n) {
+    if (made == local) {
+        put(bf, local, n);
+        return;
+    }
+    bf->POS += n;
+    bf->LEN = bf->POS;
+}
+
+[[gnu::noinline]] void patch32_in_file(BUFFEREDFILE* bf, uint32_t at, uint32_t v) {
+    const uint32_t end = bf->POS;
+    BUFFERED_SEEK(bf, at);
+    put32(bf, v);
+    BUFFERED_SEEK(bf, end);
+}
+
+// A finished record's size field: rewritten in the buffer while it is still
+// there, else in the file.
+inline void patch32(BUFFEREDFILE* bf, uint32_t at, uint32_t v) {
+    if (at < bf->BUFSTART || uint64_t{at} + 4 > bf->LEN) return patch32_in_file(bf, at, v);
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::memcpy(bf->BUF.get() + (at - bf->BUFSTART), b, 4);
+}
+
+void finish_record(BUFFEREDFILE* bf, uint32_t sizepos) {
+    const uint32_t end = bf->POS;
+    const uint32_t start = sizepos + 4;
+    if (end - start > static_cast<uint32_t>(INT32_MAX)) bf->FAILED = true;
+    patch32(bf, sizepos, end - start);
+}
+
+constexpr size_t kPrefetchAhead = 4096;
+
 inline bool name_writable(const NODE* n) { return n->NAMENUM >= 0; }
 
 NODE* next_writable(NODE* n) {
@@ -348,23 +413,40 @@ NODE* next_writable(NODE* n) {
     return n;
 }
 
-// The provisional sweep for the children of one node. Done as the writer
-// reaches each parent, it makes the same decisions as a separate pre-order
-// sweep (each rests only on the child's own child count) in the same pass.
-void sweep_children(NODE* n) {
+// The children a record of n will hold. With sweep, provisional children are
+// swept on the way: each loses the flag and goes if it has no children (the
+// same decisions as a separate pre-order sweep, each resting only on the
+// child's own child count, made in the one walk over the children that
+// counting needs anyway). Children whose names the table could not take are
+// left out (and reported), so the count always matches the records that follow.
+int64_t count_children(NODE* n, bool sweep) {
+    int64_t count = 0;
     for (NODE* c = n->CHILDREN; c;) {
         NODE* next = c->NEXTSIB;
-        if (c->FLAGS & NODE_PROVISIONAL) {
+        // This walk is the first touch of each node, one link at a time.
+        // Loading and appending lay siblings out one after another in the
+        // heap, so asking early for memory a page ahead hides most of the
+        // wait; where they lie elsewhere the hint costs nothing.
+        __builtin_prefetch(reinterpret_cast<const char*>(c) + kPrefetchAhead);
+        if (sweep && (c->FLAGS & NODE_PROVISIONAL)) {
             c->FLAGS &= ~NODE_PROVISIONAL;
-            if (c->NUMCHILDREN == 0) FREENODE(c);
+            if (c->NUMCHILDREN == 0) {
+                FREENODE(c);
+                c = next;
+                continue;
+            }
         }
+        if (name_writable(c)) ++count;
+        else report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
         c = next;
     }
+    return count;
 }
 
 // Writes one record with its subtree, sweeping provisional nodes on the way
 // when asked; false when a delayed subtree could not be read from the source
-// file (what it has is written, the save must not stand).
+// file (what it has is written, the save must not stand). The fields of a
+// record go out in one piece; a leaf's size is filled in at once.
 bool write_tree(NODE* top, BUFFEREDFILE* bf, bool sweep) {
     struct Open {
         NODE* node;
@@ -375,54 +457,55 @@ bool write_tree(NODE* top, BUFFEREDFILE* bf, bool sweep) {
     std::vector<Open> stack;
     auto begin = [&](NODE* n) {
         if ((n->FLAGS & NODE_CHILDREN_IN_FILE) && !LOADNODE(n, true)) loads_ok = false;
-        if (sweep) sweep_children(n);
-        uint32_t sizepos = bf->POS;
-        put32(bf, 0);
+        const uint32_t sizepos = bf->POS;
+        // Size (filled in later), name id, type, value or string length, child
+        // count: at most 4 + 10 + 1 + 10 + 10 bytes, made in the buffer itself
+        // when it has the room.
+        constexpr uint32_t kMostHead = 40;
+        uint8_t local[kMostHead];
+        uint8_t* head = tail_room(bf, kMostHead);
+        if (!head) head = local;
+        std::memset(head, 0, 4);
+        uint32_t len = 4;
         int32_t id = n->NAMENUM;
         if (id < 0) {
             report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
             id = 0;
         }
-        put_vli(bf, id);
+        len += encode_vli(id, head + len);
         switch (n->NODETYPE) {
             case RLTINT: {
                 int64_t v = n->NUM;
                 int code = v >= -128 && v <= 127 ? 1 : v >= -32768 && v <= 32767 ? 2 : v >= INT32_MIN && v <= INT32_MAX ? 3 : 4;
                 static constexpr int widths[] = {0, 1, 2, 4, 8};
-                uint8_t c = static_cast<uint8_t>(code);
-                put(bf, &c, 1);
-                put_le(bf, static_cast<uint64_t>(v), widths[code]);
+                head[len++] = static_cast<uint8_t>(code);
+                len += le_into(head + len, static_cast<uint64_t>(v), widths[code]);
                 break;
             }
             case RLTFLOAT: {
-                uint8_t c = 5;
                 uint64_t bits;
                 std::memcpy(&bits, &n->FLO, sizeof bits);
-                put(bf, &c, 1);
-                put_le(bf, bits, 8);
+                head[len++] = 5;
+                len += le_into(head + len, bits, 8);
                 break;
             }
             case RLTSTRING: {
-                uint8_t c = 6;
-                put(bf, &c, 1);
-                put_vli(bf, n->STRSIZE);
+                head[len++] = 6;
+                len += encode_vli(n->STRSIZE, head + len);
+                commit(bf, head, local, len);
                 put(bf, n->STR, static_cast<uint32_t>(n->STRSIZE));
+                head = tail_room(bf, kMostHead);
+                if (!head) head = local;
+                len = 0;
                 break;
             }
-            default: {
-                uint8_t c = 0;
-                put(bf, &c, 1);
-            }
+            default: head[len++] = 0;
         }
-        // Children whose names the table could not take are left out (and
-        // reported), so the count always matches the records that follow.
-        int64_t count = 0;
-        for (NODE* c = n->CHILDREN; c; c = c->NEXTSIB) {
-            if (name_writable(c)) ++count;
-            else report(errShowBug, "RELOAD.SERIALIZEBIN: node without valid name index");
-        }
-        put_vli(bf, count);
-        stack.push_back({n, sizepos, next_writable(n->CHILDREN)});
+        const int64_t count = count_children(n, sweep);
+        len += encode_vli(count, head + len);
+        commit(bf, head, local, len);
+        if (count == 0) finish_record(bf, sizepos);
+        else stack.push_back({n, sizepos, next_writable(n->CHILDREN)});
     };
     begin(top);
     while (!stack.empty()) {
@@ -432,12 +515,7 @@ bool write_tree(NODE* top, BUFFEREDFILE* bf, bool sweep) {
             begin(c);
             continue;
         }
-        uint32_t end = bf->POS;
-        uint32_t start = o.sizepos + 4;
-        if (end - start > static_cast<uint32_t>(INT32_MAX)) bf->FAILED = true;
-        BUFFERED_SEEK(bf, o.sizepos);
-        put32(bf, end - start);
-        BUFFERED_SEEK(bf, end);
+        finish_record(bf, o.sizepos);
         stack.pop_back();
     }
     return loads_ok;
@@ -587,6 +665,7 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options) {
     doc->DELAYLOADING = !(options & OPTNODELAY);
     ReloadFile* src = f.get();
     if (doc->DELAYLOADING) doc->FILEHANDLE = f.release();
+    else heap_reserve_for_file(doc, src->size);
 
     // Without its names a document would load as a different one, and saving
     // it would lose them for good: a damaged table fails the whole load. The

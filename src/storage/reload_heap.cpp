@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/os_posix.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD {
@@ -38,6 +39,16 @@ constexpr size_t kNodeBlock = (sizeof(NODE) + kGrain - 1) / kGrain * kGrain;
 inline BlockHeader* header_of(void* block) {
     return reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
 }
+
+// A document read whole from a file gets one region sized from the file
+// instead of a chain of chunks: its pages come zeroed from the system and are
+// touched once, in order, as the nodes are read. Below this the chunks do.
+constexpr size_t kMinRegion = 4 * 1024 * 1024;
+// The most a byte of file can ask of the heap: the smallest record (7 bytes)
+// makes a node, and a string value costs its length, a terminator, a block
+// header and rounding on top of the bytes that hold it.
+constexpr uint64_t kMinRecordBytes = 7;
+constexpr uint64_t kStringOverhead = sizeof(BlockHeader) + kGrain;
 
 // Full-size chunks of freed documents, kept for the next large document: a
 // fresh chunk costs a page fault per 4 KiB on first touch, which dominates
@@ -95,7 +106,11 @@ struct ReloadHeap {
     LargeBlock* large = nullptr;
     int64_t in_use = 0;
 
+    void* region = nullptr;
+    size_t region_size = 0;
+
     ~ReloadHeap() {
+        os_unmap_memory(region, region_size);
         for (const Chunk& c : chunks) {
             if (c.size == kMaxChunk) chunk_cache().give(c.mem);
             else std::free(c.mem);
@@ -108,6 +123,17 @@ struct ReloadHeap {
     }
 
     void* free_nodes = nullptr;
+
+    // Carving goes on in the region until it is used up, then in chunks.
+    void reserve(size_t bytes) {
+        if (region || bytes < kMinRegion) return;
+        region = os_map_memory(bytes);
+        if (!region) return;
+        region_size = bytes;
+        cur = static_cast<char*>(region);
+        left = bytes;
+        cur_dirty = false;
+    }
 
     // A fresh zeroed piece of a chunk. New chunks come zeroed from calloc;
     // kept ones are zeroed piece by piece, while the piece is about to be used.
@@ -245,6 +271,14 @@ void RDEALLOCATE(void* block, DOC* doc) {
 }
 
 namespace detail {
+
+void heap_reserve_for_file(DOC* doc, int64_t file_bytes) {
+    if (!doc || !doc->HEAP || file_bytes <= 0) return;
+    const uint64_t records = static_cast<uint64_t>(file_bytes) / kMinRecordBytes + 1;
+    const uint64_t bound = records * (kNodeBlock + kStringOverhead) + static_cast<uint64_t>(file_bytes);
+    if (bound > SIZE_MAX / 2) return;
+    doc->HEAP->reserve(static_cast<size_t>(bound));
+}
 
 NODE* heap_node(DOC* doc) { return doc && doc->HEAP ? doc->HEAP->allocate_node() : nullptr; }
 

@@ -101,6 +101,9 @@ void log_info(const std::string& msg);                  // DEBUGINFO
 void show_error(const std::string& msg);                // showerror
 void show_bug(const std::string& msg);                  // showbug
 
+// Before a whole load: sizes the document's heap for everything a file of
+// this many bytes can hold, so the nodes go into one region in file order.
+void heap_reserve_for_file(DOC* doc, int64_t file_bytes);
 // Node blocks of the document's heap (zero-filled).
 NODE* heap_node(DOC* doc);
 void heap_release_node(DOC* doc, NODE* node);

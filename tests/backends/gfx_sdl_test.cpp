@@ -18,6 +18,7 @@
 
 #include "backends/gfx_sdl_internal.h"
 #include "foundation/common.h"
+#include "graphics/blit.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/scoped.h"
@@ -359,13 +360,98 @@ TEST_F(SdlBackend, EightBitPagesShowThroughThePaletteAndANewPaletteReshowsThem) 
 TEST_F(SdlBackend, APageOfAnotherSizeResizesTheWindow) {
     start();
     Page page(400, 300, false);
+    page.px8[400 * 300 - 1] = 9;
     RGBPalette pal{};
+    pal.col[9] = rgb(1, 2, 3);
     EXPECT_EQ(Gfx_present(&page.surf, &pal), 0);
     EXPECT_EQ(window().W, 800);
     EXPECT_EQ(window().H, 600);
     EXPECT_EQ(FRAMESIZE.W, 400);
-    EXPECT_EQ(SCREENBUFFER->w, 800);
-    // The same size again reuses the buffer.
+    EXPECT_EQ(window_pixel(799, 599), 0x010203u);
+    EXPECT_EQ(window_pixel(797, 597), 0x000000u);
+}
+
+// The window's 8-bit picture as SDL itself converts it: the page enlarged at
+// 8 bits and blitted through SDLPALETTE onto a surface of the window's format.
+std::vector<uint8_t> sdl_converted_window(const Page& page) {
+    const int w = page.surf.width * ZOOM, h = page.surf.height * ZOOM;
+    SDL_Surface* zoomed = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0);
+    smoothzoomblit_8_to_8bit(page.px8.data(), static_cast<uint8_t*>(zoomed->pixels),
+                             page.surf.width, page.surf.height, zoomed->pitch, ZOOM, SMOOTH);
+    SDL_SetColors(zoomed, SDLPALETTE, 0, 256);
+    const SDL_PixelFormat* f = SCREENSURFACE->format;
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask,
+                                            f->Gmask, f->Bmask, f->Amask);
+    SDL_BlitSurface(zoomed, nullptr, out, nullptr);
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < h; y++) {
+        const uint8_t* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+        bytes.insert(bytes.end(), row, row + w * f->BytesPerPixel);
+    }
+    SDL_FreeSurface(out);
+    SDL_FreeSurface(zoomed);
+    return bytes;
+}
+
+std::vector<uint8_t> window_bytes() {
+    std::vector<uint8_t> bytes;
+    const int row_bytes = SCREENSURFACE->w * SCREENSURFACE->format->BytesPerPixel;
+    for (int y = 0; y < SCREENSURFACE->h; y++) {
+        const uint8_t* row = static_cast<uint8_t*>(SCREENSURFACE->pixels) + y * SCREENSURFACE->pitch;
+        bytes.insert(bytes.end(), row, row + row_bytes);
+    }
+    return bytes;
+}
+
+// A 32-bit window takes 8-bit pages straight through the palette, without
+// SDL's blit; the bytes must be exactly those SDL's blit writes, at every zoom
+// and with smoothing (which compares palette indices, not colours: two indices
+// of one colour are still an edge).
+TEST_F(SdlBackend, EightBitPagesReachA32BitWindowAsSdlsOwnBlitWritesThem) {
+    start();
+    ASSERT_EQ(SCREENSURFACE->format->BitsPerPixel, 32);
+    // 41 wide: no zoom makes whole groups of eight pixels of a row.
+    Page page(41, 25, false);
+    for (int y = 0; y < 25; y++)
+        for (int x = 0; x < 41; x++) page.px8[y * 41 + x] = (uint8_t)((x + y) % 5 == 0 ? 3 : x > y ? 7 : 8);
+    RGBPalette pal{};
+    pal.col[3] = rgb(250, 10, 128);
+    pal.col[7] = rgb(0, 200, 40);
+    pal.col[8] = rgb(0, 200, 40);  // the colour of 7 under another index
+    for (int zoom : {1, 2, 3, 4, 5, 6, 8}) {
+        for (int smooth : {0, 1}) {
+            Gfx_setoption("zoom", std::to_string(zoom).c_str());
+            SMOOTH = smooth;
+            EXPECT_EQ(Gfx_present(&page.surf, &pal), 0);
+            ASSERT_EQ(window().W, 41 * zoom);
+            EXPECT_EQ(SCREENBUFFER, nullptr) << "zoom " << zoom;
+            EXPECT_EQ(window_bytes(), sdl_converted_window(page))
+                << "zoom " << zoom << " smooth " << smooth;
+        }
+    }
+    // A new palette shows the same page again, converted as SDL would.
+    RGBcolor colours[256]{};
+    colours[7] = rgb(9, 9, 9);
+    Gfx_setpal(colours);
+    EXPECT_EQ(window_bytes(), sdl_converted_window(page));
+}
+
+// A window of another depth gets the page through the 8-bit buffer and SDL's
+// blit; the buffer is kept while the size stays.
+TEST_F(SdlBackend, AnEightBitWindowTakesPagesThroughTheBufferAndSdlsBlit) {
+    start();
+    SCREENSURFACE = SDL_SetVideoMode(640, 400, 8, SDL_SWSURFACE);
+    LASTWINDOWSIZE = XYPAIR{640, 400};
+    ASSERT_EQ(SCREENSURFACE->format->BitsPerPixel, 8);
+    Page page(320, 200, false);
+    page.px8[321] = 4;
+    RGBPalette pal{};
+    pal.col[4] = rgb(255, 255, 255);
+    EXPECT_EQ(Gfx_present(&page.surf, &pal), 0);
+    ASSERT_NE(SCREENBUFFER, nullptr);
+    EXPECT_EQ(SCREENBUFFER->w, 640);
+    EXPECT_EQ(window_pixel(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(window_pixel(4, 4), 0x000000u);
     SDL_Surface* buffer = SCREENBUFFER;
     Gfx_present(&page.surf, &pal);
     EXPECT_EQ(SCREENBUFFER, buffer);

@@ -553,6 +553,26 @@ TEST(PlayerCommandLine, ArgumentsFileMovesTheLogBeforeTheGameWordIsLookedAt) {
     EXPECT_LT(moved, word) << log;
 }
 
+// Someone at a terminal sees a mistyped option or a missing game at once
+// (standard error), and the log keeps the line; the run still ends normally.
+TEST(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
+    for (const char* word : {"--bogus-option", "missing.rpg"}) {
+        TempDir dir;
+        auto run = [&] {
+            const char* argv[] = {QEL_PLAYER_EXE, word, nullptr};
+            if (chdir(dir.path().c_str()) == 0 && std::freopen("/dev/null", "w", stdout))
+                execv(argv[0], const_cast<char* const*>(argv));
+            std::_Exit(127);
+        };
+        EXPECT_EXIT(run(), ExitedWithCode(0),
+            "Unrecognised commandline argument " + std::string(word) + " ignored");
+        EXPECT_NE(read_text(dir.file("g_debug.txt"))
+                      .find("! Unrecognised commandline argument " + std::string(word) + " ignored"),
+                  std::string::npos)
+            << word;
+    }
+}
+
 TEST(PlayerCommandLine, GamesAndFoldersAreNotReportedAsUnrecognised) {
     TempDir dir;
     write_file(dir.file("game.rpg"), "lumps");

@@ -61,6 +61,21 @@ TEST(VectorCapacity, AppendsGrowByHalfPlusThree) {
     v_free(v);
 }
 
+// Appending in place rewrites the length word: the temporary flag in its top
+// bit must survive both the in-place and the growing path.
+TEST(VectorCapacity, AppendKeepsTheTemporaryFlag) {
+    int32_t* v = nullptr;
+    V_NEW(v, 0, 2);
+    array_temp(v);
+    for (int32_t i = 0; i < 6; i++) {
+        v_append(v, i * 10);
+        EXPECT_EQ(array_is_temp(v), YES) << "after append " << i;
+        EXPECT_EQ(array_length(v), i + 1);
+    }
+    EXPECT_EQ(ints_of(v), (std::vector<int32_t>{0, 10, 20, 30, 40, 50}));
+    v_free(v);
+}
+
 TEST(VectorCapacity, ShrinksOnlyBelowAQuarter) {
     struct Case {
         int32_t newlen, want_cap;

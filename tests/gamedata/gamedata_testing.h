@@ -96,7 +96,7 @@ inline std::vector<std::string> decoded_tree(const std::string& file, const Temp
     EXPECT_EQ(run_program({"/usr/bin/python3", script, file, out}, dir.path().string()), 0)
         << "python3 and reload_dump.py must run";
     std::vector<std::string> lines;
-    std::istringstream in(read_text(out));
+    std::istringstream in(file_exists(out) ? read_text(out) : "");
     std::string depth, name, kind, value;
     while (in >> depth >> name >> kind) {
         std::string rest;

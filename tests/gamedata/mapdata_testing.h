@@ -30,33 +30,6 @@ inline void PrintTo(const XYPAIR& p, std::ostream* os) {
 
 namespace qeltest {
 
-// The tree of a RELOAD file as the independent decoder tests/storage/reload_dump.py
-// (written from the byte layout) reads it: one "depth name kind value" line a
-// node, names and strings as their bytes.
-inline std::vector<std::string> decoded_reload_tree(const std::string& file, const TempDir& dir) {
-    const auto unhex = [](const std::string& hex) {
-        std::string out;
-        for (size_t i = 0; i + 1 < hex.size(); i += 2)
-            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-        return out;
-    };
-    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/storage/reload_dump.py";
-    const std::string out = dir.file("dump.txt");
-    EXPECT_EQ(run_program({"/usr/bin/python3", script, file, out}, dir.path().string()), 0)
-        << "python3 and reload_dump.py must run";
-    std::vector<std::string> lines;
-    std::istringstream in(file_exists(out) ? read_text(out) : "");
-    std::string depth, name, kind;
-    while (in >> depth >> name >> kind) {
-        std::string rest;
-        std::getline(in, rest);
-        std::string value = rest.empty() ? "" : rest.substr(1);
-        if (kind == "S") value = unhex(value);
-        lines.push_back(depth + " " + unhex(name) + " " + kind + (value.empty() ? "" : " " + value));
-    }
-    return lines;
-}
-
 // The process's peak resident memory in KiB since the last reset_peak_memory().
 inline long peak_memory_kib() {
     std::ifstream status("/proc/self/status");

@@ -243,7 +243,7 @@ TEST_F(Npcs, InstanceDocumentsKeepWhatTheyStore) {
         "2 x I 0",        "2 y I 0",        "2 z I 0",           "2 d I 0",
         "2 fr I 0",       "2 edit I 0",
     };
-    EXPECT_EQ(decoded_reload_tree(file, TempDir()), want);
+    EXPECT_EQ(decoded_tree(file, TempDir()), want);
 
     std::vector<NPCINST> back(300);
     back[5].ID = 9;

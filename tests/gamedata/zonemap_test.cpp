@@ -32,7 +32,7 @@ std::vector<int32_t> zones_at(const ZONEMAP& z, int x, int y) {
 // The "spans" strings of a saved lump, as the independent decoder reads them.
 std::vector<std::string> saved_spans(const std::string& file, const TempDir& dir) {
     std::vector<std::string> spans;
-    for (const std::string& line : decoded_reload_tree(file, dir))
+    for (const std::string& line : decoded_tree(file, dir))
         if (line.rfind("4 spans S ", 0) == 0) spans.push_back(line.substr(10));
     return spans;
 }
@@ -251,7 +251,7 @@ TEST_F(ZoneMaps, SavedAndLoadedZonesKeepNamesExtrasAndTiles) {
     SAVEZONEMAP(z, file);
 
     std::vector<std::string> zone_lines;
-    for (const std::string& line : decoded_reload_tree(file, dir))
+    for (const std::string& line : decoded_tree(file, dir))
         if (line.rfind("2 zone", 0) == 0 || line.rfind("3 ", 0) == 0 || line.rfind("4 int", 0) == 0)
             zone_lines.push_back(line);
     // Under "rows" the depth-3 lines are the rows' zones; keep those of "zones".

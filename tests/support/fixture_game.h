@@ -188,6 +188,42 @@ std::vector<uint8_t> fixbit_bytes(const std::vector<int>& bits);
 // An 80-byte "browse.txt": packed strings at words 0 and 20.
 std::vector<uint8_t> browse_txt(const std::string& name, const std::string& about);
 
+// ---- Compiled-script tables and archives (fixture_game_old.cpp) -------------------
+// One record of "lookup1.bin" (record i is trigger 16384 + i) or "plotscr.lst".
+struct ScriptTableRecord {
+    int16_t id;
+    std::string name;  // at most 36 characters are stored
+};
+// 40 bytes a record: word 0 the id, word 1 the name's length, words 2-19 the
+// name two characters a word, low byte first, zero padded.
+std::vector<uint8_t> script_table(const std::vector<ScriptTableRecord>& records);
+// The new form of the compiled-scripts header lump "zv": the line
+// "ZorvikVernal", then the five values on one line, the texts in double quotes.
+std::string zv_header(const std::string& zorvik_version, int zvp_format,
+                      const std::string& plotscr_version, int script_format, int max_function_id);
+// A compiled-scripts archive (GAME + ".zvp") holding only its "zv" lump.
+std::vector<uint8_t> zvp_archive(const std::string& zv_text);
+
+// ---- Older formats (fixture_game_old.cpp) -------------------------------------------
+// A game as an editor of format version 0 (1997: no ".map", each map's
+// tileset in gen word 1 + map) or 4 (2000) left it: no binsize.bin or
+// fixbits.bin (every record at its old size), no "attack.bin", "songdata.bin",
+// "palettes.bin", ".veh", ".stf", ".fnt" or menus; one map (16 x 10, tile
+// 158 at (0, 0) and (15, 9)), one hero, one text box, one attack (with the
+// old "damage MP" bit), door 0 of map 0 in ".dor", the 16-colour palettes in
+// the headerless ".pal" (version 0: 2 palettes, version 4: 10, of which 0-6
+// hold colours), the master palette in ".mas" (component c of colour i is
+// (i + c) mod 64) and two song names in ".sng".
+FixtureGame old_format_game(int version);
+// The pieces, for variants. A BSAVE file of 8-word palettes without a header:
+// palette p holds the words p * 8 + 1 .. p * 8 + 8 when it is "used", zeros otherwise.
+std::vector<uint8_t> old_pal_lump(int palettes, int used);
+// ".mas": 768 six-bit components, (colour + component) mod 64.
+std::vector<uint8_t> old_mas_lump();
+// An old ".dt0" record of 636 bytes: the name (one character a word at word
+// 0, length first) and the 48 flag bits at words 240-242.
+std::vector<uint8_t> old_hero_record(const std::string& name, const std::array<uint16_t, 3>& bits);
+
 // ---- Maps (fixture_game_maps.cpp) -------------------------------------------------
 // A map as its lumps hold it, written from their byte layouts (never through
 // the engine's writers). Map i of put_maps is map number i.
@@ -248,5 +284,25 @@ std::vector<uint8_t> tilemap_lump(int16_t wide, int16_t high,
 // turn from x = 0, each run of 256 or more written as 255, 0 and the rest.
 std::string zone_row_spans(const std::vector<bool>& inside);
 ReloadNode zonemap_document(int wide, int high, const std::vector<FixtureZone>& zones);
+
+// ---- A game's compiled scripts (fixture_game_scripts.cpp) -------------------------
+// What LOAD_ZVP and the script-name tables read: the archive GAME + ".zvp"
+// with its "zv" header, scripts and "commands.bin", and the two tables, which
+// go into the archive and among the game's lumps.
+struct CompiledScripts {
+    std::string zv = zv_header("3.2", 2, "3U ", 1, 682);  // the "zv" lump; empty: none
+    std::map<int32_t, std::vector<uint8_t>> scripts;       // "N.zvz"
+    std::map<int32_t, std::vector<uint8_t>> zvx_scripts;   // "N.zvx"
+    std::map<int32_t, std::string> command_names;          // "commands.bin" unless empty
+    std::vector<ScriptTableRecord> names;                  // "plotscr.lst"
+    std::vector<ScriptTableRecord> triggers;               // "lookup1.bin"
+    std::vector<Lump> archive_lumps() const;
+};
+// "commands.bin": words table offset (6), format 0, count (the highest id + 1);
+// at the table one record offset per id (0: no name); a record is an unused
+// word, the name's length and its bytes (padded to a whole word).
+std::vector<uint8_t> commands_bin(const std::map<int32_t, std::string>& names);
+// Puts the archive and the two tables among the game's lumps.
+void put_compiled_scripts(FixtureGame& game, const CompiledScripts& scripts);
 
 }  // namespace qeltest

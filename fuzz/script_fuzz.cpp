@@ -1,0 +1,152 @@
+// Compiled scripts come from game files. The input's first byte picks the
+// preference bits, how many ticks run and whether the script is triggered
+// twice and reloaded; the rest is the file of script 1, which is loaded,
+// checked and run through the script step over a fake clock, with test
+// commands behind the dispatcher (sum, wait, trigger, run, string constants,
+// kill the fibre, advance the clock). Calls and triggers reach a fixed script
+// 2 only, so that a damaged script cannot call itself exponentially often;
+// runaway loops are ended by the stuck-script check, whose key press and
+// dialog are the harness's.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/backends.h"
+#include "foundation/folders.h"
+#include "fuzz/fuzz_scratch.h"
+#include "gamedata/general.h"
+#include "gamedata/opengame.h"
+#include "gamedata/scripterr.h"
+#include "graphics/allmodex.h"
+#include "script/scripting.h"
+
+namespace {
+
+constexpr int32_t kFuzzed = 1, kCallee = 2;
+double fake_now = 0;
+
+void write_bytes(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// do(return(local 0 + local 1)), VARS 2, ARGS 2: laid out by hand.
+void write_callee() {
+    std::vector<uint8_t> b = {18, 0, 2, 0, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int32_t w : {2, 0, 1, 4, 2, 3, 1, 8, 5, 6, 2, 13, 16, 4, 0, 0, 4, 1, 0})
+        for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    write_bytes(compiled_scripts_folder() + "2.zvz", b.data(), b.size());
+}
+
+void dispatch(int32_t id) {
+    const int32_t argc = CURCMD->ARGC;
+    SCRIPTRET = 0;
+    switch (id) {
+        case 1:  // wait
+            if (RETVALS[0] >= 1) SCRIPT_START_WAITING(RETVALS[0] % 4, 0);
+            break;
+        case 2000:
+            for (int32_t i = 0; i < argc; i++) SCRIPTRET += RETVALS[i];
+            break;
+        case 2001:
+            TRIGGER_SCRIPT(kCallee, argc, RETVALS[0] & 1, "fuzz", "", MAINFIBREGROUP);
+            for (int32_t i = 0; i < argc; i++) TRIGGER_SCRIPT_ARG(i, RETVALS[i]);
+            break;
+        case 2002:
+            if (RUNSCRIPT(kCallee, false, false, "fuzz") == 1)
+                for (int32_t i = 0; i < argc; i++) SETSCRIPTARG(i, RETVALS[i]);
+            break;
+        case 2003:
+            SCRIPTRET = static_cast<int32_t>(SCRIPT_STRING_CONSTANT(NOWSCRIPT, RETVALS[0]).size());
+            break;
+        case 2004:
+            KILLSCRIPTTHREAD();
+            break;
+        case 2005:
+            // The clock is monotonic: it only ever moves on.
+            if (RETVALS[0] > 0) fake_now += RETVALS[0] / 1000.0;
+            break;
+        default:
+            SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
+    }
+}
+
+void wait_conditions() {
+    SCRIPTINST& inst = SCRIPTINSTS[NOWSCRIPT];
+    if (inst.CURVALUE == 1 && --inst.WAITARG >= 1) return;
+    SCRIPT_STOP_WAITING(0);
+}
+
+// Calls reach script 2 only: every script-call node of the checked words
+// names it.
+void calls_to_callee(SCRIPTDATA& script) {
+    int32_t* w = script.PTR.get();
+    std::vector<int32_t> open{0};
+    while (!open.empty()) {
+        const int32_t p = open.back();
+        open.pop_back();
+        const int32_t kind = w[p];
+        if (kind <= 0 || kind == 1 || kind == 3 || kind == 4 || kind == 8) continue;
+        if (kind == 7) w[p + 1] = kCallee;
+        for (int32_t i = 0; i < w[p + 2]; i++) open.push_back(w[p + 3 + i]);
+    }
+}
+
+void set_up() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    TMPDIR = fuzzscratch::folder() + "/";
+    WORKINGDIR = fuzzscratch::fresh_folder("game");
+    GAME = WORKINGDIR + "/fuzz";
+    SCRIPTING_INIT();
+    LOAD_ZVP();
+    allmodex_clock.now = [] { return fake_now += 0.3; };
+    allmodex_clock.sleep_ms = [](int) {};
+    // A key is always pressed when the stuck-script check looks.
+    Io_pollkeyevents = nullptr;
+    Io_mousebits = nullptr;
+    Io_keybits = [](int* keys) {
+        for (int i = 0; i < 128; i++) keys[i] = 0;
+        keys[30] = 3;
+    };
+    interpreter_hooks.script_functions = dispatch;
+    interpreter_hooks.process_wait_conditions = wait_conditions;
+    interpreter_hooks.script_interrupt = [] {
+        KILLALLSCRIPTS();
+        return true;
+    };
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    set_up();
+    if (size < 1) return 0;
+    const uint8_t flags = data[0];
+    write_callee();
+    write_bytes(compiled_scripts_folder() + "1.zvz", data + 1, size - 1);
+    SETPREFBIT(10, flags & 1 ? YES : NO);
+    SETPREFBIT(33, flags & 2 ? YES : NO);
+    const int ticks = 1 + ((flags >> 2) & 7);
+
+    if (SCRIPTDATA* script = LOADSCRIPT(kFuzzed); script && script->CORRUPT.empty()) calls_to_callee(*script);
+    for (int tick = 0; tick < ticks; tick++) {
+        if (tick == 0 || (tick == 1 && (flags & 32))) {
+            TRIGGER_SCRIPT(kFuzzed, 2, flags & 64, "fuzz", "", MAINFIBREGROUP);
+            TRIGGER_SCRIPT_ARG(0, 7);
+            TRIGGER_SCRIPT_ARG(1, -3);
+        }
+        INTERPRET_SCRIPTS();
+        if (tick == 0 && (flags & 128)) {
+            // A live reload empties the scripts folder while the script may run.
+            RELOAD_SCRIPTS(true);
+            write_callee();
+        }
+    }
+    RESETINTERPRETER();
+    CLEAR_SCRIPTERR_REPORTS();
+    return 0;
+}
