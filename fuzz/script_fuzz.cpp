@@ -18,6 +18,7 @@
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
 #include "graphics/allmodex.h"
+#include "script/oldzvinterpreter.h"
 #include "script/scripting.h"
 
 namespace {
@@ -80,18 +81,23 @@ void wait_conditions() {
 }
 
 // Calls reach script 2 only: every script-call node of the checked words
-// names it.
+// names it. A node's value word can also be another node's kind, so the
+// rewritten words are checked (and their expressions compiled) again, as the
+// loader would have done had it read them.
 void calls_to_callee(SCRIPTDATA& script) {
     int32_t* w = script.PTR.get();
-    std::vector<int32_t> open{0};
+    std::vector<int32_t> open{0}, calls;
     while (!open.empty()) {
         const int32_t p = open.back();
         open.pop_back();
         const int32_t kind = w[p];
         if (kind <= 0 || kind == 1 || kind == 3 || kind == 4 || kind == 8) continue;
-        if (kind == 7) w[p + 1] = kCallee;
+        if (kind == 7) calls.push_back(p);
         for (int32_t i = 0; i < w[p + 2]; i++) open.push_back(w[p + 3 + i]);
     }
+    for (int32_t p : calls) w[p + 1] = kCallee;
+    script.CORRUPT = CHECK_SCRIPT_TREE(script);
+    if (script.CORRUPT.empty()) COMPILE_SCRIPT_EXPRESSIONS(script);
 }
 
 void set_up() {
