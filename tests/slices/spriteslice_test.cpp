@@ -119,6 +119,18 @@ TEST_F(SpriteSlices, AWalkaboutFrameDrawsThroughItsPaletteAndSizesTheSlice) {
     expect_quiet();
 }
 
+TEST_F(SpriteSlices, AFillingSliceKeepsItsFilledSide) {
+    Slice* sl = root(slSprite);
+    sl->Fill = YES;
+    sl->FillMode = SLICEFILLHORIZ;
+    sl->Width = 77;
+    sl->Height = 5;
+    ChangeSpriteSlice(sl, SPRTYPEBACKDROP, 0);
+    EXPECT_EQ(sl->Width, 77);
+    EXPECT_EQ(sl->Height, 20);
+    expect_quiet();
+}
+
 TEST_F(SpriteSlices, ChangesTheirKeepValuesAndRefusals) {
     Slice* sl = walkabout(0);
     SPRITESLICEDATA* dat = GetSpriteSliceData(sl);
