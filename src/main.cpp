@@ -26,6 +26,7 @@
 #include "graphics/overlays.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
+#include "ui/menus.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    install_menu_hooks();
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",
