@@ -217,7 +217,7 @@ std::string SCRIPTERR_TITLE(int32_t errlvl) {
 int32_t ERRLVL_SETOPTION(const std::string& opt, const std::string& arg) {
     if (opt != "errlvl") return 0;
     int32_t level = 0;
-    if (!arg.empty() && PARSE_INT(arg, &level, true)) {
+    if (!arg.empty() && PARSE_INT(arg, &level)) {
         ERR_SUPPRESS_LVL = level;
         return 2;
     }

@@ -51,7 +51,7 @@ bool SHOULD_DISPLAY_ERROR_TO_USER(int32_t errlvl);
 // "Scripterr(level): chain: msg" and shows the error screen when the level is
 // shown and the source is not suppressed. Does not return when the user
 // chooses to quit.
-void SCRIPTERR_REPORT(const std::string& msg, int32_t errlvl);
+void report_script_error(const std::string& msg, int32_t errlvl);
 // The title of the error screen for a level.
 std::string SCRIPTERR_TITLE(int32_t errlvl);
 
