@@ -1,5 +1,7 @@
 #include "ui/helpviewer.h"
 
+#include "ui/helpviewer_internal.h"
+
 #include <algorithm>
 
 #include "backends/input.h"
@@ -73,57 +75,6 @@ constexpr int32_t NO_ADVANCE = 99;
 const char* const HELP_ABOUT_HELP = "share_helphelp";
 const char* const DEFAULT_FOOTER = "Type to search";
 
-// The viewer's slices; HELP_ROOT owns them all.
-struct HelpSlices {
-    Slice* root = nullptr;
-    Slice* box = nullptr;
-    Slice* footer = nullptr;
-    Slice* footer2 = nullptr;
-    Slice* draw_area = nullptr;
-    Slice* text = nullptr;
-
-    explicit HelpSlices(const std::string& help_str) {
-        root = NewSliceOfType(slContainer, nullptr, 0);
-        UpdateRootSliceSize(root);
-        root->Y = root->Height;
-        Slice* outer = NewSliceOfType(slContainer, root, 0);
-        outer->Fill = YES;
-        outer->PaddingTop = outer->PaddingLeft = outer->PaddingRight = outer->PaddingBottom = 4;
-        box = NewSliceOfType(slRectangle, outer, 0);
-        box->Fill = YES;
-        box->PaddingTop = box->PaddingLeft = box->PaddingBottom = 8;
-        box->Clip = YES;
-        ChangeRectangleSlice(box, HELP_BOX_STYLE);
-        const int32_t footer_bg = BOXLOOK[HELP_BOX_STYLE].BGCOL;
-        footer2 = NewSliceOfType(slText, outer, 0);
-        RealignSlice(footer2, ALIGNRIGHT, ALIGNBOTTOM, ALIGNRIGHT, ALIGNTOP);
-        footer2->X = -3;
-        footer2->Y = -4;
-        ChangeTextSlice(footer2, "", ui_code(UI_MENU_ITEM), NO, NO, footer_bg);
-        footer = NewSliceOfType(slText, outer, 0);
-        RealignSlice(footer, ALIGNLEFT, ALIGNBOTTOM, ALIGNLEFT, ALIGNTOP);
-        footer->X = 3;
-        footer->Y = -4;
-        ChangeTextSlice(footer, DEFAULT_FOOTER, ui_code(UI_MENU_ITEM), NO, NO, footer_bg);
-        footer->TextData()->Use_Render_Text = YES;
-        Slice* clip_box = NewSliceOfType(slContainer, box, 0);
-        clip_box->Fill = YES;
-        clip_box->PaddingRight = 4;
-        draw_area = NewSliceOfType(slScroll, clip_box, 0);
-        draw_area->Fill = YES;
-        draw_area->PaddingRight = 4;
-        draw_area->Clip = NO;
-        text = NewSliceOfType(slText, draw_area, 0);
-        text->Fill = YES;
-        text->FillMode = SLICEFILLHORIZ;
-        ChangeTextSlice(text, help_str, -99, -2, YES);
-        text->TextData()->Use_Render_Text = YES;
-    }
-    ~HelpSlices() { DeleteSlice(root); }
-    HelpSlices(const HelpSlices&) = delete;
-    HelpSlices& operator=(const HelpSlices&) = delete;
-};
-
 // Position (from 1) of the first match of what in text at or after from,
 // ignoring case; 0 when none.
 int32_t find_nocase(const std::string& text, const std::string& what, int32_t from) {
@@ -133,9 +84,55 @@ int32_t find_nocase(const std::string& text, const std::string& what, int32_t fr
     return at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1;
 }
 
-// Leaving after an edit asks to save; false when the user chose to go on
-// editing. A quit request made while asked counts as "No" and stays pending.
-bool confirm_leaving(const std::string& helpkey, HelpSlices& sl) {
+}  // namespace
+
+HelpViewer::HelpViewer(const std::string& key) : helpkey(key) {
+    original_text = help_str = LOAD_HELP_FILE(helpkey);
+    footerstring = DEFAULT_FOOTER;
+    root = NewSliceOfType(slContainer, nullptr, 0);
+    UpdateRootSliceSize(root);
+    root->Y = root->Height;
+    Slice* outer = NewSliceOfType(slContainer, root, 0);
+    outer->Fill = YES;
+    outer->PaddingTop = outer->PaddingLeft = outer->PaddingRight = outer->PaddingBottom = 4;
+    box = NewSliceOfType(slRectangle, outer, 0);
+    box->Fill = YES;
+    box->PaddingTop = box->PaddingLeft = box->PaddingBottom = 8;
+    box->Clip = YES;
+    ChangeRectangleSlice(box, HELP_BOX_STYLE);
+    const int32_t footer_bg = BOXLOOK[HELP_BOX_STYLE].BGCOL;
+    footer2 = NewSliceOfType(slText, outer, 0);
+    RealignSlice(footer2, ALIGNRIGHT, ALIGNBOTTOM, ALIGNRIGHT, ALIGNTOP);
+    footer2->X = -3;
+    footer2->Y = -4;
+    ChangeTextSlice(footer2, "", ui_code(UI_MENU_ITEM), NO, NO, footer_bg);
+    footer = NewSliceOfType(slText, outer, 0);
+    RealignSlice(footer, ALIGNLEFT, ALIGNBOTTOM, ALIGNLEFT, ALIGNTOP);
+    footer->X = 3;
+    footer->Y = -4;
+    ChangeTextSlice(footer, footerstring, ui_code(UI_MENU_ITEM), NO, NO, footer_bg);
+    footer->TextData()->Use_Render_Text = YES;
+    Slice* clip_box = NewSliceOfType(slContainer, box, 0);
+    clip_box->Fill = YES;
+    clip_box->PaddingRight = 4;
+    draw_area = NewSliceOfType(slScroll, clip_box, 0);
+    draw_area->Fill = YES;
+    draw_area->PaddingRight = 4;
+    draw_area->Clip = NO;
+    text = NewSliceOfType(slText, draw_area, 0);
+    text->Fill = YES;
+    text->FillMode = SLICEFILLHORIZ;
+    ChangeTextSlice(text, help_str, -99, -2, YES);
+    text->TextData()->Use_Render_Text = YES;
+    text->TextData()->Insert = 0;
+    RefreshSliceTreeScreenPos(root);
+}
+
+HelpViewer::~HelpViewer() {
+    DeleteSlice(root);
+}
+
+bool HelpViewer::confirm_leaving() {
     const bool quit_before = GETQUITFLAG();
     SETQUITFLAG(false);
     int32_t choice = TWOCHOICE("Save changes to help for \"" + helpkey + "\"?", "Yes", "No", 0, -1);
@@ -143,124 +140,127 @@ bool confirm_leaving(const std::string& helpkey, HelpSlices& sl) {
     if (quit_asked) choice = 1;
     if (choice == -1) return false;
     SETQUITFLAG(quit_before || quit_asked);
-    if (choice == 0) SAVE_HELP_FILE(helpkey, GetTextSliceString(sl.text));
+    if (choice == 0) SAVE_HELP_FILE(helpkey, GetTextSliceString(text));
     return true;
 }
 
-}  // namespace
+void HelpViewer::search(int32_t advance_dir, int32_t& scroll_to_y) {
+    TextSliceData& dat = *text->TextData();
+    if (!searchstring.empty())
+        ADVANCE_INCREMENTAL_SEARCH(help_str, searchstring, dat.Insert, advance_dir, scroll_to_y, text);
+    ChangeTextSlice(text, HIGHLIGHT_FOR_INCREMENTAL_SEARCH(help_str, searchstring, dat.Insert, search_num_matches));
+    if (searchstring.empty()) {
+        footerstring = DEFAULT_FOOTER;
+        footerstring2.clear();
+    } else {
+        footerstring = "Search: " + FGTAG(UILOOK[UI_TEXT], BGTAG(SEARCH_HIGHLIGHT_COLOR(), searchstring));
+        footerstring2 = "Ctrl+S: next (" + std::to_string(search_num_matches) + " matches)";
+    }
+}
+
+void HelpViewer::start_editing() {
+    TextSliceData& dat = *text->TextData();
+    editing = true;
+    dat.Use_Render_Text = NO;
+    ChangeTextSlice(text, help_str);
+    footer->Visible = NO;
+    footer2->Visible = NO;
+    // From the search position to a cursor before the match.
+    if (dat.Insert != 0) dat.Insert--;
+    dat.Show_Insert = YES;
+    ChangeRectangleSlice(box, -1, ui_code(0));
+}
+
+void HelpViewer::scroll(int32_t scroll_to_y) {
+    int32_t top = -text->Y;
+    const int32_t maxy = std::max(0, text->Height - draw_area->Height);
+    if (!editing) {
+        if (SLOWKEY(ctlUp, 30)) top -= 8;
+        if (SLOWKEY(ctlDown, 30)) top += 8;
+        if (pressed(scPageUp)) top -= draw_area->Height - 12;
+        if (pressed(scPageDown)) top += draw_area->Height - 12;
+        if (pressed(scHome)) top = 0;
+        if (pressed(scEnd)) top = maxy;
+        top += READMOUSE().wheel_delta / 4;
+    } else {
+        scroll_to_y = cursor_line * 10;
+    }
+    if (scroll_to_y != -1) {
+        top = std::min(top, scroll_to_y - 20);
+        top = std::max(top, scroll_to_y + 30 - draw_area->Height);
+    }
+    text->Y = -std::clamp(top, 0, maxy);
+}
+
+bool HelpViewer::step() {
+    TextSliceData& dat = *text->TextData();
+    UpdateRootSliceSize(root);
+    RefreshSliceTreeScreenPos(root);
+    int32_t scroll_to_y = -1;
+    if (editing) {
+        cursor_line = STREDIT(help_str, dat.Insert, 9999999, draw_area->Height / 10 + 1, text->Width / 8);
+        ChangeTextSlice(text, help_str);
+    }
+    if (deadkeys == 0) {
+        if (pressed(ctlCancel) && (searchstring.empty() || editing)) {
+            if (help_str == original_text || confirm_leaving()) return false;
+        } else if (!editing) {
+            int32_t advance_dir = NO_ADVANCE;
+            if (pressed(ctlCancel)) {
+                searchstring.clear();
+                advance_dir = 0;
+            }
+            if (const int32_t dir = FIND_NEXT_OR_PREV_KEYCHORD()) advance_dir = dir;
+            // Typed text with a command chord held is the command's.
+            if (!held(scCtrl) && !held(scLeftMeta) && !held(scRightMeta) && STRGRABBER(searchstring, 60))
+                advance_dir = 0;
+            if (advance_dir != NO_ADVANCE) search(advance_dir, scroll_to_y);
+        }
+        if (editing && held(scCtrl) && pressed(scS) && PROMPT_FOR_STRING(searchstring, "Search", 40)) {
+            int32_t found = find_nocase(help_str, searchstring, dat.Insert + 2);
+            if (!found) found = find_nocase(help_str, searchstring, 1);
+            if (found) dat.Insert = found - 1;
+        }
+        if (!editing && held(scCtrl) && pressed(scE)) {
+            const std::string dir = GET_HELP_DIR("");
+            if (DIRISWRITEABLE(dir))
+                start_editing();
+            else
+                POP_WARNING("Your \"" + dir + "\" folder is not writable. Try making a copy of it at \"" +
+                            JOIN_PATH(DOCUMENTS_DIR, "qelhelp") + "\"");
+        }
+        if (pressed(scF1) && helpkey != HELP_ABOUT_HELP) show_help(HELP_ABOUT_HELP);
+        if (pressed(scF6)) open_slice_editor(root, 0, "", false, false);
+        scroll(scroll_to_y);
+    }
+    deadkeys = std::max(deadkeys - 1, 0);
+    return true;
+}
+
+void HelpViewer::update_footers() {
+    ChangeTextSlice(footer, footerstring);
+    ChangeTextSlice(footer2, footerstring2);
+}
 
 void show_help(const std::string& helpkey) {
-    const std::string original_text = LOAD_HELP_FILE(helpkey);
-    std::string help_str = original_text;
-    HelpSlices sl(help_str);
-    TextSliceData& dat = *sl.text->TextData();
+    HelpViewer viewer(helpkey);
     SlidingScreen screen;
-    dat.Insert = 0;
-    bool editing = false;
-    int32_t deadkeys = 25;
-    int32_t cursor_line = 0;
-    std::string searchstring;
-    std::string footerstring = DEFAULT_FOOTER, footerstring2;
-    int32_t search_num_matches = 0;
     PUSH_AND_RESET_GFXIO_STATE();
-
     const int32_t step = std::max(screen.page_height() / 15, 1);
     for (;;) {
         SETWAIT(17);
         SETKEYS(true);
-        UpdateRootSliceSize(sl.root);
-        RefreshSliceTreeScreenPos(sl.root);
-        int32_t scroll_to_y = -1;
-        if (editing) {
-            cursor_line = STREDIT(help_str, dat.Insert, 9999999, sl.draw_area->Height / 10 + 1,
-                                  sl.text->Width / 8);
-            ChangeTextSlice(sl.text, help_str);
-        }
-        if (deadkeys == 0) {
-            if (pressed(ctlCancel) && (searchstring.empty() || editing)) {
-                if (help_str == original_text || confirm_leaving(helpkey, sl)) break;
-            } else if (!editing) {
-                int32_t advance_dir = NO_ADVANCE;
-                if (pressed(ctlCancel)) {
-                    searchstring.clear();
-                    advance_dir = 0;
-                }
-                if (const int32_t dir = FIND_NEXT_OR_PREV_KEYCHORD()) advance_dir = dir;
-                if (!held(scCtrl) && !held(scLeftMeta) && !held(scRightMeta) && STRGRABBER(searchstring, 60))
-                    advance_dir = 0;
-                if (advance_dir != NO_ADVANCE) {
-                    if (!searchstring.empty())
-                        ADVANCE_INCREMENTAL_SEARCH(help_str, searchstring, dat.Insert, advance_dir, scroll_to_y,
-                                                   sl.text);
-                    ChangeTextSlice(sl.text, HIGHLIGHT_FOR_INCREMENTAL_SEARCH(help_str, searchstring, dat.Insert,
-                                                                              search_num_matches));
-                    if (searchstring.empty()) {
-                        footerstring = DEFAULT_FOOTER;
-                        footerstring2.clear();
-                    } else {
-                        footerstring = "Search: " + FGTAG(UILOOK[UI_TEXT], BGTAG(SEARCH_HIGHLIGHT_COLOR(), searchstring));
-                        footerstring2 = "Ctrl+S: next (" + std::to_string(search_num_matches) + " matches)";
-                    }
-                }
-            }
-            if (editing && held(scCtrl) && pressed(scS)) {
-                if (PROMPT_FOR_STRING(searchstring, "Search", 40)) {
-                    int32_t found = find_nocase(help_str, searchstring, dat.Insert + 2);
-                    if (!found) found = find_nocase(help_str, searchstring, 1);
-                    if (found) dat.Insert = found - 1;
-                }
-            }
-            if (!editing && held(scCtrl) && pressed(scE)) {
-                const std::string dir = GET_HELP_DIR("");
-                if (!DIRISWRITEABLE(dir)) {
-                    POP_WARNING("Your \"" + dir + "\" folder is not writable. Try making a copy of it at \"" +
-                                JOIN_PATH(DOCUMENTS_DIR, "qelhelp") + "\"");
-                } else {
-                    editing = true;
-                    dat.Use_Render_Text = NO;
-                    ChangeTextSlice(sl.text, help_str);
-                    sl.footer->Visible = NO;
-                    sl.footer2->Visible = NO;
-                    // From the search position to a cursor before the match.
-                    if (dat.Insert != 0) dat.Insert--;
-                    dat.Show_Insert = YES;
-                    ChangeRectangleSlice(sl.box, -1, ui_code(0));
-                }
-            }
-            if (pressed(scF1) && helpkey != HELP_ABOUT_HELP) show_help(HELP_ABOUT_HELP);
-            if (pressed(scF6)) open_slice_editor(sl.root, 0, "", false, false);
-
-            int32_t top = -sl.text->Y;
-            const int32_t maxy = std::max(0, sl.text->Height - sl.draw_area->Height);
-            if (!editing) {
-                if (SLOWKEY(ctlUp, 30)) top -= 8;
-                if (SLOWKEY(ctlDown, 30)) top += 8;
-                if (pressed(scPageUp)) top -= sl.draw_area->Height - 12;
-                if (pressed(scPageDown)) top += sl.draw_area->Height - 12;
-                if (pressed(scHome)) top = 0;
-                if (pressed(scEnd)) top = maxy;
-                top += READMOUSE().wheel_delta / 4;
-            } else {
-                scroll_to_y = cursor_line * 10;
-            }
-            if (scroll_to_y != -1) {
-                top = std::min(top, scroll_to_y - 20);
-                top = std::max(top, scroll_to_y + 30 - sl.draw_area->Height);
-            }
-            sl.text->Y = -std::clamp(top, 0, maxy);
-        }
-        deadkeys = std::max(deadkeys - 1, 0);
-        sl.root->Y = std::max(sl.root->Y - step, 0);
-        ChangeTextSlice(sl.footer, footerstring);
-        ChangeTextSlice(sl.footer2, footerstring2);
-        screen.show(sl.root);
+        if (!viewer.step()) break;
+        viewer.root->Y = std::max(viewer.root->Y - step, 0);
+        viewer.update_footers();
+        screen.show(viewer.root);
         DOWAIT();
     }
     SETKEYS(false);
-    while (sl.root->Y <= screen.page_height()) {
+    while (viewer.root->Y <= screen.page_height()) {
         SETWAIT(17);
-        sl.root->Y += step;
-        screen.show(sl.root);
+        viewer.root->Y += step;
+        screen.show(viewer.root);
         DOWAIT();
     }
     POP_GFXIO_STATE();
