@@ -151,6 +151,18 @@ TEST_F(ScriptScreens, SuppressingASourceSilencesOnlyThatNode) {
     EXPECT_EQ(m.input.ticks_played, 9);
 }
 
+TEST_F(ScriptScreens, AtMostFiveScreensNest) {
+    RECURSIVECALL = MAX_NESTED_ERROR_SCREENS;
+    SCRIPTERR("one too many", 6);
+    EXPECT_TRUE(logged("Scripterr(6): : one too many"));
+    EXPECT_EQ(m.input.ticks_played, 0);
+    RECURSIVECALL = MAX_NESTED_ERROR_SCREENS - 1;
+    cancel_next_screen();
+    SCRIPTERR("the fifth", 6);
+    EXPECT_EQ(m.input.ticks_played, 3);
+    EXPECT_EQ(RECURSIVECALL, MAX_NESTED_ERROR_SCREENS - 1);
+}
+
 TEST_F(ScriptScreens, LeavingPostponesTheStuckScriptCheck) {
     cancel_next_screen();
     SCRIPTERR("bad", 6);
