@@ -12,10 +12,10 @@
 #include "foundation/errors.h"
 #include "gamedata/mapseams.h"
 #include "graphics/allmodex.h"
-#include "slices/slices_grid.h"
-#include "slices/slices_layout.h"
-#include "slices/slices_map.h"
-#include "slices/slices_scroll.h"
+#include "slices/gridslice.h"
+#include "slices/layoutslice.h"
+#include "slices/mapslice.h"
+#include "slices/scrollslices.h"
 
 SliceTypeHooks slice_type_hooks;
 

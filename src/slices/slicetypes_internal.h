@@ -1,22 +1,62 @@
-// What the container, map and class slice modules share: the wrong-type
-// report, the page a hook draws on, and the 64-bit to 32-bit conversions of
-// sums that scripts and saved trees can push past 32 bits.
+// What the slice type modules share: the type table that lets NewSliceOfType
+// build a type's default data record, the wrong-type report of the type
+// operations, and the address form their messages use.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <string>
-
 #include <new>
+#include <string>
 
 #include "foundation/errors.h"
 #include "foundation/vector.h"
-#include "graphics/allmodex.h"
 #include "slices/slices.h"
 
 namespace slicetypes {
 
+// A slice's address as an unsigned decimal number, as messages name slices.
+inline std::string address_of(const Slice* sl) {
+    return std::to_string(reinterpret_cast<uintptr_t>(sl));
+}
+
+// The table of a data record T that its default constructor initialises.
+template <typename T>
+const typetable* data_table(const char* name) {
+    static const typetable table = {
+        sizeof(T),
+        PassConvention{},
+        [](void* p) { new (p) T(); },
+        nullptr,
+        [](void* p) { static_cast<T*>(p)->~T(); },
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        name,
+    };
+    return &table;
+}
+
+// Whether sl is of the type; if not, "Attempt to use <type name> slice
+// <address> as <what>" at level 5 (what: "a rectangle", "text", ...).
+inline bool is_type_or_report(Slice* sl, int32_t slicetype, const char* what) {
+    if (sl->SliceType == slicetype) return true;
+    REPORTERR("Attempt to use " + SLICETYPENAME(sl) + " slice " + address_of(sl) + " as " + what, 5);
+    return false;
+}
+
+}  // namespace slicetypes
+
+// ---- Shared by the container and map slice modules -----------------------------------
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/allmodex.h"
+
+namespace slicetypes {
+
+// Sums that scripts and saved trees can push past 32 bits, stored back.
 inline int32_t wrap32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
@@ -38,27 +78,6 @@ inline int32_t double_to_int32(double d) {
 inline Frame* page_frame(int32_t page) {
     if (page < 0 || page >= static_cast<int32_t>(VPAGES.size())) return nullptr;
     return VPAGES[page];
-}
-
-// The check of every change operation: a slice of another type is reported at
-// level 5 ("Attempt to use Text slice 1234 as a grid") and false comes back.
-inline bool is_type_or_report(Slice* sl, int32_t slicetype, const char* as_kind) {
-    if (sl->SliceType == slicetype) return true;
-    REPORTERR("Attempt to use " + SLICETYPENAME(sl) + " slice " +
-                  std::to_string(reinterpret_cast<uintptr_t>(sl)) + " as " + as_kind,
-              5);
-    return false;
-}
-
-// ---- A type's data record ----------------------------------------------------------
-
-// The table slice_type_hooks holds for a record type: NewSliceOfType builds
-// the defaults with T's default constructor.
-template <class T>
-constexpr typetable data_table(const char* name) {
-    return {sizeof(T),      PASS_BYVAL, record_ctor<T>, record_copyctor<T>,
-            record_dtor<T>, nullptr,    nullptr,        nullptr,
-            nullptr,        nullptr,    nullptr,        name};
 }
 
 // The constructor entry of slice_type_hooks for a type's NewXxxSlice.

@@ -12,10 +12,10 @@
 
 #include "gamedata/uicolors.h"
 #include "graphics/frame.h"
-#include "slices/slices_grid.h"
-#include "slices/slices_layout.h"
-#include "slices/slices_map.h"
-#include "slices/slices_scroll.h"
+#include "slices/gridslice.h"
+#include "slices/layoutslice.h"
+#include "slices/mapslice.h"
+#include "slices/scrollslices.h"
 #include "slices_testing.h"
 
 namespace slicetest {

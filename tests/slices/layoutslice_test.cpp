@@ -1,6 +1,6 @@
 // The Layout slice's flow: the worked example of the rules as one table, then
 // hidden, filling, oversized and breadth cases and the directions.
-#include "slices/slices_layout.h"
+#include "slices/layoutslice.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // The Grid slice: cell placement, clipped child drawing, the cell lines, and
 // the type's record, constructor and change operation.
-#include "slices/slices_grid.h"
+#include "slices/gridslice.h"
 
 #include "foundation/debuglog.h"
 #include "gamedata/uicolors.h"
@@ -11,8 +11,6 @@ using slicetypes::saturate32;
 using slicetypes::wrap32;
 
 namespace {
-
-const typetable GRID_DATA_TABLE = slicetypes::data_table<GRIDSLICEDATA>("GridSliceData");
 
 int32_t at_least_1(int32_t n) {
     return n < 1 ? 1 : n;
@@ -67,7 +65,8 @@ IndexRange cells_reaching(int64_t start, int64_t step, int64_t count, int64_t lo
 
 void GRID_SLICE_INIT() {
     slice_type_hooks.types[slGrid] = {
-        slicetypes::construct_from_defaults<GRIDSLICEDATA, NewGridSlice>, &GRID_DATA_TABLE};
+        slicetypes::construct_from_defaults<GRIDSLICEDATA, NewGridSlice>,
+        slicetypes::data_table<GRIDSLICEDATA>("GridSliceData")};
 }
 
 Slice* NewGridSlice(Slice* parent, const GRIDSLICEDATA& dat) {

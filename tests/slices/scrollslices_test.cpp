@@ -1,6 +1,6 @@
 // Scroll, Select and Panel slices: scrollbars painted by hand from the bar
 // rules, scrolling, showing one child, and the two panel parts.
-#include "slices/slices_scroll.h"
+#include "slices/scrollslices.h"
 
 #include <cmath>
 #include <cstdint>

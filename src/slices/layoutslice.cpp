@@ -1,7 +1,7 @@
 // The Layout slice: the flow of children into rows, and the type's record and
 // constructor. Sizes and paddings may hold any 32-bit value, so the flow works
 // in 64 bits and stores screen positions wrapped.
-#include "slices/slices_layout.h"
+#include "slices/layoutslice.h"
 
 #include <cmath>
 
@@ -11,8 +11,6 @@
 using slicetypes::wrap32;
 
 namespace {
-
-const typetable LAYOUT_DATA_TABLE = slicetypes::data_table<LayoutSliceData>("LayoutSliceData");
 
 // Axis 0 is x, 1 is y.
 int64_t size_on(const Slice* sl, int32_t axis) {
@@ -92,7 +90,8 @@ void LayoutSliceData::SpaceRow(Slice* par, Slice* first, int32_t axis, int32_t s
 
 void LAYOUT_SLICE_INIT() {
     slice_type_hooks.types[slLayout] = {
-        slicetypes::construct_from_defaults<LayoutSliceData, NewLayoutSlice>, &LAYOUT_DATA_TABLE};
+        slicetypes::construct_from_defaults<LayoutSliceData, NewLayoutSlice>,
+        slicetypes::data_table<LayoutSliceData>("LayoutSliceData")};
 }
 
 Slice* NewLayoutSlice(Slice* parent, const LayoutSliceData& dat) {

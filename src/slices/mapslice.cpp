@@ -1,19 +1,13 @@
 // The Map slice: drawing a tile layer at the slice's place, and the type's
 // record, constructor and change operations.
-#include "slices/slices_map.h"
+#include "slices/mapslice.h"
 
 #include "foundation/debuglog.h"
 #include "slices/slicetypes_internal.h"
 
-namespace {
-
-const typetable MAP_DATA_TABLE = slicetypes::data_table<MAPSLICEDATA>("MapSliceData");
-
-}  // namespace
-
 void MAP_SLICE_INIT() {
     slice_type_hooks.types[slMap] = {slicetypes::construct_from_defaults<MAPSLICEDATA, NewMapSlice>,
-                                     &MAP_DATA_TABLE};
+                                     slicetypes::data_table<MAPSLICEDATA>("MapSliceData")};
 }
 
 Slice* NewMapSlice(Slice* parent, const MAPSLICEDATA& dat) {

@@ -1,6 +1,6 @@
 // Class slices: the empty class registry, the base class's behaviour through
 // the forwarding hooks, and a class of the test's own that overrides them.
-#include "slices/slices_class.h"
+#include "slices/classslice.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The Scroll, Select and Panel slices: scrollbars and scrolling, showing one
 // child, splitting in two; and the three records, constructors and change
 // operations.
-#include "slices/slices_scroll.h"
+#include "slices/scrollslices.h"
 
 #include <cmath>
 
@@ -15,10 +15,6 @@ using slicetypes::saturate32;
 using slicetypes::wrap32;
 
 namespace {
-
-const typetable SCROLL_DATA_TABLE = slicetypes::data_table<SCROLLSLICEDATA>("ScrollSliceData");
-const typetable SELECT_DATA_TABLE = slicetypes::data_table<SELECTSLICEDATA>("SelectSliceData");
-const typetable PANEL_DATA_TABLE = slicetypes::data_table<PANELSLICEDATA>("PanelSliceData");
 
 // Axis 0 is x, 1 is y.
 int32_t screen_on(const Slice* sl, int32_t axis) {
@@ -66,11 +62,11 @@ void draw_scrollbar(Slice* sl, int32_t axis, XYPAIR min, XYPAIR max, const BOXST
 void SCROLL_SLICES_INIT() {
     using slicetypes::construct_from_defaults;
     slice_type_hooks.types[slScroll] = {construct_from_defaults<SCROLLSLICEDATA, NewScrollSlice>,
-                                        &SCROLL_DATA_TABLE};
+                                        slicetypes::data_table<SCROLLSLICEDATA>("ScrollSliceData")};
     slice_type_hooks.types[slSelect] = {construct_from_defaults<SELECTSLICEDATA, NewSelectSlice>,
-                                        &SELECT_DATA_TABLE};
+                                        slicetypes::data_table<SELECTSLICEDATA>("SelectSliceData")};
     slice_type_hooks.types[slPanel] = {construct_from_defaults<PANELSLICEDATA, NewPanelSlice>,
-                                       &PANEL_DATA_TABLE};
+                                       slicetypes::data_table<PANELSLICEDATA>("PanelSliceData")};
 }
 
 // ---- Constructors, accessors, change operations --------------------------------------

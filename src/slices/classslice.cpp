@@ -1,6 +1,6 @@
 // Class slices: the base class's operations, the forwarding hooks, and the
 // creation of class slices by object and by name.
-#include "slices/slices_class.h"
+#include "slices/classslice.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 // The Map slice over a fixture tileset whose tiles carry their own colour and
 // a marked top-left pixel, so that the page shows which tile lies where.
-#include "slices/slices_map.h"
+#include "slices/mapslice.h"
 
 #include <cstdint>
 #include <string>

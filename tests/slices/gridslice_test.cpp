@@ -1,7 +1,7 @@
 // The Grid slice: cells and supports, clipped drawing, the cell lines (painted
 // by hand from the cell rules, and against the every-cell walk the rules
 // describe), the constructor and the change operation.
-#include "slices/slices_grid.h"
+#include "slices/gridslice.h"
 
 #include <cstdint>
 #include <string>
