@@ -300,8 +300,9 @@ extern int32_t NumDrawnSlices;
 // so that each change of the window size reaches SCREENSLICE
 // (UpdateScreenSlice(NO)). It also installs mapdata_hooks.delete_slice, so
 // that cleaning an NPC instance deletes its walkabout slice, and fills the
-// slice_type_hooks entries of the type modules. Running it again only resizes
-// SCREENSLICE and installs the hooks again.
+// slice types' entries (SLICE_TYPES_INIT and the container and map slice
+// modules' own). Running it again only resizes SCREENSLICE and installs the
+// hooks again.
 void SLICES_INIT();
 
 // ---- Script handles -----------------------------------------------------------------
