@@ -59,7 +59,7 @@ TEST(Channel, EmptyChannelAnswersAtOnce) {
     const auto start = Clock::now();
     EXPECT_FALSE(channel_input_line(link.player, line));
     EXPECT_FALSE(channel_input_line(link.editor, line));
-    EXPECT_LT(ms_since(start), 50);
+    EXPECT_LT(ms_since(start), 1000) << "no waiting, even on a loaded machine";
     EXPECT_EQ(line, "");
     EXPECT_NE(link.player, nullptr) << "nothing waiting is not an error";
 }

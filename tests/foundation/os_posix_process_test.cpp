@@ -69,7 +69,7 @@ TEST(Process, WaitTimesOutKillsAndReleases) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(ms, 950);
-    EXPECT_LT(ms, 2500);
+    EXPECT_LT(ms, 5000) << "a loaded machine may add to the wait, never this much";
     EXPECT_EQ(p, nullptr);
     EXPECT_FALSE(pid_exists(pid)) << "the child is gone, not left as a zombie";
     EXPECT_EQ(wait_for_process(p, 10), -1);

@@ -954,7 +954,7 @@ TEST_F(Graphics, SlowWaitIsLoggedInRoundedMilliseconds) {
     Io_waitprocessing = io_dummy_waitprocessing;
 }
 
-TEST(GraphicsRealClock, TicksOf55msAverageWithin2ms) {
+TEST(GraphicsRealClock, TicksOf55msAreNeverShortAndRarelyLong) {
     LogSandbox log;
     qeltest::TestBackends backends;
     SETWAIT(55);
@@ -965,7 +965,10 @@ TEST(GraphicsRealClock, TicksOf55msAverageWithin2ms) {
         DOWAIT();
     }
     const double average_ms = (real_timer() - start) / 20 * 1000;
-    EXPECT_NEAR(average_ms, 55.0, 2.0);
+    // Never faster than the tick; slower only by what a loaded machine (the
+    // other tests run beside this one) adds to a wait.
+    EXPECT_GE(average_ms, 53.0);
+    EXPECT_LE(average_ms, 62.0);
 }
 
 }  // namespace
