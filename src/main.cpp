@@ -23,7 +23,9 @@
 #include "gamedata/uicolors.h"
 #include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
+#include "graphics/overlays.h"
 #include "slices/slices.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -75,7 +77,9 @@ int main(int argc, char** argv) {
     // Until a game's own palette is loaded, and for the error screen.
     LOAD_DEFAULT_MASTER_PALETTE(MASTER);
     DEFAULTUICOLORS(UILOOK, BOXLOOK);
+    install_overlay_hooks();
     SLICES_INIT();
+    install_dialog_hooks();
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",

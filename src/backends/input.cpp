@@ -8,9 +8,12 @@
 #include "backends/polling.h"
 #include "backends/replay.h"
 #include "backends/textinput.h"
+#include "foundation/crash.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "graphics/allmodex.h"
+#include "graphics/overlays.h"
+#include "graphics/screenshot.h"
 
 INPUTSTATE REAL_INPUT;
 INPUTSTATE REPLAY_INPUT;
@@ -648,6 +651,33 @@ void install_input_hooks() {
     allmodex_hooks.start_recording_input = START_RECORDING_INPUT;
     allmodex_hooks.start_replaying_input = START_REPLAYING_INPUT;
     allmodex_hooks.stop_recording_input = [] { STOP_RECORDING_INPUT(); };
+    install_screen_recording_hooks();
+}
+
+void install_screen_recording_hooks() {
+    overlay_hooks.mouse = [](int32_t& x, int32_t& y, int32_t& buttons) {
+        const MOUSEINFO& m = READMOUSE();
+        x = m.x;
+        y = m.y;
+        buttons = m.buttons;
+    };
+    overlay_hooks.keys = [](int32_t* keybits) {
+        const std::vector<int32_t>& keys = active_input().kb.keys;
+        for (size_t k = 0; k < 128; k++) keybits[k] = k < keys.size() ? keys[k] : 0;
+    };
+    overlay_hooks.replay = [](ReplayPosition& pos) {
+        if (!REPLAY.active) return false;
+        pos = {REPLAY.tick,           REPLAY.length_ticks, REPLAY.play_position_ms,
+               REPLAY.length_ms,      REPLAY.repeat_count, REPLAY.repeats_done};
+        return true;
+    };
+    screenshot_hooks.real_keyval = REAL_KEYVAL;
+    // The held time stays: F12 held must go on repeating.
+    screenshot_hooks.real_clearkey = [](int32_t scancode) { REAL_CLEARKEY(scancode, false); };
+    input_hooks.snapshot_check = SNAPSHOT_CHECK;
+    hotkey_hooks.toggle_recording_gif = TOGGLE_RECORDING_GIF;
+    hotkey_hooks.interrupt_self = interrupt_self;
+    replay_hooks.hide_overlays = HIDE_OVERLAYS;
 }
 
 void RESET_INPUT_STATE() {

@@ -348,3 +348,7 @@ extern InputHooks input_hooks;
 // thread, the polled key and mouse readers, recording and replay). Call once
 // before the first backend is loaded.
 void install_input_hooks();
+// The part of it for the graphics core's screenshots, recorders and overlays:
+// the real keyboard, the mouse and the replay for them, and the hotkeys'
+// recorder toggle and debugger break.
+void install_screen_recording_hooks();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/crash.h"
 #include "foundation/debuglog.h"
 #include "foundation/numbers.h"
 #include "foundation/os_posix.h"
@@ -153,7 +154,8 @@ void exit_program(bool need_fade_out, int errorout) {
 }
 
 bool send_bug_report(const std::string& msg) {
-    return error_hooks.send_bug_report && error_hooks.send_bug_report(msg);
+    if (error_hooks.send_bug_report) return error_hooks.send_bug_report(msg);
+    return LOADED_CRASHRPT && crashrpt_send_report(msg);
 }
 
 // ---- REPORTERR --------------------------------------------------------------
@@ -244,6 +246,10 @@ namespace {
 
 std::atomic<int> exx_handler_running{0};
 bool exx_handler_installed = false;
+// The crash report's writer (setup_exception_handler) stays with the signals
+// even when "-rawexx" removes the run-time error handler.
+bool crash_handler_installed = false;
+bool signal_handlers_installed = false;
 
 struct SignalNumber {
     int sig;
@@ -253,13 +259,6 @@ struct SignalNumber {
 constexpr SignalNumber fatal_signals[] = {
     {SIGSEGV, 12}, {SIGBUS, 12}, {SIGFPE, 11}, {SIGILL, 10}, {SIGABRT, 14},
 };
-
-void on_fatal_signal(int sig) {
-    int err_num = 0;
-    for (const auto& s : fatal_signals)
-        if (s.sig == sig) err_num = s.err_num;
-    runtime_error_handler(err_num, 0, nullptr, nullptr);
-}
 
 // The handlers run on their own stack, so that a stack overflow is reported too.
 void ensure_signal_stack() {
@@ -274,6 +273,30 @@ void ensure_signal_stack() {
         DEBUGINFO("sigaltstack failed; stack overflows will not be reported");
 }
 
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
+    if (crash_handler_installed) crash_signal_received(sig, info ? info->si_addr : nullptr);
+    if (exx_handler_installed) {
+        int err_num = 0;
+        for (const auto& s : fatal_signals)
+            if (s.sig == sig) err_num = s.err_num;
+        runtime_error_handler(err_num, 0, nullptr, nullptr);
+    }
+    crash_signal_unhandled(sig);
+}
+
+void install_fatal_signal_handlers() {
+    if (signal_handlers_installed) return;
+    signal_handlers_installed = true;
+    ensure_signal_stack();
+    struct sigaction sa = {};
+    sa.sa_sigaction = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    // NODEFER: a fault inside the report must reach the handler again (exit 99)
+    // instead of killing the process silently.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    for (const auto& s : fatal_signals) sigaction(s.sig, &sa, nullptr);
+}
+
 }  // namespace
 
 void runtime_error_handler(int err_num, int line_num, const char* mod_name, const char* fun_name) {
@@ -282,21 +305,15 @@ void runtime_error_handler(int err_num, int line_num, const char* mod_name, cons
 }
 
 void SETUP_EXX_HANDLER() {
-    if (exx_handler_installed) return;
     exx_handler_installed = true;
-    ensure_signal_stack();
-    struct sigaction sa = {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    // NODEFER: a fault inside the report must reach the handler again (exit 99)
-    // instead of killing the process silently.
-    sa.sa_flags = SA_NODEFER | SA_ONSTACK;
-    for (const auto& s : fatal_signals) sigaction(s.sig, &sa, nullptr);
+    install_fatal_signal_handlers();
 }
 
 void REMOVE_EXX_HANDLER() {
     if (!exx_handler_installed) return;
     exx_handler_installed = false;
+    if (crash_handler_installed) return;
+    signal_handlers_installed = false;
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
@@ -324,10 +341,9 @@ void disable_extended_precision() {
 }
 
 void setup_exception_handler() {
-    // The crash handler here is the signal handlers of the run-time error handler.
-    SETUP_EXX_HANDLER();
-    EARLY_DEBUGINFO("Couldn't find/load crashrpt.dll");
-    EARLY_DEBUGINFO("exchndl.dll not found");
+    crash_handler_setup();
+    crash_handler_installed = true;
+    install_fatal_signal_handlers();
 }
 
 namespace {

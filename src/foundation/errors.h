@@ -65,7 +65,8 @@ extern std::string EXENAME;
 // The run-time error handler. On this platform it is fed by the fatal signals
 // (SIGSEGV and SIGBUS as 12, SIGFPE 11, SIGILL 10, SIGABRT 14), which run on a
 // stack of their own so that a stack overflow is reported too. Installing
-// twice does nothing; removing restores the default actions.
+// twice does nothing; removing restores the default actions, unless the
+// crash handler keeps the signals for its report.
 void SETUP_EXX_HANDLER();
 void REMOVE_EXX_HANDLER();
 // The handler itself: reports "Aborting due to runtime error ..." with FATALBUG.
@@ -81,11 +82,13 @@ const char* format_runtime_error_message(int err_num, int line_num, const char* 
 void LOWLEVEL_INIT(int argc, char** argv);
 void init_crt();
 void disable_extended_precision();
-// The crash handler: the fatal signals go to the run-time error handler (it
-// installs SETUP_EXX_HANDLER's signal handlers when they are not yet). No
-// crash-report library exists on this platform; the start-up notes say so.
+// The crash handler (foundation/crash.h): the fatal signals first write the
+// crash report CRASH_REPORTFILE, then go to the run-time error handler, or
+// without it ("-rawexx") end the process by the signal. No crash-report
+// library exists on this platform; the start-up notes say so.
 void setup_exception_handler();
-// The crash report: true when one was produced (never, unless a hook sends it).
+// The crash report for an engine fault: true when one was produced (never,
+// unless a hook sends it: no crash-report library is ever loaded).
 bool send_bug_report(const std::string& msg);
 
 // ---- Seams to higher subsystems --------------------------------------------

@@ -171,6 +171,62 @@ int32_t SAFE_SHELL(const std::vector<std::string>& cmd, double timeout, bool log
 // try_install and download_url change nothing, the answer is the same.
 std::string FIND_HELPER_APP(const std::string& appname, bool try_install = false,
                             const std::string& download_url = "");
+// The same search without the program's own folder (FIND_HELPER_APP looked there).
+std::string FIND_WINDOWS_HELPER_APP(const std::string& appname, bool try_install = false,
+                                    const std::string& download_url = "");
+// The "support" folder beside the program, made when missing; when it cannot
+// be, the one in SETTINGS_DIR; when neither, "" after an error screen.
+std::string FIND_SUPPORT_DIR();
+// Runs cmd as SAFE_SHELL does, for at most 5 seconds, with its standard output
+// (and its standard error, unless stderr_s comes in as "<ignore>") caught in
+// new files of TMPDIR and read back into the strings (each line without
+// trailing spaces and ended by a line feed). The exit code, -4445 when the
+// error capture went missing, plus 4000 when the output capture did. A failure
+// or any error output is logged: "safe_shell(" + the command unless log_it
+// already logged it + ")=" + the code + " stderr:" + the errors.
+int32_t RUN_AND_GET_OUTPUT(const std::vector<std::string>& cmd, std::string& stdout_s,
+                           std::string& stderr_s, bool log_it = false);
+// Runs the helper app with args on the player's terminal and keeps the screen
+// alive (one tick of 400 ms at a time, through helperapp_hooks) until it ends
+// or the user cancels. "" when it ended with exit code 0; else "User
+// cancelled." (the helper is killed), "Could not run " + app, or the name
+// without folder + " reported failure, errorcode " + the code.
+std::string SPAWN_AND_WAIT(const std::string& app, const std::vector<std::string>& args);
+// Fetches url into destdir (as forcefilename when given) with wget, else curl,
+// each found by FIND_HELPER_APP and run by SPAWN_AND_WAIT. Nothing in the
+// player calls it (no helper is installed by download).
+bool DOWNLOAD_FILE(const std::string& url, const std::string& destdir,
+                   const std::string& forcefilename = "");
+// Opens an address or document with the desktop's default program; a failure
+// is shown ("Couldn't open " + url + ": " + the reason) and gives false.
+bool OPEN_URL(const std::string& url);
+// What to tell the user when the helper appname (or a space-separated pair of
+// names, either of which would do) is missing.
+std::string MISSING_HELPER_MESSAGE(const std::string& appname);
+// Where MISSING_HELPER_MESSAGE sends users who lack madplay or oggenc.
+extern std::string MADPLAY_OGGENC_URL;
+
+// What SPAWN_AND_WAIT needs of the screen and the keyboard, installed by the
+// menus' floor at start-up. Null members do nothing (a tick then only sleeps).
+struct HelperAppHooks {
+    // The graphics backend's name: "console" runs the helper through SAFE_SHELL.
+    std::string (*gfx_backend_name)() = nullptr;
+    void (*clear_console)() = nullptr;
+    // After the console run: the main page cleared in the UI background, shown.
+    void (*show_cleared_page)() = nullptr;
+    void (*wait_for_key_release)() = nullptr;
+    // A tick of ms milliseconds starts and the input is read; true when the
+    // cancel control was pressed (or repeats).
+    bool (*begin_tick)(int ms) = nullptr;
+    // Reads the input once more (after a cancel).
+    void (*read_input)() = nullptr;
+    // The wait box: "Please wait, running " + app + dots dots padded to 5,
+    // then "Press ESC to cancel", shown.
+    void (*draw_wait)(const std::string& app, int dots) = nullptr;
+    // Waits for the tick's end.
+    void (*end_tick)() = nullptr;
+};
+extern HelperAppHooks helperapp_hooks;
 
 // ---- The editor channel ---------------------------------------------------------
 // A Unix-domain stream socket whose path is the channel's name. Messages are

@@ -17,7 +17,10 @@
 #include <thread>
 
 #include "foundation/debuglog.h"
+#include "foundation/errors.h"
+#include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/os_posix.h"
 #include "foundation/os_posix_internal.h"
 #include "foundation/paths.h"
@@ -256,32 +259,171 @@ std::string open_document(const std::string& filename) {
 
 // ---- Helper programs ------------------------------------------------------------
 
-int32_t SAFE_SHELL(const std::vector<std::string>& cmd, double timeout, bool log_it) {
-    if (cmd.empty()) return -1;
-    if (log_it) {
-        std::string line;
-        for (const auto& word : cmd) line += (line.empty() ? "" : " ") + ESCAPE_FILENAME(word);
-        DEBUGINFO(line);
+HelperAppHooks helperapp_hooks;
+std::string MADPLAY_OGGENC_URL = "https://www.qelmarin.org/support/madplay+oggenc.zip";
+
+namespace {
+
+std::string command_text(const std::vector<std::string>& cmd) {
+    std::string line;
+    for (const auto& word : cmd) {
+        if (!line.empty()) line += ' ';
+        line += ESCAPE_FILENAME(word);
     }
+    return line;
+}
+
+// SAFE_SHELL with the child's streams given.
+int32_t run_waiting(const std::vector<std::string>& cmd, double timeout, bool log_it,
+                    const ChildStreams* io) {
+    if (cmd.empty()) return -1;
+    if (log_it) DEBUGINFO(command_text(cmd));
     const double ms = std::nearbyint(1000.0 * timeout);
     const int32_t limit = !(ms > 0) ? 0 : ms >= 2147483647.0 ? INT32_MAX : (int32_t)ms;
     ProcessHandle p =
-        open_process(cmd[0], std::vector<std::string>(cmd.begin() + 1, cmd.end()), true, false);
+        open_process(cmd[0], std::vector<std::string>(cmd.begin() + 1, cmd.end()), true, false, io);
     return wait_for_process(p, limit);
 }
 
-namespace {
+// A new capture file "<kind>.<0..999999>.tmp" in the run's temporary folder,
+// made exclusively for this run; -1 when none could be made.
+int new_capture_file(const std::string& kind, std::string& path) {
+    const std::string folder = TMPDIR.empty() ? "/tmp/" : TMPDIR;
+    for (int attempt = 0; attempt < 20; attempt++) {
+        path = folder + kind + "." + std::to_string(RANDINT(1000000)) + ".tmp";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The capture read back and deleted; false when it is gone.
+bool take_capture(const std::string& path, std::string& text) {
+    if (path.empty() || !REAL_ISFILE(path)) return false;
+    text = STRING_FROM_FILE(path);
+    KILLFILE(path);
+    return true;
+}
+
+std::string failure_text(const std::string& app, int32_t code) {
+    if (code == 0) return "";
+    return TRIMPATH(app) + " reported failure, errorcode " + std::to_string(code);
+}
+
+void sleep_a_tick() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
 
 bool is_executable_file(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// appname in folder, when it is a program there.
+std::string program_in(const std::string& folder, const std::string& appname) {
+    const std::string candidate = (folder == "/" ? "" : folder) + "/" + appname;
+    return is_executable_file(candidate) ? candidate : "";
+}
+
+bool usable_helper_name(const std::string& appname) {
+    return !appname.empty() && appname.find('/') == std::string::npos;
+}
+
 }  // namespace
 
-std::string FIND_HELPER_APP(const std::string& appname, bool, const std::string&) {
-    if (appname.empty() || appname.find('/') != std::string::npos) return "";
-    std::vector<std::string> folders = {program_dir(), program_dir() + "/support"};
+int32_t SAFE_SHELL(const std::vector<std::string>& cmd, double timeout, bool log_it) {
+    return run_waiting(cmd, timeout, log_it, nullptr);
+}
+
+int32_t RUN_AND_GET_OUTPUT(const std::vector<std::string>& cmd, std::string& stdout_s,
+                           std::string& stderr_s, bool log_it) {
+    const bool grab_errors = stderr_s != "<ignore>";
+    ChildStreams io;
+    std::string out_path, err_path;
+    io.stdout_fd = new_capture_file("temp_stdout", out_path);
+    if (io.stdout_fd < 0) out_path.clear();
+    if (grab_errors) {
+        io.stderr_fd = new_capture_file("temp_stderr", err_path);
+        if (io.stderr_fd < 0) err_path.clear();
+    }
+    int32_t r = run_waiting(cmd, 5.0, log_it, &io);
+    // The child has its own copies of the descriptors.
+    if (io.stdout_fd >= 0) close(io.stdout_fd);
+    if (io.stderr_fd >= 0) close(io.stderr_fd);
+
+    if (grab_errors && !take_capture(err_path, stderr_s)) {
+        stderr_s = "(redirection failed)";
+        r = -4445;
+    }
+    if (!take_capture(out_path, stdout_s)) {
+        stdout_s.clear();
+        r += 4000;
+    }
+    if (r != 0 || (grab_errors && !stderr_s.empty()))
+        DEBUGINFO("safe_shell(" + (log_it ? std::string() : command_text(cmd)) +
+                  ")=" + std::to_string(r) + " stderr:" + stderr_s);
+    return r;
+}
+
+std::string SPAWN_AND_WAIT(const std::string& app, const std::vector<std::string>& args) {
+    std::vector<std::string> cmd = {app};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    DEBUGINFO("spawn_and_wait " + command_text(cmd));
+    const HelperAppHooks& h = helperapp_hooks;
+
+    if (h.gfx_backend_name && h.gfx_backend_name() == "console") {
+        if (h.clear_console) h.clear_console();
+        const int32_t code = SAFE_SHELL(cmd, 5.0, true);
+        if (h.clear_console) h.clear_console();
+        if (h.show_cleared_page) h.show_cleared_page();
+        // A helper that failed says so here too, as on the windowed path.
+        return code == -1 ? "Could not run " + app : failure_text(app, code);
+    }
+
+    if (h.wait_for_key_release) h.wait_for_key_release();
+    ProcessHandle p = open_console_process(app, args);
+    if (!p) return "Could not run " + app;
+    int32_t code = 0;
+    for (int dots = 0;;) {
+        const bool cancelled = h.begin_tick && h.begin_tick(400);
+        if (!process_running(p, &code)) break;
+        if (cancelled) {
+            kill_process(p);
+            cleanup_process(p);
+            if (h.read_input) h.read_input();
+            return "User cancelled.";
+        }
+        dots = (dots + 1) % 5;
+        if (h.draw_wait) h.draw_wait(TRIMPATH(app), dots);
+        if (h.end_tick)
+            h.end_tick();
+        else
+            sleep_a_tick();
+    }
+    cleanup_process(p);
+    return failure_text(app, code);
+}
+
+std::string FIND_SUPPORT_DIR() {
+    std::string dir = program_dir() + "/support";
+    if (ISDIR(dir) || MAKEDIR(dir) == 0) return dir;
+    dir = SETTINGS_DIR + "/support";
+    if (!SETTINGS_DIR.empty() && (ISDIR(dir) || MAKEDIR(dir) == 0)) return dir;
+    showerror("Could not find or create a directory for support utilities");
+    return "";
+}
+
+std::string FIND_HELPER_APP(const std::string& appname, bool try_install,
+                            const std::string& download_url) {
+    if (!usable_helper_name(appname)) return "";
+    const std::string beside = program_in(program_dir(), appname);
+    if (!beside.empty()) return beside;
+    return FIND_WINDOWS_HELPER_APP(appname, try_install, download_url);
+}
+
+std::string FIND_WINDOWS_HELPER_APP(const std::string& appname, bool, const std::string&) {
+    if (!usable_helper_name(appname)) return "";
+    // Both support folders are looked in, neither is made: a search must not
+    // leave folders behind.
+    std::vector<std::string> folders = {program_dir() + "/support"};
     if (!SETTINGS_DIR.empty()) folders.push_back(SETTINGS_DIR + "/support");
     // Relative PATH entries (and the empty one, the current folder) would let
     // whatever folder the player runs in supply the helper.
@@ -294,8 +436,56 @@ std::string FIND_HELPER_APP(const std::string& appname, bool, const std::string&
         at = end + 1;
     }
     for (const auto& dir : folders) {
-        const std::string candidate = (dir == "/" ? "" : dir) + "/" + appname;
-        if (is_executable_file(candidate)) return candidate;
+        const std::string found = program_in(dir, appname);
+        if (!found.empty()) return found;
     }
+    // Nothing is ever downloaded: installing acts as if it were not offered.
     return "";
+}
+
+bool DOWNLOAD_FILE(const std::string& url, const std::string& destdir,
+                   const std::string& forcefilename) {
+    const std::string wget = FIND_HELPER_APP("wget");
+    if (!wget.empty()) {
+        std::vector<std::string> args;
+        if (!forcefilename.empty())
+            args = {"-O", destdir + "/" + forcefilename};
+        else
+            args = {"-N", "-P", destdir};
+        args.push_back(url);
+        const std::string failed = SPAWN_AND_WAIT(wget, args);
+        if (failed.empty()) return true;
+        VISIBLE_DEBUG("ERROR: wget download failed: " + failed);
+    }
+    const std::string curl = FIND_HELPER_APP("curl");
+    if (!curl.empty()) {
+        const std::string target = forcefilename.empty() ? TRIMPATH(url) : forcefilename;
+        const std::string failed = SPAWN_AND_WAIT(curl, {"-o", destdir + "/" + target, url});
+        if (failed.empty()) return true;
+        VISIBLE_DEBUG("ERROR: curl download failed: " + failed);
+    }
+    VISIBLE_DEBUG("Download failed (tried both wget and curl)");
+    return false;
+}
+
+bool OPEN_URL(const std::string& url) {
+    const std::string failed = open_document(url);
+    if (failed.empty()) return true;
+    VISIBLE_DEBUG("Couldn't open " + url + ": " + failed);
+    return false;
+}
+
+std::string MISSING_HELPER_MESSAGE(const std::string& appname) {
+    // Program files here have no extension.
+    std::string msg = appname + (appname.find(' ') != std::string::npos
+                                     ? " are both missing (only one required)."
+                                     : " is missing.");
+    msg += appname == "zorvik" ? " Check that it is in the same folder as velkor."
+                               : " Check that it is in the support folder.";
+    msg += "\nYou are using a nightly build. Did you unzip the nightly on top of a full install "
+           "of a stable release, as you are meant to?";
+    if (appname.find("oggenc") != std::string::npos || appname.find("madplay") != std::string::npos)
+        msg += " The archive madplay+oggenc.zip can also be downloaded from " +
+               MADPLAY_OGGENC_URL + ".";
+    return msg;
 }

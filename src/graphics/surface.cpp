@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "graphics/frame.h"
 #include "graphics/palette16.h"
+#include "graphics/rasterizer.h"
 #include "graphics/surface_internal.h"
 
 namespace {
@@ -417,6 +418,17 @@ int (*gfx_paletteCreate)(RGBPalette**) = gfx_paletteCreate_SW;
 int (*gfx_paletteFromRGB)(const RGBcolor*, RGBPalette**) = gfx_paletteFromRGB_SW;
 int (*gfx_paletteDestroy)(RGBPalette**) = gfx_paletteDestroy_SW;
 int (*gfx_paletteUpdate)(RGBPalette*) = gfx_paletteUpdate_SW;
+int (*gfx_renderQuadColor)(VertexPC*, Color, SurfaceRect*, Surface*) = gfx_renderQuadColor_SW;
+int (*gfx_renderQuadTexture)(VertexPT*, Surface*, RGBPalette*, int, SurfaceRect*,
+                             Surface*) = gfx_renderQuadTexture_SW;
+int (*gfx_renderQuadTextureColor)(VertexPTC*, Surface*, RGBPalette*, int, Color, SurfaceRect*,
+                                  Surface*) = gfx_renderQuadTextureColor_SW;
+int (*gfx_renderTriangleColor)(VertexPC*, Color, SurfaceRect*,
+                               Surface*) = gfx_renderTriangleColor_SW;
+int (*gfx_renderTriangleTexture)(VertexPT*, Surface*, RGBPalette*, int, SurfaceRect*,
+                                 Surface*) = gfx_renderTriangleTexture_SW;
+int (*gfx_renderTriangleTextureColor)(VertexPTC*, Surface*, RGBPalette*, int, Color, SurfaceRect*,
+                                      Surface*) = gfx_renderTriangleTextureColor_SW;
 
 void surface_api_use_software() {
     gfx_surfaceCreate = gfx_surfaceCreate_SW;
@@ -435,6 +447,12 @@ void surface_api_use_software() {
     gfx_paletteFromRGB = gfx_paletteFromRGB_SW;
     gfx_paletteDestroy = gfx_paletteDestroy_SW;
     gfx_paletteUpdate = gfx_paletteUpdate_SW;
+    gfx_renderQuadColor = gfx_renderQuadColor_SW;
+    gfx_renderQuadTexture = gfx_renderQuadTexture_SW;
+    gfx_renderQuadTextureColor = gfx_renderQuadTextureColor_SW;
+    gfx_renderTriangleColor = gfx_renderTriangleColor_SW;
+    gfx_renderTriangleTexture = gfx_renderTriangleTexture_SW;
+    gfx_renderTriangleTextureColor = gfx_renderTriangleTextureColor_SW;
 }
 
 Surface* surface32_from_pixels(const uint8_t* input, int32_t w, int32_t h, PixelFormat format) {

@@ -7,6 +7,11 @@
 
 struct Frame;
 struct Palette16;
+// The rasterizer's vertex types (graphics/rasterizer.h).
+struct VertexPC;
+struct VertexPT;
+struct VertexPTC;
+union Color;
 
 // One 32-bit colour; in memory blue, green, red, alpha, so col is 0xAARRGGBB.
 union RGBcolor {
@@ -120,6 +125,17 @@ extern int (*gfx_paletteCreate)(RGBPalette**);
 extern int (*gfx_paletteFromRGB)(const RGBcolor*, RGBPalette**);
 extern int (*gfx_paletteDestroy)(RGBPalette**);
 extern int (*gfx_paletteUpdate)(RGBPalette*);
+// The render entries (software: graphics/rasterizer.h): quads of 4 vertices,
+// triangles of 3, into a 32-bit destination.
+extern int (*gfx_renderQuadColor)(VertexPC*, Color, SurfaceRect*, Surface*);
+extern int (*gfx_renderQuadTexture)(VertexPT*, Surface*, RGBPalette*, int, SurfaceRect*, Surface*);
+extern int (*gfx_renderQuadTextureColor)(VertexPTC*, Surface*, RGBPalette*, int, Color,
+                                         SurfaceRect*, Surface*);
+extern int (*gfx_renderTriangleColor)(VertexPC*, Color, SurfaceRect*, Surface*);
+extern int (*gfx_renderTriangleTexture)(VertexPT*, Surface*, RGBPalette*, int, SurfaceRect*,
+                                        Surface*);
+extern int (*gfx_renderTriangleTextureColor)(VertexPTC*, Surface*, RGBPalette*, int, Color,
+                                             SurfaceRect*, Surface*);
 
 // Points every entry above back at the software implementation.
 void surface_api_use_software();

@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 using testing::ExitedWithCode;
@@ -428,6 +429,7 @@ TEST_F(Errors, RemovedHandlerLeavesTheDefaultAction) {
 TEST_F(Errors, LowLevelInitNamesTheProgramAndArmsTheHandler) {
     EXPECT_EXIT(
         {
+            InFolder here(box.dir().path());  // where the crash report goes
             init_as("/opt/games/qelmarin.bin");
             DEBUGINFO("EXENAME " + EXENAME);
             dereference_null();
@@ -460,7 +462,7 @@ TEST(PlayerStartup, ImportantStartupLineKeepsTheWholeStartupLog) {
     const auto got = log_lines(read_text(dir.file("g_debug.txt")));
     const std::vector<std::string> want = {"! Error: setlocale failed",
                                            "Couldn't find/load crashrpt.dll",
-                                           "exchndl.dll not found",
+                                           "exchndl will log to qelmarin-crash-report.txt",
                                            "",
                                            " ----Starting QELMARIN Game----",
                                            "Cleaning up and terminating 0",

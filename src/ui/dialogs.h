@@ -1,0 +1,29 @@
+// The modal dialogs and notices: so far the text box drawn on a page
+// (BASIC_TEXTBOX) and the notice that waits for a key (NOTIFICATION). Every
+// floor reaches them through their names in gamedata/uiseams.h; this module
+// serves those names (ui_hooks, error_hooks.notification), and draws for the
+// lower floors that show text boxes: the error screen, the engine's notices
+// and the wait box of helper programs. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// BASIC_TEXTBOX: msg laid out at width (-1: the smaller of the page's width
+// - 20 and 450) in font 1 with markup, at ypos (a y or relative-position
+// code, at least 6), in a box of style 2 centred across the page; shrink
+// fits the box to the text, suppress_borders draws a plain edge. col -1 is
+// UI colour 13. The y just below the box.
+int32_t basic_textbox(const std::string& msg, int32_t col, int32_t page, int32_t ypos,
+                      int32_t width = -1, bool shrink = false, bool suppress_borders = false);
+// NOTIFICATION: msg in a text box over a copy of the visible page, in the
+// game's normal palette, until a key is pressed: its scancode. A sixth
+// notice inside five open ones is refused as an engine bug (0); without
+// graphics the notice is only logged (0).
+int32_t notification(const std::string& msg, bool shrink = false);
+
+// Serves BASIC_TEXTBOX and NOTIFICATION, and installs the error screen
+// (error_hooks.showerror_internal and its drawing), the overlays' text box,
+// the helper programs' wait screen and the screenshot module's game name and
+// master palette. The main program calls it once at start-up.
+void install_dialog_hooks();
