@@ -8,13 +8,11 @@
 #include "gamedata/opengame.h"
 #include "gamedata/scriptnames.h"
 #include "gamedata/uiseams.h"
+#include "script/scripterrors.h"
 #include "script/scripting.h"
 #include "storage/filelayer.h"
 
 SCRIPTLOGGINGSTATE SCRIPT_LOG;
-
-// TEMPORARY until the command-name table lands (issue 27).
-std::string COMMANDNAME(int32_t id);
 
 namespace {
 

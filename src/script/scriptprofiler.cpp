@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -13,13 +14,78 @@
 #include "script/scripting.h"
 #include "script/scriptlog.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define QEL_HAVE_TSC 1
+#endif
+
 bool TIMING_FIBRE = false;
 double TIMEROVERHEAD = 0;
 
 namespace {
 
+#ifdef QEL_HAVE_TSC
+// Whether the time-stamp counter runs at one rate whatever the cores do.
+bool invariant_tsc() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000007, &a, &b, &c, &d) && (d & (1u << 8)) != 0;
+}
+
+struct TscScale {
+    uint64_t origin = 0;
+    double seconds_per_tick = 0;  // 0: no usable counter
+};
+
+// One reading of the monotonic clock with the counter's value at that moment:
+// the mean of the counter read just before and just after, taken again when
+// the two lie far apart (the thread was interrupted in between).
+struct TscSample {
+    double seconds;
+    uint64_t ticks;
+};
+TscSample sample_tsc() {
+    TscSample s{};
+    for (int tries = 0; tries < 100; tries++) {
+        const uint64_t before = __rdtsc();
+        s.seconds = real_timer();
+        const uint64_t after = __rdtsc();
+        s.ticks = before + (after - before) / 2;
+        if (after - before < 20000) break;
+    }
+    return s;
+}
+
+// Counts the counter's ticks over 200 us of the monotonic clock, once. The
+// first reading waits for it; it happens before a clock opens, so no script
+// is charged for it.
+TscScale calibrate_tsc() {
+    TscScale s;
+    if (!invariant_tsc()) return s;
+    const TscSample a = sample_tsc();
+    while (real_timer() - a.seconds < 0.0002) {
+    }
+    const TscSample b = sample_tsc();
+    if (b.ticks > a.ticks && b.seconds > a.seconds)
+        s = {a.ticks, (b.seconds - a.seconds) / static_cast<double>(b.ticks - a.ticks)};
+    return s;
+}
+#endif
+
+// The performance counter: the time-stamp counter scaled to seconds where it
+// is invariant (a third of the cost of the monotonic clock's system call),
+// else the monotonic clock.
+double performance_counter() {
+#ifdef QEL_HAVE_TSC
+    static const TscScale scale = calibrate_tsc();
+    if (scale.seconds_per_tick != 0)
+        return static_cast<double>(__rdtsc() - scale.origin) * scale.seconds_per_tick;
+#endif
+    return real_timer();
+}
+
 double read_clock() {
-    return allmodex_clock.now();
+    return script_profiler_clock();
 }
 
 SCRIPTDATA* script_of(int32_t slot) {
@@ -74,6 +140,8 @@ std::string name_column(const SCRIPTDATA& s) {
 }
 
 }  // namespace
+
+double (*script_profiler_clock)() = performance_counter;
 
 void SCRIPT_CALL_TIMING() {
     if (NOWSCRIPT < 1) return;

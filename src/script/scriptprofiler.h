@@ -10,8 +10,7 @@
 // clocks are open from START_FIBRE_TIMING to STOP_FIBRE_TIMING or the return
 // of the fibre's root (TIMING_FIBRE). Time while a fibre waits, is suspended,
 // or a dialog or blocking command has the clocks closed counts for no script.
-// The clock is allmodex_clock's (seconds from the high-resolution counter;
-// tests put their own); each operation reads it once.
+// Each operation reads script_profiler_clock once.
 //
 // The interpreter calls these through interpreter_hooks, only while
 // SCRIPTPROFILING. Main thread only.
@@ -23,6 +22,9 @@ struct SCRIPTDATA;
 extern bool TIMING_FIBRE;
 // The cost of one clock reading in seconds, measured by each report.
 extern double TIMEROVERHEAD;
+// The profiler's clock, in seconds: the platform's performance counter.
+// Tests put their own.
+extern double (*script_profiler_clock)();
 
 // RUNSCRIPT has just pushed a script called by the one below (same fibre).
 void SCRIPT_CALL_TIMING();

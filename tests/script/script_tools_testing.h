@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/folders.h"
+#include "graphics/allmodex.h"
 #include "script/scriptlog.h"
 #include "script/scriptprofiler.h"
 #include "script/scripttools.h"
@@ -40,13 +41,16 @@ inline std::tm log_clock() {
 class ToolsSandbox : public ScriptSandbox {
   public:
     ToolsSandbox()
-        : saved_log_(SCRIPT_LOG), saved_clock_(script_log_clock), saved_folders_(folders_hooks),
+        : saved_log_(SCRIPT_LOG), saved_clock_(script_log_clock), saved_profiler_clock_(script_profiler_clock),
+          saved_folders_(folders_hooks),
           saved_sourcerpg_(SOURCERPG) {
         SCRIPT_LOG = SCRIPTLOGGINGSTATE{};
         TIMING_FIBRE = false;
         install_script_tool_hooks();
         interpreter_hooks.debug_scripts = &debug_scripts;
         script_log_clock = log_clock;
+        // The profiler reads the fake clock that the test commands move.
+        script_profiler_clock = [] { return allmodex_clock.now(); };
         folders_hooks.load_gamename = [](const std::string&) { return title; };
         title = "Test Game";
         SOURCERPG = game_dir();
@@ -56,6 +60,7 @@ class ToolsSandbox : public ScriptSandbox {
         TIMING_FIBRE = false;
         SCRIPT_LOG = saved_log_;
         script_log_clock = saved_clock_;
+        script_profiler_clock = saved_profiler_clock_;
         folders_hooks = saved_folders_;
         SOURCERPG = saved_sourcerpg_;
     }
@@ -83,6 +88,7 @@ class ToolsSandbox : public ScriptSandbox {
   private:
     SCRIPTLOGGINGSTATE saved_log_;
     std::tm (*saved_clock_)();
+    double (*saved_profiler_clock_)();
     FoldersHooks saved_folders_;
     std::string saved_sourcerpg_;
 };

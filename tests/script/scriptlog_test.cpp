@@ -10,11 +10,6 @@
 #include "graphics/allmodex.h"
 #include "script_tools_testing.h"
 
-// TEMPORARY until the command-name table lands (issue 27).
-std::string COMMANDNAME(int32_t id) {
-    return id == 1 ? "wait" : "cmd" + std::to_string(id);
-}
-
 namespace scripttest {
 namespace {
 

@@ -3,6 +3,9 @@
 // stopped fibres; the debug key.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "graphics/allmodex.h"
 #include "script_tools_testing.h"
 
@@ -211,6 +214,15 @@ TEST(ScriptProfiler, TheDebugKeyTwice) {
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[19], "100.00       250ms       250ms     250000us           1           1  a");
     EXPECT_EQ(counters(1), (Counters{0, 0, 0, 0}));
+}
+
+TEST(ScriptProfiler, ThePerformanceCounterKeepsTime) {
+    // The default clock, measured against the monotonic clock over one interval.
+    double (*const counter)() = script_profiler_clock;
+    const double c0 = counter(), t0 = real_timer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double c1 = counter(), t1 = real_timer();
+    EXPECT_NEAR((c1 - c0) / (t1 - t0), 1.0, 0.02);
 }
 
 }  // namespace
