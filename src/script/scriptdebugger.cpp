@@ -311,11 +311,11 @@ std::string SCRIPTSTATE(int32_t targetscript, int32_t recurse) {
         after_do = is_do(node);
         if (recurse == 0) break;
         slot--;
-        if (slot == targetscript) w.text.clear();
         if (slot < 0) {
             passed_all = true;
             break;
         }
+        if (slot == targetscript) w.text.clear();
         if (slot < targetscript && recurse != 2) break;
         st = SCRAT[slot];
         if (st.STATE < 0 && recurse != 2 && recurse != 3) break;
@@ -515,7 +515,8 @@ void draw_statement_view(int32_t page) {
 }
 
 void draw_locals_view(int32_t page) {
-    if (SELECTEDSCRIPT < 0) return;
+    // With no script the selection is clamped to 0, which is no instance.
+    if (SELECTEDSCRIPT < 0 || SELECTEDSCRIPT > NOWSCRIPT) return;
     const OLDSCRIPTSTATE& s = SCRAT[SELECTEDSCRIPT];
     const int32_t vars = s.SCR ? s.SCR->VARS : 0, args = s.SCR ? s.SCR->ARGS : 999;
     int32_t y = LAST_ROW_Y;
