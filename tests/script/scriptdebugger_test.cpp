@@ -48,13 +48,16 @@ struct Pages {
 struct HandInstances {
     std::vector<std::unique_ptr<SCRIPTDATA>> scripts;
     ~HandInstances() { clear(); }
+    // Instances of real scripts are left to the interpreter's own reset.
     void clear() {
+        if (scripts.empty()) return;
         for (int32_t i = 0; i < SCRAT_SLOTS; i++) {
             SCRAT[i] = OLDSCRIPTSTATE{};
             SCRIPTINSTS[i] = SCRIPTINST{};
         }
         NOWSCRIPT = -1;
         SETSTACKPOSITION(SCRST, 0);
+        scripts.clear();
     }
     // Slot i runs words laid out from root, in state st at node ptr.
     OLDSCRIPTSTATE& set(int32_t i, const ScriptNode& root, int32_t state, int32_t ptr, int32_t curargn,
@@ -111,7 +114,6 @@ class DebuggerTest : public ::testing::Test {
         };
         for (PLOTSTRING& s : PLOTSTR) s.S.clear();
         TIMERS.assign(TIMER_COUNT, PLOTTIMER{});
-        saved_totalscrmem_ = TOTALSCRMEM;
     }
     ~DebuggerTest() override {
         hand.clear();
@@ -119,7 +121,10 @@ class DebuggerTest : public ::testing::Test {
         debugger_hooks = DebuggerHooks{};
         allmodex_hooks = saved_allmodex_;
         menu_hooks = saved_menu_;
-        TOTALSCRMEM = saved_totalscrmem_;
+        // Tests put their own figure; the cache's own count comes back.
+        TOTALSCRMEM = 0;
+        for (SCRIPTDATA* head : SCRIPT)
+            for (const SCRIPTDATA* r = head; r; r = r->NEXT) TOTALSCRMEM += r->PTR ? r->SIZE : 0;
         for (PLOTSTRING& s : PLOTSTR) s.S.clear();
         TIMERS.assign(TIMER_COUNT, PLOTTIMER{});
     }
@@ -171,6 +176,68 @@ class DebuggerTest : public ::testing::Test {
         };
     }
 
+    // ---- Pages drawn from the layout rules
+    struct Text {
+        std::string text;
+        int32_t x, y;
+        int32_t slot;          // UI colour
+        int32_t bg_slot = -1;  // plain text on this UI colour; -1 outlined
+    };
+    // A page cleared to UI colour 0, the two memory bars of the given widths,
+    // then the texts: outlined (EDGEPRINT) or plain (PRINTSTR, transparent
+    // background when bg_slot is -2).
+    static int32_t expected_page(int32_t total_bar, int32_t heap_bar, const std::vector<Text>& texts) {
+        const int32_t page = ALLOCATEPAGE();
+        CLEARPAGE(page, UILOOK[0]);
+        RECTANGLE(0, 0, total_bar, 2, UILOOK[3], page);
+        RECTANGLE(0, 2, heap_bar, 2, UILOOK[4], page);
+        for (const Text& t : texts) {
+            if (t.bg_slot == -1) {
+                EDGEPRINT(t.text, t.x, t.y, UILOOK[t.slot], page);
+            } else {
+                TEXTCOLOR(UILOOK[t.slot], t.bg_slot >= 0 ? UILOOK[t.bg_slot] : 0);
+                PRINTSTR(t.text, t.x, t.y, page);
+            }
+        }
+        return page;
+    }
+    // The page the display draws in an interactive mode over the game (one
+    // frame, as map mode's drawing calls it).
+    int32_t drawn_frame(int32_t mode = 2) {
+        const int32_t page = Pages::vpage;
+        const int swaps = Pages::swaps;
+        SCRIPTWATCHER(mode, true);
+        EXPECT_EQ(Pages::swaps, swaps + 1) << "the drawn page is shown next";
+        return page;
+    }
+    static void expect_same_page(int32_t got, int32_t want, const std::string& what) {
+        const std::vector<uint8_t> a = qeltest::ModalSandbox::pixels(got), b = qeltest::ModalSandbox::pixels(want);
+        ASSERT_EQ(a.size(), b.size());
+        const int w = VPAGES[got]->w;
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < a.size(); i++)
+            if (a[i] != b[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << what << ": first at (" << first % w << ", " << first / w << ")";
+        FREEPAGE(want);
+    }
+    // The locals view of a script without variables.
+    static void add_no_variables(std::vector<Text>& out) {
+        out.push_back({"Has no variables", 0, 191, 13});
+        out.push_back({"0 args and 0 locals (excluding 0 non-locals):", 0, 182, 13});
+        out.push_back({"Return value = ", 0, 173, 13});
+        out.push_back({"0", 120, 173, 15});
+    }
+    // The script list's header and rows (instance i at y 137 - 9 i).
+    static std::vector<Text> list_rows(const std::vector<std::vector<std::string>>& rows, int32_t selected) {
+        std::vector<Text> out{{"# Name           Depth State CmdKn CmdID", 0, 146, 13}};
+        const int32_t xs[] = {0, 16, 160, 184, 232, 280};
+        for (size_t i = 0; i < rows.size(); i++)
+            for (size_t c = 0; c < rows[i].size(); c++)
+                out.push_back({rows[i][c], xs[c], 137 - 9 * static_cast<int32_t>(i),
+                               static_cast<int32_t>(i) == selected ? 3 : 13});
+        return out;
+    }
+
     qeltest::ModalSandbox modal;
     ToolsSandbox sb;
     HandInstances hand;
@@ -180,7 +247,6 @@ class DebuggerTest : public ::testing::Test {
   private:
     AllmodexHooks saved_allmodex_;
     MenuHooks saved_menu_;
-    int32_t saved_totalscrmem_ = 0;
 };
 
 // ---- The break rules ---------------------------------------------------------------------------
@@ -516,6 +582,251 @@ TEST_F(DebuggerTest, DamagedStacksAreReportedWithTheTextSoFar) {
     SCRAT[0].PTR = 1000;
     EXPECT_EQ(SCRIPTSTATE(0), "");
     EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: bad node 1000")) << sb.all_reports();
+}
+
+// ---- The views ---------------------------------------------------------------------------------
+
+TEST_F(DebuggerTest, StatementViewWithoutAndWithAScript) {
+    TOTALSCRMEM = 0;
+    std::vector<Text> want = list_rows({}, -1);
+    want.push_back({"Extended script debug mode: no scripts", 0, 191, 15});
+    expect_same_page(drawn_frame(), expected_page(0, 0, want), "no scripts");
+
+    sb.name_scripts({{1, "main"}});
+    sb.put(1, do_({cmd(cmdWait, {num(3), num(4)}), cmd(cmdTrace, {num(1)}), cmd(cmdTrace, {num(2)})}));
+    sb.trigger_map(1);
+    sb.tick();
+    TOTALSCRMEM = 32768;
+    want = list_rows({{"0", "main", "1", "wait(3)"}}, 0);
+    want.push_back({"main:1/3 wait(3,4)", 0, 155, 15});
+    expect_same_page(drawn_frame(), expected_page(160, 0, want), "a waiting script");
+    EXPECT_EQ(sb.report_count(), 0u) << sb.all_reports();
+
+    // A long statement keeps its last 197 characters behind "...", in lines
+    // of 40 from y 155 down.
+    KILLALLSCRIPTS();
+    std::vector<ScriptNode> args;
+    for (int i = 0; i < 32; i++) args.push_back(num(1000000 + i));
+    sb.name_scripts({{1, "main"}, {2, "long"}});
+    sb.put(2, do_({cmd(cmdWait, args)}));
+    sb.trigger_map(2);
+    sb.tick();
+    TOTALSCRMEM = 32768;
+    std::string text = "long: wait(";
+    for (int i = 0; i < 32; i++) text += std::to_string(1000000 + i) + (i < 31 ? "," : ")");
+    ASSERT_EQ(SCRIPTSTATE(0), text);
+    text = "..." + text.substr(text.size() - 197);
+    want = list_rows({{"0", "long", "1", "wait(1000000)"}}, 0);
+    for (int k = 0; k < 5; k++) want.push_back({text.substr(40 * k, 40), 0, 155 + 9 * k, 15});
+    expect_same_page(drawn_frame(), expected_page(160, 0, want), "a long statement");
+}
+
+TEST_F(DebuggerTest, MemoryBarsOverTheGame) {
+    // Overlay mode draws only the bars, over DPAGE as the game left it.
+    TOTALSCRMEM = 32768;
+    hand.set(0, do_(), stnext, 0, 0, 0);
+    SCRAT[0].HEAPEND = 4096;
+    qeltest::ModalSandbox::paint_backdrop(Pages::dpage);
+    const std::vector<uint8_t> before = qeltest::ModalSandbox::pixels(Pages::dpage);
+    STEPMODE = 1;
+    int32_t mode = 1;
+    SCRIPTWATCHER(mode, true);
+    EXPECT_EQ(STEPMODE, 0) << "overlay mode clears the request";
+    EXPECT_EQ(Pages::swaps, 0);
+    const std::vector<uint8_t> after = qeltest::ModalSandbox::pixels(Pages::dpage);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 320; x++) {
+            const int32_t want = x >= 160 ? UILOOK[0] : UILOOK[y < 2 ? 3 : 4];
+            ASSERT_EQ(after[y * 320 + x], want) << "(" << x << ", " << y << ")";
+        }
+    EXPECT_TRUE(std::equal(before.begin() + 4 * 320, before.end(), after.begin() + 4 * 320))
+        << "nothing else is drawn";
+    // Rounded to the nearest: 1 word of script code is no pixel, 103 are one.
+    TOTALSCRMEM = 103;
+    SCRAT[0].HEAPEND = 13;
+    SCRIPTWATCHER(mode, true);
+    const std::vector<uint8_t> small = qeltest::ModalSandbox::pixels(Pages::dpage);
+    EXPECT_EQ(small[0], UILOOK[3]);
+    EXPECT_EQ(small[1], UILOOK[0]);
+    EXPECT_EQ(small[2 * 320], UILOOK[4]);
+    EXPECT_EQ(small[2 * 320 + 1], UILOOK[0]);
+}
+
+TEST_F(DebuggerTest, LocalsViewAndItsScroll) {
+    TOTALSCRMEM = 0;
+    sb.name_scripts({{1, "ten"}});
+    hand.set(0, do_(), stnext, 0, 0, 0, 10, 2);
+    SCRAT[0].SCR->NONLOCALS = 3;
+    SCRAT[0].RET = -7;
+    for (int i = 0; i < 10; i++) HEAP[i] = 100 + i;
+    VIEWMODE = 1;
+    const char* names[] = {"arg0=", "arg1=", "var0=", "var1=", "var2=", "var3=", "var4=", "var5=", "var6=", "var7="};
+    const auto locals = [&](int first, int rows) {
+        std::vector<Text> out = list_rows({{"0", "ten", "0", "4", "2", "0"}}, 0);
+        // The rows read downwards, the last at y 191.
+        for (int r = 0; r < rows; r++)
+            for (int c = 0; c < 3 && first + 3 * r + c < 10; c++) {
+                const int n = first + 3 * r + c, y = 191 - 9 * (rows - 1 - r);
+                out.push_back({names[n], 96 * c, y, 13});
+                out.push_back({std::to_string(100 + n), 96 * c + 40, y, 15});
+            }
+        const int y = 191 - 9 * rows;
+        out.push_back({"2 args and 8 locals (excluding 3 non-locals):", 0, y, 13});
+        out.push_back({"Return value = ", 0, y - 9, 13});
+        out.push_back({"-7", 120, y - 9, 15});
+        return out;
+    };
+    expect_same_page(drawn_frame(), expected_page(0, 0, locals(0, 3)), "slots 0 to 8");
+    LOCALSSCROLL = 2;
+    expect_same_page(drawn_frame(), expected_page(0, 0, locals(2, 3)), "slots 2 to 9");
+
+    // No variables; and a script that does not say how many are arguments.
+    hand.clear();
+    hand.set(0, do_(), stnext, 0, 0, 0, 0, 0);
+    std::vector<Text> want = list_rows({{"0", "ten", "0", "4", "2", "0"}}, 0);
+    add_no_variables(want);
+    expect_same_page(drawn_frame(), expected_page(0, 0, want), "no variables");
+    hand.clear();
+    hand.set(0, do_(), stnext, 0, 0, 0, 1, 999);
+    LOCALSSCROLL = 0;
+    HEAP[0] = 5;
+    want = list_rows({{"0", "ten", "0", "4", "2", "0"}}, 0);
+    want.push_back({"local0=", 0, 191, 13});
+    want.push_back({"5", 56, 191, 15});
+    want.push_back({"1 local variables and args:", 0, 182, 13});
+    want.push_back({"Return value = ", 0, 173, 13});
+    want.push_back({"0", 120, 173, 15});
+    expect_same_page(drawn_frame(), expected_page(0, 0, want), "arguments unknown");
+}
+
+TEST_F(DebuggerTest, GlobalsView) {
+    TOTALSCRMEM = 0;
+    VIEWMODE = 2;
+    GLOBALSSCROLL = 49941;
+    GLOBAL[50000] = -3;
+    std::vector<Text> want;
+    for (int r = 0; r < 20; r++)
+        for (int c = 0; c < 3; c++) {
+            const int g = 49941 + 3 * r + c;
+            const std::string label = std::to_string(g) + "=";
+            want.push_back({label, 96 * c, 20 + 9 * r, 13});
+            want.push_back({g == 50000 ? "-3" : "0", 96 * c + 48, 20 + 9 * r, 15});
+        }
+    want.push_back({"Global variables:", 0, 11, 13});
+    expect_same_page(drawn_frame(), expected_page(0, 0, want), "the last globals");
+}
+
+TEST_F(DebuggerTest, StringsViewCutsLongStrings) {
+    TOTALSCRMEM = 0;
+    VIEWMODE = 3;
+    std::string s80;
+    for (int i = 0; i < 80; i++) s80 += static_cast<char>('a' + i % 26);
+    PLOTSTR[0].S = s80;
+    PLOTSTR[1].S = "two\nlines";
+    // The lines from the rule: 37, 37 and 6 characters; a newline closes a
+    // piece and stays in it.
+    const std::vector<std::string> lines = {
+        "0: " + s80.substr(0, 37), "   " + s80.substr(37, 37), "   " + s80.substr(74), "1: two\n", "   lines",
+    };
+    std::vector<Text> want;
+    for (int j = 0; j < 20; j++) {
+        const int y = 20 + 9 * j;
+        std::string line;
+        if (j < 5)
+            line = lines[j];
+        else
+            line = (std::to_string(j - 3) + ": ").substr(0, 3);
+        if (line[0] != ' ') want.push_back({line.substr(0, 3), 0, y, 13});
+        if (line.size() > 3) want.push_back({line.substr(3), 24, y, 13, 15});
+    }
+    want.push_back({"Plotstrings:", 0, 11, 13});
+    expect_same_page(drawn_frame(), expected_page(0, 0, want), "the first strings");
+}
+
+TEST_F(DebuggerTest, TimersViewShowsTriggeredThenDone) {
+    TOTALSCRMEM = 0;
+    sb.name_scripts({{12, "alarm"}});
+    VIEWMODE = 4;
+    TIMERS[0] = {0, -4, 0, -2, 1, 0, 0};
+    TIMERS[3] = {120, 18, 5, 12, 6, 7, 0};
+    TIMERS[15] = {1234567, 3, 0, -1, 0, 0, 0};
+    SCRIPT_LOG.TICK = 9;
+    TIMERS[0].FINISHED_TICK = 9;
+    const auto rows = [](const char* first) {
+        std::vector<Text> out{{"ID Count Speed Flags Str Trigger", 0, 191, 13}};
+        for (int t = 0; t < 16; t++) {
+            std::string row;
+            if (t == 0)
+                row = std::string("0  ") + first + "4     1     0   Game Over";
+            else if (t == 3)
+                row = "3  120   18    6     7   alarm";
+            else if (t == 15)
+                row = "15 1234563     0     0   ";
+            else
+                row = std::to_string(t) + (t < 10 ? "  " : " ") + "0     0     0     0   [none]";
+            out.push_back({row, 0, 182 - 9 * (15 - t), 13, -2});
+        }
+        out.push_back({"Timers:", 0, 38, 13});
+        return out;
+    };
+    expect_same_page(drawn_frame(), expected_page(0, 0, rows("Trigg ")), "on the tick it fired");
+    SCRIPT_LOG.TICK = 10;
+    expect_same_page(drawn_frame(), expected_page(0, 0, rows("Done  ")), "a tick later");
+}
+
+TEST_F(DebuggerTest, ScriptListStatesAndItsFifteenRows) {
+    TOTALSCRMEM = 0;
+    VIEWMODE = 1;
+    sb.name_scripts({{1, "suspended"}, {2, "queued"}, {3, "waiting"}, {4, "ticks"}, {5, "broken"}, {6, "caller"},
+                     {7, "byid"}, {8, "a_name_longer_than_seventeen"}});
+    for (int32_t i = 0; i < 8; i++) hand.set(i, do_(), stnext, 0, 0, 0);
+    SCRAT[0].STATE = -stwait;
+    SCRAT[1].STATE = -ststart;
+    SCRIPTINSTS[1].STARTED = false;
+    for (int32_t i : {2, 3, 4}) SCRAT[i].STATE = stwait;
+    SCRIPTINSTS[2].WAITING = WAITINGONCMD;
+    SCRIPTINSTS[2].CURVALUE = 1;
+    SCRIPTINSTS[2].WAITARG = 3;
+    SCRIPTINSTS[3].WAITING = WAITINGONTICK;
+    SCRIPTINSTS[3].WAITARG = 5;
+    SCRAT[5].CURARGN = 1;
+    SCRIPTINSTS[5] = {nullptr, WAITINGONNOTHING, 0, 0, false, true, 6, tyscript, 2, 1};
+    SCRAT[6].CURARGN = 1;
+    SCRIPTINSTS[6] = {nullptr, WAITINGONNOTHING, 0, 0, false, true, 7, tyfunct, 176, 1};
+    SCRAT[7].DEPTH = 12;
+    debugger_hooks.menus_allow_gameplay = [] { return false; };
+    const std::vector<std::vector<std::string>> rows = {
+        {"0", "suspended", "0", "Suspended"},
+        {"1", "queued", "0", "Queued (not started)"},
+        {"2", "waiting", "0", "Suspended by menu; wait(3)"},
+        {"3", "ticks", "0", "Suspended by menu; forced-wait(5)"},
+        {"4", "broken", "0", "Suspended by menu; !WAIT ERROR"},
+        {"5", "caller", "0", "Called #6"},
+        {"6", "byid", "0", "Called #7 by ID"},
+        {"7", "a_name_longer_tha", "12", "4", "2", "0"},
+    };
+    std::vector<Text> want = list_rows(rows, 7);
+    add_no_variables(want);
+    expect_same_page(drawn_frame(), expected_page(0, 0, want), "the states");
+
+    // Twenty instances: fifteen rows, the last at y 11, following the
+    // selection.
+    hand.clear();
+    for (int32_t i = 0; i < 20; i++) hand.set(i, do_(), stnext, 0, 0, 0);
+    debugger_hooks.menus_allow_gameplay = nullptr;
+    sb.name_scripts({});
+    SELECTEDSCRIPT = LASTSCRIPT = 19;
+    BOTTOM = 0;
+    const int32_t page = drawn_frame();
+    EXPECT_EQ(BOTTOM, 5);
+    std::vector<std::vector<std::string>> rows20;
+    // Only the top instance's node is known until another is pushed on it.
+    for (int32_t i = 5; i < 20; i++)
+        rows20.push_back({std::to_string(i), "[id " + std::to_string(i + 1) + "]", "0", "4", i == 19 ? "2" : "-1",
+                          i == 19 ? "0" : "-1"});
+    want = list_rows(rows20, 14);
+    add_no_variables(want);
+    expect_same_page(page, expected_page(0, 0, want), "twenty instances");
 }
 
 TEST(ScriptDebuggerNames, LocalAndMathVariableNames) {
