@@ -510,6 +510,44 @@ TEST_F(DebuggerTest, NextScriptAndEachForRound) {
     EXPECT_EQ(sb.trace, (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST_F(DebuggerTest, OverTheGameAnUnlistedKeyRunsOneTick) {
+    sb.name_scripts({{1, "main"}});
+    sb.put(1, do_({wait(1), cmd(cmdTrace, {num(1)}), wait(1), cmd(cmdTrace, {num(2)})}));
+    record_openings();
+    sb.trigger_map(1);
+    sb.debug_scripts = 3;
+    for (int tick = 0; tick < 3; tick++) {
+        opening(scX);
+        sb.main_tick();
+        EXPECT_TRUE(modal.input.schedule.empty()) << "tick " << tick;
+        EXPECT_EQ(sb.debug_scripts, 3);
+    }
+    using Opening = std::pair<int32_t, size_t>;
+    EXPECT_EQ(openings, (std::vector<Opening>{{-1, 0}, {0, 0}, {0, 1}})) << "one opening a tick, before the scripts";
+    EXPECT_EQ(sb.trace, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(DebuggerTest, TheInterpreterAsksAtAResumedFibre) {
+    // A fibre started by a command finishes; the one below resumes (spot 2).
+    sb.put(1, do_({cmd(cmdTrigger, {num(2)}), cmd(cmdTrace, {num(1)})}));
+    sb.put(2, do_({cmd(cmdTrace, {num(2)})}));
+    static std::vector<int32_t>* spots = nullptr;
+    std::vector<int32_t> seen;
+    spots = &seen;
+    interpreter_hooks.breakpoint = [](int32_t& mode, int32_t spot) {
+        spots->push_back(spot);
+        BREAKPOINT(mode, spot);
+    };
+    STEPMODE = 6;  // a request that never breaks
+    sb.debug_scripts = 8;
+    sb.trigger_map(1);
+    sb.tick();
+    EXPECT_EQ(sb.trace, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 2), 1);
+    EXPECT_GT(std::count(seen.begin(), seen.end(), 1), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 5), 0) << "no round check without flag 64";
+}
+
 // ---- The statement renderer --------------------------------------------------------------------
 
 TEST_F(DebuggerTest, StatementsOfWaitingScripts) {
