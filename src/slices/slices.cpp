@@ -12,6 +12,8 @@
 #include "foundation/errors.h"
 #include "gamedata/mapseams.h"
 #include "graphics/allmodex.h"
+#include "slices/slices_reload.h"
+#include "slices/slicetypes.h"
 
 SliceTypeHooks slice_type_hooks;
 
@@ -58,6 +60,7 @@ void SLICES_INIT() {
     }
     allmodex_hooks.update_screen_slice = [] { UpdateScreenSlice(false); };
     mapdata_hooks.delete_slice = [](Slice*& sl) { DeleteSlice(sl); };
+    SLICE_TYPES_INIT();
 }
 
 // ---- Script handles -----------------------------------------------------------------
@@ -100,6 +103,7 @@ void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle) {
 Slice* NewSlice(Slice* parent) {
     Slice* sl = new (std::nothrow) Slice;
     if (!sl) return nullptr;
+    SliceDebugRemember(sl);
     SetSliceParent(sl, parent);
     return sl;
 }
@@ -168,6 +172,7 @@ void DeleteSlice(Slice*& sl, int32_t debugdepth) {
     // The children go after their parent left its own parent and siblings.
     DeleteSliceChildren(doomed, debugdepth);
     delete doomed->Context;
+    SliceDebugForget(doomed);
     delete doomed;
     sl = nullptr;
 }

@@ -1,0 +1,5 @@
+#include "slices/classslice.h"
+
+bool InitClassSliceByName(Slice*, const std::string&) {
+    return false;
+}
