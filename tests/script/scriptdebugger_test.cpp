@@ -400,6 +400,12 @@ TEST_F(DebuggerTest, PTogglesTheBackgroundAndUnlistedKeys) {
     // V cycles the five views.
     EXPECT_EQ(session(2, {scV, scV, scV, scV, scV, scV, scEsc}), 0);
     EXPECT_EQ(VIEWMODE, 1);
+    // F1 opens the debugger's help page and waits for the next key.
+    static std::vector<std::string> help;
+    help.clear();
+    ui_hooks.show_help = [](const std::string& key) { help.push_back(key); };
+    EXPECT_EQ(session(3, {scF1, scX}), 3);
+    EXPECT_EQ(help, (std::vector<std::string>{"game_script_debugger"}));
 }
 
 TEST_F(DebuggerTest, ScrollKeysStopAtTheirEnds) {
