@@ -48,10 +48,10 @@ constexpr int32_t STRING_PIECE = 37, VIEW_ROWS = 20, GLOBALS_SCROLL_MAX = 49941;
 constexpr int32_t CMD_RUNSCRIPTBYID = 176;
 const char* const HELP_KEY = "game_script_debugger";
 
-const char* const MATH_NAMES[] = {"random", "exponent", "mod",  "divide", "multiply", "subtract",
-                                  "add",    "xor",      "or",   "and",    "equal",    "!equal",
-                                  "<<",     ">>",       "<=",   ">=",     "setvar",   "inc",
-                                  "dec",    "not",      "&&",   "||",     "^^"};
+const char* const MATH_NAMES[] = {"random", "exponent", "mod", "divide", "multiply", "subtract",
+                                  "add",    "xor",      "or",  "and",    "equal",    "!equal",
+                                  "<<",     ">>",       "<=",  ">=",     "setvar",   "inc",
+                                  "dec",    "not",      "&&",  "||",     "^^"};
 constexpr int32_t MATH_SETVAR = 16, MATH_DEC = 18;
 
 // How a flow statement shows (ids 1, 2, 8 and 9 have no name).
@@ -62,16 +62,17 @@ struct FlowRow {
     int32_t closing;  // arguments after which the bracket closes; -1: all
 };
 const FlowRow FLOW_ROWS[] = {
-    {"do", showPosition, -1},       {"", showNothing, -1},         {"", showNothing, -1},
-    {"return", showArguments, -1},  {"if", showIf, -1},            {"then", showPosition, -1},
-    {"else", showPosition, -1},     {"for", showArguments, 4},     {"", showNothing, -1},
-    {"", showNothing, -1},          {"while", showArguments, 1},   {"break", showArguments, -1},
-    {"continue", showArguments, -1}, {"exit", showArguments, -1},  {"exitreturn", showArguments, -1},
+    {"do", showPosition, -1},        {"", showNothing, -1},       {"", showNothing, -1},
+    {"return", showArguments, -1},   {"if", showIf, -1},          {"then", showPosition, -1},
+    {"else", showPosition, -1},      {"for", showArguments, 4},   {"", showNothing, -1},
+    {"", showNothing, -1},           {"while", showArguments, 1}, {"break", showArguments, -1},
+    {"continue", showArguments, -1}, {"exit", showArguments, -1}, {"exitreturn", showArguments, -1},
     {"switch", showSwitch, -1},
 };
 
 const FlowRow* flow_row(const SCRIPTNODEVIEW& n) {
-    if (n.KIND != tyflow || n.VALUE < 0 || n.VALUE >= static_cast<int32_t>(std::size(FLOW_ROWS))) return nullptr;
+    if (n.KIND != tyflow || n.VALUE < 0 || n.VALUE >= static_cast<int32_t>(std::size(FLOW_ROWS)))
+        return nullptr;
     return &FLOW_ROWS[n.VALUE];
 }
 bool is_flow(const SCRIPTNODEVIEW& n, int32_t id) {
@@ -203,7 +204,8 @@ void render_node(StackWalk& w, const NodeRender& r) {
             else if (n.ARGC == 1 && argn == 0)
                 w.text = cmd + ": " + w.text;
             else
-                w.text = cmd + ":" + std::to_string(argn + 1) + "/" + std::to_string(n.ARGC) + " " + w.text;
+                w.text = cmd + ":" + std::to_string(argn + 1) + "/" + std::to_string(n.ARGC) + " " +
+                         w.text;
             return;
         case -2:
             w.text = cmd + w.text;
@@ -214,8 +216,8 @@ void render_node(StackWalk& w, const NodeRender& r) {
         default:
             break;
     }
-    const bool names_variable = (n.KIND == tymath && n.VALUE >= MATH_SETVAR && n.VALUE <= MATH_DEC) ||
-                                is_flow(n, flowfor);
+    const bool names_variable =
+        (n.KIND == tymath && n.VALUE >= MATH_SETVAR && n.VALUE <= MATH_DEC) || is_flow(n, flowfor);
     const int32_t from = r.consumed ? 0 : w.p;
     std::string out = cmd + "(";
     for (int32_t k = 0; k < argn; k++) {
@@ -252,7 +254,8 @@ std::string MATHVARIABLENAME(int32_t value, int32_t scriptargs) {
 
 // ---- Reading the stack -------------------------------------------------------------------------
 
-bool READSTACKCOMMAND(SCRIPTNODEVIEW& node, OLDSCRIPTSTATE& state, const STACK& stack, int32_t& position) {
+bool READSTACKCOMMAND(SCRIPTNODEVIEW& node, OLDSCRIPTSTATE& state, const STACK& stack,
+                      int32_t& position) {
     const StackWalk w(stack);
     if (position - 2 < w.bottom) {
         report_state_failure("stack underflow " + std::to_string(position - 2 - w.bottom));
@@ -349,7 +352,8 @@ void reset_request() {
 bool passes_flow(int32_t callspot) {
     SCRIPTNODEVIEW node;
     const OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-    if (callspot != CALLSPOT_NEXT_STEP || !read_node(s, s.PTR, node) || node.KIND != tyflow) return false;
+    if (callspot != CALLSPOT_NEXT_STEP || !read_node(s, s.PTR, node) || node.KIND != tyflow)
+        return false;
     const int32_t argn = s.CURARGN;
     switch (node.VALUE) {
         case flowif:
@@ -437,7 +441,9 @@ std::vector<std::string> string_lines() {
         size_t start = 0;
         do {
             size_t end = start;
-            while (end < s.size() && end - start < STRING_PIECE && (end == start || s[end - 1] != '\n')) end++;
+            while (end < s.size() && end - start < STRING_PIECE &&
+                   (end == start || s[end - 1] != '\n'))
+                end++;
             lines.push_back((start == 0 ? margin : "   ") + s.substr(start, end - start));
             start = end;
         } while (start < s.size());
@@ -446,7 +452,8 @@ std::vector<std::string> string_lines() {
 }
 
 // A label with its value right after it.
-void labelled(const std::string& label, const std::string& value, int32_t x, int32_t y, int32_t page) {
+void labelled(const std::string& label, const std::string& value, int32_t x, int32_t y,
+              int32_t page) {
     EDGEPRINT(label, x, y, ui(COL_TEXT), page);
     EDGEPRINT(value, x + text_w(label), y, ui(COL_VALUE), page);
 }
@@ -460,7 +467,8 @@ std::string instance_state_text(int32_t i) {
         if (inst.WAITING == WAITINGONCMD) {
             text = COMMANDNAME(inst.CURVALUE);
             const int32_t c = inst.CURVALUE;
-            if (c == 1 || c == 3 || c == 4 || c == 9 || c == 244) text += "(" + std::to_string(inst.WAITARG) + ")";
+            if (c == 1 || c == 3 || c == 4 || c == 9 || c == 244)
+                text += "(" + std::to_string(inst.WAITARG) + ")";
         } else if (inst.WAITING == WAITINGONTICK) {
             text = "forced-wait(" + std::to_string(inst.WAITARG) + ")";
         } else {
@@ -509,8 +517,8 @@ void draw_statement_view(int32_t page) {
     for (int32_t k = 0; k < STATEMENT_LINES; k++) {
         const size_t at = static_cast<size_t>(k) * STATEMENT_WIDTH;
         if (at >= text.size()) break;
-        EDGEPRINT(text.substr(at, STATEMENT_WIDTH), 0, LAST_ROW_Y - ROW * (STATEMENT_LINES - 1 - k), ui(COL_VALUE),
-                  page);
+        EDGEPRINT(text.substr(at, STATEMENT_WIDTH), 0, LAST_ROW_Y - ROW * (STATEMENT_LINES - 1 - k),
+                  ui(COL_VALUE), page);
     }
 }
 
@@ -536,8 +544,9 @@ void draw_locals_view(int32_t page) {
     }
     const std::string count =
         args == 999 ? std::to_string(vars) + " local variables and args:"
-                    : std::to_string(args) + " args and " + std::to_string(vars - args) + " locals (excluding " +
-                          std::to_string(s.SCR ? s.SCR->NONLOCALS : 0) + " non-locals):";
+                    : std::to_string(args) + " args and " + std::to_string(vars - args) +
+                          " locals (excluding " + std::to_string(s.SCR ? s.SCR->NONLOCALS : 0) +
+                          " non-locals):";
     EDGEPRINT(count, 0, y, ui(COL_TEXT), page);
     y -= ROW;
     EDGEPRINT("Return value = ", 0, y, ui(COL_TEXT), page);
@@ -676,12 +685,18 @@ KeyResult take_key(int32_t& mode, int32_t page, int32_t line_count) {
             return keyRedraw;
         case scEquals:
         case scNumpadPlus:
-            if (VIEWMODE == 1) LOCALSSCROLL = std::max(std::min(LOCALSSCROLL + 3, std::max(selected_vars - 8, 0)), 0);
-            if (VIEWMODE == 2) GLOBALSSCROLL = std::max(std::min(GLOBALSSCROLL + 21, GLOBALS_SCROLL_MAX), 0);
-            if (VIEWMODE == 3) STRINGSSCROLL = std::max(std::min(STRINGSSCROLL + 1, line_count - VIEW_ROWS), 0);
+            if (VIEWMODE == 1)
+                LOCALSSCROLL =
+                    std::max(std::min(LOCALSSCROLL + 3, std::max(selected_vars - 8, 0)), 0);
+            if (VIEWMODE == 2)
+                GLOBALSSCROLL = std::max(std::min(GLOBALSSCROLL + 21, GLOBALS_SCROLL_MAX), 0);
+            if (VIEWMODE == 3)
+                STRINGSSCROLL = std::max(std::min(STRINGSSCROLL + 1, line_count - VIEW_ROWS), 0);
             if (VIEWMODE == 4)
                 TIMERSSCROLL =
-                    std::max(std::min(TIMERSSCROLL + 4, static_cast<int32_t>(TIMERS.size()) - (VIEW_ROWS - 1)), 0);
+                    std::max(std::min(TIMERSSCROLL + 4,
+                                      static_cast<int32_t>(TIMERS.size()) - (VIEW_ROWS - 1)),
+                             0);
             return keyRedraw;
         case scF1:
             SHOW_HELP(HELP_KEY);

@@ -77,7 +77,8 @@ struct SCRIPTNODEVIEW {
 // from state's words into node, and lowers position by 2. False, after a
 // level-1 report, when the pair lies below the stack's bottom or the node
 // outside the words; nothing is read then.
-bool READSTACKCOMMAND(SCRIPTNODEVIEW& node, OLDSCRIPTSTATE& state, const STACK& stack, int32_t& position);
+bool READSTACKCOMMAND(SCRIPTNODEVIEW& node, OLDSCRIPTSTATE& state, const STACK& stack,
+                      int32_t& position);
 
 // The display name of local slot value: "local" n when scriptargs is 999,
 // "arg" n, "var" n, or "nonloc" depth "_" slot.

@@ -60,8 +60,8 @@ struct HandInstances {
         scripts.clear();
     }
     // Slot i runs words laid out from root, in state st at node ptr.
-    OLDSCRIPTSTATE& set(int32_t i, const ScriptNode& root, int32_t state, int32_t ptr, int32_t curargn,
-                        int32_t depth, int32_t vars = 0, int32_t args = 0) {
+    OLDSCRIPTSTATE& set(int32_t i, const ScriptNode& root, int32_t state, int32_t ptr,
+                        int32_t curargn, int32_t depth, int32_t vars = 0, int32_t args = 0) {
         const std::vector<int32_t> words = layout(root);
         auto data = std::make_unique<SCRIPTDATA>();
         data->SIZE = static_cast<int32_t>(words.size());
@@ -172,7 +172,8 @@ class DebuggerTest : public ::testing::Test {
         interpreter_hooks.breakpoint = [](int32_t& mode, int32_t spot) {
             const int before = self->modal.input.ticks_played;
             BREAKPOINT(mode, spot);
-            if (self->modal.input.ticks_played != before) self->openings.push_back({NOWSCRIPT, self->sb.trace.size()});
+            if (self->modal.input.ticks_played != before)
+                self->openings.push_back({NOWSCRIPT, self->sb.trace.size()});
         };
     }
 
@@ -186,7 +187,8 @@ class DebuggerTest : public ::testing::Test {
     // A page cleared to UI colour 0, the two memory bars of the given widths,
     // then the texts: outlined (EDGEPRINT) or plain (PRINTSTR, transparent
     // background when bg_slot is -2).
-    static int32_t expected_page(int32_t total_bar, int32_t heap_bar, const std::vector<Text>& texts) {
+    static int32_t expected_page(int32_t total_bar, int32_t heap_bar,
+                                 const std::vector<Text>& texts) {
         const int32_t page = ALLOCATEPAGE();
         CLEARPAGE(page, UILOOK[0]);
         RECTANGLE(0, 0, total_bar, 2, UILOOK[3], page);
@@ -211,7 +213,8 @@ class DebuggerTest : public ::testing::Test {
         return page;
     }
     static void expect_same_page(int32_t got, int32_t want, const std::string& what) {
-        const std::vector<uint8_t> a = qeltest::ModalSandbox::pixels(got), b = qeltest::ModalSandbox::pixels(want);
+        const std::vector<uint8_t> a = qeltest::ModalSandbox::pixels(got),
+                                   b = qeltest::ModalSandbox::pixels(want);
         ASSERT_EQ(a.size(), b.size());
         const int w = VPAGES[got]->w;
         size_t differ = 0, first = 0;
@@ -228,7 +231,8 @@ class DebuggerTest : public ::testing::Test {
         out.push_back({"0", 120, 173, 15});
     }
     // The script list's header and rows (instance i at y 137 - 9 i).
-    static std::vector<Text> list_rows(const std::vector<std::vector<std::string>>& rows, int32_t selected) {
+    static std::vector<Text> list_rows(const std::vector<std::vector<std::string>>& rows,
+                                       int32_t selected) {
         std::vector<Text> out{{"# Name           Depth State CmdKn CmdID", 0, 146, 13}};
         const int32_t xs[] = {0, 16, 160, 184, 232, 280};
         for (size_t i = 0; i < rows.size(); i++)
@@ -486,7 +490,8 @@ TEST_F(DebuggerTest, StepThenFinishTheCalledScript) {
 
 TEST_F(DebuggerTest, NextScriptAndEachForRound) {
     sb.name_scripts({{1, "main"}});
-    sb.put(1, do_({for_(local_var(0), num(1), num(3), num(1), do_({cmd(cmdTrace, {local(0)})}))}), 1, 0);
+    sb.put(1, do_({for_(local_var(0), num(1), num(3), num(1), do_({cmd(cmdTrace, {local(0)})}))}),
+           1, 0);
     static std::vector<size_t>* rounds = nullptr;
     static ScriptSandbox* box = nullptr;
     std::vector<size_t> seen;
@@ -529,7 +534,8 @@ TEST_F(DebuggerTest, OverTheGameAnUnlistedKeyRunsOneTick) {
         EXPECT_EQ(sb.debug_scripts, 3);
     }
     using Opening = std::pair<int32_t, size_t>;
-    EXPECT_EQ(openings, (std::vector<Opening>{{-1, 0}, {0, 0}, {0, 1}})) << "one opening a tick, before the scripts";
+    EXPECT_EQ(openings, (std::vector<Opening>{{-1, 0}, {0, 0}, {0, 1}}))
+        << "one opening a tick, before the scripts";
     EXPECT_EQ(sb.trace, (std::vector<int32_t>{1, 2}));
 }
 
@@ -558,7 +564,13 @@ TEST_F(DebuggerTest, TheInterpreterAsksAtAResumedFibre) {
 
 TEST_F(DebuggerTest, StatementsOfWaitingScripts) {
     // A cached script keeps its words: each case has its own id.
-    sb.name_scripts({{1, "main"}, {2, "sub"}, {3, "loop"}, {4, "cond"}, {5, "inner"}, {6, "sw"}, {7, "main"},
+    sb.name_scripts({{1, "main"},
+                     {2, "sub"},
+                     {3, "loop"},
+                     {4, "cond"},
+                     {5, "inner"},
+                     {6, "sw"},
+                     {7, "main"},
                      {8, "sw"}});
     struct Case {
         const char* what;
@@ -568,19 +580,36 @@ TEST_F(DebuggerTest, StatementsOfWaitingScripts) {
         std::vector<std::pair<int32_t, std::string>> want;  // instance, text
     };
     const Case cases[] = {
-        {"three statements", 1,
-         do_({cmd(cmdWait, {num(3), num(4)}), cmd(cmdTrace, {num(1)}), cmd(cmdTrace, {num(2)})}), 0,
+        {"three statements",
+         1,
+         do_({cmd(cmdWait, {num(3), num(4)}), cmd(cmdTrace, {num(1)}), cmd(cmdTrace, {num(2)})}),
+         0,
          {{0, "main:1/3 wait(3,4)"}, {-1, "main:1/3 wait(3,4)"}}},
-        {"a call", 7, do_({call(2, {num(8)})}), 0,
+        {"a call",
+         7,
+         do_({call(2, {num(8)})}),
+         0,
          {{1, "sub: wait(2)"}, {0, "main: sub"}, {-1, "main: sub sub: wait(2)"}}},
-        {"a for loop", 3, do_({for_(local_var(0), num(1), num(5), num(1), do_({wait(1)}))}), 1,
+        {"a for loop",
+         3,
+         do_({for_(local_var(0), num(1), num(5), num(1), do_({wait(1)}))}),
+         1,
          {{0, "loop: for(var0,1,5,1)do: wait(1)"}}},
         {"an if", 4, do_({if_(num(1), then_({wait(1)}))}), 0, {{0, "cond: if() then: wait(1)"}}},
-        {"an argument under evaluation", 5, do_({cmd(cmdSum, {num(7), wait(2)})}), 0,
+        {"an argument under evaluation",
+         5,
+         do_({cmd(cmdSum, {num(7), wait(2)})}),
+         0,
          {{0, "inner: cmd2000(7,wait(2)"}}},
-        {"a switch case", 6, do_({switch_(num(4), {num(4), do_({wait(1)}), do_()})}), 0,
+        {"a switch case",
+         6,
+         do_({switch_(num(4), {num(4), do_({wait(1)}), do_()})}),
+         0,
          {{0, "sw: switch(4) case() do: wait(1)"}}},
-        {"a switch's else-block", 8, do_({switch_(num(9), {num(4), do_(), do_({wait(1)})})}), 0,
+        {"a switch's else-block",
+         8,
+         do_({switch_(num(9), {num(4), do_(), do_({wait(1)})})}),
+         0,
          {{0, "sw: switch(9) else: wait(1)"}}},
     };
     sb.put(2, do_({wait(2)}), 1, 1);
@@ -589,7 +618,8 @@ TEST_F(DebuggerTest, StatementsOfWaitingScripts) {
         sb.trigger_map(c.id);
         sb.tick();
         for (const auto& [target, text] : c.want) EXPECT_EQ(SCRIPTSTATE(target), text) << c.what;
-        EXPECT_EQ(SCRIPTSTATE(NOWSCRIPT, 0), SCRIPTSTATE(NOWSCRIPT)) << c.what << ": the top instance alone";
+        EXPECT_EQ(SCRIPTSTATE(NOWSCRIPT, 0), SCRIPTSTATE(NOWSCRIPT))
+            << c.what << ": the top instance alone";
         EXPECT_EQ(sb.report_count(), 0u) << c.what << "\n" << sb.all_reports();
         KILLALLSCRIPTS();
     }
@@ -615,17 +645,20 @@ TEST_F(DebuggerTest, DamagedStacksAreReportedWithTheTextSoFar) {
     sb.clear();
     HandInstances::stack({999, 0, 5, 6});
     EXPECT_EQ(SCRIPTSTATE(0), "cmd2000(5,6)");
-    EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: bad node 999")) << sb.all_reports();
+    EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: bad node 999"))
+        << sb.all_reports();
     // A sound pair, then an entry too many below it.
     sb.clear();
     HandInstances::stack({4, 0, 0, 5, 6});
     EXPECT_EQ(SCRIPTSTATE(0), "hand: cmd2000(5,6)");
-    EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: stack garbage 1")) << sb.all_reports();
+    EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: stack garbage 1"))
+        << sb.all_reports();
     // The instance's own node outside its words.
     sb.clear();
     SCRAT[0].PTR = 1000;
     EXPECT_EQ(SCRIPTSTATE(0), "");
-    EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: bad node 1000")) << sb.all_reports();
+    EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: bad node 1000"))
+        << sb.all_reports();
 }
 
 // ---- The views ---------------------------------------------------------------------------------
@@ -637,7 +670,8 @@ TEST_F(DebuggerTest, StatementViewWithoutAndWithAScript) {
     expect_same_page(drawn_frame(), expected_page(0, 0, want), "no scripts");
 
     sb.name_scripts({{1, "main"}});
-    sb.put(1, do_({cmd(cmdWait, {num(3), num(4)}), cmd(cmdTrace, {num(1)}), cmd(cmdTrace, {num(2)})}));
+    sb.put(1,
+           do_({cmd(cmdWait, {num(3), num(4)}), cmd(cmdTrace, {num(1)}), cmd(cmdTrace, {num(2)})}));
     sb.trigger_map(1);
     sb.tick();
     TOTALSCRMEM = 32768;
@@ -704,7 +738,8 @@ TEST_F(DebuggerTest, LocalsViewAndItsScroll) {
     SCRAT[0].RET = -7;
     for (int i = 0; i < 10; i++) HEAP[i] = 100 + i;
     VIEWMODE = 1;
-    const char* names[] = {"arg0=", "arg1=", "var0=", "var1=", "var2=", "var3=", "var4=", "var5=", "var6=", "var7="};
+    const char* names[] = {
+        "arg0=", "arg1=", "var0=", "var1=", "var2=", "var3=", "var4=", "var5=", "var6=", "var7="};
     const auto locals = [&](int first, int rows) {
         std::vector<Text> out = list_rows({{"0", "ten", "0", "4", "2", "0"}}, 0);
         // The rows read downwards, the last at y 191.
@@ -770,7 +805,11 @@ TEST_F(DebuggerTest, StringsViewCutsLongStrings) {
     // The lines from the rule: 37, 37 and 6 characters; a newline closes a
     // piece and stays in it.
     const std::vector<std::string> lines = {
-        "0: " + s80.substr(0, 37), "   " + s80.substr(37, 37), "   " + s80.substr(74), "1: two\n", "   lines",
+        "0: " + s80.substr(0, 37),
+        "   " + s80.substr(37, 37),
+        "   " + s80.substr(74),
+        "1: two\n",
+        "   lines",
     };
     std::vector<Text> want;
     for (int j = 0; j < 20; j++) {
@@ -821,8 +860,14 @@ TEST_F(DebuggerTest, TimersViewShowsTriggeredThenDone) {
 TEST_F(DebuggerTest, ScriptListStatesAndItsFifteenRows) {
     TOTALSCRMEM = 0;
     VIEWMODE = 1;
-    sb.name_scripts({{1, "suspended"}, {2, "queued"}, {3, "waiting"}, {4, "ticks"}, {5, "broken"}, {6, "caller"},
-                     {7, "byid"}, {8, "a_name_longer_than_seventeen"}});
+    sb.name_scripts({{1, "suspended"},
+                     {2, "queued"},
+                     {3, "waiting"},
+                     {4, "ticks"},
+                     {5, "broken"},
+                     {6, "caller"},
+                     {7, "byid"},
+                     {8, "a_name_longer_than_seventeen"}});
     for (int32_t i = 0; i < 8; i++) hand.set(i, do_(), stnext, 0, 0, 0);
     SCRAT[0].STATE = -stwait;
     SCRAT[1].STATE = -ststart;
@@ -866,8 +911,8 @@ TEST_F(DebuggerTest, ScriptListStatesAndItsFifteenRows) {
     std::vector<std::vector<std::string>> rows20;
     // Only the top instance's node is known until another is pushed on it.
     for (int32_t i = 5; i < 20; i++)
-        rows20.push_back({std::to_string(i), "[id " + std::to_string(i + 1) + "]", "0", "4", i == 19 ? "2" : "-1",
-                          i == 19 ? "0" : "-1"});
+        rows20.push_back({std::to_string(i), "[id " + std::to_string(i + 1) + "]", "0", "4",
+                          i == 19 ? "2" : "-1", i == 19 ? "0" : "-1"});
     want = list_rows(rows20, 14);
     add_no_variables(want);
     expect_same_page(page, expected_page(0, 0, want), "twenty instances");
@@ -880,14 +925,29 @@ TEST(ScriptDebuggerNames, LocalAndMathVariableNames) {
         const char* math;
     };
     const Case cases[] = {
-        {2, 999, "local2", "global2"},   {1, 2, "arg1", "global1"},        {3, 2, "var1", "global3"},
-        {300, 2, "nonloc1_44", "global300"}, {5, 2, "var3", "global5"},    {-1, 999, "local-1", "local0"},
-        {-4, 2, "arg-4", "var1"},        {-2, 2, "arg-2", "arg1"},          {-256, 0, "arg-256", "var255"},
+        {2, 999, "local2", "global2"},  {1, 2, "arg1", "global1"},
+        {3, 2, "var1", "global3"},      {300, 2, "nonloc1_44", "global300"},
+        {5, 2, "var3", "global5"},      {-1, 999, "local-1", "local0"},
+        {-4, 2, "arg-4", "var1"},       {-2, 2, "arg-2", "arg1"},
+        {-256, 0, "arg-256", "var255"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LOCALVARIABLENAME(c.value, c.args), c.local) << c.value << ", " << c.args;
         EXPECT_EQ(MATHVARIABLENAME(c.value, c.args), c.math) << c.value << ", " << c.args;
     }
+}
+
+TEST(ScriptDebuggerKey, F10CyclesTheMode) {
+    ToolsSandbox sb;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 4; i++) {
+        cycle_script_debugger();
+        seen.push_back(sb.debug_scripts);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 0, 1}));
+    sb.debug_scripts = 3;
+    cycle_script_debugger();
+    EXPECT_EQ(sb.debug_scripts, 0);
 }
 
 }  // namespace
