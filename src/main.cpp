@@ -25,6 +25,7 @@
 #include "graphics/allmodex.h"
 #include "graphics/overlays.h"
 #include "script/scripterrors.h"
+#include "script/scripttools.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
     install_menu_hooks();
     install_script_error_hooks();
     // The player's own options; map mode's handler will take this over.
-    cmdline_hooks.game_setoption = ERRLVL_SETOPTION;
+    cmdline_hooks.game_setoption = [](const std::string& opt, const std::string& arg) {
+        const int32_t used = ERRLVL_SETOPTION(opt, arg);
+        return used ? used : SCRIPT_TOOLS_SETOPTION(opt, arg);
+    };
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",
@@ -96,5 +100,7 @@ int main(int argc, char** argv) {
         if (ISDIR(word) || (ext == "rpg" && ISFILE(word))) continue;
         REPORT_UNRECOGNISED_ARGUMENT(word);
     }
+    // The trigger log's file lies in LOG_DIR, final once the command line ran.
+    install_script_tool_hooks();
     exit_program(false, 0);
 }
