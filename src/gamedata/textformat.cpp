@@ -1,14 +1,22 @@
 #include "gamedata/textformat.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "backends/input.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/util.h"
+#include "gamedata/gamestrings.h"
 #include "gamedata/opengame.h"
+#include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
 #include "graphics/fonts.h"
-#include "graphics/primitives.h"
 #include "graphics/text.h"
+
+const void* EDITING_PERCENT = nullptr;
+std::string EDITING_PERCENT_REPR;
 
 namespace {
 
@@ -23,10 +31,42 @@ bool font_shows(uint8_t c, int32_t high) {
     return !(c < 32 || (c >= ICONS_LOW && c <= high));
 }
 
-// UI colours belong to the palettes of the game data; whoever loads them
-// answers through the primitives' hook.
-int32_t ui_colour(int32_t slot) {
-    return primitive_hooks.uicolor ? primitive_hooks.uicolor(slot) : 0;
+// The blinking highlight, or the colour asked for.
+int32_t highlight_colour(int32_t col) {
+    return col == -1 ? UILOOK[3 + (GLOBAL_TOG & 1)] : col;
+}
+
+std::string colour_tag(const char* kind, int32_t col) {
+    return std::string("${") + kind + std::to_string(col) + "}";
+}
+
+// How many leading bytes of text fit in wide pixels beside a trailing "...".
+// Markup makes the width of a beginning go down as well as up, so every
+// length is tried, the longest first.
+size_t shortened_length(const std::string& text, int32_t wide) {
+    const int32_t room = wide - TEXTWIDTH("...");
+    size_t keep = text.size();
+    while (keep > 0 && TEXTWIDTH(text.substr(0, keep)) > room) --keep;
+    return keep;
+}
+
+// snprintf into a string, however long the result.
+template <typename... Args>
+std::string printf_string(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0) return "";
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format, args...);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+bool is_alnum_ascii(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+}
+
+bool begins_with(const std::string& s, size_t at, const std::string& prefix) {
+    return s.compare(at, prefix.size(), prefix) == 0;
 }
 
 std::string two_digits(int32_t n) {
@@ -58,10 +98,40 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-std::string HILITE(const std::string& what, int32_t col) {
-    if (col == -1) col = ui_colour(3 + GLOBAL_TOG);
-    return "${K" + std::to_string(col) + "}" + what + "${K-1}";
+// ---- Markup ---------------------------------------------------------------------------
+
+std::string FGTAG(int32_t col, const std::string& text) {
+    std::string out = colour_tag("K", col);
+    if (!text.empty()) out += text + "${K-1}";
+    return out;
 }
+
+std::string BGTAG(int32_t col, const std::string& text) {
+    std::string out = colour_tag("KB", col);
+    if (!text.empty()) out += text + "${KB-1}";
+    return out;
+}
+
+std::string HILITE(const std::string& what, int32_t col) {
+    return colour_tag("K", highlight_colour(col)) + what + "${K-1}";
+}
+
+std::string TICKLITE(const std::string& what, int32_t col) {
+    const std::string open = colour_tag("K", highlight_colour(col));
+    std::string out;
+    bool lit = false;
+    for (char ch : what) {
+        if (ch != '`') {
+            out += ch;
+            continue;
+        }
+        out += lit ? "${K-1}" : open;
+        lit = !lit;
+    }
+    return out;
+}
+
+// ---- Time and width --------------------------------------------------------------------
 
 std::string SECONDS2STR(int32_t sec, const std::string& f) {
     const int32_t s = sec % 60, m = (sec / 60) % 60, h = sec / 3600;
@@ -90,13 +160,72 @@ std::string SECONDS2STR(int32_t sec, const std::string& f) {
 
 std::string SHORTEN_TO_RIGHT(const std::string& text, int32_t wide) {
     if (TEXTWIDTH(text) <= wide) return text;
-    const int32_t room = wide - TEXTWIDTH("...");
-    // Markup makes the width of a beginning go down as well as up, so every
-    // length is tried, the longest first.
-    size_t keep = text.size();
-    while (keep > 0 && TEXTWIDTH(text.substr(0, keep)) > room) --keep;
-    return text.substr(0, keep) + "...";
+    return text.substr(0, shortened_length(text, wide)) + "...";
 }
+
+std::string SHORTEN_TO_LEFT(const std::string& text, int32_t wide) {
+    if (TEXTWIDTH(text) <= wide) return text;
+    return "..." + text.substr(text.size() - shortened_length(text, wide));
+}
+
+// ---- Words -----------------------------------------------------------------------------
+
+std::string ONOROFF(int32_t n) {
+    return n < 0 ? "OFF" : "ON";
+}
+
+std::string YESORNO(int32_t n, const std::string& yes_cap, const std::string& no_cap) {
+    return n != 0 ? yes_cap : no_cap;
+}
+
+std::string DESCRIBE_TAG_CONDITION(int32_t tag, const std::string& zerocap, int32_t maxwidth) {
+    if (tag == 0) return zerocap;
+    if (tag == 1) return "NEVER";
+    if (tag == -1) return "ALWAYS";
+    const int64_t number = tag < 0 ? -static_cast<int64_t>(tag) : tag;
+    const std::string text =
+        "IF TAG " + std::to_string(number) + "=" + ONOROFF(tag) + " (" + LOAD_TAG_NAME(tag);
+    return SHORTEN_TO_RIGHT(text, maxwidth - TEXTWIDTH(")")) + ")";
+}
+
+// ---- Numbers ---------------------------------------------------------------------------
+
+std::string FORMAT_FLOAT(double value, int32_t sigfigs) {
+    // Beyond this many digits a double has nothing more to show.
+    constexpr int32_t kMostDigits = 1100;
+    int64_t deciplaces = INT32_MIN;  // zero and non-finite values
+    const double lg = std::log(std::fabs(value)) / 2.302585092994046;
+    if (std::isfinite(lg) && std::isfinite(value))
+        deciplaces = static_cast<int64_t>(sigfigs) - static_cast<int64_t>(std::floor(lg)) - 1;
+    std::string out;
+    if (deciplaces >= -4) {
+        const int64_t places =
+            std::clamp<int64_t>(std::min<int64_t>(deciplaces, sigfigs), 0, kMostDigits);
+        out = printf_string("%.*f", static_cast<int>(places), value);
+        if (out.find('.') != std::string::npos) {
+            out.erase(out.find_last_not_of('0') + 1);
+            if (out.back() == '.') out.pop_back();
+        }
+    } else {
+        // A negative precision counts as none given (6 figures).
+        out = printf_string("%.*g", static_cast<int>(std::min(sigfigs, kMostDigits)), value);
+    }
+    // A negative number that rounds to nothing shows no sign.
+    if (out == "-0") out = "0";
+    return out;
+}
+
+std::string FORMAT_PERCENT(const double& value, int32_t sigfigs) {
+    if (EDITING_PERCENT == &value) return EDITING_PERCENT_REPR;
+    return FORMAT_FLOAT(value * 100, sigfigs) + "%";
+}
+
+std::string FORMAT_PERCENT(const float& value, int32_t sigfigs) {
+    if (EDITING_PERCENT == &value) return EDITING_PERCENT_REPR;
+    return FORMAT_FLOAT(static_cast<double>(value) * 100, sigfigs) + "%";
+}
+
+// ---- Escapes and clean-up --------------------------------------------------------------
 
 std::string ESCAPE_NONPRINTABLE_ASCII(const std::string& istr) {
     const int32_t high = icons_high();
@@ -182,4 +311,51 @@ std::string DECODE_BACKSLASH_CODES(const std::string& s, const std::string& cont
         if (KEYVAL(ctlCancel) > 0) show_warnings = false;
     }
     return result;
+}
+
+std::string REMOVE_NONPRINTABLE_ASCII(const std::string& s, const std::string& replacement) {
+    const int32_t high = icons_high();
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        if (font_shows(static_cast<uint8_t>(ch), high))
+            out += ch;
+        else
+            out += replacement;
+    }
+    return out;
+}
+
+std::string SANITIZE_SCRIPT_IDENTIFIER(const std::string& ident, bool allow_whitespace) {
+    std::string punctuation = "`!@#$%^&*()-+=[]{}\\|<>,.;/\"";
+    if (!allow_whitespace) punctuation += ' ';
+    return REMOVE_NONPRINTABLE_ASCII(EXCLUDE(ident, punctuation));
+}
+
+// ---- Search ----------------------------------------------------------------------------
+
+int32_t FIND_ON_WORD_BOUNDARY_EXCLUDING(const std::string& haystack, const std::string& needle,
+                                        const std::string& excludeword) {
+    const bool excluding = !excludeword.empty() && !begins_with(needle, 0, excludeword);
+    for (size_t i = 0; i < haystack.size(); ++i) {
+        const bool word_start =
+            is_alnum_ascii(haystack[i]) && (i == 0 || !is_alnum_ascii(haystack[i - 1]));
+        if (!word_start || !begins_with(haystack, i, needle)) continue;
+        if (excluding && begins_with(haystack, i, excludeword)) continue;
+        // Engine strings are shorter than 2^31 bytes.
+        return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
+int32_t FIND_ON_WORD_BOUNDARY(const std::string& haystack, const std::string& needle) {
+    return FIND_ON_WORD_BOUNDARY_EXCLUDING(haystack, needle, "");
+}
+
+// ---- Geometry --------------------------------------------------------------------------
+
+RECTTYPE STR_RECT(const std::string& s, int32_t x, int32_t y) {
+    // A wrap width no text reaches: no wrapping.
+    const XYPAIR size = TEXTSIZE(s, 60600000, 0, true);
+    return {x, y, size.W, size.H};
 }
