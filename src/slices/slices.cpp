@@ -12,6 +12,10 @@
 #include "foundation/errors.h"
 #include "gamedata/mapseams.h"
 #include "graphics/allmodex.h"
+#include "slices/gridslice.h"
+#include "slices/layoutslice.h"
+#include "slices/mapslice.h"
+#include "slices/scrollslices.h"
 
 SliceTypeHooks slice_type_hooks;
 
@@ -58,6 +62,10 @@ void SLICES_INIT() {
     }
     allmodex_hooks.update_screen_slice = [] { UpdateScreenSlice(false); };
     mapdata_hooks.delete_slice = [](Slice*& sl) { DeleteSlice(sl); };
+    MAP_SLICE_INIT();
+    GRID_SLICE_INIT();
+    SCROLL_SLICES_INIT();
+    LAYOUT_SLICE_INIT();
 }
 
 // ---- Script handles -----------------------------------------------------------------

@@ -299,8 +299,9 @@ extern int32_t NumDrawnSlices;
 // size of the current resolution and installs allmodex_hooks.update_screen_slice,
 // so that each change of the window size reaches SCREENSLICE
 // (UpdateScreenSlice(NO)). It also installs mapdata_hooks.delete_slice, so
-// that cleaning an NPC instance deletes its walkabout slice. Running it again
-// only resizes SCREENSLICE and installs the hooks again.
+// that cleaning an NPC instance deletes its walkabout slice, and fills the
+// slice_type_hooks entries of the type modules. Running it again only resizes
+// SCREENSLICE and installs the hooks again.
 void SLICES_INIT();
 
 // ---- Script handles -----------------------------------------------------------------
