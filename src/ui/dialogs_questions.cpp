@@ -129,7 +129,7 @@ std::string inputfilename(const std::string& query, const std::string& ext, std:
     bool foldermode = false;
     if (REAL_ISFILE(directory)) directory = TRIMFILENAME(directory);
     if (directory.empty()) directory = TRIM_TRAILING_SLASHES(ABSOLUTE_PATH(""));
-    SETKEYS(true);
+    // Text input goes on with the first tick's input.
     for (;;) {
         SETWAIT(55);
         SETKEYS(true);
@@ -157,8 +157,8 @@ std::string inputfilename(const std::string& query, const std::string& ext, std:
                     const std::string path = JOIN_PATH(directory, filename);
                     if (IS_NOT_FILE(path + ext)) return path;
                     if (!allow_overwrite)
-                        notification(filename + ext + " already exists");
-                    else if (yesno("That already exists, overwrite?", true, false))
+                        NOTIFICATION(filename + ext + " already exists");
+                    else if (YESNO("That already exists, overwrite?", true, false))
                         return path;
                 }
             }
