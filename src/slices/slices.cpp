@@ -16,6 +16,8 @@
 #include "slices/layoutslice.h"
 #include "slices/mapslice.h"
 #include "slices/scrollslices.h"
+#include "slices/slices_reload.h"
+#include "slices/slicetypes.h"
 
 SliceTypeHooks slice_type_hooks;
 
@@ -66,6 +68,7 @@ void SLICES_INIT() {
     GRID_SLICE_INIT();
     SCROLL_SLICES_INIT();
     LAYOUT_SLICE_INIT();
+    SLICE_TYPES_INIT();
 }
 
 // ---- Script handles -----------------------------------------------------------------
@@ -108,6 +111,7 @@ void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle) {
 Slice* NewSlice(Slice* parent) {
     Slice* sl = new (std::nothrow) Slice;
     if (!sl) return nullptr;
+    SliceDebugRemember(sl);
     SetSliceParent(sl, parent);
     return sl;
 }
@@ -176,6 +180,7 @@ void DeleteSlice(Slice*& sl, int32_t debugdepth) {
     // The children go after their parent left its own parent and siblings.
     DeleteSliceChildren(doomed, debugdepth);
     delete doomed->Context;
+    SliceDebugForget(doomed);
     delete doomed;
     sl = nullptr;
 }

@@ -110,4 +110,9 @@ void dispose(Slice* sl) {
     sl->SliceData = nullptr;
 }
 
+// The type modules' part of SLICE_TYPES_INIT.
+void install_shape_slices();
+void install_text_slice();
+void install_sprite_slice();
+
 }  // namespace slicetypes
