@@ -25,19 +25,13 @@ class Questions : public testing::Test {
         EXPECT_EQ(ModalSandbox::pixels(vis), backdrop) << what;
         EXPECT_EQ(ModalSandbox::pages_in_use(), pages) << what;
     }
-    // The centre of the cursor row of the choice menu in the last present:
-    // the caption drawn in either flash colour of "Selected".
-    XYPAIR cursor_row_centre() {
-        const std::vector<uint8_t> shown = m.last_present();
-        int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
-        for (int y = 0; y < 200; y++)
-            for (int x = 0; x < 320; x++) {
-                const uint8_t c = shown.empty() ? 0 : shown[y * 320 + x];
-                if (c == UILOOK[3] || c == UILOOK[4]) {
-                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-                }
-            }
-        return {(x0 + x1) / 2, (y0 + y1) / 2};
+    // The last frame a choice menu showed before it was cancelled.
+    std::vector<uint8_t> shown_with_cursor_on(int32_t item, const std::vector<std::string>& choices) {
+        m.quiet(2);
+        m.tick({scEsc});
+        m.quiet();
+        EXPECT_EQ(MULTICHOICE("Pick", choices, item, -1), -1);
+        return m.last_present();
     }
     ModalSandbox m;
     int32_t vis = 0;
@@ -97,15 +91,21 @@ TEST_F(Questions, EscapeValueForClicksOutsideAndRightClicks) {
 
 TEST_F(Questions, ALeftReleaseOnTheSelectedItemChoosesIt) {
     const std::vector<std::string> choices = {"One", "Two", "Three"};
-    // First find where the cursor row is drawn.
-    m.quiet(2);
-    m.tick({scEsc});
-    m.quiet();
-    EXPECT_EQ(MULTICHOICE("Pick", choices, 1, -1), -1);
-    const XYPAIR row = cursor_row_centre();
-    // Below the caption, which is raised 20 pixels above the middle.
-    ASSERT_GT(row.Y, 85);
-    ASSERT_LT(row.Y, 120);
+    // Where the rows of items 0 and 1 are drawn: what differs between the
+    // cursor on one and on the other. Item 1 is the lower half.
+    const std::vector<uint8_t> on0 = shown_with_cursor_on(0, choices), on1 = shown_with_cursor_on(1, choices);
+    ASSERT_EQ(on0.size(), on1.size());
+    int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+    for (int i = 0; i < int(on0.size()); i++)
+        if (on0[i] != on1[i]) {
+            const int x = i % 320, y = i / 320;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    ASSERT_GE(x1, 0);
+    const XYPAIR row{(x0 + x1) / 2, y0 + (y1 - y0) * 3 / 4};
+    // Below the caption, which is raised 15 pixels above the middle.
+    ASSERT_GT(row.Y, 100);
+    ASSERT_LT(row.Y, 130);
 
     m.quiet(2);
     m.tick().mouse = row;
