@@ -160,6 +160,24 @@ TEST_F(SliceFiles, BadTypesAndClassesStopOnlyTheirOwnSubtree) {
                      }));
 }
 
+TEST_F(SliceFiles, ATypeWithoutItsModuleLoadsThroughItsEmptyEntry) {
+    ReloadNode grid = slice_node("Grid");
+    grid.add(ReloadNode("rows").integer(4));
+    grid.add(ReloadNode("w").integer(30));
+    grid.add(ReloadNode("children").add(slice_node("Line").add(ReloadNode("col").integer(6))));
+    Slice* sl = loaded(grid);
+    EXPECT_EQ(sl->SliceType, slGrid);
+    EXPECT_EQ(sl->SliceData, nullptr);
+    EXPECT_EQ(sl->Width, 30);
+    ASSERT_NE(sl->FirstChild, nullptr);
+    EXPECT_EQ(sl->FirstChild->LineData()->Col, 6);
+    // Saved again: its common properties and type, nothing of its own.
+    EXPECT_EQ(saved(sl), (std::vector<std::string>{"0  N", "1 w I 30", "1 h I 0", "1 vis I -1", "1 type S Grid",
+                                                   "1 children N", "2  N", "3 w I 0", "3 h I 0", "3 vis I -1",
+                                                   "3 type S Line", "3 col I 6"}));
+    expect_quiet();
+}
+
 TEST_F(SliceFiles, NonEmptyTargetsHandlesAndNullArguments) {
     RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
     RELOAD::NODE* node = RELOAD::CREATENODE(doc.get(), "");
