@@ -27,6 +27,7 @@
 #include "script/scripterrors.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
+#include "ui/menus.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     install_script_error_hooks();
     // The player's own options; map mode's handler will take this over.
     cmdline_hooks.game_setoption = ERRLVL_SETOPTION;
+    install_menu_hooks();
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",
