@@ -27,6 +27,15 @@ constexpr int32_t BROWSE_ANY = 0;
 constexpr int32_t SLIDE_STEP = 20;
 constexpr int32_t OFF_SCREEN_Y = 200;
 
+std::string quoted(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
 }  // namespace
 
 std::string MULTILINE_STRING_EDITOR(const std::string& s, const std::string& helpkey, bool prompt_to_save) {
@@ -100,14 +109,13 @@ void EXPORT_STRING_TO_FILE(const std::string& s) {
     std::string file = INPUTFILENAME("Name of text file to export to?", ".txt", folder, "export_string_to_file");
     if (file.empty()) return;
     file += ".txt";
-    if (ISFILE(file) &&
-        !YESNO("\"" + DECODE_FILENAME(file) + "\" already exists. Do you want to overwrite it?", false))
+    if (ISFILE(file) && !YESNO(quoted(DECODE_FILENAME(file)) + " already exists. Do you want to overwrite it?", false))
         return;
     if (FILEISWRITEABLE(file)) {
         STRING_TO_FILE(s, file);
-        VISIBLE_DEBUG("Successfully wrote the text to \"" + file + "\"");
+        VISIBLE_DEBUG("Successfully wrote the text to " + quoted(file));
     } else {
-        VISIBLE_DEBUG("File \"" + file + "\"  is not writeable");
+        VISIBLE_DEBUG("File " + quoted(file) + "  is not writeable");
     }
 }
 
