@@ -14,7 +14,10 @@
 
 #include "backends/input.h"
 #include "foundation/debuglog.h"
+#include "foundation/errors.h"
+#include "foundation/files.h"
 #include "slices/scrollslices.h"
+#include "slices/slices_reload.h"
 #include "ui/widgets.h"
 
 PlankMenuHooks plankmenu_hooks;
@@ -284,6 +287,29 @@ bool PLANK_MENU_DRAG_SCROLL(PLANKSTATE& ps, int32_t which_button, int32_t min_th
     const MOUSEINFO& mouse = READMOUSE();
     if (!(mouse.dragging & which_button) || mouse.drag_dist <= min_threshold) return false;
     return PLANK_MENU_SCROLL(ps, saturate32(int64_t{mouse.y} - mouse.lastpos.Y), true);
+}
+
+// ---- Plank files ------------------------------------------------------------------------
+
+Slice* LOAD_PLANK_FROM_FILE(const std::string& filename) {
+    if (!ISFILE(filename)) {
+        VISIBLE_DEBUG("load_plank_from_file: unable to open file \"" + filename + "\"");
+        return nullptr;
+    }
+    Slice* loaded = NewSliceOfType(slSpecial, nullptr, 0);
+    if (!loaded) {
+        VISIBLE_DEBUG("load_plank_from_file: unable to load slices from \"" + filename + "\"");
+        return nullptr;
+    }
+    SliceLoadFromFile(loaded, filename);
+    Slice* plank = nullptr;
+    if (Slice* holder = LookupSlice(SL_PLANK_HOLDER, loaded, -1))
+        plank = CloneSliceTree(holder, true, true);
+    else
+        VISIBLE_DEBUG("load_plank_from_file: could not find plank holder");
+    // The loaded tree goes on every path, the copy alone is the caller's.
+    DeleteSlice(loaded);
+    return plank;
 }
 
 // ---- Scrolling and selection ------------------------------------------------------------

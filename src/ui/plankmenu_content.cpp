@@ -1,8 +1,10 @@
 // Plank menus' content and looks: plank states, planks copied from templates
 // and their texts filled from insert codes, and slices changed by lookup code.
 #include "foundation/debuglog.h"
+#include "slices/shapeslices.h"
+#include "slices/spriteslice.h"
+#include "slices/textslice.h"
 #include "ui/plankmenu.h"
-#include "ui/widgets.h"
 
 namespace {
 
@@ -26,6 +28,28 @@ void SET_PLANK_STATE(PLANKSTATE& ps, Slice* sl, int32_t state) {
     each_in_subtree(sl, [&](Slice* at) {
         if (at->Lookup == SL_PLANK_MENU_SELECTABLE) restyle(at, state);
     });
+}
+
+void SET_PLANK_STATE_DEFAULT_CALLBACK(Slice* sl, int32_t state) {
+    if (!sl) return;
+    // The text colour of each state (UI colour codes); 0: the state leaves it.
+    static constexpr int32_t TEXT_COLOUR[] = {-2, -5, -3, -7, -19, -21, 0, 0, 0, -38};
+    const bool known = state >= 0 && state <= PLANKMOUSEHOVER;
+    if (sl->SliceType == slText) {
+        if (known && TEXT_COLOUR[state] != 0) ChangeTextSlice(sl, TEXT_SLICE_KEEP, TEXT_COLOUR[state]);
+    } else if (sl->SliceType == slRectangle) {
+        sl->Visible = YES;
+        switch (state) {
+            case PLANKNORMAL:
+            case PLANKDISABLE:
+            case PLANKSPECIAL:
+            case PLANKMOUSEHOVER: sl->Visible = NO; break;
+            case PLANKSEL:
+            case PLANKSELDISABLE:
+            case PLANKSELSPECIAL: ChangeRectangleSlice(sl, -2, -8); break;
+            default: break;  // the swap states: shown as it is
+        }
+    }
 }
 
 // ---- Building planks --------------------------------------------------------------------
@@ -92,6 +116,33 @@ void PLANK_MENU_CLEAR(Slice* sl, int32_t lookup) {
     if (Slice* menu = LookupSlice(lookup, sl, -1)) DeleteSliceChildren(menu);
 }
 
+void EXPAND_SLICE_TEXT_INSERT_CODES(Slice* sl, EmbedCodeCallback callback, void* arg0,
+                                    void* arg1, void* arg2) {
+    if (!sl) {
+        DEBUG("expand_slice_text_insert_codes: null slice ptr");
+        return;
+    }
+    // Pre-order over sl's descendants, stepping over nested planks' subtrees,
+    // which their own expansion fills.
+    Slice* ch = sl->FirstChild;
+    while (ch) {
+        const bool nested_plank = ch->Lookup == SL_PLANK_HOLDER;
+        if (!nested_plank && ch->SliceType == slText && ch->TextData()) {
+            TextSliceData& text = *ch->TextData();
+            // The first text seen is the template; later expansions start
+            // from it again.
+            if (text.S_Orig.empty()) text.S_Orig = text.S;
+            ChangeTextSlice(ch, EMBED_TEXT_CODES(text.S_Orig, -1, callback, arg0, arg1, arg2));
+        }
+        if (!nested_plank && ch->FirstChild) {
+            ch = ch->FirstChild;
+            continue;
+        }
+        while (ch != sl && !ch->NextSibling) ch = ch->Parent;
+        ch = ch == sl ? nullptr : ch->NextSibling;
+    }
+}
+
 void HIDE_SLICES_BY_LOOKUP_CODE(Slice* sl, int32_t lookup, bool hide) {
     if (!sl) {
         DEBUG("hide_slices_by_lookup_code: null slice ptr");
@@ -99,5 +150,17 @@ void HIDE_SLICES_BY_LOOKUP_CODE(Slice* sl, int32_t lookup, bool hide) {
     }
     each_in_subtree(sl, [&](Slice* at) {
         if (at->Lookup == lookup) at->Visible = hide ? NO : YES;
+    });
+}
+
+void SET_SPRITES_BY_LOOKUP_CODE(Slice* sl, int32_t lookup, int32_t sprtype, int32_t picnum,
+                                int32_t palnum) {
+    if (!sl) {
+        DEBUG("set_sprites_by_lookup_code: null slice ptr");
+        return;
+    }
+    each_in_subtree(sl, [&](Slice* at) {
+        if (at->Lookup == lookup && at->SliceType == slSprite)
+            ChangeSpriteSlice(at, sprtype, picnum, palnum, -1, -2, -2, -2);
     });
 }
