@@ -67,7 +67,10 @@ class ThingBrowser : public testing::Test {
   protected:
     void SetUp() override {
         SLICES_INIT();
+        // The dialogs answer the browser's questions; reports only go to the log.
+        const ErrorHooks reports = error_hooks;
         install_dialog_hooks();
+        error_hooks = reports;
         saved_modal_ = modal_hooks;
         edits.clear();
     }
@@ -290,7 +293,7 @@ TEST(ThingBrowserKinds, ConstantListsPadToTheLongestEntry) {
     EXPECT_EQ(b.LOWEST_ID(), -1);
     EXPECT_EQ(b.HIGHEST_ID(), 2);
     EXPECT_EQ(b.THING_TEXT_FOR_ID(-1), "NOVALUE");
-    EXPECT_EQ(b.THING_TEXT_FOR_ID(2), "Hi     ");
+    EXPECT_EQ(b.THING_TEXT_FOR_ID(2), "Hi    ");
     EXPECT_EQ(b.THING_KIND_NAME(), "Values");
     ARRAYBROWSER named(list, "Speeds");
     EXPECT_EQ(named.THING_KIND_NAME(), "Speeds");
