@@ -280,6 +280,113 @@ TEST(ThingBrowserBuild, TwoThousandThingsBuildWithinTheTimeLog) {
     DeleteSlice(t.ROOT);
 }
 
+// ---- Sprite browsers over a fixture game ------------------------------------------------------
+
+// Records the sprite frames of every plank each tick.
+std::vector<std::vector<int32_t>> frames_seen;
+int32_t selected_seen = -1;
+std::string mode_seen;
+bool pages_32bit_seen = false;
+
+class SpriteBrowsers : public ThingBrowser {
+  protected:
+    void SetUp() override {
+        ThingBrowser::SetUp();
+        SLICE_TYPES_INIT();
+        FixtureGame g;
+        g.put_graphics();
+        g.put("walkabouts.rgfx",
+              reload_bytes(rgfx_document({fixture_walkabout(0), fixture_walkabout(1), fixture_walkabout(2)})));
+        g.gen[30] = 2;
+        g.put("attacks.rgfx", reload_bytes(rgfx_document({fixture_pattern_set(0, 3, 10, 10),
+                                                          fixture_pattern_set(1, 3, 10, 10)})));
+        g.gen[32] = 1;
+        g.put("backdrops.rgfx", reload_bytes(rgfx_document({fixture_pattern_set(0, 1, 32, 20)})));
+        g.gen[genNumBackdrops] = 1;
+        g.write_folder(dir_.path().string());
+        const std::string gen = g.lump_name("gen");
+        game_ = std::make_unique<OpenGame>(dir_.path().string(), gen.substr(0, gen.size() - 4));
+        XBLOAD(GAME + ".gen", GEN, "no .gen");
+        frames_seen.clear();
+    }
+    void TearDown() override {
+        game_.reset();
+        ThingBrowser::TearDown();
+    }
+    TempDir dir_;
+    std::unique_ptr<OpenGame> game_;
+};
+
+// A sprite browser that notes each tick's frames when its selected plank is
+// ticked (after every plank's own tick).
+template <class Browser>
+class Probed : public Browser {
+  public:
+    void EACH_TICK_SELECTED_PLANK(Slice* cur) override {
+        Browser::EACH_TICK_SELECTED_PLANK(cur);
+        Slice* root = this->ROOT;
+            std::vector<int32_t> frames;
+            Slice* list = LookupSlice(SL_EDITOR_THINGBROWSER_THINGLIST, root, -1);
+            for (Slice* pl = SliceGetFirstChild(list); pl; pl = SliceGetNextSibling(pl)) {
+                Slice* spr = LookupSlice(SL_EDITOR_THINGBROWSER_PLANK_SPRITE, pl, slSprite);
+                frames.push_back(spr ? spr->SpriteData()->Frame : -9);
+            }
+            frames_seen.push_back(frames);
+            selected_seen = cur ? cur->Extra[0] : -1;
+            Slice* mode = LookupSlice(SL_EDITOR_THINGBROWSER_MODE_INDICATOR, root, slText);
+            mode_seen = mode ? GetTextSliceString(mode) : "";
+            pages_32bit_seen = VPAGES_ARE_32BIT();
+    }
+};
+
+TEST_F(SpriteBrowsers, WalkaboutsShowFrameFourAndTheSelectedOneSteps) {
+    Probed<WALKABOUTSPRITEBROWSER> b;
+    int32_t start = 1;
+    m.quiet(4);
+    m.tick({scEsc});
+    m.quiet();
+    EXPECT_EQ(b.BROWSE(start, false, nullptr, true, false), 1);
+    EXPECT_EQ(mode_seen, "Browsing Walkabout Sprites");
+    ASSERT_EQ(frames_seen.size(), 4u);
+    EXPECT_EQ(selected_seen, 1);
+    const std::vector<std::vector<int32_t>> want = {{4, 4, 4}, {4, 5, 4}, {4, 5, 4}, {4, 4, 4}};
+    EXPECT_EQ(frames_seen, want);
+
+    // The sprite-type browser runs the same kind as a picker.
+    SPRITEOFTYPEBROWSER of_type;
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet();
+    EXPECT_EQ(of_type.BROWSE(start, false, 4), 2);
+    EXPECT_EQ(m.overruns(), 0);
+}
+
+TEST_F(SpriteBrowsers, AttackSpritesAllAnimate) {
+    Probed<ATTACKSPRITEBROWSER> b;
+    int32_t start = 0;
+    m.quiet(6);
+    m.tick({scEsc});
+    m.quiet();
+    b.BROWSE(start);
+    const std::vector<std::vector<int32_t>> want = {{0, 0}, {1, 1}, {1, 1}, {2, 2}, {2, 2}, {0, 0}};
+    EXPECT_EQ(frames_seen, want);
+}
+
+TEST_F(SpriteBrowsers, BackdropsSwitchToFullColourAndBack) {
+    for (bool start_32bit : {false, true}) {
+        if (start_32bit) SWITCH_TO_32BIT_VPAGES();
+        Probed<BACKDROPSPRITEBROWSER> b;
+        int32_t start = 0;
+        m.tick();
+        m.tick({scEsc});
+        m.quiet();
+        b.BROWSE(start);
+        EXPECT_TRUE(pages_32bit_seen);
+        EXPECT_EQ(VPAGES_ARE_32BIT(), start_32bit);
+    }
+    SWITCH_TO_8BIT_VPAGES();
+}
+
 // ---- Kinds ------------------------------------------------------------------------------------
 
 TEST(ThingBrowserKinds, ConstantListsPadToTheLongestEntry) {
