@@ -26,6 +26,7 @@
 #include "graphics/overlays.h"
 #include "script/scripterrors.h"
 #include "slices/slices.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    install_browse_hooks();
     install_script_error_hooks();
     // The player's own options; map mode's handler will take this over.
     cmdline_hooks.game_setoption = ERRLVL_SETOPTION;

@@ -185,7 +185,7 @@ void add_drives(BROWSEMENUSTATE& br, BrowseTree& tree) {
         BROWSEMENUENTRY& e = last_entry(br, tree);
         e.KIND = BKDRIVE;
         e.FILENAME = e.CAPTION = drives[i];
-        if (br.GETDRIVENAMES) e.CAPTION += " " + drivelabel(drives[i]);
+        if (br.GETDRIVENAMES) e.CAPTION.append(" ").append(drivelabel(drives[i]));
         DRAW_BROWSE_METER(br);
     }
     br.DRIVESSHOWN = br.MSTATE.LAST + 1;
@@ -211,7 +211,7 @@ bool add_root(BROWSEMENUSTATE& br, BrowseTree& tree) {
     for (int32_t i = 0; i < br.DRIVESSHOWN; i++) {
         if (tree[i].FILENAME != root) continue;
         const std::string label = drivelabel(root);
-        if (!label.empty()) tree[i].CAPTION = root + " " + label;
+        if (!label.empty()) tree[i].CAPTION = std::string(root).append(" ").append(label);
         last_entry(br, tree).CAPTION = tree[i].CAPTION;
     }
     return true;
