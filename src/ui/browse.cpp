@@ -453,6 +453,8 @@ std::string browse(int32_t filetype, std::string& default_path, const std::strin
         DOWAIT();
     }
 
+    // Left before the first frame was shown: the palette is still black.
+    if (needf) SETPAL(MASTER);
     SETCURSORVISIBILITY(cursor_was);
     FORCE_USE_MOUSE--;
     SETFONT(CURRENT_FONT.data());

@@ -44,8 +44,9 @@ void set_state(PLANKSTATE& ps, Slice* sl, int32_t state) {
     if (sl) SET_PLANK_STATE(ps, sl, state);
 }
 
+// A part the layout lacks is a plain slice made in its place: it shows no text.
 void set_text(Slice* sl, const std::string& s) {
-    if (sl) ChangeTextSlice(sl, s);
+    if (sl && sl->SliceType == slText) ChangeTextSlice(sl, s);
 }
 
 }  // namespace

@@ -381,6 +381,22 @@ TEST_F(Browse, LeavingPutsBackPagesDepthFontAndCursor) {
     SWITCH_TO_8BIT_VPAGES();
 }
 
+TEST_F(Browse, AnUnusablePaletteIsBlackUntilTheFirstFrame) {
+    f.file("a.dat", "x");
+    for (bool draw_first : {true, false}) {
+        std::string start = f.games();
+        if (draw_first)
+            run_keys({{}, {scEsc}});
+        else
+            run_keys({{scEsc}});
+        BROWSE(BROWSEANY, start, "*.dat", "", true);
+        int differing = 0;
+        for (int i = 0; i < 256; i++)
+            differing += INTPAL[i].r != MASTER[i].r || INTPAL[i].g != MASTER[i].g || INTPAL[i].b != MASTER[i].b;
+        EXPECT_EQ(differing, 0) << draw_first;
+    }
+}
+
 TEST_F(Browse, TheVersionBarNamesTheEngineAndBothBackends) {
     const std::string text = BROWSE_VERSION_TEXT();
     EXPECT_EQ(text.rfind("QELMARIN wip ", 0), 0u) << text;
