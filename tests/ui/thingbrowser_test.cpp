@@ -423,18 +423,16 @@ TEST(ThingBrowserKinds, ItemsAlignTheirIds) {
     TempDir dir;
     FixtureGame g;
     g.gen[82] = 12;
+    g.record(FixtureGame::Def::itm, 3).chars(0, "Potion");
     g.write_folder(dir.path().string());
     const std::string gen = g.lump_name("gen");
     OpenGame game(dir.path().string(), gen.substr(0, gen.size() - 4));
     XBLOAD(GAME + ".gen", GEN, "no .gen");
-    class Items : public ITEMBROWSER {
-      public:
-        std::string THING_TEXT_FOR_ID(int32_t id) override { return ITEMBROWSER::THING_TEXT_FOR_ID(id); }
-    } b;
+    ITEMBROWSER b;
     b.OR_NONE = true;
     EXPECT_EQ(b.THING_TEXT_FOR_ID(-1), "   NO ITEM ");
-    EXPECT_EQ(b.THING_TEXT_FOR_ID(3).substr(0, 3), " 3 ");
-    EXPECT_EQ(b.THING_TEXT_FOR_ID(3).size(), 11u);
+    EXPECT_EQ(b.THING_TEXT_FOR_ID(3), " 3 Potion  ");
+    EXPECT_EQ(b.THING_TEXT_FOR_ID(12), "12         ");
 }
 
 TEST(ThingBrowserKinds, SizeGroupsAndSpriteTypesOutsideTheTableAreBugs) {
