@@ -119,6 +119,18 @@ TEST_F(SpriteSlices, AWalkaboutFrameDrawsThroughItsPaletteAndSizesTheSlice) {
     expect_quiet();
 }
 
+TEST_F(SpriteSlices, AFillingSliceKeepsItsFilledSide) {
+    Slice* sl = root(slSprite);
+    sl->Fill = YES;
+    sl->FillMode = SLICEFILLHORIZ;
+    sl->Width = 77;
+    sl->Height = 5;
+    ChangeSpriteSlice(sl, SPRTYPEBACKDROP, 0);
+    EXPECT_EQ(sl->Width, 77);
+    EXPECT_EQ(sl->Height, 20);
+    expect_quiet();
+}
+
 TEST_F(SpriteSlices, ChangesTheirKeepValuesAndRefusals) {
     Slice* sl = walkabout(0);
     SPRITESLICEDATA* dat = GetSpriteSliceData(sl);
@@ -358,6 +370,105 @@ TEST_F(SpriteSlices, StretchingNeeds32BitPages) {
     EXPECT_EQ(sl->Width, 20);
     EXPECT_EQ(sl->Height, 20);
     notices_.clear();
+}
+
+TEST_F(SpriteSlices, ZoomAndRotationDrawTemporaryCopies) {
+    Slice* sl = walkabout(1, 10, 10);
+    DrawSlice(sl, page());
+    const int plain = count_not(0);
+    ASSERT_GT(plain, 0);
+    SPRITESLICEDATA* dat = GetSpriteSliceData(sl);
+    Frame* kept = dat->Img.SPRITE;
+    dat->Zoom = 2.0f;
+    FRAME_CLEAR(page_frame(), 0);
+    DrawSlice(sl, page());
+    EXPECT_EQ(count_not(0), 4 * plain) << "every pixel doubled each way";
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            if (pixel(x, y)) ASSERT_TRUE(x >= 10 && x < 50 && y >= 10 && y < 52) << x << "," << y;
+    // A quarter turn keeps about the pixels' number (the turn's rounding
+    // drops a few at the edges) and the kept picture.
+    dat->Zoom = 1.0f;
+    dat->Rotate = 90;
+    FRAME_CLEAR(page_frame(), 0);
+    DrawSlice(sl, page());
+    EXPECT_GT(count_not(0), plain * 9 / 10);
+    EXPECT_LE(count_not(0), plain);
+    EXPECT_EQ(dat->Img.SPRITE, kept);
+    EXPECT_EQ(sl->Width, 20);
+    // With a dissolve on top of the turn (the copies of both steps are
+    // released, ASan watching): its last step shows nothing.
+    DissolveSpriteSlice(sl, 0, 4, 2, false, true);
+    for (int i = 0; i < 2; i++) DrawSlice(sl, page());
+    FRAME_CLEAR(page_frame(), 0);
+    DrawSlice(sl, page());  // step 4 of 4: all gone, and the dissolve ends
+    EXPECT_EQ(count_not(0), 0);
+    EXPECT_FALSE(SpriteSliceIsDissolving(sl, false));
+    expect_quiet();
+}
+
+// 32-bit video pages for one scope.
+struct Pages32 {
+    Pages32() { SWITCH_TO_32BIT_VPAGES(); }
+    ~Pages32() { SWITCH_TO_8BIT_VPAGES(); }
+};
+
+TEST_F(SpriteSlices, On32BitPagesAPictureIsStretchedOncePerSize) {
+    Pages32 pages;
+    Slice* sl = walkabout(1, 10, 10);
+    ChangeSpriteSlice(sl, -2, -1, -2, -1, YES);
+    ScaleSpriteSlice(sl, XYPAIR(40, 30));
+    SPRITESLICEDATA* dat = GetSpriteSliceData(sl);
+    ASSERT_NE(dat->Img.SPRITE, nullptr);
+    EXPECT_EQ(dat->Scaled, YES);
+    EXPECT_EQ(dat->Img.SPRITE->w, 40);
+    EXPECT_EQ(dat->Img.SPRITE->h, 30);
+    EXPECT_EQ(dat->Img.SPRITE->image, nullptr) << "a 32-bit copy";
+    EXPECT_EQ(dat->Img.PAL, nullptr) << "its colours are in the copy";
+    Frame* stretched = dat->Img.SPRITE;
+    DrawSlice(sl, page());
+    DrawSlice(sl, page());
+    EXPECT_EQ(dat->Img.SPRITE, stretched) << "kept between draws";
+    EXPECT_EQ(dat->FlipHoriz, NO) << "32-bit pictures are not mirrored";
+    // A new size stretches again.
+    sl->Width = 25;
+    DrawSlice(sl, page());
+    ASSERT_NE(dat->Img.SPRITE, nullptr);
+    EXPECT_EQ(dat->Img.SPRITE->w, 25);
+    EXPECT_EQ(sl->Width, 25);
+    expect_quiet();
+}
+
+TEST_F(SpriteSlices, ThirtyTwoBitAssetsNeedThirtyTwoBitPages) {
+    TempDir top;
+    std::filesystem::create_directories(top.file("data"));
+    const std::string maker = std::string(QEL_TEST_SOURCE_DIR) + "/slices/make_asset_png.py";
+    ASSERT_EQ(run_program({"/usr/bin/python3", maker, top.file("data/pic.png"), "6", "4"}, "/"), 0);
+    InFolder in(top.path());
+    Slice* sl = root(slSprite);
+    sl->Width = 5;
+    sl->Height = 5;
+    GetSpriteSliceData(sl)->Load_Asset_As_32bit = YES;
+    SetSpriteToAsset(sl, "pic.png", true);
+    EXPECT_EQ(GetSpriteSliceData(sl)->Load_Asset_As_32bit, NO);
+    ASSERT_EQ(notices_.size(), 2u);
+    EXPECT_EQ(notices_[0], "Disabled load_asset_as_32bit: unsupported in 8-bit mode\nPress any key...");
+    EXPECT_EQ(notices_[1].substr(0, 31), "Data file corrupt:\ndata/pic.png");
+    EXPECT_EQ(sl->Width, 5) << "the placeholder";
+    take_reports();
+    // Loaded again, in 8 bits.
+    SpriteSliceUpdate(sl);
+    EXPECT_EQ(sl->Width, 6);
+    {
+        Pages32 pages;
+        GetSpriteSliceData(sl)->Load_Asset_As_32bit = YES;
+        SpriteSliceUpdate(sl);
+        ASSERT_NE(GetSpriteSliceData(sl)->Img.SPRITE, nullptr);
+        EXPECT_EQ(GetSpriteSliceData(sl)->Img.SPRITE->image, nullptr) << "a 32-bit picture";
+        EXPECT_EQ(sl->Width, 6);
+        EXPECT_EQ(GetSpriteSliceData(sl)->Trans, NO) << "32-bit pictures have no clear colour";
+    }
+    expect_quiet();
 }
 
 TEST_F(SpriteSlices, WrongTypesAndNullSlices) {
