@@ -2,6 +2,7 @@
 // bit words and script offsets, and game data's seams.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "gamedata/gamestrings.h"
@@ -241,6 +242,30 @@ TEST_F(MenuRecords, MissingRecordSizesOrFilesReadAndWriteNothing) {
     EXPECT_EQ(m.RECORD, -1);
     EXPECT_EQ(take("DEBUG"),
               std::vector<std::string>{"loadmenudata: could not open " + fresh.file("menus.bin")});
+}
+
+TEST_F(MenuRecords, AnItemFileThatCannotBeOpened) {
+    FixtureGame g = base_game();
+    g.gen[genLastMenu] = 1;
+    put_menu(g, 1, "Kept");
+    g.omit("menuitem.bin");
+    open_game(g);
+    const std::string items = game.file("menuitem.bin");
+    std::filesystem::remove(items);
+    std::filesystem::create_directory(items);  // a folder in its place
+    MENUDEF m;
+    LOADMENUDATA(game_menu_set(), m, 1);
+    EXPECT_EQ(m.NAME, "Kept");
+    EXPECT_EQ(m.NUMITEMS(), 0);
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"loadmenuitems: could not open " + items});
+    APPEND_MENU_ITEM(m, "new");
+    m.NAME = "Renamed";
+    SAVEMENUDATA(game_menu_set(), m, 1);
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"savemenuitems: could not open " + items});
+    EXPECT_TRUE(std::filesystem::is_directory(items));
+    LOADMENUDATA(game_menu_set(), m, 1, true);
+    EXPECT_EQ(m.NAME, "Renamed") << "the menu's own record is still written";
+    expect_quiet();
 }
 
 TEST_F(MenuRecords, SaveThenLoadGivesAnEqualMenuWithinTheFieldSizes) {

@@ -211,6 +211,26 @@ TEST_F(Grabbers, OffsetAndEncodedGrabbers) {
     }
 }
 
+TEST_F(Grabbers, EncodedGrabberTypingIsHeldAtItsRange) {
+    int32_t n = 1;  // the value 0
+    for (int i = 0; i < 25; i++) {
+        press({sc9});
+        XINTGRABBER(n, 0, 1000, -1, -1000);
+    }
+    EXPECT_EQ(n, 1001);
+    n = -1;  // the value -1
+    for (int i = 0; i < 25; i++) {
+        press({sc9});
+        XINTGRABBER(n, 0, 1000, -1, -1000);
+    }
+    EXPECT_EQ(n, -1000);
+    // All ten digit keys at once on the largest value: held, not overflowed.
+    n = INT32_MAX;
+    press({sc1, sc2, sc3, sc4, sc5, sc6, sc7, sc8, sc9, sc0});
+    XINTGRABBER(n, 0, INT32_MAX - 1, 1, 0);
+    EXPECT_EQ(n, INT32_MAX);
+}
+
 TEST_F(Grabbers, PercentagesKeepTheTypedText) {
     double v = 0.5;
     const auto tick = [&](const std::string& text, std::vector<int> keys = {}) {
