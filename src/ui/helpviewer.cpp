@@ -48,7 +48,8 @@ void SAVE_HELP_FILE(const std::string& helpkey, const std::string& text) {
     }
     const std::string path = JOIN_PATH(dir, helpkey + ".txt");
     int32_t fh = 0;
-    if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fh) != 0) {
+    // For output: an older, longer page leaves nothing behind.
+    if (OPENFILE(path, FOR_OUTPUT, fh) != 0) {
         VISIBLE_DEBUG("help file \"" + path + "\" is not writeable.");
         return;
     }

@@ -87,6 +87,9 @@ TEST_F(Help, PagesLoadAndSave) {
     SAVE_HELP_FILE("k", "a\nb  \n\n");
     EXPECT_EQ(read_text(help_dir() + "/k.txt"), "a\nb\n");
     EXPECT_EQ(LOAD_HELP_FILE("k"), "a\nb\n");
+    // A shorter page replaces a longer one whole.
+    SAVE_HELP_FILE("k", "c");
+    EXPECT_EQ(read_text(help_dir() + "/k.txt"), "c\n");
 }
 
 TEST_F(Help, KeysAreDeadWhileTheViewerSlidesIn) {

@@ -6,6 +6,7 @@
 #include "slices/slices.h"
 #include "slices/slices_reload.h"
 #include "foundation/folders.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "support/reload_writer.h"
@@ -83,6 +84,12 @@ TEST_F(SliceDialogs, AnAutoquitWarningClosesWhenTheWindowLosesFocus) {
 TEST_F(SliceDialogs, TheShippedLayoutHoldsBothCodes) {
     const std::string file = FINDDATAFILE("prompt_for_string.slice");
     ASSERT_FALSE(file.empty());
+    // The data file is what its script writes.
+    TempDir dir;
+    ASSERT_EQ(run_tool({"python3", QEL_TEST_SOURCE_DIR "/../scripts/make_prompt_for_string.py",
+                        dir.file("made.slice")}),
+              0);
+    EXPECT_EQ(read_file(dir.file("made.slice")), read_file(file));
     Slice* root = NewSliceOfType(slContainer, nullptr, 0);
     SliceLoadFromFile(root, file);
     EXPECT_NE(LookupSlice(-301, root, -1), nullptr);
