@@ -84,10 +84,10 @@ int main(int argc, char** argv) {
     SLICES_INIT();
     install_dialog_hooks();
     install_browse_hooks();
+    install_menu_hooks();
     install_script_error_hooks();
     // The player's own options; map mode's handler will take this over.
     cmdline_hooks.game_setoption = ERRLVL_SETOPTION;
-    install_menu_hooks();
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",

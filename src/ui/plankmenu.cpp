@@ -130,9 +130,27 @@ void FIND_ALL_PLANKS(PLANKSTATE& ps, Slice* m, std::vector<Slice*>& planks) {
         return;
     }
     planks.clear();
-    bool (*is_plank)(Slice*) = ps.IS_PLANK_CALLBACK ? ps.IS_PLANK_CALLBACK : DEFAULT_IS_PLANK;
-    for (Slice* sl = NextDescendent(m, m); sl; sl = NextDescendent(sl, m))
-        if (is_plank(sl)) planks.push_back(sl);
+    if (ps.IS_PLANK_CALLBACK) {
+        for (Slice* sl = NextDescendent(m, m); sl; sl = NextDescendent(sl, m))
+            if (ps.IS_PLANK_CALLBACK(sl)) planks.push_back(sl);
+        return;
+    }
+    // DEFAULT_IS_PLANK, walked once: a hidden slice hides its whole subtree,
+    // so hidden subtrees are stepped over instead of walking up from every
+    // candidate (every cursor step scans the whole menu).
+    if (SliceIsInvisible(m)) return;
+    Slice* sl = m->FirstChild;
+    while (sl) {
+        if (sl->Visible != NO) {
+            if (sl->Lookup == SL_PLANK_HOLDER) planks.push_back(sl);
+            if (sl->FirstChild) {
+                sl = sl->FirstChild;
+                continue;
+            }
+        }
+        while (sl != m && !sl->NextSibling) sl = sl->Parent;
+        sl = sl == m ? nullptr : sl->NextSibling;
+    }
 }
 
 Slice* FIND_PLANK_AT_SCREEN_POS(PLANKSTATE& ps, XYPAIR targpos, Slice* start_parent) {

@@ -167,10 +167,17 @@ TEST_F(PlankMenu, HiddenPlanksAreNeverChosen) {
     FIND_ALL_PLANKS(ps, menu_, planks);
     EXPECT_EQ(planks, (std::vector<Slice*>{cur, shown}));
 
+    // Nested planks count; a menu inside a hidden slice has none.
+    Slice* nested = plank(shown, 0, 0, 5, 5);
+    FIND_ALL_PLANKS(ps, menu_, planks);
+    EXPECT_EQ(planks, (std::vector<Slice*>{cur, shown, nested}));
+    FIND_ALL_PLANKS(ps, box, planks);
+    EXPECT_TRUE(planks.empty());
+
     // A screen's own test decides instead.
     ps.IS_PLANK_CALLBACK = [](Slice* sl) { return sl->Lookup == SL_PLANK_HOLDER; };
     FIND_ALL_PLANKS(ps, menu_, planks);
-    EXPECT_EQ(planks, (std::vector<Slice*>{cur, hidden, inside_hidden, shown}));
+    EXPECT_EQ(planks, (std::vector<Slice*>{cur, hidden, inside_hidden, shown, nested}));
 }
 
 TEST_F(PlankMenu, ArrowsPagesHomeAndEndThroughTheKeys) {
