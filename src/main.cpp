@@ -27,6 +27,7 @@
 #include "script/scripterrors.h"
 #include "script/scripttools.h"
 #include "slices/slices.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    install_browse_hooks();
     install_menu_hooks();
     install_script_error_hooks();
     // The player's own options; map mode's handler will take this over.
