@@ -132,7 +132,7 @@ namespace {
 
 // The new item's index, or -1 when none was added.
 int32_t add_screen_item(MENUDEF& menu, int32_t screen, bool hide_if_disabled) {
-    const int32_t item = APPEND_MENU_ITEM(menu, "", kMenuItemSpecialScreen, screen);
+    const int32_t item = menu_seam::APPEND_MENU_ITEM(menu, "", kMenuItemSpecialScreen, screen);
     if (item >= 0) set_menu_item_hide_if_disabled(menu, item, hide_if_disabled);
     return item;
 }
@@ -159,7 +159,7 @@ void CREATE_DEFAULT_MENU(MENUDEF& menu, bool add_sfx_volume) {
 void CREATE_VOLUME_MENU(MENUDEF& menu) {
     MENUSET menu_set{workingdir_file("menus.bin"), workingdir_file("menuitem.bin")};
     MenuDefPtr main_menu = new_menudef();
-    if (main_menu) LOADMENUDATA(menu_set, *main_menu, 0);
+    if (main_menu) menu_seam::LOADMENUDATA(menu_set, *main_menu, 0);
     ADD_ITEM_TO_(menu, scrMusicVolume);
     ADD_ITEM_TO_(menu, scrSfxVolume);
     set_menu_field(menu, MenuField::MIN_CHARS, 10);

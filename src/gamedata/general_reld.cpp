@@ -270,7 +270,7 @@ void TOGGLE_GEN_BOOL(const std::string& path) {
 bool GEN_INTGRABBER(const std::string& path) {
     int32_t value = GET_GEN_INT(path);
     const XYPAIR limits = GEN_INT_LIMITS(path);
-    if (!INTGRABBER(value, limits.X, limits.Y, -4, -5, false, true, true, WHEELRIGHTBUTTON))
+    if (!menu_seam::INTGRABBER(value, limits.X, limits.Y, -4, -5, false, true, true, WHEELRIGHTBUTTON))
         return false;
     SET_GEN_INT(path, value);
     return true;

@@ -3,6 +3,7 @@
 std::string WORKINGDIR;
 std::string GAME;
 std::string SOURCERPG;
+std::string GAME_UNIQUE_ID;
 std::array<int32_t, FONT_DATA_WORDS> CURRENT_FONT{};
 
 std::string workingdir_file(const std::string& name) {

@@ -23,6 +23,12 @@ extern std::string SOURCERPG;
 // 1024 16-bit words, one per element. All zeros, an ASCII font, until loaded.
 extern std::array<int32_t, FONT_DATA_WORDS> CURRENT_FONT;
 
+// A text identifying the loaded game: the decimal text of a random number,
+// drawn again for each game loaded and each live reload of its scripts;
+// empty at start. Caches of names read from the game (menu and command
+// names) keep it beside their entries and empty themselves when it changes.
+extern std::string GAME_UNIQUE_ID;
+
 // WORKINGDIR + "/" + name: the path of a lump with a fixed name (name alone,
 // in the current folder, while WORKINGDIR is empty).
 std::string workingdir_file(const std::string& name);

@@ -69,14 +69,6 @@ std::string INPUTFILENAME(const std::string& query, const std::string& ext, std:
     return "";
 }
 
-bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less, int32_t more, bool returninput,
-                bool use_clipboard, bool autoclamp, WHEELHANDLINGENUM scrollwheel) {
-    // Called every tick by a menu, so the unattended form stays silent.
-    if (!ui_hooks.intgrabber) return false;
-    return ui_hooks.intgrabber(n, min, max, less, more, returninput, use_clipboard, autoclamp,
-                               scrollwheel);
-}
-
 void SHOW_HELP(const std::string& helpkey) {
     if (ui_hooks.show_help) {
         ui_hooks.show_help(helpkey);
@@ -91,6 +83,16 @@ int32_t BASIC_TEXTBOX(const std::string& msg, int32_t col, int32_t page, int32_t
         return ui_hooks.basic_textbox(msg, col, page, ypos, width, shrink, suppress_borders);
     unattended("BASIC_TEXTBOX", msg, "not drawn");
     return 0;
+}
+
+namespace menu_seam {
+
+bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less, int32_t more, bool returninput,
+                bool use_clipboard, bool autoclamp, WHEELHANDLINGENUM scrollwheel) {
+    // Called every tick by a menu, so the unattended form stays silent.
+    if (!ui_hooks.intgrabber) return false;
+    return ui_hooks.intgrabber(n, min, max, less, more, returninput, use_clipboard, autoclamp,
+                               scrollwheel);
 }
 
 void LOADMENUDATA(MENUSET& menu_set, MENUDEF& dat, int32_t record, bool ignore_items) {
@@ -125,6 +127,8 @@ int32_t APPEND_MENU_ITEM(MENUDEF& menu, const std::string& caption, int32_t t, i
     unattended("APPEND_MENU_ITEM", caption, "-1");
     return -1;
 }
+
+}  // namespace menu_seam
 
 // ---- Menu record fields ------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // What game data asks of the menus and widgets, which stand on higher floors:
 // modal questions and notices, the value editor, the file prompts and the
 // author-defined menu records. Each call goes through ui_hooks, which the
-// menus fill at start-up. Until they do, every call logs what was asked and
+// menus fill at start-up (ui/menus.h install_menu_hooks, ui/dialogs.h
+// install_dialog_hooks). Until they do, every call logs what was asked and
 // gets the answer of a cancelled widget, so nothing waits for a key and no
 // question is answered "yes" by itself. Main thread only.
 #pragma once
@@ -25,7 +26,8 @@ struct MENUSET {
 enum WHEELHANDLINGENUM : int32_t { WHEELNEVER = 0, WHEELALWAYS = 1, WHEELRIGHTBUTTON = 2 };
 
 // While above 0, menus take the mouse even when the game's "/mouse/mouse_menus"
-// setting is off.
+// setting is off. The list menus' (ui/menus.h); here so that game data's
+// graphics-state push and pop can raise and lower it.
 extern int32_t FORCE_USE_MOUSE;
 
 // The fields of MENUDEF that game data sets: the menu's TRANSLUCENT (YES/NO),
@@ -93,11 +95,6 @@ std::string BROWSE(int32_t filetype, std::string& default_path, const std::strin
 std::string INPUTFILENAME(const std::string& query, const std::string& ext, std::string& directory,
                           const std::string& helpkey, const std::string& default_name = "",
                           bool allow_overwrite = true);
-// Edits n in place with the less/more controls, typed digits, the clipboard and
-// the wheel; true when it changed (unattended: false, n unchanged).
-bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less = -4, int32_t more = -5,
-                bool returninput = false, bool use_clipboard = true, bool autoclamp = true,
-                WHEELHANDLINGENUM scrollwheel = WHEELRIGHTBUTTON);
 // The help page of that name (unattended: logged).
 void SHOW_HELP(const std::string& helpkey);
 // Word-wrapped text in a box on a page: the y just below the box (unattended:
@@ -106,14 +103,24 @@ void SHOW_HELP(const std::string& helpkey);
 int32_t BASIC_TEXTBOX(const std::string& msg, int32_t col, int32_t page, int32_t ypos,
                       int32_t width = -1, bool shrink = false, bool suppress_borders = false);
 
+// ---- The menus' own operations ----------------------------------------------------
+// LOADMENUDATA, SAVEMENUDATA, CLEARMENUDATA, APPEND_MENU_ITEM (ui/menus.h)
+// and INTGRABBER (ui/widgets.h), as the floors below the menus reach them.
+namespace menu_seam {
+// Edits n in place with the less/more controls, typed digits, the clipboard and
+// the wheel; true when it changed (unattended: false, n unchanged).
+bool INTGRABBER(int32_t& n, int32_t min, int32_t max, int32_t less = -4, int32_t more = -5,
+                bool returninput = false, bool use_clipboard = true, bool autoclamp = true,
+                WHEELHANDLINGENUM scrollwheel = WHEELRIGHTBUTTON);
 // The author-defined menu records (unattended: logged, nothing read or written;
 // APPEND_MENU_ITEM gives -1).
 void LOADMENUDATA(MENUSET& menu_set, MENUDEF& dat, int32_t record, bool ignore_items = false);
 void SAVEMENUDATA(MENUSET& menu_set, MENUDEF& dat, int32_t record);
 void CLEARMENUDATA(MENUDEF& dat);
-// The new item's index (the menu's last item).
+// The new item's position in true order (the menu's last item).
 int32_t APPEND_MENU_ITEM(MENUDEF& menu, const std::string& caption, int32_t t = 0,
                          int32_t sub_t = 0, void* dataptr = nullptr);
+}  // namespace menu_seam
 
 // ---- Menu record fields ------------------------------------------------------------
 // A new empty menu record, freed by its deleter (unattended: null, logged).

@@ -663,7 +663,7 @@ void repairs_after_stages(const UpgradeRun& run) {
         if (MenuDefPtr menu = new_menudef()) {
             CREATE_DEFAULT_MENU(*menu, run.has_sfx);
             MENUSET files{workingdir_file("menus.bin"), workingdir_file("menuitem.bin")};
-            SAVEMENUDATA(files, *menu, 0);
+            menu_seam::SAVEMENUDATA(files, *menu, 0);
         }
     }
 

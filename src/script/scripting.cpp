@@ -26,7 +26,6 @@ int32_t UNUSED_SCRIPT_CACHE_MEM = 0;
 uint32_t SCRIPTCTR = 0;
 bool DONT_SHOW_AGAIN = false;
 bool SCRIPTS_USE_CC_SCANCODES = false;
-std::string GAME_UNIQUE_ID;
 InterpreterHooks interpreter_hooks;
 
 namespace {

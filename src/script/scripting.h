@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "foundation/vector.h"
+#include "gamedata/opengame.h"
 #include "script/oldzvinterpreter.h"
 
 // ---- Cached compiled scripts ----------------------------------------------------------------
@@ -96,10 +97,8 @@ struct SCRIPTLISTELMT {
 // Set by LOAD_ZVP: the scripts were compiled against a script library that
 // numbers the control keys as scancodes ("3U " or later).
 extern bool SCRIPTS_USE_CC_SCANCODES;
-// A text identifying the loaded game, empty at start; a live reload sets it to
-// a new random number, and caches of game names empty themselves when it
-// changes.
-extern std::string GAME_UNIQUE_ID;
+// GAME_UNIQUE_ID, which a live reload sets to a new random number, is the
+// open game's (gamedata/opengame.h).
 
 // The folder the compiled-scripts archive unpacks into: TMPDIR + "scripts/".
 std::string compiled_scripts_folder();

@@ -78,10 +78,12 @@ class FixtureGame {
 
     // ---- Definition lumps (fixture_game_defs.cpp) ---------------------------
     // The record lumps of heroes, items, attacks, enemies, formations, text
-    // boxes, vehicles, shops and tag names. A growable lump's records have
+    // boxes, vehicles, shops, tag names and menus ("menus.bin" and
+    // "menuitem.bin", whose records exist only at the size binsize.bin
+    // gives them). A growable lump's records have
     // the size binsize gives it (its old default where binsize does not
     // reach), the others their fixed size; records not set are zeros.
-    enum class Def { dt0, itm, dt6, attack_bin, dt1, for_, efs, say, veh, sho, stf, tmn };
+    enum class Def { dt0, itm, dt6, attack_bin, dt1, for_, efs, say, veh, sho, stf, tmn, menus, menuitem };
     // Record n of the lump, made when first asked for.
     WordRecord record(Def kind, int n);
     // "heroes.reld" and "heroform.reld", written only when set.

@@ -23,6 +23,7 @@ constexpr DefLump kDefLumps[] = {
     {nullptr, "attack.bin", 0, 0}, {"dt1", nullptr, 11, 160}, {"for", nullptr, -1, 40},
     {"efs", nullptr, -1, 25},      {"say", nullptr, 8, 200},  {"veh", nullptr, -1, 40},
     {"sho", nullptr, -1, 20},      {"stf", nullptr, 1, 32},   {"tmn", nullptr, -1, 21},
+    {nullptr, "menus.bin", 5, 0},  {nullptr, "menuitem.bin", 6, 0},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 void keybits(int* keybd) {
     ScriptedInput& s = *ScriptedInput::current;
+    s.play_schedule();
     for (int i = 0; i < 128; i++) keybd[i] = 0;
     for (int k : s.down)
         if (k >= 0 && k < 128) keybd[k] = 1;
@@ -104,6 +105,47 @@ void ScriptedInput::tick(double ms, bool textinput_on) {
     Io_textinput = native_text ? textinput : nullptr;
     FakeClock::advance_ms(ms);
     SETKEYS(textinput_on);
+}
+
+void ScriptedInput::play(const TickInput& t, double ms, bool textinput) {
+    schedule.push_back(t);
+    tick(ms, textinput);
+}
+
+void ScriptedInput::quiet(int n) {
+    for (int i = 0; i < n; i++) schedule.push_back({});
+}
+
+void ScriptedInput::play_schedule() {
+    if (schedule.empty()) {
+        if (!scheduled_) return;
+        overruns++;
+        down = {scEsc};
+        taps = {scEsc};
+        text.clear();
+        return;
+    }
+    const TickInput t = std::move(schedule.front());
+    schedule.pop_front();
+    scheduled_ = true;
+    ticks_played++;
+    down.clear();
+    for (int k : t.press) {
+        down.insert(k);
+        taps.insert(k);
+    }
+    for (int k : t.hold) down.insert(k);
+    text.clear();
+    for (unsigned char ch : t.text) text += static_cast<char16_t>(ch);
+    if (t.mouse) {
+        mouse_x = t.mouse->X;
+        mouse_y = t.mouse->Y;
+    }
+    clicks = t.buttons & ~buttons;
+    buttons = t.buttons;
+    // The engine reads the backend's total negated.
+    wheel_total_ += t.wheel;
+    wheel = -wheel_total_;
 }
 
 void ScriptedInput::press(std::initializer_list<int> keys) {
