@@ -24,6 +24,7 @@
 #include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
 #include "graphics/overlays.h"
+#include "script/scripterrors.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
 
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    install_script_error_hooks();
+    // The player's own options; map mode's handler will take this over.
+    cmdline_hooks.game_setoption = ERRLVL_SETOPTION;
 
     std::vector<std::string> cmdline_args;
     PROCESSCOMMANDLINE(cmdline_args, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt",

@@ -12,7 +12,10 @@ std::vector<SCRIPTERR_REPORT>& kept() {
 
 }  // namespace
 
+int32_t ERR_SUPPRESS_LVL = 0;
+
 void SCRIPTERR(const std::string& msg, int32_t errlvl) {
+    if (errlvl <= ERR_SUPPRESS_LVL) return;
     std::vector<SCRIPTERR_REPORT>& reports = kept();
     // A script stuck on a bad command reports every tick: keep the record small.
     if (reports.size() >= SCRIPTERR_KEPT) reports.erase(reports.begin());

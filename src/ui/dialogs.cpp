@@ -155,6 +155,7 @@ int32_t notification(const std::string& msg, bool shrink) {
 }
 
 void install_dialog_hooks() {
+    install_question_hooks();
     ui_hooks.basic_textbox = [](const std::string& msg, int32_t col, int32_t page, int32_t ypos,
                                 int32_t width, bool shrink, bool suppress_borders) {
         return basic_textbox(msg, col, page, ypos, width, shrink, suppress_borders);

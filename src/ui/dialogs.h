@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // BASIC_TEXTBOX: msg laid out at width (-1: the smaller of the page's width
 // - 20 and 450) in font 1 with markup, at ypos (a y or relative-position
@@ -27,3 +28,29 @@ int32_t notification(const std::string& msg, bool shrink = false);
 // the helper programs' wait screen and the screenshot module's game name and
 // master palette. The main program calls it once at start-up.
 void install_dialog_hooks();
+
+// ---- Questions (dialogs_questions.cpp) --------------------------------------------------------
+// MULTICHOICE: a menu of choices under the caption, over a copy of the visible
+// page: the chosen index, or escval for the cancel control, a right click, or
+// a left click outside the menu. F1 opens help page helpkey (none when empty);
+// extra_message is printed at the bottom. centerlines has no effect.
+int32_t multichoice(const std::string& capt, const std::vector<std::string>& choices, int32_t defaultval,
+                    int32_t escval, const std::string& helpkey = "", bool centerlines = true,
+                    const std::string& extra_message = "");
+// 0 for stra, 1 for strb, or escval.
+int32_t TWOCHOICE(const std::string& capt, const std::string& stra, const std::string& strb, int32_t defaultval,
+                  int32_t escval, const std::string& helpkey = "");
+// YESNO: "Yes" or "No"; the cursor starts on "Yes" when defaultval.
+bool yesno(const std::string& capt, bool defaultval = true, bool escval = false);
+// INPUTFILENAME: the chosen folder + "/" + the name typed (without ext), or
+// "" when cancelled. directory is the folder shown and, after Tab, the one
+// picked; an existing name is refused (allow_overwrite NO) or confirmed.
+// Text input stays on after a name was chosen.
+std::string inputfilename(const std::string& query, const std::string& ext, std::string& directory,
+                          const std::string& helpkey, const std::string& default_name = "",
+                          bool allow_overwrite = true);
+
+// Serves MULTICHOICE, YESNO, POP_WARNING, PROMPT_FOR_STRING, INPUTFILENAME and
+// SHOW_HELP (ui_hooks) and the replay menu's choice box and help page
+// (replay_hooks); install_dialog_hooks calls it.
+void install_question_hooks();

@@ -302,8 +302,11 @@ struct CompiledScripts {
 };
 // "commands.bin": words table offset (6), format 0, count (the highest id + 1);
 // at the table one record offset per id (0: no name); a record is an unused
-// word, the name's length and its bytes (padded to a whole word).
-std::vector<uint8_t> commands_bin(const std::map<int32_t, std::string>& names);
+// word, the name's length and its bytes (padded to a whole word). A format or
+// a count (of the index's ids; -1 for the one above) may be given; names of
+// ids past the count are left out.
+std::vector<uint8_t> commands_bin(const std::map<int32_t, std::string>& names, int16_t format = 0,
+                                  int32_t count = -1);
 // Puts the archive and the two tables among the game's lumps.
 void put_compiled_scripts(FixtureGame& game, const CompiledScripts& scripts);
 

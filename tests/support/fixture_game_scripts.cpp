@@ -4,11 +4,12 @@
 
 namespace qeltest {
 
-std::vector<uint8_t> commands_bin(const std::map<int32_t, std::string>& names) {
-    const int32_t count = names.empty() ? 0 : names.rbegin()->first + 1;
+std::vector<uint8_t> commands_bin(const std::map<int32_t, std::string>& names, int16_t format,
+                                  int32_t count) {
+    if (count < 0) count = names.empty() ? 0 : names.rbegin()->first + 1;
     const int32_t table = 6;
     Bytes b;
-    b.s16(table).s16(0).s16(static_cast<int16_t>(count));
+    b.s16(table).s16(format).s16(static_cast<int16_t>(count));
     Bytes records;
     int32_t at = table + 2 * count;
     for (int32_t id = 0; id < count; id++) {
