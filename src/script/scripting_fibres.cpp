@@ -201,6 +201,8 @@ void KILLSCRIPTTHREAD() {
     DEBUGINFO("Killing script fibre; last script = " + SCRIPTNAME(SCRIPTINSTS[NOWSCRIPT].ID));
     SCRAT[NOWSCRIPT].STATE = stdone;
     while (NOWSCRIPT >= 1 && SCRAT[NOWSCRIPT - 1].STATE >= 0) {
+        // The profiler settles each removed instance as a return.
+        if (SCRIPTPROFILING && interpreter_hooks.script_return_timing) interpreter_hooks.script_return_timing();
         release_instance(NOWSCRIPT);
         NOWSCRIPT--;
     }
