@@ -18,6 +18,7 @@
 #include "backends/gfx_softwin.h"
 #include "backends/music_sdl.h"
 #include "backends/input.h"
+#include "game/moresubs.h"
 #include "gamedata/gfxhooks.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     SLICES_INIT();
     install_dialog_hooks();
     install_script_error_hooks();
+    install_tag_hooks();
     // The player's own options; map mode's handler will take this over.
     cmdline_hooks.game_setoption = ERRLVL_SETOPTION;
 
