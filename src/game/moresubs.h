@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // A tag reference is signed: n means tag n is on, -n that it is off. 0 is no
 // condition (the caller's default), 1 always off, -1 always on; none of the
@@ -23,3 +24,22 @@ void SETTAG(std::span<int32_t> bitset, int32_t tag, int32_t value);
 
 // Points the map data's tag conditions (tile animations) at TAG.
 void install_tag_hooks();
+
+// ---- Safe-zone margin ----------------------------------------------------------------------
+
+// 8 on a console platform, else 0.
+int32_t DEFAULT_MARGIN();
+// The general data's "console_options"/"safe_margin" when the node exists,
+// else DEFAULT_MARGIN().
+int32_t DEFAULT_MARGIN_FOR_GAME();
+
+// ---- Play time -----------------------------------------------------------------------------
+
+// The engine clock in seconds; tests put their own.
+extern double (*playtime_clock)();
+// One call per tick of any loop that counts as play: at most one second is
+// counted (gen 51..54, days stopping at 32767), a full hour refreshes the
+// keep-alive file, and every AUTOSNAP ticks a checkpoint is shot.
+void PLAYTIMER();
+// "1 hour ", "2 days 5 minutes ": counts above 0 only, seconds never.
+std::string PLAYTIME(int32_t days, int32_t hours, int32_t minutes);

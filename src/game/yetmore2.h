@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The one way out: logs "Cleaning up and terminating <code>", fades to UI
 // colour 46 when asked, stops scripts and music, deletes TMPDIR, restores the
@@ -16,3 +17,36 @@
 // tell the state: "gfx.fullscreen" (YES full screen, NO windowed) into
 // GAM.FULLSCREEN_CONFIG_FILE, after the log line "write <file> : gfx.fullscreen = <state>".
 void SAVE_GAME_CONFIG();
+
+// Tick length in milliseconds (55 until a game sets it).
+extern double SPEEDCONTROL;
+
+// The loaded game's resolution (gen 194 x 195; nothing at all when either is
+// below 10), its zoom unless one was given, and its full-screen state (shared
+// with the game that started this one, or "gfx.fullscreen" of its config file,
+// else its own preference) unless an option, a toggle, the editor or sharing
+// decides it.
+void APPLY_GAME_WINDOW_SETTINGS();
+// The largest zoom at which the game fills about fraction of the desktop and
+// still fits in it (20 pixels left for the frame and task bar); 2 when the
+// desktop size is unknown.
+int32_t AUTOMATIC_SCALE_FACTOR(double fraction);
+// gen 198 held to 16..200; without vertical sync 16 and 33 become 16.666 and
+// 33.333, so that they run at exactly 60 and 30 ticks a second.
+void SET_SPEEDCONTROL();
+
+// ---- Temporary folders ---------------------------------------------------------------------
+
+// The local date and time as "yyyy-mm-dd hh:mm:ss".
+std::string local_date_time();
+// TMPDIR + "keepalive.tmp" holds the local "yyyy-mm-dd hh:mm:ss" of the last refresh.
+void REFRESH_KEEPALIVE_FILE();
+
+// ---- Title screen --------------------------------------------------------------------------
+
+// The backdrop of gen 1 and the music of gen 2 until a key is pressed (true)
+// or cancel (false); keys before the queued fade-in has happened count for nothing.
+bool TITLESCREEN();
+
+// At the end of every game: deletes sibling "*.*.tmp" folders of dead runs.
+void CLEANUP_OTHER_TEMP_FILES();
