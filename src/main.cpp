@@ -14,6 +14,7 @@
 #include "graphics/allmodex.h"
 #include "graphics/overlays.h"
 #include "script/scripterrors.h"
+#include "script/scripting.h"
 #include "script/scripttools.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
@@ -43,6 +44,7 @@ void install_hooks() {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    SCRIPTING_INIT();
     install_script_error_hooks();
     install_script_tool_hooks();
     install_game_hooks();
