@@ -1,6 +1,7 @@
 #include "game/yetmore2.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,13 @@
 #include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "foundation/files.h"
+#include "foundation/os_posix.h"
+#include "foundation/paths.h"
+#include "foundation/util.h"
 #include "foundation/folders.h"
 #include "game/game.h"
 #include "game/game_udts.h"
+#include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "graphics/frame.h"
 #include "graphics/spritecache.h"
@@ -28,10 +33,16 @@
 #include "gamedata/opengame.h"
 #include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
+#include "graphics/text.h"
 #include "script/oldzvinterpreter.h"
 #include "script/scripting.h"
 #include "slices/slices.h"
 #include "ui/modalseams.h"
+
+namespace {
+// A relative-position code: the object centred on the page.
+constexpr int32_t POS_CENTRE = 40400000;
+}  // namespace
 
 // ---- Program exit --------------------------------------------------------------------------
 
@@ -171,8 +182,114 @@ std::string local_date_time() {
     return stamp;
 }
 
+namespace {
+
+int keepalive_fd = -1;
+std::string keepalive_path;
+
+bool is_datestr(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    const int month = std::stoi(s.substr(5, 2)), day = std::stoi(s.substr(8, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The days since a "yyyy-mm-dd" date, or false when it is none.
+bool age_of(const std::string& datestr, int32_t& days) {
+    if (!is_datestr(datestr)) return false;
+    days = DAYS_SINCE_DATESTR(datestr);
+    return true;
+}
+
+std::string keepalive_date(const std::string& file) {
+    return STRING_FROM_FILE(file).substr(0, 10);
+}
+
+std::string name_date(std::string name) {
+    if (name.compare(0, 8, "qelmarin") == 0) name = name.substr(8);
+    if (name.size() < 8) return "";
+    return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2);
+}
+
+void show_cleanup_progress(size_t index, size_t last) {
+    if (!MODEX_INITIALISED) return;
+    const Frame* page = VPAGES[VPAGE];
+    CENTERBOX(page->w / 2, 65, 200, 16, 1, VPAGE);
+    const int64_t percent = static_cast<int64_t>(100.0 / std::max<size_t>(last, 1) * index);
+    EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", POS_CENTRE, 60, UILOOK[13], VPAGE);
+    SETVISPAGE(VPAGE, false);
+}
+
+}  // namespace
+
 void REFRESH_KEEPALIVE_FILE() {
-    STRING_TO_FILE(local_date_time(), TMPDIR + "keepalive.tmp");
+    const std::string path = TMPDIR + "keepalive.tmp";
+    // A TMPDIR recreated between games took the old file, and the lock, with it.
+    if (keepalive_fd >= 0 && (path != keepalive_path || !REAL_ISFILE(path))) {
+        close_locked_file(keepalive_fd);
+        keepalive_fd = -1;
+    }
+    if (keepalive_fd < 0) {
+        keepalive_fd = open_and_lock_file(path);
+        keepalive_path = path;
+    }
+    if (keepalive_fd < 0 || !rewrite_through(keepalive_fd, local_date_time()))
+        DEBUG("Could not write " + path);
+}
+
+int32_t READ_KEEPALIVE_AS_DAYS(const std::string& file) {
+    int32_t days = 0;
+    age_of(keepalive_date(file), days);
+    return days;
+}
+
+int32_t GUESS_AGE_BY_TMPDIR_NAME(const std::string& name) {
+    int32_t days = 0;
+    age_of(name_date(name), days);
+    return days;
+}
+
+void CLEANUP_OTHER_TEMP_FILES() {
+    const std::string parent = TRIMFILENAME(TRIM_TRAILING_SLASHES(TMPDIR));
+    const std::string own = TRIMPATH(TRIM_TRAILING_SLASHES(TMPDIR));
+    const std::vector<std::string> names = list_subdirs(parent, "*.*.tmp", false);
+    for (size_t i = 0; i < names.size(); i++) {
+        const std::string& name = names[i];
+        const std::string path = parent + "/" + name;
+        const std::string keepalive = path + "/keepalive.tmp";
+        if (name == own) {
+            DEBUGINFO("Ignore " + name + " because we are using it");
+            continue;
+        }
+        if (!IS_TMPDIR_NAME(name)) {
+            DEBUGINFO("Ignore " + name + " because it is not named like our temporary folders");
+            continue;
+        }
+        if (!is_own_real_folder(path)) {
+            DEBUGINFO("Ignore " + name + " because it is a link or belongs to someone else");
+            continue;
+        }
+        if (locked_elsewhere(keepalive)) {
+            DEBUGINFO("Ignore " + name + " because a running program holds it");
+            continue;
+        }
+        const bool has_keepalive = REAL_ISFILE(keepalive);
+        const std::string datestr = has_keepalive ? keepalive_date(keepalive) : name_date(name);
+        const int32_t threshold = has_keepalive ? 3 : 14;
+        int32_t age = 0;
+        if (!age_of(datestr, age)) {
+            DEBUGINFO("Ignore " + name + " because its date cannot be read");
+            continue;
+        }
+        if (age > threshold) {
+            show_cleanup_progress(i, names.size() - 1);
+            DEBUGINFO("CLEAN " + path + " because it has been dead for about " + std::to_string(age) + " days");
+            KILLDIR(path, true);
+        } else {
+            DEBUGINFO("Ignore " + name + " because it has only been dead " + std::to_string(age) + " days");
+        }
+    }
 }
 
 // ---- Title screen --------------------------------------------------------------------------
@@ -206,6 +323,3 @@ bool TITLESCREEN() {
     return answer;
 }
 
-void CLEANUP_OTHER_TEMP_FILES() {
-    // The judging of other runs' folders is not built yet: nothing is deleted.
-}

@@ -39,7 +39,10 @@ void SET_SPEEDCONTROL();
 
 // The local date and time as "yyyy-mm-dd hh:mm:ss".
 std::string local_date_time();
-// TMPDIR + "keepalive.tmp" holds the local "yyyy-mm-dd hh:mm:ss" of the last refresh.
+// TMPDIR + "keepalive.tmp" holds the local "yyyy-mm-dd hh:mm:ss" of the last
+// refresh. The run keeps it open and locked from the first refresh on, and
+// rewrites it through that descriptor; a TMPDIR made anew gets a new file
+// and lock.
 void REFRESH_KEEPALIVE_FILE();
 
 // ---- Title screen --------------------------------------------------------------------------
@@ -48,5 +51,15 @@ void REFRESH_KEEPALIVE_FILE();
 // or cancel (false); keys before the queued fade-in has happened count for nothing.
 bool TITLESCREEN();
 
-// At the end of every game: deletes sibling "*.*.tmp" folders of dead runs.
+// Days from a keep-alive file's date (its first 10 bytes) to today.
+int32_t READ_KEEPALIVE_AS_DAYS(const std::string& file);
+// Days from the date in a temporary folder's name ("qelmarin" dropped, then
+// yyyymmdd) to today.
+int32_t GUESS_AGE_BY_TMPDIR_NAME(const std::string& name);
+// At the end of every game: deletes the folders of dead runs beside TMPDIR.
+// Only folders named as GET_TMPDIR names them, owned by this user and not
+// links, are judged; a run that holds its keep-alive file's lock is alive;
+// otherwise a keep-alive date more than 3 days old, or without one a name
+// date more than 14 days old, is dead. A date that cannot be read keeps.
+// Every folder judged or passed over gets its log line.
 void CLEANUP_OTHER_TEMP_FILES();
