@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "foundation/debuglog.h"
@@ -99,7 +100,18 @@ Frame* rotozoomed(const SPRITESLICEDATA* dat, Frame* spr) {
         debugc(errShowBug, "DRAWSPRITESLICE: rotozoom returned NULL");
         return nullptr;
     }
-    Frame* wrapped = FRAME_WITH_SURFACE(result);
+    // An 8-bit result becomes a Frame with pixels of its own, so that a
+    // dissolve can work on it as on any 8-bit picture.
+    Frame* wrapped = nullptr;
+    if (result->format == SF_8bit) {
+        wrapped = FRAME_NEW(result->width, result->height, 1);
+        if (wrapped)
+            for (int32_t y = 0; y < result->height; y++)
+                std::memcpy(wrapped->image + static_cast<ptrdiff_t>(y) * wrapped->pitch,
+                            &result->pixel8(0, y), static_cast<size_t>(result->width));
+    } else {
+        wrapped = FRAME_WITH_SURFACE(result);
+    }
     gfx_surfaceDestroy(&result);
     return wrapped;
 }

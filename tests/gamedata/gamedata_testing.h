@@ -97,11 +97,18 @@ inline std::vector<std::string> decoded_tree(const std::string& file, const Temp
         << "python3 and reload_dump.py must run";
     std::vector<std::string> lines;
     std::istringstream in(file_exists(out) ? read_text(out) : "");
-    std::string depth, name, kind, value;
-    while (in >> depth >> name >> kind) {
-        std::string rest;
-        std::getline(in, rest);
-        value = rest.empty() ? "" : rest.substr(1);
+    // Fields are split at single spaces: an empty name is an empty field.
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        for (size_t at = 0;;) {
+            const size_t sp = line.find(' ', at);
+            f.push_back(line.substr(at, sp == std::string::npos ? std::string::npos : sp - at));
+            if (sp == std::string::npos) break;
+            at = sp + 1;
+        }
+        if (f.size() < 3) continue;
+        const std::string &depth = f[0], &name = f[1], &kind = f[2];
+        std::string value = f.size() > 3 ? f[3] : "";
         if (kind == "S") value = unhex(value);
         lines.push_back(depth + " " + unhex(name) + " " + kind +
                         (value.empty() ? "" : " " + value));

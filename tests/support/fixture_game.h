@@ -179,6 +179,10 @@ ReloadNode animations_node(const std::vector<FixtureAnimation>& anims);
 // pixel of frame f is colour 1 + (f + number) mod 15 except a transparent
 // one-pixel frame around it.
 FixtureSpriteSet fixture_walkabout(int32_t number);
+// A set of frames frames of w x h whose pixels tell their place: pixel (x, y)
+// of frame f is colour (x + 2y + f + number) mod 16, so colour 0 (clear)
+// recurs and no frame is its own mirror image.
+FixtureSpriteSet fixture_pattern_set(int32_t number, int frames, int w, int h);
 // A 320 x 200 tileset of 160 tiles of 20 x 20, tile t all colour (t + number) mod 256.
 FixtureSpriteSet fixture_tileset(int32_t number);
 // A box border: 16 pieces of 16 x 16; piece k is colour 1 + (k + number) mod 15

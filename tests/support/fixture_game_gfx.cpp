@@ -130,6 +130,20 @@ FixtureSpriteSet fixture_walkabout(int32_t number) {
     return set;
 }
 
+FixtureSpriteSet fixture_pattern_set(int32_t number, int frames, int w, int h) {
+    FixtureSpriteSet set;
+    set.number = number;
+    set.w = w;
+    set.h = h;
+    for (int f = 0; f < frames; f++) {
+        std::vector<uint8_t> px((size_t)w * h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) px[(size_t)y * w + x] = (uint8_t)((x + 2 * y + f + number) % 16);
+        set.frames.push_back(px);
+    }
+    return set;
+}
+
 FixtureSpriteSet fixture_tileset(int32_t number) {
     FixtureSpriteSet set;
     set.number = number;
