@@ -18,6 +18,7 @@
 #include "script/scripttools.h"
 #include "slices/slices.h"
 #include "ui/dialogs.h"
+#include "ui/menus.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL (the 1.2 layer over SDL 2, and SDL 2's drivers) keeps allocations of its
@@ -44,6 +45,7 @@ void install_hooks() {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    install_menu_hooks();
     SCRIPTING_INIT();
     install_script_error_hooks();
     install_script_tool_hooks();

@@ -2,6 +2,7 @@
 // bit words and script offsets, and game data's seams.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "gamedata/gamestrings.h"
@@ -241,6 +242,30 @@ TEST_F(MenuRecords, MissingRecordSizesOrFilesReadAndWriteNothing) {
     EXPECT_EQ(m.RECORD, -1);
     EXPECT_EQ(take("DEBUG"),
               std::vector<std::string>{"loadmenudata: could not open " + fresh.file("menus.bin")});
+}
+
+TEST_F(MenuRecords, AnItemFileThatCannotBeOpened) {
+    FixtureGame g = base_game();
+    g.gen[genLastMenu] = 1;
+    put_menu(g, 1, "Kept");
+    g.omit("menuitem.bin");
+    open_game(g);
+    const std::string items = game.file("menuitem.bin");
+    std::filesystem::remove(items);
+    std::filesystem::create_directory(items);  // a folder in its place
+    MENUDEF m;
+    LOADMENUDATA(game_menu_set(), m, 1);
+    EXPECT_EQ(m.NAME, "Kept");
+    EXPECT_EQ(m.NUMITEMS(), 0);
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"loadmenuitems: could not open " + items});
+    APPEND_MENU_ITEM(m, "new");
+    m.NAME = "Renamed";
+    SAVEMENUDATA(game_menu_set(), m, 1);
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"savemenuitems: could not open " + items});
+    EXPECT_TRUE(std::filesystem::is_directory(items));
+    LOADMENUDATA(game_menu_set(), m, 1, true);
+    EXPECT_EQ(m.NAME, "Renamed") << "the menu's own record is still written";
+    expect_quiet();
 }
 
 TEST_F(MenuRecords, SaveThenLoadGivesAnEqualMenuWithinTheFieldSizes) {
@@ -615,4 +640,85 @@ TEST_F(MenuOrders, GameDataSeamsReachTheMenus) {
     EXPECT_TRUE(menu_seam::INTGRABBER(n, 0, 5));
     EXPECT_EQ(n, 4);
     expect_quiet();
+}
+
+TEST_F(MenuOrders, RunMenudefTicksOverTheScreenUntilCancelled) {
+    // The screen behind the menu: a pattern the menu must leave alone outside its frame.
+    Frame* screen = VPAGES[0];
+    for (int y = 0; y < screen->h; y++)
+        for (int x = 0; x < screen->w; x++)
+            screen->image[y * screen->pitch + x] = static_cast<uint8_t>(16 + (x * 7 + y * 3) % 200);
+    std::vector<uint8_t> behind;
+    for (int y = 0; y < screen->h; y++)
+        for (int x = 0; x < screen->w; x++) behind.push_back(screen->image[y * screen->pitch + x]);
+    const auto pages_in_use = [] {
+        size_t used = 0;
+        for (Frame* f : VPAGES) used += f != nullptr;
+        return used;
+    };
+    const size_t pages = pages_in_use();
+    const size_t presents = gfx.backend().presents.size();
+
+    MENUDEF m;
+    for (const char* c : {"Apple", "Banana", "Cherry", "Date"}) APPEND_MENU_ITEM(m, c);
+    input.quiet();
+    TickInput down;
+    down.press = {scDown};
+    input.schedule.push_back(down);
+    input.schedule.push_back(down);
+    TickInput cancel;
+    cancel.press = {scEsc};
+    input.schedule.push_back(cancel);
+    input.quiet();  // the SETKEYS that turns text input off
+    std::vector<int32_t> seen;
+    RUN_MENUDEF(
+        m,
+        [](MENUDEF&, MENUSTATE& state, void* data) {
+            static_cast<std::vector<int32_t>*>(data)->push_back(state.PT);
+            return false;
+        },
+        &seen);
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2})) << "not called on the cancel tick";
+    EXPECT_EQ(input.overruns, 0);
+    EXPECT_TRUE(input.schedule.empty());
+    EXPECT_EQ(m.AGE, 3);
+    ASSERT_FALSE(input.textinput_calls.empty());
+    EXPECT_FALSE(input.textinput_calls.back()) << "text input off again";
+    EXPECT_EQ(pages_in_use(), pages) << "the spare page is freed";
+
+    const std::vector<PresentedFrame>& shown = gfx.backend().presents;
+    ASSERT_EQ(shown.size(), presents + 3);
+    const RECTTYPE frame = m.RECT;
+    ASSERT_EQ(frame, RECTTYPE(128, 72, 64, 56));
+    for (size_t p = presents; p < shown.size(); p++) {
+        ASSERT_EQ(shown[p].w, 320);
+        ASSERT_EQ(shown[p].h, 200);
+        int differing_outside = 0, differing_inside = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                const bool differs = shown[p].pixels8[size_t(y) * 320 + x] != behind[size_t(y) * 320 + x];
+                if (RECT_COLLIDE_POINT(frame, XYPAIR(x, y)))
+                    differing_inside += differs;
+                else
+                    differing_outside += differs;
+            }
+        EXPECT_EQ(differing_outside, 0) << "present " << p - presents;
+        EXPECT_GT(differing_inside, 0) << "present " << p - presents;
+    }
+
+    // Leaving when each_tick answers: one tick, the menu drawn not once.
+    input.quiet(2);
+    const size_t before = shown.size();
+    int calls = 0;
+    RUN_MENUDEF(
+        m,
+        [](MENUDEF&, MENUSTATE&, void* data) {
+            ++*static_cast<int*>(data);
+            return true;
+        },
+        &calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(gfx.backend().presents.size(), before);
+    EXPECT_EQ(pages_in_use(), pages);
+    EXPECT_EQ(input.overruns, 0);
 }

@@ -606,3 +606,68 @@ TEST_F(ListMenus, TypeTablesCopyCompareAndFree) {
     v_free(v);
     v_free(w);
 }
+
+TEST_F(ListMenus, ScrollmenuMovesTheViewOnly) {
+    // Ten lines, five shown: the view's last top is 5.
+    const KeyCase cases[] = {
+        {"Up at the top wraps to the last view", scUp, -1, 0, -1, 5, true},
+        {"Down at the last view wraps to the top", scDown, -1, 5, -1, 0, true},
+        {"Down", scDown, -1, 2, -1, 3, true},
+        {"Page Down stops on the last view", scPageDown, -1, 3, -1, 5, true},
+        {"Page Up stops on the top", scPageUp, -1, 2, -1, 0, true},
+        {"Home", scHome, -1, 4, -1, 0, true},
+        {"End", scEnd, -1, 1, -1, 5, true},
+        {"End on the last view", scEnd, -1, 5, -1, 5, false},
+    };
+    for (const KeyCase& c : cases) {
+        MENUSTATE s = plain_state(0, 9, 4, c.pt, c.top);
+        press({c.key});
+        EXPECT_EQ(SCROLLMENU(s), c.changed) << c.what;
+        EXPECT_EQ(s.TOP, c.want_top) << c.what;
+        EXPECT_EQ(s.PT, c.want_pt) << c.what;
+    }
+    // Fewer lines than rows: nothing to scroll.
+    MENUSTATE few = plain_state(0, 2, 4, -1, 0);
+    press({scDown});
+    EXPECT_FALSE(SCROLLMENU(few));
+    EXPECT_EQ(few.TOP, 0);
+}
+
+TEST_F(ListMenus, DraggingScrollsByWholeRows) {
+    FORCE_USE_MOUSE = 1;
+    std::vector<std::string> captions;
+    for (int i = 0; i < 20; i++) captions.push_back("row " + std::to_string(i));
+    BASICMENUITEM* items = basic_menu(captions);
+    MENUSTATE s = plain_state(0, 19, 4, 0, 0);
+    STANDARDMENU(items, s, 0, 0, 0);
+    const auto tick = [&](int y, int buttons) {
+        TickInput t;
+        t.mouse = XYPAIR(5, y);
+        t.buttons = buttons;
+        input.play(t);
+        MOUSE_UPDATE_HOVER(s);
+        MOUSE_DRAG_MENU(s);
+    };
+    tick(36, MOUSELEFT);  // pressed on row 4
+    EXPECT_EQ(s.DRAG_START_TOP, -1) << "not dragging yet";
+    tick(36, MOUSELEFT);
+    EXPECT_EQ(s.DRAG_START_TOP, 0);
+    tick(30, MOUSELEFT);  // 6 pixels: under the threshold
+    EXPECT_EQ(s.TOP, 0);
+    tick(12, MOUSELEFT);  // 24 pixels up: three rows down the list
+    EXPECT_EQ(s.TOP, 3);
+    EXPECT_EQ(s.PT, 3) << "the cursor stays in view";
+    tick(37, MOUSELEFT);  // back below the start: the top, not above it
+    EXPECT_EQ(s.TOP, 0);
+    tick(37, 0);
+    EXPECT_EQ(s.DRAG_START_TOP, -1);
+    EXPECT_EQ(s.TOP, 0);
+
+    // Magnified: each row dragged scrolls two.
+    tick(36, MOUSELEFT);
+    tick(36, MOUSELEFT);
+    tick(20, MOUSELEFT);
+    MOUSE_DRAG_MENU(s, MOUSELEFT, 10, 2.0);
+    EXPECT_EQ(s.TOP, 4);
+    v_free(items);
+}
