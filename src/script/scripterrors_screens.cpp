@@ -15,6 +15,7 @@
 #include "graphics/text.h"
 #include "script/oldzvinterpreter.h"
 #include "script/scripterrors.h"
+#include "script/scripterrors_internal.h"
 #include "script/scripting.h"
 #include "script/scripting_internal.h"
 #include "ui/dialogs.h"
@@ -38,39 +39,42 @@ constexpr int32_t PAGE_WIDTH = 60600000;
 const char* const DEBUGGER_HINT =
     "The debugger is a usability train-wreck!\nPress F1 inside the debugger to see help";
 
-// What the error screen and the stuck-script dialog have in common: the
-// message wrapped into lines above a menu of choices, under a title.
-struct ScriptScreen {
-    std::vector<std::string> lines;
-    MENUDEF menu;
-    MENUSTATE state;
-    int32_t page = 0;
+}  // namespace
 
-    ScriptScreen(const std::string& text, const std::vector<std::string>& items, int32_t cursor) {
-        page = menus_detail::vpage();
-        const int32_t width = page_width();
-        SPLIT(WORDWRAP(text, std::max(80, width - 16) / 8, "\n"), lines, "\n");
-        menu.ANCHORVERT = ALIGNTOP;
-        menu.OFFSET.Y = 10 * (static_cast<int32_t>(lines.size()) - 1) - 62;
-        menu.BORDERSIZE = -4;
-        for (const std::string& item : items) APPEND_MENU_ITEM(menu, item);
-        state.ACTIVE = YES;
-        state.PT = cursor;
-        INIT_MENU_STATE(state, menu);
-    }
-    int32_t page_width() const { return menus_detail::page_size(page).X; }
+ScriptScreen::ScriptScreen(const std::string& title_, int32_t title_x_, const std::string& text_,
+                           const std::vector<std::string>& items, int32_t cursor, int32_t hint_item_)
+    : title(title_), title_x(title_x_), hint_item(hint_item_), text(text_) {
+    page = menus_detail::vpage();
+    const int32_t width = menus_detail::page_size(page).X;
+    SPLIT(WORDWRAP(text, std::max(80, width - 16) / 8, "\n"), lines, "\n");
+    menu.ANCHORVERT = ALIGNTOP;
+    menu.OFFSET.Y = 10 * (static_cast<int32_t>(lines.size()) - 1) - 62;
+    menu.BORDERSIZE = -4;
+    for (const std::string& caption : items) APPEND_MENU_ITEM(menu, caption);
+    state.ACTIVE = YES;
+    state.PT = cursor;
+    INIT_MENU_STATE(state, menu);
+}
 
-    void draw(const std::string& title, int32_t title_x, int32_t hint_item) {
-        CLEARPAGE(page, UILOOK[UI_BACKGROUND]);
-        CENTERBOX(POS_FROM_CENTRE, 12, PAGE_WIDTH_LESS_10, 15, 2, page);
-        EDGEPRINT(title, title_x, 7, UILOOK[UI_TEXT], page);
-        for (size_t i = 0; i < lines.size(); i++)
-            EDGEPRINT(lines[i], 8, 25 + 10 * static_cast<int32_t>(i), UILOOK[UI_TEXT], page);
-        DRAW_MENU(menu, state, page);
-        if (state.PT == hint_item)
-            WRAPPRINT(DEBUGGER_HINT, 0, POS_BOTTOM, UILOOK[UI_SELECTED], page, PAGE_WIDTH, true);
-    }
-};
+std::string ScriptScreen::item(int32_t i) const {
+    return i >= 0 && i < item_count() ? menu.ITEMS[static_cast<size_t>(i)]->CAPTION : "";
+}
+
+int32_t ScriptScreen::item_count() const {
+    return static_cast<int32_t>(menu.ITEMS.size());
+}
+
+void ScriptScreen::draw() {
+    CLEARPAGE(page, UILOOK[UI_BACKGROUND]);
+    CENTERBOX(POS_FROM_CENTRE, 12, PAGE_WIDTH_LESS_10, 15, 2, page);
+    EDGEPRINT(title, title_x, 7, UILOOK[UI_TEXT], page);
+    for (size_t i = 0; i < lines.size(); i++)
+        EDGEPRINT(lines[i], 8, 25 + 10 * static_cast<int32_t>(i), UILOOK[UI_TEXT], page);
+    DRAW_MENU(menu, state, page);
+    if (state.PT == hint_item) WRAPPRINT(DEBUGGER_HINT, 0, POS_BOTTOM, UILOOK[UI_SELECTED], page, PAGE_WIDTH, true);
+}
+
+namespace {
 
 // The interpreter's next stuck-script check waits 1.1 s after a screen closes.
 void postpone_stuck_check() {
@@ -132,6 +136,33 @@ std::string level_prefix(int32_t errlvl) {
 void show_error_screen(const std::string& e, int32_t errlvl, const ERROR_SOURCE& source) {
     profiler_stop_fibre_timing();
     RECURSIVECALL++;
+    std::unique_ptr<ScriptScreen> screen = script_error_screen(e, errlvl);
+
+    PUSH_AND_RESET_GFXIO_STATE();
+    for (;;) {
+        SETWAIT(TICK_MS);
+        SETKEYS();
+        if (KEYVAL(ctlCancel) > 1) break;
+        if (KEYVAL(scF1) > 1) SHOW_HELP("game_scripterr");
+        if (ENTER_SPACE_CLICK(screen->state) && act_on_error_choice(screen->state.PT, source)) break;
+        USEMENU(screen->state, screen->menu);
+        screen->draw();
+        SETVISPAGE(screen->page);
+        if (autotest_mode()) {
+            write_checkpoint();
+            exit_program(false, 1);
+        }
+        DOWAIT();
+    }
+    POP_GFXIO_STATE();
+    RECURSIVECALL--;
+    postpone_stuck_check();
+    profiler_start_fibre_timing();
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptScreen> script_error_screen(const std::string& e, int32_t errlvl) {
     const std::string text =
         level_prefix(errlvl) + e + "\n\n  Call chain (current script last):\n" + SCRIPT_CALL_CHAIN(true);
     std::vector<std::string> items = {"Ignore",
@@ -150,32 +181,21 @@ void show_error_screen(const std::string& e, int32_t errlvl, const ERROR_SOURCE&
         }
         if (running_as_slave()) items.push_back("Reload scripts");
     }
-    ScriptScreen screen(text, items, cursor);
-    const std::string title = SCRIPTERR_TITLE(errlvl);
-
-    PUSH_AND_RESET_GFXIO_STATE();
-    for (;;) {
-        SETWAIT(TICK_MS);
-        SETKEYS();
-        if (KEYVAL(ctlCancel) > 1) break;
-        if (KEYVAL(scF1) > 1) SHOW_HELP("game_scripterr");
-        if (ENTER_SPACE_CLICK(screen.state) && act_on_error_choice(screen.state.PT, source)) break;
-        USEMENU(screen.state, screen.menu);
-        screen.draw(title, POS_CENTRE, choiceScriptDebugger);
-        SETVISPAGE(screen.page);
-        if (autotest_mode()) {
-            write_checkpoint();
-            exit_program(false, 1);
-        }
-        DOWAIT();
-    }
-    POP_GFXIO_STATE();
-    RECURSIVECALL--;
-    postpone_stuck_check();
-    profiler_start_fibre_timing();
+    return std::make_unique<ScriptScreen>(SCRIPTERR_TITLE(errlvl), POS_CENTRE, text, items, cursor,
+                                          choiceScriptDebugger);
 }
 
-}  // namespace
+std::unique_ptr<ScriptScreen> script_interrupt_screen() {
+    const std::string text =
+        "A script may be stuck in an infinite loop. Press F1 for more help\n\n"
+        "  Call chain (current script last):\n" +
+        SCRIPT_CALL_CHAIN(true);
+    std::vector<std::string> items = {"Continue running", "Stop the script fibre", "Stop all scripts", "Exit game",
+                                      "Enter script debugger"};
+    if (running_as_slave()) items.push_back("Reload scripts");
+    // The title's 17 characters centred.
+    return std::make_unique<ScriptScreen>("A script is stuck", POS_FROM_CENTRE - 68, text, items, 0, 4);
+}
 
 void report_script_error(const std::string& e, int32_t errlvl) {
     if (errlvl <= ERR_SUPPRESS_LVL) return;
@@ -195,15 +215,8 @@ void report_script_error(const std::string& e, int32_t errlvl) {
 
 bool SCRIPT_INTERRUPT() {
     profiler_stop_fibre_timing();
-    const std::string text =
-        "A script may be stuck in an infinite loop. Press F1 for more help\n\n"
-        "  Call chain (current script last):\n" +
-        SCRIPT_CALL_CHAIN(true);
     DEBUG("Script interrupted: " + SCRIPT_CALL_CHAIN(false));
-    std::vector<std::string> items = {"Continue running", "Stop the script fibre", "Stop all scripts",
-                                      "Exit game", "Enter script debugger"};
-    if (running_as_slave()) items.push_back("Reload scripts");
-    ScriptScreen screen(text, items, 0);
+    std::unique_ptr<ScriptScreen> screen = script_interrupt_screen();
 
     bool result = false;
     PUSH_AND_RESET_GFXIO_STATE();
@@ -212,8 +225,8 @@ bool SCRIPT_INTERRUPT() {
         SETKEYS();
         if (KEYVAL(ctlCancel) > 1) break;
         if (KEYVAL(scF1) > 1) SHOW_HELP("game_script_interrupt");
-        if (ENTER_SPACE_CLICK(screen.state)) {
-            switch (screen.state.PT) {
+        if (ENTER_SPACE_CLICK(screen->state)) {
+            switch (screen->state.PT) {
                 case 1:
                     KILLSCRIPTTHREAD();
                     result = true;
@@ -236,14 +249,14 @@ bool SCRIPT_INTERRUPT() {
             }
             break;
         }
-        USEMENU(screen.state, screen.menu);
-        screen.draw("A script is stuck", POS_FROM_CENTRE - 68, 4);
-        SETVISPAGE(screen.page);
+        USEMENU(screen->state, screen->menu);
+        screen->draw();
+        SETVISPAGE(screen->page);
         DOWAIT();
     }
     POP_GFXIO_STATE();
-    CLEARPAGE(screen.page);
-    SETVISPAGE(screen.page);
+    CLEARPAGE(screen->page);
+    SETVISPAGE(screen->page);
     postpone_stuck_check();
     profiler_start_fibre_timing();
     return result;

@@ -50,6 +50,34 @@ std::string inputfilename(const std::string& query, const std::string& ext, std:
                           const std::string& helpkey, const std::string& default_name = "",
                           bool allow_overwrite = true);
 
+// ---- Slice dialogs (dialogs_slices.cpp) -------------------------------------------------------
+// POP_WARNING: msg in a box that slides up from below the screen, scrolled by
+// the up and down controls; keys do nothing for its first 15 ticks. With
+// autoquit it also closes when the window loses the focus.
+void pop_warning(const std::string& msg, bool autoquit = false);
+// PROMPT_FOR_STRING: edits a copy of retstring (at most limit characters)
+// under caption in the layout "prompt_for_string.slice" (codes -301 caption,
+// -300 text); Enter stores it into retstring (true), cancel leaves it (false).
+bool prompt_for_string(std::string& retstring, const std::string& caption, int32_t limit);
+
+// What the modal screens drawn from slices share: a copy of the visible page
+// as it was, drawn under the slices every tick and put back when the screen
+// ends (the copy is freed then).
+struct MENUSTATE;
+struct Slice;
+class SlidingScreen {
+  public:
+    SlidingScreen();
+    ~SlidingScreen();
+    SlidingScreen(const SlidingScreen&) = delete;
+    SlidingScreen& operator=(const SlidingScreen&) = delete;
+    // The backdrop, root's tree and (when given) a full-screen scroll bar, shown.
+    void show(Slice* root, const MENUSTATE* scrollbar = nullptr);
+    int32_t page_height() const;
+    int32_t vis = 0;
+    int32_t backdrop = -1;
+};
+
 // Serves MULTICHOICE, YESNO, POP_WARNING, PROMPT_FOR_STRING, INPUTFILENAME and
 // SHOW_HELP (ui_hooks) and the replay menu's choice box and help page
 // (replay_hooks); install_dialog_hooks calls it.

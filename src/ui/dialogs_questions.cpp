@@ -113,7 +113,8 @@ int32_t multichoice(const std::string& capt, const std::vector<std::string>& cho
 
 int32_t TWOCHOICE(const std::string& capt, const std::string& stra, const std::string& strb, int32_t defaultval,
                   int32_t escval, const std::string& helpkey) {
-    return multichoice(capt, {stra, strb}, defaultval, escval, helpkey, true, "");
+    // Through the seam, so that a test (or a replay) can answer it.
+    return MULTICHOICE(capt, {stra, strb}, defaultval, escval, helpkey, true, "");
 }
 
 bool yesno(const std::string& capt, bool defaultval, bool escval) {
@@ -184,6 +185,10 @@ void install_question_hooks() {
     ui_hooks.multichoice = multichoice;
     ui_hooks.yesno = yesno;
     ui_hooks.inputfilename = inputfilename;
+    ui_hooks.pop_warning = pop_warning;
+    ui_hooks.prompt_for_string = prompt_for_string;
+    ui_hooks.show_help = show_help;
+    replay_hooks.show_help = show_help;
     replay_hooks.multichoice = [](const std::string& caption, const std::vector<std::string>& choices,
                                   int defaultchoice, int escchoice) -> int {
         return multichoice(caption, choices, defaultchoice, escchoice);

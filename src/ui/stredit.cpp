@@ -130,6 +130,11 @@ int32_t move_between_lines(const std::string& s, int32_t& insert, int32_t numlin
     std::vector<int32_t> starts;
     SPLIT(WORDWRAP(s, std::max(line_length, 1), "\n"), lines, "\n");
     SPLIT_LINE_POSITIONS(s, lines, starts, "\n");
+    if (lines.empty() || starts.size() < lines.size()) {
+        // An empty text is one empty line.
+        lines.assign(1, "");
+        starts.assign(1, 0);
+    }
     const int32_t last = static_cast<int32_t>(lines.size()) - 1;
     const int32_t len = static_cast<int32_t>(s.size());
 

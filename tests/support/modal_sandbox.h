@@ -1,7 +1,8 @@
 // The modal screens' set-up for one test: graphics started on the test
 // backend (320 x 200, the fake clock), scripted input with its per-tick
 // schedule, the default master palette, UI colours and fonts, and every hook
-// struct the screens read or fill put back afterwards. Pages are compared
+// struct the screens read or fill put back afterwards; the slice types are
+// installed. Pages are compared
 // pixel for pixel. Header-only, for the test programs of the floors that
 // have modal screens (it needs their libraries, not the toolkit's).
 #pragma once
@@ -19,6 +20,7 @@
 #include "gamedata/uiseams.h"
 #include "graphics/allmodex.h"
 #include "graphics/fonts.h"
+#include "slices/slices.h"
 #include "support/input_script.h"
 #include "support/log_sandbox.h"
 #include "support/test_backend.h"
@@ -34,6 +36,8 @@ class ModalSandbox {
         std::vector<int32_t> font(FONT_DATA_WORDS);
         GETDEFAULTFONT(font.data());
         SETFONT(font.data());
+        // The screen slice at the test backend's resolution, and the slice types.
+        SLICES_INIT();
     }
     ~ModalSandbox() {
         ui_hooks = saved_ui_;

@@ -141,6 +141,19 @@ TEST_F(Dialogs, UnshrunkTextBoxIs450WideOnAWidePage) {
     const RECTTYPE got = drawn_box(page, kBackdrop);
     EXPECT_TRUE(same_rect(got, {320 - 230, 45, 460, size.Y + 10}))
         << got.X << "," << got.Y << " " << got.WIDE << "x" << got.HIGH;
+    // The text starts 5 pixels inside the box, at x 95: where the box with a
+    // text differs from the same box with a blank one.
+    const int32_t blank = ALLOCATEPAGE(640, 400, 8);
+    FRAME_CLEAR(VPAGES[blank], kBackdrop);
+    BASIC_TEXTBOX("     ", -1, blank, 50);
+    int leftmost = 640;
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++)
+            if (VPAGES[page]->image[y * VPAGES[page]->pitch + x] != VPAGES[blank]->image[y * VPAGES[blank]->pitch + x])
+                leftmost = std::min(leftmost, x);
+    FREEPAGE(blank);
+    EXPECT_GE(leftmost, 95);
+    EXPECT_LE(leftmost, 96);
     // A y above 6 is moved down to 6.
     FRAME_CLEAR(VPAGES[page], kBackdrop);
     BASIC_TEXTBOX("short", -1, page, -20);

@@ -99,6 +99,7 @@ TEST_F(StringEditing, OneTickAtATime) {
         {"one-line Home and End stay", "abc", 1, 100, 0, {{keys({scHome}), "abc", 1}, {keys({scEnd}), "abc", 1}}},
         {"Ctrl+Home and Ctrl+End move", "abc", 1, 100, 0,
          {{keys({scHome}, ctrl), "abc", 0}, {keys({scEnd}, ctrl), "abc", 3}}},
+        {"multi-line empty text", "", 0, 100, 5, {{keys({scDown}), "", 0}, {keys({scUp}), "", 0}}},
         {"multi-line Enter types a line feed", "ab", 1, 100, 5, {{keys({scEnter}), "a\nb", 2}}},
         {"multi-line Home and End keep to the hard line", "one\ntwo\nsix", 5, 100, 5,
          {{keys({scEnd}), "one\ntwo\nsix", 7}, {keys({scHome}), "one\ntwo\nsix", 4},
