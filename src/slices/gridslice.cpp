@@ -5,6 +5,7 @@
 #include "foundation/debuglog.h"
 #include "gamedata/uicolors.h"
 #include "graphics/primitives.h"
+#include "slices/slices_reload.h"
 #include "slices/slicetypes_internal.h"
 
 using slicetypes::saturate32;
@@ -77,6 +78,8 @@ Slice* NewGridSlice(Slice* parent, const GRIDSLICEDATA& dat) {
     sl->Draw = DrawGridSlice;
     sl->Dispose = DisposeGridSlice;
     sl->Clone = CloneGridSlice;
+    sl->Save = SaveGridSlice;
+    sl->Load = LoadGridSlice;
     sl->ChildRefresh = GridChildRefresh;
     sl->ChildDraw = GridChildDraw;
     return sl;
@@ -190,4 +193,26 @@ void CloneGridSlice(Slice* src, Slice* clone) {
         return;
     }
     *clone->GridData() = *src->GridData();
+}
+
+void SaveGridSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->GridData()) {
+        DEBUG("SaveGridSlice null ptr");
+        return;
+    }
+    const GRIDSLICEDATA& dat = *sl->GridData();
+    SAVEPROPALWAYS(node, "cols", dat.Cols);
+    SAVEPROPALWAYS(node, "rows", dat.Rows);
+    SAVEPROPALWAYS(node, "show", dat.Show);
+}
+
+void LoadGridSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->GridData()) {
+        DEBUG("LoadGridSlice null ptr");
+        return;
+    }
+    GRIDSLICEDATA& dat = *sl->GridData();
+    dat.Cols = at_least_1(LoadProp(node, "cols", 1));
+    dat.Rows = at_least_1(LoadProp(node, "rows", 1));
+    dat.Show = LoadPropBool(node, "show");
 }

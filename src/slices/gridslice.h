@@ -16,7 +16,7 @@ struct GRIDSLICEDATA {
     int32_t Cols = 1;
 };
 
-// Fills type 7's entry of slice_type_hooks; SLICES_INIT calls it.
+// Fills type 7's entry of slice_type_hooks; SLICE_TYPES_INIT calls it.
 void GRID_SLICE_INIT();
 
 // Only NewSliceOfType calls it: always 1 x 1 cells, Show taken from dat.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/debuglog.h"
+#include "slices/slices_reload.h"
 #include "slices/slicetypes_internal.h"
 
 using slicetypes::wrap32;
@@ -100,6 +101,8 @@ Slice* NewLayoutSlice(Slice* parent, const LayoutSliceData& dat) {
     sl->Draw = nullptr;
     sl->Dispose = DisposeLayoutSlice;
     sl->Clone = CloneLayoutSlice;
+    sl->Save = SaveLayoutSlice;
+    sl->Load = LoadLayoutSlice;
     sl->ChildRefresh = NullChildRefresh;
     sl->ChildrenRefresh = LayoutChildrenRefresh;
     return sl;
@@ -169,4 +172,45 @@ void CloneLayoutSlice(Slice* src, Slice* clone) {
         return;
     }
     *clone->LayoutData() = *src->LayoutData();
+}
+
+void SaveLayoutSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->LayoutData()) {
+        DEBUG("SaveLayoutSlice null ptr");
+        return;
+    }
+    const LayoutSliceData& dat = *sl->LayoutData();
+    SAVEPROPALWAYS(node, "dir0", dat.Primary_Dir);
+    SAVEPROPALWAYS(node, "dir1", dat.Secondary_Dir);
+    SAVEPROP(node, "padding0", dat.Primary_Padding);
+    SAVEPROP(node, "padding1", dat.Secondary_Padding);
+    SAVEPROP(node, "skip_hidden", dat.Skip_Hidden);
+    SAVEPROP(node, "min_breadth", dat.Min_Row_Breadth);
+    SAVEPROP(node, "justified", dat.Justified);
+    // A justified row ignores its alignment and an unjustified layout has no
+    // last justified row, so only the setting in force is kept.
+    if (dat.Justified != NO)
+        SAVEPROP(node, "last_row_justified", dat.Last_Row_Justified);
+    else
+        SAVEPROP(node, "row_align", static_cast<int32_t>(dat.Row_Alignment));
+    SAVEPROP(node, "cell_align", static_cast<int32_t>(dat.Cell_Alignment));
+}
+
+void LoadLayoutSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->LayoutData()) {
+        DEBUG("LoadLayoutSlice null ptr");
+        return;
+    }
+    LayoutSliceData& dat = *sl->LayoutData();
+    dat.Primary_Dir = LoadProp(node, "dir0");
+    dat.Secondary_Dir = LoadProp(node, "dir1");
+    dat.Primary_Padding = LoadProp(node, "padding0");
+    dat.Secondary_Padding = LoadProp(node, "padding1");
+    dat.Skip_Hidden = LoadPropBool(node, "skip_hidden");
+    dat.Min_Row_Breadth = LoadProp(node, "min_breadth");
+    dat.Justified = LoadPropBool(node, "justified");
+    dat.Last_Row_Justified = LoadPropBool(node, "last_row_justified");
+    dat.Row_Alignment = static_cast<ALIGNTYPE>(LoadProp(node, "row_align"));
+    dat.Cell_Alignment = static_cast<ALIGNTYPE>(LoadProp(node, "cell_align"));
+    dat.Validate();
 }

@@ -40,7 +40,7 @@ struct LayoutSliceData {
                   std::vector<int64_t>& offsets, int64_t& breadth);
 };
 
-// Fills type 12's entry of slice_type_hooks; SLICES_INIT calls it.
+// Fills type 12's entry of slice_type_hooks; SLICE_TYPES_INIT calls it.
 void LAYOUT_SLICE_INIT();
 
 // Only NewSliceOfType calls it.

@@ -27,7 +27,7 @@ struct MAPSLICEDATA {
 // distinct from null, which means "no layer".
 inline TILEMAP* const MAPSLICE_KEEP = reinterpret_cast<TILEMAP*>(uintptr_t{1});
 
-// Fills type 6's entry of slice_type_hooks; SLICES_INIT calls it.
+// Fills type 6's entry of slice_type_hooks; SLICE_TYPES_INIT calls it.
 void MAP_SLICE_INIT();
 
 // Only NewSliceOfType calls it (which also protects the slice); the size stays 0 x 0.

@@ -8,6 +8,7 @@
 #include "foundation/debuglog.h"
 #include "gamedata/uicolors.h"
 #include "graphics/primitives.h"
+#include "slices/slices_reload.h"
 #include "slices/slicetypes_internal.h"
 
 using slicetypes::double_to_int32;
@@ -77,6 +78,8 @@ Slice* NewScrollSlice(Slice* parent, const SCROLLSLICEDATA& dat) {
     sl->Clip = YES;
     sl->Dispose = DisposeScrollSlice;
     sl->Clone = CloneScrollSlice;
+    sl->Save = SaveScrollSlice;
+    sl->Load = LoadScrollSlice;
     sl->ChildDraw = ScrollChildDraw;
     return sl;
 }
@@ -87,6 +90,8 @@ Slice* NewSelectSlice(Slice* parent, const SELECTSLICEDATA& dat) {
     sl->SelectData()->Override = -1;
     sl->Dispose = DisposeSelectSlice;
     sl->Clone = CloneSelectSlice;
+    sl->Save = SaveSelectSlice;
+    sl->Load = LoadSelectSlice;
     sl->ChildRefresh = SelectChildRefresh;
     return sl;
 }
@@ -97,6 +102,8 @@ Slice* NewPanelSlice(Slice* parent, const PANELSLICEDATA& dat) {
     sl->PanelData()->Percent = 0.5;
     sl->Dispose = DisposePanelSlice;
     sl->Clone = ClonePanelSlice;
+    sl->Save = SavePanelSlice;
+    sl->Load = LoadPanelSlice;
     sl->ChildRefresh = PanelChildRefresh;
     sl->ChildDraw = PanelChildDraw;
     return sl;
@@ -251,6 +258,24 @@ void CloneScrollSlice(Slice* src, Slice* clone) {
     clone->ScrollData()->Check_Depth = src->ScrollData()->Check_Depth;
 }
 
+void SaveScrollSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->ScrollData()) {
+        DEBUG("SaveScrollSlice null ptr");
+        return;
+    }
+    SAVEPROPALWAYS(node, "style", sl->ScrollData()->Style);
+    SAVEPROP(node, "check_depth", sl->ScrollData()->Check_Depth);
+}
+
+void LoadScrollSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->ScrollData()) {
+        DEBUG("LoadScrollSlice null ptr");
+        return;
+    }
+    sl->ScrollData()->Style = LoadProp(node, "style");
+    sl->ScrollData()->Check_Depth = LoadProp(node, "check_depth");
+}
+
 // ---- Select -------------------------------------------------------------------------
 
 void SelectChildRefresh(Slice* par, Slice* ch, int32_t childindex, bool visibleonly) {
@@ -291,6 +316,23 @@ void CloneSelectSlice(Slice* src, Slice* clone) {
         return;
     }
     clone->SelectData()->Index = src->SelectData()->Index;
+}
+
+void SaveSelectSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->SelectData()) {
+        DEBUG("SaveSelectSlice null ptr");
+        return;
+    }
+    SAVEPROPALWAYS(node, "index", sl->SelectData()->Index);
+}
+
+void LoadSelectSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->SelectData()) {
+        DEBUG("LoadSelectSlice null ptr");
+        return;
+    }
+    sl->SelectData()->Index = LoadProp(node, "index");
+    sl->SelectData()->Override = -1;
 }
 
 // ---- Panel --------------------------------------------------------------------------
@@ -368,4 +410,30 @@ void ClonePanelSlice(Slice* src, Slice* clone) {
         return;
     }
     *clone->PanelData() = *src->PanelData();
+}
+
+void SavePanelSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->PanelData()) {
+        DEBUG("SavePanelSlice null ptr");
+        return;
+    }
+    const PANELSLICEDATA& dat = *sl->PanelData();
+    SAVEPROPALWAYS(node, "vertical", dat.Vertical);
+    SAVEPROPALWAYS(node, "primary", dat.Primary);
+    SAVEPROP(node, "pixels", dat.Pixels);
+    SAVEPROPALWAYS(node, "percent", dat.Percent);
+    SAVEPROP(node, "padding", dat.Padding);
+}
+
+void LoadPanelSlice(Slice* sl, RELOAD::NODE* node) {
+    if (!sl || !node || !sl->PanelData()) {
+        DEBUG("LoadPanelSlice null ptr");
+        return;
+    }
+    PANELSLICEDATA& dat = *sl->PanelData();
+    dat.Vertical = LoadPropBool(node, "vertical");
+    dat.Primary = std::clamp(LoadProp(node, "primary"), 0, 1);
+    dat.Pixels = LoadProp(node, "pixels");
+    dat.Percent = LoadPropFloat(node, "percent");
+    dat.Padding = LoadProp(node, "padding");
 }

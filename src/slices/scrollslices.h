@@ -33,7 +33,7 @@ struct PANELSLICEDATA {
     int32_t Padding = 0;  // the gap between the two parts
 };
 
-// Fill types 9, 10 and 11's entries of slice_type_hooks; SLICES_INIT calls it.
+// Fill types 9, 10 and 11's entries of slice_type_hooks; SLICE_TYPES_INIT calls it.
 void SCROLL_SLICES_INIT();
 
 // ---- Constructors (only NewSliceOfType calls them) ----------------------------------

@@ -12,10 +12,6 @@
 #include "foundation/errors.h"
 #include "gamedata/mapseams.h"
 #include "graphics/allmodex.h"
-#include "slices/gridslice.h"
-#include "slices/layoutslice.h"
-#include "slices/mapslice.h"
-#include "slices/scrollslices.h"
 #include "slices/slices_reload.h"
 #include "slices/slicetypes.h"
 
@@ -65,10 +61,6 @@ void SLICES_INIT() {
     allmodex_hooks.update_screen_slice = [] { UpdateScreenSlice(false); };
     mapdata_hooks.delete_slice = [](Slice*& sl) { DeleteSlice(sl); };
     SLICE_TYPES_INIT();
-    MAP_SLICE_INIT();
-    GRID_SLICE_INIT();
-    SCROLL_SLICES_INIT();
-    LAYOUT_SLICE_INIT();
 }
 
 // ---- Script handles -----------------------------------------------------------------

@@ -300,8 +300,7 @@ extern int32_t NumDrawnSlices;
 // so that each change of the window size reaches SCREENSLICE
 // (UpdateScreenSlice(NO)). It also installs mapdata_hooks.delete_slice, so
 // that cleaning an NPC instance deletes its walkabout slice, and fills the
-// slice types' entries (SLICE_TYPES_INIT and the container and map slices'
-// initialisers). Running it again only resizes
+// slice types' entries (SLICE_TYPES_INIT). Running it again only resizes
 // SCREENSLICE and installs the hooks again.
 void SLICES_INIT();
 

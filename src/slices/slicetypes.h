@@ -3,6 +3,7 @@
 // its data). Types without a module yet keep their empty entries.
 #pragma once
 
-// Fills the entries of the Rectangle, Sprite, Text, Ellipse and Line types.
+// Fills the entries of the Rectangle, Sprite, Text, Ellipse and Line types,
+// then the Map, Grid, Scroll, Select, Panel and Layout types'.
 // SLICES_INIT calls it; running it again fills them again.
 void SLICE_TYPES_INIT();

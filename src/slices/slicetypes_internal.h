@@ -46,11 +46,6 @@ inline bool is_type_or_report(Slice* sl, int32_t slicetype, const char* what) {
     return false;
 }
 
-// The type modules' part of SLICE_TYPES_INIT.
-void install_shape_slices();
-void install_text_slice();
-void install_sprite_slice();
-
 }  // namespace slicetypes
 
 // ---- Shared by the container and map slice modules -----------------------------------
@@ -114,5 +109,10 @@ void dispose(Slice* sl) {
     delete static_cast<T*>(sl->SliceData);
     sl->SliceData = nullptr;
 }
+
+// The type modules' part of SLICE_TYPES_INIT.
+void install_shape_slices();
+void install_text_slice();
+void install_sprite_slice();
 
 }  // namespace slicetypes

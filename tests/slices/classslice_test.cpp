@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "slice_types_testing.h"
+#include "container_slices_testing.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using slicetest::coloured;
 using slicetest::Painting;
 using slicetest::SliceTest;
 
-using ClassSlice = slicetest::TypedSliceTest;
+using ClassSlice = slicetest::ContainerSliceTest;
 
 TEST_F(ClassSlice, NoNameIsAClass) {
     Slice* sl = NewSliceOfType(slContainer, root(), 0);

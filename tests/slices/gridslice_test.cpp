@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/primitives.h"
-#include "slice_types_testing.h"
+#include "container_slices_testing.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using slicetest::coloured;
 using slicetest::Painting;
 using slicetest::SliceTest;
 
-class GridSlice : public slicetest::TypedSliceTest {
+class GridSlice : public slicetest::ContainerSliceTest {
   protected:
     // A 100 x 50 grid of 3 columns and 2 rows at (10, 20), padded 2, 3, 1, 4
     // (left, top, right, bottom): cells 33 x 25, supports 30 x 18.

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "slice_types_testing.h"
+#include "container_slices_testing.h"
 
 namespace {
 
 using slicetest::SliceTest;
 
-class LayoutSlice : public slicetest::TypedSliceTest {
+class LayoutSlice : public slicetest::ContainerSliceTest {
   protected:
     // A layout 100 x 60 at screen (0, 0), rows right and down, paddings 2 and
     // 3, with children of 30x10, 40x20, 50x15 and 10x10.

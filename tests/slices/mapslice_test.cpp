@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/frame.h"
-#include "slice_types_testing.h"
+#include "container_slices_testing.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ int tile_colour(int t) {
     return t + 50;
 }
 
-class MapSlice : public slicetest::TypedSliceTest {
+class MapSlice : public slicetest::ContainerSliceTest {
   protected:
     void SetUp() override {
-        TypedSliceTest::SetUp();
+        ContainerSliceTest::SetUp();
         saved_border_ = BORDERTILE;
         SETOUTSIDE(0);
         SETANIM(0, 0);
@@ -47,7 +47,7 @@ class MapSlice : public slicetest::TypedSliceTest {
     void TearDown() override {
         FRAME_UNLOAD(&tileset_.SPR);
         BORDERTILE = saved_border_;
-        TypedSliceTest::TearDown();
+        ContainerSliceTest::TearDown();
     }
 
     // The page as the layer at map pixel (mx0, my0) in its top-left corner shows it.

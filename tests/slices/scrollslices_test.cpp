@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "slice_types_testing.h"
+#include "container_slices_testing.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string address(const Slice* sl) {
     return std::to_string(reinterpret_cast<uintptr_t>(sl));
 }
 
-class ScrollSlice : public slicetest::TypedSliceTest {
+class ScrollSlice : public slicetest::ContainerSliceTest {
   protected:
     // At (10, 10), 100 x 50, in box style 3 (edge 61, background 62), with one
     // 80 x 204 child spanning y 10 to 214.

@@ -161,6 +161,7 @@ TEST_F(SliceFiles, BadTypesAndClassesStopOnlyTheirOwnSubtree) {
 }
 
 TEST_F(SliceFiles, ATypeWithoutItsModuleLoadsThroughItsEmptyEntry) {
+    slice_type_hooks.types[slGrid] = {};  // as though Grid had no module
     ReloadNode grid = slice_node("Grid");
     grid.add(ReloadNode("rows").integer(4));
     grid.add(ReloadNode("w").integer(30));

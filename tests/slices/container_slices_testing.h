@@ -1,5 +1,6 @@
 // Shared by the tests of the container, map and class slices: the slice
-// fixture with the type modules' entries filled, and a page painted by hand
+// fixture with the types' entries filled (UI colours and box styles put back
+// afterwards), and a page painted by hand
 // pixel by pixel to compare a drawn page with.
 #pragma once
 
@@ -16,18 +17,16 @@
 #include "slices/layoutslice.h"
 #include "slices/mapslice.h"
 #include "slices/scrollslices.h"
+#include "slices/slicetypes.h"
 #include "slices_testing.h"
 
 namespace slicetest {
 
-class TypedSliceTest : public SliceTest {
+class ContainerSliceTest : public SliceTest {
   protected:
     void SetUp() override {
         SliceTest::SetUp();
-        MAP_SLICE_INIT();
-        GRID_SLICE_INIT();
-        SCROLL_SLICES_INIT();
-        LAYOUT_SLICE_INIT();
+        SLICE_TYPES_INIT();
         saved_ui_ = UILOOK;
         saved_box_ = BOXLOOK;
     }
