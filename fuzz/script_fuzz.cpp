@@ -80,18 +80,26 @@ void wait_conditions() {
 }
 
 // Calls reach script 2 only: every script-call node of the checked words
-// names it.
+// names it. Nodes may share words, so a rewritten value can change another
+// node: the words are checked and their expressions compiled again, as the
+// loader does. The walk stays inside the words and visits a word once.
 void calls_to_callee(SCRIPTDATA& script) {
     int32_t* w = script.PTR.get();
+    const int64_t size = script.SIZE;
+    std::vector<bool> seen(static_cast<size_t>(size));
     std::vector<int32_t> open{0};
     while (!open.empty()) {
         const int32_t p = open.back();
         open.pop_back();
+        if (p < 0 || p + 3 > size || seen[static_cast<size_t>(p)]) continue;
+        seen[static_cast<size_t>(p)] = true;
         const int32_t kind = w[p];
-        if (kind <= 0 || kind == 1 || kind == 3 || kind == 4 || kind == 8) continue;
+        if (kind != 2 && kind != 5 && kind != 6 && kind != 7) continue;
         if (kind == 7) w[p + 1] = kCallee;
-        for (int32_t i = 0; i < w[p + 2]; i++) open.push_back(w[p + 3 + i]);
+        for (int32_t i = 0; i < w[p + 2] && p + 3 + i < size; i++) open.push_back(w[p + 3 + i]);
     }
+    script.CORRUPT = CHECK_SCRIPT_TREE(script);
+    if (script.CORRUPT.empty()) COMPILE_SCRIPT_EXPRESSIONS(script);
 }
 
 void set_up() {

@@ -61,6 +61,12 @@ std::string LCASE_ASCII(const std::string& s) {
     return r;
 }
 
+std::string TRIM_SPACES(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 char* COPY_ZSTRING(const char* z) {
     const size_t len = z ? std::strlen(z) : 0;
     char* copy = static_cast<char*>(std::malloc(len + 1));

@@ -88,6 +88,8 @@ std::string TITLECASE(const std::string& word);
 std::string ROTASCII(const std::string& s, int32_t o);
 // ASCII letters only: the engine's code page has no locale here.
 std::string LCASE_ASCII(const std::string& s);
+// Without its leading and trailing spaces (other blanks stay).
+std::string TRIM_SPACES(const std::string& s);
 
 // ---- Captions ------------------------------------------------------------------------------
 // Numbers are written as an optional minus sign and digits.

@@ -39,7 +39,9 @@
 #include "graphics/spritecache.h"
 #include "graphics/text.h"
 #include "script/oldzvinterpreter.h"
+#include "script/scriptdebugger.h"
 #include "script/scripting.h"
+#include "script/scripttools.h"
 #include "script/scriptlog.h"
 #include "storage/lumpfile.h"
 #include "backends/gfx_sdl.h"
@@ -84,9 +86,8 @@ int32_t option_autotest(const std::string&) {
     return 1;
 }
 
-int32_t option_scriptlog(const std::string&) {
-    GAM.SCRIPT_LOG.ENABLED = true;
-    return 1;
+int32_t option_scriptlog(const std::string& arg) {
+    return SCRIPT_TOOLS_SETOPTION("scriptlog", arg);
 }
 
 int32_t option_debugkeys(const std::string&) {
@@ -754,8 +755,8 @@ bool SHOULD_SKIP_THIS_TIMER(int32_t context, const PLOTTIMER& timer) {
 
 void DOTIMER(int32_t context) {
     if (READBIT(GEN, genSuspendBits, 11) != 0) return;
-    for (int32_t id = 0; id < TIMER_COUNT; id++) {
-        PLOTTIMER& timer = TIMERS[id];
+    for (int32_t id = 0; id < static_cast<int32_t>(TIMERS.size()); id++) {
+        PLOTTIMER& timer = TIMERS[static_cast<size_t>(id)];
         if (timer.SPEED <= 0 || SHOULD_SKIP_THIS_TIMER(context, timer)) continue;
         if (timer.ST > 0 && timer.ST <= PLOTSTR_COUNT && PLOTSTR[timer.ST - 1].S.empty()) show_timer(timer);
         timer.TICKS = wrapping_add(timer.TICKS, 1);
@@ -925,4 +926,5 @@ void install_game_hooks() {
     playstate_hooks.ingame = [] { return GAM.INGAME != NO; };
     playstate_hooks.current_master_palette = [] { return GAM.CURRENT_MASTER_PALETTE; };
     cmdline_hooks.game_setoption = GAME_SETOPTION;
+    debugger_hooks.swap_pages = [] { std::swap(VPAGE, DPAGE); };
 }

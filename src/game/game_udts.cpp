@@ -7,9 +7,9 @@ TEXTBOXSTATE::~TEXTBOXSTATE() {
 }
 
 // Defined in the reverse of their teardown order, since a translation unit's
-// globals are destroyed last-constructed first: the script strings and menus
-// go before the zone map, the vehicle and the walkers, and the text box and
-// the game state last.
+// globals are destroyed last-constructed first: the menus go before the zone
+// map, the vehicle and the walkers, and the text box and the game state last.
+// The script strings and timers are the interpreter floor's.
 GAMESTATE GAM;
 TEXTBOXSTATE TXT;
 std::array<INVENTSLOT, INVENTORY_SLOTS> INVENTORY;
@@ -19,7 +19,6 @@ ZONEMAP ZMAP;
 MENUSET MENU_SET;
 std::vector<std::unique_ptr<MENUDEF>> MENUS;
 std::vector<MENUSTATE> MSTATES;
-std::array<PLOTSTRING, PLOTSTR_COUNT> PLOTSTR;
 
 int32_t TOPMENU = -1;
 std::vector<int32_t> REMEMBERED_MENU_PTS(1);
@@ -35,7 +34,6 @@ XYPAIR MAPSIZETILES;
 std::array<TILESETDATA*, MAP_LAYERS> TILESETS{};
 int32_t MAPX = 0, MAPY = 0;
 int32_t GOLD = 0;
-std::array<PLOTTIMER, TIMER_COUNT> TIMERS;
 int32_t LASTSAVESLOT = 0;
 int32_t LASTFORMATION = -1;
 

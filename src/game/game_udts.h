@@ -20,6 +20,7 @@
 #include "gamedata/uiseams.h"
 #include "gamedata/zonemap.h"
 #include "graphics/tilemap.h"
+#include "script/plotdata.h"
 #include "script/scriptlog.h"
 #include "ui/menus.h"
 
@@ -174,27 +175,11 @@ struct CATERPILLARHISTORY {
     XYPAIR POS() const { return {X, Y}; }
 };
 
-// A script string; empty when S is "", COL -1 and the rest 0.
-struct PLOTSTRING {
-    std::string S;
-    int32_t X = 0, Y = 0;
-    int32_t COL = -1;
-    int32_t BGCOL = 0;
-    int32_t BITS = 0;  // bit 0 visible, bit 1 style
-};
-
 enum TIMERCONTEXTENUM : int32_t { TIMER_NORMAL = 0, TIMER_BATTLE = 1, TIMER_BLOCKINGMENUS = 2 };
 
-struct PLOTTIMER {
-    int32_t COUNT = 0;  // units left; runs out below 0
-    // Ticks a unit while running (> 0), 0 stopped, -(speed + 1) once run out.
-    int32_t SPEED = 0;
-    int32_t TICKS = 0;
-    int32_t TRIGGER = 0;  // -2 game over, 0 or more a script id
-    int32_t FLAGS = 0;    // 1 ends a battle, 2 counts in battles, 4 counts behind blocking menus
-    int32_t ST = 0;       // script string + 1 showing the time, 0 none
-    int32_t FINISHED_TICK = 0;
-};
+// PLOTTIMER FLAGS: 1 running out ends a battle, 2 counts in battles, 4 counts
+// behind menus that block gameplay. PLOTSTRING, PLOTTIMER, PLOTSTR and TIMERS
+// are the interpreter floor's (script/plotdata.h), where the debugger reads them.
 
 // The open text box.
 struct TEXTBOXSTATE {
@@ -230,8 +215,6 @@ struct VEHICLESTATE {
 
 constexpr int32_t TAG_WORDS = 1001;  // bits 0..16015
 constexpr int32_t CATS_ENTRIES = 61;
-constexpr int32_t PLOTSTR_COUNT = 100;
-constexpr int32_t TIMER_COUNT = 16;
 constexpr int32_t MAP_LAYERS = 16;
 
 extern GAMESTATE GAM;
@@ -250,8 +233,6 @@ extern std::array<TILESETDATA*, MAP_LAYERS> TILESETS;
 extern int32_t MAPX, MAPY;
 extern int32_t GOLD;
 extern std::array<INVENTSLOT, INVENTORY_SLOTS> INVENTORY;
-extern std::array<PLOTSTRING, PLOTSTR_COUNT> PLOTSTR;
-extern std::array<PLOTTIMER, TIMER_COUNT> TIMERS;
 extern TEXTBOXSTATE TXT;
 extern VEHICLESTATE VSTATE;
 extern int32_t LASTSAVESLOT;

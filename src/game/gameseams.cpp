@@ -111,7 +111,6 @@ void USER_TRIGGER_HERO_PATHFINDING() { QEL_MAPMODE_CALL(user_trigger_hero_pathfi
 void UPDATE_HERO_PATHFINDING(int32_t rank) { QEL_MAPMODE_CALL(update_hero_pathfinding, rank); }
 void UPDATE_MENU_ITEMS() { QEL_MAPMODE_CALL(update_menu_items); }
 void PLAYER_MENU_KEYS() { QEL_MAPMODE_CALL(player_menu_keys); }
-bool MENUS_ALLOW_GAMEPLAY() { return !mapmode_hooks.menus_allow_gameplay || mapmode_hooks.menus_allow_gameplay(); }
 bool MENUS_ALLOW_PLAYER() { return !mapmode_hooks.menus_allow_player || mapmode_hooks.menus_allow_player(); }
 bool NORMAL_CONTROLS_DISABLED() {
     return mapmode_hooks.normal_controls_disabled && mapmode_hooks.normal_controls_disabled();

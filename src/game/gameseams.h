@@ -102,8 +102,8 @@ struct MapModeHooks {
     // The game menu stack.
     void (*update_menu_items)() = nullptr;
     void (*player_menu_keys)() = nullptr;
-    // Defaults: true, true, false, false, true.
-    bool (*menus_allow_gameplay)() = nullptr;
+    // Defaults: true, false, false, true. (MENUS_ALLOW_GAMEPLAY is asked of
+    // debugger_hooks, script/scriptdebugger.h.)
     bool (*menus_allow_player)() = nullptr;
     bool (*normal_controls_disabled)() = nullptr;
     bool (*user_triggered_main_menu)() = nullptr;
@@ -143,7 +143,6 @@ void USER_TRIGGER_HERO_PATHFINDING();
 void UPDATE_HERO_PATHFINDING(int32_t rank);
 void UPDATE_MENU_ITEMS();
 void PLAYER_MENU_KEYS();
-bool MENUS_ALLOW_GAMEPLAY();
 bool MENUS_ALLOW_PLAYER();
 bool NORMAL_CONTROLS_DISABLED();
 bool USER_TRIGGERED_MAIN_MENU();

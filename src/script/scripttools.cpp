@@ -2,10 +2,12 @@
 
 #include "foundation/debuglog.h"
 #include "graphics/allmodex.h"
+#include "script/scriptdebugger.h"
 #include "script/scripting.h"
 #include "script/scripting_internal.h"
 #include "script/scriptlog.h"
 #include "script/scriptprofiler.h"
+#include "ui/modalseams.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr double NOTICE_SECONDS = 2.5;
 void install_script_tool_hooks() {
     SCRIPT_LOG.FILENAME = LOG_DIR + "script_log.txt";
     InterpreterHooks& h = interpreter_hooks;
+    h.breakpoint = BREAKPOINT;
+    modal_hooks.scriptwatcher = SCRIPTWATCHER;
     h.script_log_enabled = [] { return SCRIPT_LOG.ENABLED; };
     h.watched_script_triggered = WATCHED_SCRIPT_TRIGGERED;
     h.watched_script_resumed = WATCHED_SCRIPT_RESUMED;

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// Fills interpreter_hooks' debugger, trigger-log and profiler members and
+// Fills interpreter_hooks' debugger, trigger-log and profiler members and the
+// modal screens' way into the debugger (modal_hooks.scriptwatcher), and
 // names the trigger log's file (LOG_DIR + "script_log.txt", so LOG_DIR must
 // be final). Called once at start-up, after the command line.
 void install_script_tool_hooks();

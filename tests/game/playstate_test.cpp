@@ -45,7 +45,7 @@ TEST(PlayState, StartsEmptyWithItsStatedDefaults) {
     EXPECT_EQ(NPC.size(), 300u);
     EXPECT_EQ(INVENTORY.size(), 600u);
     EXPECT_EQ(GAM.HERO.size(), 41u);
-    EXPECT_EQ(PLOTSTR.size(), 100u);
+    EXPECT_EQ(std::size(PLOTSTR), 100u);
     EXPECT_EQ(TIMERS.size(), 16u);
 }
 
