@@ -17,6 +17,7 @@
 #include "script/scripting.h"
 #include "script/scripttools.h"
 #include "slices/slices.h"
+#include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 
@@ -45,6 +46,7 @@ void install_hooks() {
     install_overlay_hooks();
     SLICES_INIT();
     install_dialog_hooks();
+    install_browse_hooks();
     install_menu_hooks();
     SCRIPTING_INIT();
     install_script_error_hooks();
