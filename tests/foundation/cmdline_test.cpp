@@ -541,10 +541,11 @@ TEST(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {
                   "that exists.\n");
 }
 
-// The player shows each unrecognised word in a notice that waits for a key:
-// args with a replayed Enter tapped every few ticks in front.
+// The player shows each unrecognised word in a notice that waits for a key,
+// and without a game the file browser: args with a replayed Esc tapped every
+// few ticks in front, which answers the notices and cancels the browser.
 std::vector<std::string> answering_notices(const TempDir& dir, std::vector<std::string> args) {
-    write_file(dir.file("keys.qelkeys"), replay_bytes(taps(28, 3, 4, 50)));
+    write_file(dir.file("keys.qelkeys"), replay_bytes(taps(1, 3, 4, 50)));
     args.insert(args.begin(), {"-replayinput", dir.file("keys.qelkeys")});
     return args;
 }
@@ -585,12 +586,11 @@ TEST(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
     }
 }
 
-// Folders are the browser's start; without a game the browser (cancelled
-// when no file browser answers) ends the run.
+// Folders are the browser's start; without a game the browser's cancel ends the run.
 TEST(PlayerCommandLine, FoldersAreNotReportedAsUnrecognised) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("browse here"));
-    player_prints(dir, {"browse here", "/"}, 0);
+    player_prints(dir, answering_notices(dir, {"browse here", "/"}), 0);
     // Nothing important was logged, so the start-up log was not kept.
     EXPECT_FALSE(file_exists(dir.file("g_debug.txt"))) << read_text(dir.file("g_debug.txt"));
 }
