@@ -15,7 +15,7 @@
 #include "foundation/util.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
-#include "support/player_harness.h"
+#include "support/replay_file.h"
 
 using namespace qeltest;
 using testing::ExitedWithCode;

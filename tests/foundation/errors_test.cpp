@@ -7,7 +7,7 @@
 #include "foundation/errors.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
-#include "support/player_harness.h"
+#include "support/replay_file.h"
 #include "support/log_sandbox.h"
 #include "support/scoped.h"
 

@@ -6,9 +6,8 @@
 // stops, continues or kills it as a user or the system would. A sanitizer
 // report on the child's standard error fails the test.
 //
-// Replay files are written here from key taps, straight from the recording
-// format's byte layout; checkpoint screenshots are read back by a reader of
-// the 8-bit BMP layout of our own.
+// Its input comes from replay files (support/replay_file.h); checkpoint
+// screenshots are read back by a reader of the 8-bit BMP layout of our own.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +18,7 @@
 
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
+#include "support/replay_file.h"
 
 namespace qeltest {
 
@@ -27,22 +27,6 @@ namespace qeltest {
 // A game the player can start: the fixture writer's game with one start map
 // (map 0, 16 x 10, one empty layer) and hero definition 0 as the start hero.
 FixtureGame playable_game();
-
-// ---- Replay files ----------------------------------------------------------------------------
-
-// A key held from tick `from` for `ticks` ticks (1: a tap).
-struct KeyHold {
-    int32_t tick = 0;
-    uint8_t scancode = 0;
-    int32_t ticks = 1;
-};
-// The ".qelkeys" bytes: "QELMARINkeys", version 4, the seed, then one record
-// for every tick in which a key changed or was down: a pressed key reads 7
-// (down, pressed, new press) on its first tick and 1 while held, and 0 on the
-// tick after it is let go. Every record says 55 ms.
-std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed = 0);
-// The same key tapped every `every` ticks from tick `first`, `count` times.
-std::vector<KeyHold> taps(uint8_t scancode, int32_t first, int32_t every, int32_t count);
 
 // ---- 8-bit BMP files -------------------------------------------------------------------------
 
