@@ -1,0 +1,149 @@
+// The real program, headless, with replayed input and a fixture game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixture_game.h"
+#include "support/fixtures.h"
+#include "support/player_harness.h"
+
+namespace {
+
+using qeltest::FixtureGame;
+using qeltest::PlayerRun;
+
+constexpr uint8_t SC_ESC = 1;
+constexpr uint8_t SC_ENTER = 28;
+
+// The run's own temporary folder inside the harness's TMPDIR ("" when none).
+std::string run_tmpdir(const PlayerRun& run) {
+    for (const auto& entry : std::filesystem::directory_iterator(run.tmp())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("qelmarin", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp")
+            return entry.path().string() + "/";
+    }
+    return "";
+}
+
+// A folder game "fix" that stores two lumps under names in mixed case.
+FixtureGame fix_game() {
+    FixtureGame game = qeltest::playable_game();
+    game.shortname = "fix";
+    const std::vector<qeltest::Lump> lumps = game.lumps();
+    for (const qeltest::Lump& l : lumps) {
+        if (l.name == "fix.fnt") {
+            game.omit("fix.fnt");
+            game.put("FIX.FNT", l.data);
+        }
+        if (l.name == "binsize.bin") {
+            game.omit("binsize.bin");
+            game.put("BinSize.bin", l.data);
+        }
+    }
+    return game;
+}
+
+TEST(EndToEnd, StartUpCopiesTheGameIntoTheWorkingFolder) {
+    PlayerRun run;
+    const FixtureGame game = fix_game();
+    const std::string folder = run.at_start("fix");
+    game.write_folder(folder);
+    run.start({"fix"});
+    ASSERT_TRUE(run.wait_for_log("Name: "));
+    const std::string tmpdir = run_tmpdir(run);
+    ASSERT_FALSE(tmpdir.empty());
+    run.kill();
+
+    for (const qeltest::Lump& l : game.lumps()) {
+        std::string lower = l.name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string copy = tmpdir + "playing.tmp/" + lower;
+        ASSERT_TRUE(qeltest::file_exists(copy)) << copy;
+        EXPECT_EQ(qeltest::read_file(copy), qeltest::read_file(folder + "/" + l.name)) << l.name;
+    }
+    const std::string keepalive = qeltest::read_text(tmpdir + "keepalive.tmp");
+    ASSERT_EQ(keepalive.size(), 19u) << keepalive;
+    for (size_t i : {4u, 7u}) EXPECT_EQ(keepalive[i], '-') << keepalive;
+    EXPECT_EQ(keepalive[10], ' ') << keepalive;
+    for (size_t i : {13u, 16u}) EXPECT_EQ(keepalive[i], ':') << keepalive;
+    EXPECT_TRUE(run.log_in_order({"Loading " + folder, "curdir: " + run.start_folder(), "tmpdir: " + tmpdir}))
+        << run.log_text();
+}
+
+TEST(EndToEnd, AGameFileGivesTheSameWorkingCopy) {
+    PlayerRun run;
+    FixtureGame game = qeltest::playable_game();
+    game.write_rpg(run.at_start("g.rpg"));
+    run.start({"g.rpg"});
+    ASSERT_TRUE(run.wait_for_log("Name: "));
+    const std::string tmpdir = run_tmpdir(run);
+    run.kill();
+    for (const qeltest::Lump& l : game.lumps())
+        EXPECT_EQ(qeltest::read_file(tmpdir + "playing.tmp/" + l.name), l.data) << l.name;
+}
+
+TEST(EndToEnd, MissingFontOrGeneralDataEndWithCode1) {
+    struct Case {
+        const char* omitted;
+        const char* message;
+    };
+    for (const Case& c : {Case{"fixture.fnt", "font missing from "},
+                          Case{"fixture.gen", "general game data missing from "}}) {
+        PlayerRun run;
+        FixtureGame game = qeltest::playable_game();
+        game.omit(c.omitted);
+        const std::string folder = run.at_start("g.rpgdir");
+        game.write_folder(folder);
+        // The fatal error screen waits for a key.
+        qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ENTER, 5, 5, 40)));
+        run.start({"-replayinput", "keys.qelkeys", "g.rpgdir"});
+        EXPECT_EQ(run.wait_exit(), 1) << c.omitted;
+        EXPECT_NE(run.log_text().find(c.message + folder), std::string::npos) << run.log_text();
+    }
+}
+
+TEST(EndToEnd, ANewerFormatWarnsAndPlaysOn) {
+    PlayerRun run;
+    FixtureGame game = qeltest::playable_game();
+    game.gen[95] = 22;
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ESC, 5, 10, 30)));
+    run.start({"-replayinput", "keys.qelkeys", "g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("genVersion = 22"));
+    ASSERT_TRUE(run.wait_for_log("Name: "));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0);
+}
+
+TEST(EndToEnd, EscAtTheTitleEndsTheProgramInOrder) {
+    PlayerRun run;
+    FixtureGame game = qeltest::playable_game();
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ESC, 5, 10, 30)));
+    run.start({"-replayinput", "keys.qelkeys", "g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("Name: "));
+    const std::string tmpdir = run_tmpdir(run);
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_TRUE(run.log_in_order({"...Quit the game.", "Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir,
+                                  "End."}))
+        << run.log_text();
+    EXPECT_FALSE(std::filesystem::exists(tmpdir));
+}
+
+TEST(EndToEnd, ClosingTheWindowExitsZero) {
+    PlayerRun run;
+    FixtureGame game = qeltest::playable_game();
+    game.write_folder(run.at_start("g.rpgdir"));
+    run.start({"g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("Name: "));
+    const std::string tmpdir = run_tmpdir(run);
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_TRUE(run.log_in_order({"Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir, "End."}))
+        << run.log_text();
+    EXPECT_FALSE(std::filesystem::exists(tmpdir));
+}
+
+}  // namespace
