@@ -1,0 +1,96 @@
+// Shared by the map-screen tests: the slice fixture with the types installed,
+// DPAGE on its 320 x 200 page, and an empty map of a chosen size and layer
+// count in the play state. The play-state words it changes (GEN, GMAP, the
+// map, the camera, NPCs, heroes) are put back afterwards.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../slices/container_slices_testing.h"
+#include "game/game.h"
+#include "game/game_slices.h"
+#include "game/game_udts.h"
+#include "game/walkabouts.h"
+#include "gamedata/general.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/zonemap.h"
+
+namespace maptest {
+
+class MapScreenTest : public slicetest::ContainerSliceTest {
+  protected:
+    void SetUp() override {
+        ContainerSliceTest::SetUp();
+        saved_gen_ = GEN;
+        GEN.fill(0);
+        saved_dpage_ = DPAGE;
+        DPAGE = page();
+        GMAP.assign(400, 0);
+        set_map(24, 15, 2);
+        MAPX = MAPY = 0;
+        mapscreen_hooks = MapScreenHooks{};
+    }
+    void TearDown() override {
+        mapmode::CLEANUP_GAME_SLICES();
+        for (NPCINST& npc : NPC) npc = NPCINST{};
+        NPCS.clear();
+        for (HEROSTATE& h : GAM.HERO) h.ID = -1;
+        for (HEROWALKABOUT& w : HEROW) w = HEROWALKABOUT{};
+        for (CATERPILLARHISTORY& c : CATS) c = CATERPILLARHISTORY{};
+        TILESETS.fill(nullptr);
+        MAPTILES.assign(1, TILEMAP{});
+        PASS = TILEMAP{};
+        DELETEZONEMAP(ZMAP);
+        MAPSIZETILES = {};
+        GMAP.clear();
+        MAPX = MAPY = 0;
+        GEN = saved_gen_;
+        DPAGE = saved_dpage_;
+        mapscreen_hooks = MapScreenHooks{};
+        ContainerSliceTest::TearDown();
+    }
+
+    // An empty map (every tile 0, no walls) of w x h tiles and `layers` layers.
+    static void set_map(int32_t w, int32_t h, int32_t layers) {
+        MAPTILES.assign(layers, TILEMAP{});
+        for (int32_t i = 0; i < layers; i++) {
+            MAPTILES[i].WIDE = w;
+            MAPTILES[i].HIGH = h;
+            MAPTILES[i].DATA.assign(static_cast<size_t>(w) * h, 0);
+            MAPTILES[i].LAYERNUM = i;
+        }
+        PASS.WIDE = w;
+        PASS.HIGH = h;
+        PASS.DATA.assign(static_cast<size_t>(w) * h, 0);
+        CLEANZONEMAP(ZMAP, w, h);
+        MAPSIZETILES = {w, h};
+    }
+
+    // The lookup-code names of a slice's children, in sibling order.
+    static std::vector<std::string> names(Slice* parent) {
+        std::vector<std::string> out;
+        for (Slice* ch = parent->FirstChild; ch; ch = ch->NextSibling) out.push_back(SLICELOOKUPCODENAME(ch));
+        return out;
+    }
+
+    // What went to the error screen since the last call, leaving out the
+    // missing default backdrop that a tree built without a game reports.
+    std::vector<std::string> bug_reports() {
+        std::vector<std::string> out;
+        for (const slicetest::Reported& r : take_reports()) {
+            if (r.msg.find("frame_load_mxs") != std::string::npos) continue;
+            EXPECT_EQ(r.channel, "showbug") << r.msg;
+            out.push_back(r.msg);
+        }
+        return out;
+    }
+
+  private:
+    std::array<int32_t, GEN_WORDS> saved_gen_{};
+    int32_t saved_dpage_ = 0;
+};
+
+}  // namespace maptest
