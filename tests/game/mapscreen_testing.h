@@ -1,5 +1,5 @@
 // Shared by the map-screen tests: the slice fixture with the types installed,
-// DPAGE on its 320 x 200 page, and an empty map of a chosen size and layer
+// the 8-pixel font and UI colour n = 100 + n, DPAGE on its 320 x 200 page, and an empty map of a chosen size and layer
 // count in the play state. The play-state words it changes (GEN, GMAP, the
 // map, the camera, NPCs, heroes) are put back afterwards.
 #pragma once
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../slices/container_slices_testing.h"
+#include "slices/slicetypes_testing.h"
 #include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
@@ -20,10 +20,10 @@
 
 namespace maptest {
 
-class MapScreenTest : public slicetest::ContainerSliceTest {
+class MapScreenTest : public slicetest::TypedSliceTest {
   protected:
     void SetUp() override {
-        ContainerSliceTest::SetUp();
+        TypedSliceTest::SetUp();
         saved_gen_ = GEN;
         GEN.fill(0);
         saved_dpage_ = DPAGE;
@@ -50,7 +50,7 @@ class MapScreenTest : public slicetest::ContainerSliceTest {
         GEN = saved_gen_;
         DPAGE = saved_dpage_;
         mapscreen_hooks = MapScreenHooks{};
-        ContainerSliceTest::TearDown();
+        TypedSliceTest::TearDown();
     }
 
     // An empty map (every tile 0, no walls) of w x h tiles and `layers` layers.
