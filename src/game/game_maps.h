@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include <span>
+#include <string>
+
 #include "foundation/common.h"
+#include "gamedata/udts.h"
 
 struct LUMPRELOADSTATE {
     int32_t MODE = 0;
@@ -44,3 +48,47 @@ void LOADMAP_ZONEMAP(int32_t map);
 void LOADMAP_BITMASK(int32_t map, int32_t mask);
 // After GMAP changed: word 31 = 0 becomes 2, the slices and tilesets follow.
 void GMAP_UPDATES();
+
+// ---- Entering a map and doors ---------------------------------------------------------------
+
+// What entering a map asks of modules not built yet: the map-state files,
+// vehicles, zones and hero pathfinding, and the developer tools. Each null
+// member takes the default noted.
+struct MapEntryHooks {
+    // The LOADMAPSTATE_* family: the part's saved state of map when there is
+    // one. Null: the lump loader of the part (LOADMAP_GMAP and its kin).
+    void (*loadmapstate)(int32_t part, int32_t map, const std::string& prefix, bool dontfallback) = nullptr;
+    // The SAVEMAPSTATE_* family. Null: nothing.
+    void (*savemapstate)(int32_t part, int32_t map, const std::string& prefix) = nullptr;
+    // Null: nothing, for each.
+    void (*make_map_backups)() = nullptr;
+    void (*forcedismount)() = nullptr;
+    void (*update_hero_zones)(int32_t rank) = nullptr;
+    void (*update_npc_zones)(int32_t npcnum) = nullptr;
+    void (*check_pathfinding_for_map_change)() = nullptr;
+};
+extern MapEntryHooks mapentry_hooks;
+
+void LOADMAPSTATE(int32_t part, int32_t map, const std::string& prefix, bool dontfallback = false);
+void SAVEMAPSTATE(int32_t part, int32_t map, const std::string& prefix);
+
+// The spine calls these two by their plain names through mapmode_hooks.
+namespace mapmode {
+// Brings the current-map globals, slices, caterpillar and scripts in line
+// with GAM.MAP.ID. afterbat: back from a battle on the same map.
+void PREPARE_MAP(bool afterbat, bool afterload);
+void USEDOOR(int32_t door, bool fadescreen = true);
+}  // namespace mapmode
+// The lowest existing door of the current map on the tile, or -1.
+int32_t FIND_DOOR(XYPAIR tilepos);
+// Uses the door under the leader, if any.
+void CHECKDOORS();
+// The link door takes now on map (-1 the current one); link is untouched
+// when the answer is false.
+bool FIND_DOORLINK(DOORLINK& link, int32_t door, int32_t map = -1);
+// The first link of door whose tags both hold, or -1.
+int32_t FIND_DOORLINK_ID(int32_t door, const DOOR& thisdoor, std::span<const DOORLINK> links);
+// A formation of the set, or -1 for a set without one.
+int32_t RANDOM_FORMATION(int32_t set);
+// The slot RANDOM_FORMATION stopped on last; kept for the whole run.
+extern int32_t FORMATION_CURSOR;

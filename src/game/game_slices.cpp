@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
 #include "game/game.h"
+#include "game/game_maps.h"
 #include "game/gameseams.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
@@ -290,4 +291,6 @@ void install_mapscreen_hooks() {
     mapmode_hooks.cleanup_game_slices = mapmode::CLEANUP_GAME_SLICES;
     mapmode_hooks.displayall = mapmode::DISPLAYALL;
     mapmode_hooks.leader_slice = [] { return HEROW[0].SL; };
+    mapmode_hooks.prepare_map = mapmode::PREPARE_MAP;
+    mapmode_hooks.usedoor = mapmode::USEDOOR;
 }
