@@ -158,10 +158,6 @@ bool suspended(int32_t bit) {
     return XREADBIT(GEN, bit, genSuspendBits) != 0;
 }
 
-bool valid_plotslice(int32_t handle) {
-    if (mapscreen_hooks.valid_plotslice) return mapscreen_hooks.valid_plotslice(handle);
-    return handle >= 1 && handle < static_cast<int32_t>(PLOTSLICES.size()) && PLOTSLICES[handle] != nullptr;
-}
 
 std::string map_name_shown(int32_t map) {
     std::string text = GETMAPNAME(map);
@@ -250,7 +246,7 @@ void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
         CHANGE_HERO_SPEED(0, VSTATE.DAT.SPEED == 3 ? 10 : VSTATE.DAT.SPEED);
     }
     TXT.SAYER = -1;
-    if (!afterbat && GEN[genCameraMode] == CAMERA_SLICE && !valid_plotslice(GEN[genCameraArg1])) {
+    if (!afterbat && GEN[genCameraMode] == CAMERA_SLICE && !VALID_PLOTSLICE(GEN[genCameraArg1])) {
         GEN[genCameraMode] = 0;
         GEN[genCameraArg1] = 0;
     }

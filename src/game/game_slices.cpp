@@ -286,6 +286,11 @@ bool VEHPASS(int32_t blocked_by, int32_t wallblock, int32_t deflt) {
     return mapscreen_hooks.vehpass ? mapscreen_hooks.vehpass(blocked_by, wallblock, deflt) : false;
 }
 
+bool VALID_PLOTSLICE(int32_t handle) {
+    if (mapscreen_hooks.valid_plotslice) return mapscreen_hooks.valid_plotslice(handle);
+    return handle >= 1 && handle < static_cast<int32_t>(PLOTSLICES.size()) && PLOTSLICES[handle] != nullptr;
+}
+
 void install_mapscreen_hooks() {
     mapmode_hooks.setupgameslices = mapmode::SETUPGAMESLICES;
     mapmode_hooks.cleanup_game_slices = mapmode::CLEANUP_GAME_SLICES;

@@ -109,6 +109,8 @@ extern MapScreenHooks mapscreen_hooks;
 void UPDATE_TEXTBOX();
 void UPDATE_MENU_STATES();
 bool VEHPASS(int32_t blocked_by, int32_t wallblock, int32_t deflt);
+// Without an error report.
+bool VALID_PLOTSLICE(int32_t handle);
 
 // ---- The camera (MAPX, MAPY) ---------------------------------------------------------------
 // Moves the camera by its mode (gen 45, arguments gen 46..49), then limits it.

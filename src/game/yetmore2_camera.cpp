@@ -66,10 +66,6 @@ void focus_axis(int32_t& v, int32_t target, int32_t& speed) {
     }
 }
 
-bool valid_plotslice(int32_t handle) {
-    if (mapscreen_hooks.valid_plotslice) return mapscreen_hooks.valid_plotslice(handle);
-    return handle >= 1 && handle < static_cast<int32_t>(PLOTSLICES.size()) && PLOTSLICES[handle] != nullptr;
-}
 
 }  // namespace
 
@@ -95,7 +91,7 @@ void SETMAPXY() {
                 }
                 break;
             case CAMERA_SLICE:
-                if (valid_plotslice(camera_arg(1))) {
+                if (VALID_PLOTSLICE(camera_arg(1))) {
                     CENTER_CAMERA_ON_SLICE(PLOTSLICES[camera_arg(1)]);
                 } else {
                     camera_mode() = CAMERA_STILL;
