@@ -9,6 +9,7 @@
 #include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_maps.h"
+#include "game/menustuf.h"
 #include "game/gameseams.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
@@ -298,4 +299,6 @@ void install_mapscreen_hooks() {
     mapmode_hooks.leader_slice = [] { return HEROW[0].SL; };
     mapmode_hooks.prepare_map = mapmode::PREPARE_MAP;
     mapmode_hooks.usedoor = mapmode::USEDOOR;
+    mapmode_hooks.addhero = mapmode::ADDHERO;
+    mapmode_hooks.evalherotags = mapmode::EVALHEROTAGS;
 }

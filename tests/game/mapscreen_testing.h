@@ -43,6 +43,7 @@ class MapScreenTest : public slicetest::TypedSliceTest {
         TILESETS.fill(nullptr);
         MAPTILES.assign(1, TILEMAP{});
         PASS = TILEMAP{};
+        FOEMAP = TILEMAP{};
         DELETEZONEMAP(ZMAP);
         MAPSIZETILES = {};
         GMAP.clear();
