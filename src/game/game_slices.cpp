@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/game_maps.h"
 #include "game/menustuf.h"
+#include "game/moresubs_reset.h"
 #include "game/gameseams.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
@@ -301,4 +302,8 @@ void install_mapscreen_hooks() {
     mapmode_hooks.usedoor = mapmode::USEDOOR;
     mapmode_hooks.addhero = mapmode::ADDHERO;
     mapmode_hooks.evalherotags = mapmode::EVALHEROTAGS;
+    mapmode_hooks.resetgame = mapmode::RESETGAME;
+    mapmode_hooks.reset_game_state = mapmode::RESET_GAME_STATE;
+    mapmode_hooks.initgamedefaults = mapmode::INITGAMEDEFAULTS;
+    mapmode_hooks.doloadgame = mapmode::DOLOADGAME;
 }
