@@ -13,7 +13,6 @@
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
-#include "gamedata/loading.h"
 #include "gamedata/npcs.h"
 #include "gamedata/oldsave.h"
 #include "gamedata/opengame.h"
@@ -74,7 +73,9 @@ void read_gamepads() {
     RELOAD::NODE* multi = child_made(root, "multiplayer_gamepads");
     for (RELOAD::NODE* ch = RELOAD::FIRSTCHILD(multi); ch; ch = RELOAD::NEXTSIBLING(ch)) {
         if (RELOAD::NODENAME(ch) != "player") {
-            LOG_UNEXPECTED_NODE("reset_game_state", ch);
+            // Named by the node's place in the settings, not in the document.
+            DEBUG(std::string("moresubs_reset.cpp:") + std::to_string(__LINE__) +
+                  ", in reset_game_state: unexpected node root:/multiplayer_gamepads/" + RELOAD::NODENAME(ch));
             continue;
         }
         const int64_t player = RELOAD::GETINTEGER(ch);

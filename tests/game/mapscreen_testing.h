@@ -17,6 +17,7 @@
 #include "gamedata/general.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/zonemap.h"
+#include "script/plotdata.h"
 
 namespace maptest {
 
@@ -48,6 +49,23 @@ class MapScreenTest : public slicetest::TypedSliceTest {
         MAPSIZETILES = {};
         GMAP.clear();
         MAPX = MAPY = 0;
+        // The play-state fields a reset or a map entry sets, back to a new
+        // program's values for the tests that read those.
+        GAM.REMEMBERMUSIC = 0;
+        GAM.WONBATTLE = NO;
+        GAM.RANDOM_BATTLE_COUNTDOWN = 0;
+        GAM.MUSIC_CHANGE_DELAY = GAM.DELAYED_MUSIC = 0;
+        GAM.STOCK.clear();
+        GAM.ORIGINAL_STOCK.clear();
+        GAM.SHOWTEXT.clear();
+        GAM.SHOWTEXT_TICKS = 0;
+        GAM.MAP = MAPMODESTATE{};
+        TXT.SAYER = -1;
+        TOPMENU = -1;
+        MENUS.clear();
+        MSTATES.clear();
+        GOLD = 0;
+        for (PLOTSTRING& ps : PLOTSTR) ps = PLOTSTRING{};
         GEN = saved_gen_;
         DPAGE = saved_dpage_;
         mapscreen_hooks = MapScreenHooks{};
