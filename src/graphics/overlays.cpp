@@ -64,7 +64,8 @@ std::string held_keys_text() {
         if (!(keys[k] & 1)) continue;
         if (is_in(k, {97, 119, 56, 29, 120})) continue;  // Shift, Alt, UnfilteredAlt, Ctrl, Enter
         std::string& list = is_in(k, {42, 54, 98, 99, 100, 101}) ? mods : others;
-        list += (list.empty() ? "" : " ") + SCANCODENAME(k);
+        if (!list.empty()) list += ' ';
+        list += SCANCODENAME(k);
     }
     if (mods.empty()) return others;
     return others.empty() ? mods : mods + " " + others;
@@ -75,7 +76,7 @@ std::string replay_notice(const ReplayPosition& r) {
                       "  " +
                       RPAD(std::to_string(r.tick) + "/" + std::to_string(r.length_ticks), " ", 9);
     if (r.repeat_count > 1)
-        msg += "#" + std::to_string(r.repeats_done + 1) + "/" + std::to_string(r.repeat_count);
+        msg += '#' + std::to_string(r.repeats_done + 1) + '/' + std::to_string(r.repeat_count);
     return msg + "\nSpeed: " + RPAD(short_number(FPS_MULTIPLIER) + "x", " ", 5) + "FPS:" +
            one_decimal(DRAW_FPS) + " [F1 for help]";
 }

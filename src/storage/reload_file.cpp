@@ -340,12 +340,6 @@ inline void put32(BUFFEREDFILE* bf, uint32_t v) {
     put(bf, b, 4);
 }
 
-inline void put_le(BUFFEREDFILE* bf, uint64_t v, int width) {
-    uint8_t b[8];
-    for (int i = 0; i < width; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-    put(bf, b, static_cast<uint32_t>(width));
-}
-
 inline void put_vli(BUFFEREDFILE* bf, int64_t value) {
     uint8_t b[10];
     put(bf, b, encode_vli(value, b));

@@ -254,8 +254,9 @@ TEST(Channel, OtherUsersAreRefused) {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un addr = unix_address(name);
         if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
+        // The player may already have turned it away: no SIGPIPE then.
         const char msg[] = "Q\n";
-        (void)!write(fd, msg, 2);
+        (void)!send(fd, msg, 2, MSG_NOSIGNAL);
         usleep(500000);
         _exit(0);
     }

@@ -300,7 +300,7 @@ TEST_F(SpriteSlices, AssetsComeFromTheDataFoldersOnly) {
     Slice* sl = root(slSprite);
     sl->X = 3;
     sl->Y = 2;
-    for (const std::string& name : {"pic.png", "sub\\pic.png", "sub/pic.png"}) {
+    for (const char* name : {"pic.png", "sub\\pic.png", "sub/pic.png"}) {
         SetSpriteToAsset(sl, name, true);
         ASSERT_NE(GetSpriteSliceData(sl)->Img.SPRITE, nullptr) << name;
         EXPECT_EQ(sl->Width, 6) << name;
@@ -385,7 +385,9 @@ TEST_F(SpriteSlices, ZoomAndRotationDrawTemporaryCopies) {
     EXPECT_EQ(count_not(0), 4 * plain) << "every pixel doubled each way";
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++)
-            if (pixel(x, y)) ASSERT_TRUE(x >= 10 && x < 50 && y >= 10 && y < 52) << x << "," << y;
+            if (pixel(x, y)) {
+                ASSERT_TRUE(x >= 10 && x < 50 && y >= 10 && y < 52) << x << "," << y;
+            }
     // A quarter turn keeps about the pixels' number (the turn's rounding
     // drops a few at the edges) and the kept picture.
     dat->Zoom = 1.0f;

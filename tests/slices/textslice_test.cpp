@@ -196,8 +196,9 @@ TEST_F(TextSlices, TheMarkupCursorIsAHighlightedCharacter) {
             for (int x = 0; x < 100; x++)
                 if (pixel(x, y) == 108) (c.cell >= 0 && y < 10 && x / 8 == c.cell ? in_cell : elsewhere)++;
         EXPECT_EQ(elsewhere, 0) << c.s << " " << c.insert;
-        if (c.cell >= 0)
+        if (c.cell >= 0) {
             EXPECT_GT(in_cell, 0) << c.s << " " << c.insert;
+        }
         EXPECT_EQ(data(sl)->Insert_Tog, 1);
     }
     expect_quiet();

@@ -241,6 +241,30 @@ TEST_F(ThingBrowser, ANullPlankEndsTheListAsABug) {
     EXPECT_EQ(t.listed[0], (std::vector<int32_t>{0, 1, 2}));
 }
 
+TEST_F(ThingBrowser, ALayoutWithoutItsPartsMakesThreeAndDoesWithoutTheRest) {
+    class Bare : public Things {
+        void ENTER_BROWSER() override {
+            for (int32_t code = -208; code <= -200; code++)
+                while (Slice* sl = LookupSlice(code, ROOT, -1)) DeleteSlice(sl);
+            made_before = LookupSlice(SL_EDITOR_THINGBROWSER_THINGLIST, ROOT, -1) != nullptr;
+        }
+
+      public:
+        bool made_before = true;
+    } t;
+    int32_t start = 2;
+    m.tick({scDown});
+    m.tick();
+    m.tick({scEsc});
+    m.quiet();
+    EXPECT_EQ(t.BROWSE(start, false, nullptr, false), 2);
+    EXPECT_FALSE(t.made_before);
+    ASSERT_FALSE(t.listed.empty());
+    EXPECT_EQ(t.listed.back().size(), 10u);  // the list made in its place holds the planks
+    EXPECT_EQ(t.mode_text, "?");             // no text slice to show the mode in
+    EXPECT_EQ(m.overruns(), 0);
+}
+
 TEST_F(ThingBrowser, TheShippedLayoutCarriesEveryPart) {
     Slice* root = NewSliceOfType(slContainer, nullptr, 0);
     SliceLoadFromFile(root, FINDDATAFILE("thingbrowser.slice"));
