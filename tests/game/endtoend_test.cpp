@@ -1,13 +1,16 @@
 // The real program, headless, with replayed input and a fixture game.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
+#include "support/child_process.h"
 #include "support/player_harness.h"
+#include "support/replay_file.h"
 
 namespace {
 
@@ -144,6 +147,35 @@ TEST(EndToEnd, ClosingTheWindowExitsZero) {
     EXPECT_TRUE(run.log_in_order({"Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir, "End."}))
         << run.log_text();
     EXPECT_FALSE(std::filesystem::exists(tmpdir));
+}
+
+// The harness's replay files agree byte for byte with those a short script
+// writes from the recording format's layout (cmp judges).
+TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
+    qeltest::TempDir dir;
+    const std::string maker = std::string(QEL_TEST_SOURCE_DIR) + "/game/make_replay.py";
+    struct Case {
+        std::vector<qeltest::KeyHold> holds;
+        double seed;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {{}, 0, {}},                                                       // the header alone
+        {qeltest::taps(SC_ESC, 5, 10, 3), 0, {"5:1:1", "15:1:1", "25:1:1"}},  // taps
+        {{{0, SC_ENTER, 10}, {3, 75, 2}}, 1.5e18, {"0:28:10", "3:75:2"}},  // holds overlapping
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string ours = dir.file("ours" + std::to_string(n) + ".qelkeys");
+        const std::string theirs = dir.file("theirs" + std::to_string(n++) + ".qelkeys");
+        qeltest::write_file(ours, qeltest::replay_bytes(c.holds, c.seed));
+        char seed[64];
+        std::snprintf(seed, sizeof seed, "%.17g", c.seed);
+        std::vector<std::string> args = {"/usr/bin/python3", maker, theirs, seed};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(qeltest::run_program(args, dir.path().string()), 0) << "python3 is needed";
+        EXPECT_EQ(qeltest::run_tool({"cmp", ours, theirs}), 0) << ours;
+    }
 }
 
 }  // namespace
