@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,6 +178,79 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
         ASSERT_EQ(qeltest::run_program(args, dir.path().string()), 0) << "python3 is needed";
         EXPECT_EQ(qeltest::run_tool({"cmp", ours, theirs}), 0) << ours;
     }
+}
+
+// ---- Temporary folders of other runs --------------------------------------------------------
+
+// The run folders of ours in a TMPDIR.
+std::set<std::string> run_folders(const std::string& tmp) {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("qelmarin", 0) == 0) out.insert(entry.path().string());
+    }
+    return out;
+}
+
+// A run folder's keep-alive date put days back.
+void back_date(const std::string& folder, int days) {
+    const std::time_t then = std::time(nullptr) - days * 86400;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&then));
+    qeltest::write_file(folder + "/keepalive.tmp", std::string(stamp));
+}
+
+// Plays a game in tmp and leaves it with Esc at the title; the run's log.
+std::string play_and_leave(const std::string& tmp) {
+    PlayerRun run;
+    run.share_tmp(tmp);
+    qeltest::playable_game().write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ESC, 5, 10, 30)));
+    run.start({"-replayinput", "keys.qelkeys", "g.rpgdir"});
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    return run.log_text();
+}
+
+TEST(EndToEnd, AKilledRunsFolderGoesOnlyOnceItHasBeenDeadLongEnough) {
+    PlayerRun killed;
+    qeltest::playable_game().write_folder(killed.at_start("g.rpgdir"));
+    killed.start({"g.rpgdir"});
+    ASSERT_TRUE(killed.wait_for_log("Name: "));
+    const std::set<std::string> folders = run_folders(killed.tmp());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string dead = *folders.begin();
+    killed.kill();
+    killed.wait_exit();
+
+    // Dead today: kept by the next game's end.
+    std::string log = play_and_leave(killed.tmp());
+    EXPECT_TRUE(std::filesystem::exists(dead)) << log;
+    // Ten days dead: deleted.
+    back_date(dead, 10);
+    log = play_and_leave(killed.tmp());
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_NE(log.find("CLEAN " + dead + " because it has been dead for about 10 days"), std::string::npos) << log;
+}
+
+TEST(EndToEnd, AStoppedRunKeepsItsFolderHowEverOldItsDateAndExitsCleanlyLater) {
+    PlayerRun stopped;
+    qeltest::playable_game().write_folder(stopped.at_start("g.rpgdir"));
+    stopped.start({"g.rpgdir"});
+    ASSERT_TRUE(stopped.wait_for_log("Name: "));
+    const std::set<std::string> folders = run_folders(stopped.tmp());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string held = *folders.begin();
+    stopped.stop();
+    back_date(held, 10);
+
+    const std::string log = play_and_leave(stopped.tmp());
+    EXPECT_TRUE(std::filesystem::exists(held)) << log;
+    EXPECT_NE(log.find("because a running program holds it"), std::string::npos) << log;
+
+    stopped.resume();
+    stopped.close_window();
+    EXPECT_EQ(stopped.wait_exit(), 0) << stopped.log_text();
+    EXPECT_FALSE(std::filesystem::exists(held));
 }
 
 }  // namespace
