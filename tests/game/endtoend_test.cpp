@@ -180,6 +180,38 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
     }
 }
 
+// With preference bits 11 and 12 (no load menu, quit leaves) a key at the
+// title starts a new game at once; "-autosnap 1" shoots every tick: the first
+// before the queued fade-in (every colour the fade's), then the game's own
+// palette over the default frame, cleared to UI colour 0.
+TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
+    PlayerRun run;
+    FixtureGame game = qeltest::playable_game();
+    game.put_graphics();  // UI colour 0 is index 100
+    game.gen[101] |= (1 << 11) | (1 << 12);
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ENTER, 5, 10, 1)));
+    run.start({"-autotest", "-autosnap", "1", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00002.bmp")));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0);
+    EXPECT_TRUE(run.log_in_order({"Autosnap mode enabled every 1 ticks", "Cleaning up and terminating 0", "End."}))
+        << run.log_text();
+
+    const qeltest::Bmp8 faded = qeltest::read_bmp8(run.at_start("checkpoint00000.bmp"));
+    ASSERT_TRUE(faded.ok) << faded.error;
+    EXPECT_EQ(faded.width, 320);
+    EXPECT_EQ(faded.height, 200);
+    ASSERT_EQ(faded.palette.size(), 256u);
+    EXPECT_EQ(std::set<uint32_t>(faded.palette.begin(), faded.palette.end()).size(), 1u);
+
+    const qeltest::Bmp8 shown = qeltest::read_bmp8(run.at_start("checkpoint00001.bmp"));
+    ASSERT_TRUE(shown.ok) << shown.error;
+    const qeltest::MasterColours master = qeltest::fixture_master();
+    EXPECT_EQ(shown.palette, std::vector<uint32_t>(master.begin(), master.end()));
+    EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()), std::set<uint8_t>{100});
+}
+
 // ---- Temporary folders of other runs --------------------------------------------------------
 
 // The run folders of ours in a TMPDIR.
