@@ -212,6 +212,26 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()), std::set<uint8_t>{100});
 }
 
+// Started without a game, the browser chooses one; its title's cancel ends
+// that game only: the run's folder is made anew and the browser comes back,
+// whose cancel ends the program. The game's settings live in a folder of its
+// own, named after it.
+TEST(EndToEnd, AGameFromTheBrowserReturnsToTheBrowser) {
+    PlayerRun run;
+    qeltest::playable_game().write_folder(run.at_start("g.rpgdir"));
+    std::vector<qeltest::KeyHold> keys = {{5, SC_ENTER, 1}};
+    for (const qeltest::KeyHold& k : qeltest::taps(SC_ESC, 40, 10, 30)) keys.push_back(k);
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(keys));
+    run.start({"-replayinput", "keys.qelkeys"});
+    ASSERT_TRUE(run.wait_for_log("Name: "));
+    const std::string tmpdir = run_tmpdir(run);
+    EXPECT_TRUE(std::filesystem::is_directory(run.config() + "/QELMARIN/g"));
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    EXPECT_TRUE(run.log_in_order({"...Quit the game.", "Recreating " + tmpdir, "Cleaning up and terminating 0",
+                                  "Deleting tmpdir " + tmpdir, "End."}))
+        << run.log_text();
+}
+
 // ---- Temporary folders of other runs --------------------------------------------------------
 
 // The run folders of ours in a TMPDIR.
