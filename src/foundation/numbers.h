@@ -176,6 +176,12 @@ int32_t CEILING(int32_t n);
 // and -50000 <= L <= 50000; anything else is a plain offset.
 void RELPOS_DECODE(int32_t code, int32_t& offset, int32_t& align, int32_t& anchor, int32_t& show);
 int32_t RELATIVE_POS(int32_t code, int32_t pagewidth, int32_t objwidth);
+// The codes the engine's own screens place with (plus or minus n: moved n pixels).
+constexpr int32_t POS_FROM_CENTRE = 30300000;      // the object's start at the page's centre
+constexpr int32_t POS_CENTRE = 40400000;           // centred on the page
+constexpr int32_t POS_END = 80800000;              // the object's end on the page's end
+constexpr int32_t POS_CENTRE_CLAMPED = 131300000;  // centred, clamped to the page
+constexpr int32_t POS_CENTRE_SHOWN = 222200000;    // centred, kept on the page
 
 // ---- Rectangles -------------------------------------------------------------
 void CORNERS_TO_RECT(const XYPAIR& a, const XYPAIR& b, RECTTYPE& result);

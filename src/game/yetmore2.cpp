@@ -15,11 +15,13 @@
 #include "foundation/cmdline.h"
 #include "foundation/config.h"
 #include "foundation/debuglog.h"
+#include "foundation/errors.h"
 #include "foundation/files.h"
 #include "foundation/os_posix.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "gamedata/boxes.h"
@@ -27,6 +29,13 @@
 #include "graphics/frame.h"
 #include "graphics/spritecache.h"
 #include "gamedata/general.h"
+#include "gamedata/general_reld.h"
+#include "gamedata/gamestrings.h"
+#include "game/gameseams.h"
+#include "game/moresubs.h"
+#include "graphics/platform.h"
+#include "graphics/spritetype.h"
+#include "slices/spriteslice.h"
 #include "gamedata/genwords.h"
 #include "gamedata/textformat.h"
 #include "gamedata/uiseams.h"
@@ -38,11 +47,6 @@
 #include "script/scripting.h"
 #include "slices/slices.h"
 #include "ui/modalseams.h"
-
-namespace {
-// A relative-position code: the object centred on the page.
-constexpr int32_t POS_CENTRE = 40400000;
-}  // namespace
 
 // ---- Program exit --------------------------------------------------------------------------
 
@@ -295,8 +299,7 @@ void CLEANUP_OTHER_TEMP_FILES() {
 // ---- Title screen --------------------------------------------------------------------------
 
 bool TITLESCREEN() {
-    constexpr int32_t SPRTYPE_BACKDROP = 9;
-    Frame* backdrop = FRAME_LOAD(SPRTYPE_BACKDROP, GEN[genTitle]);
+    Frame* backdrop = FRAME_LOAD(SPRTYPEBACKDROP, GEN[genTitle]);
     if (GEN[genTitleMusic] > 0) WRAPPEDSONG(GEN[genTitleMusic] - 1);
     SETKEYS(false);
     bool answer = true;
@@ -323,3 +326,117 @@ bool TITLESCREEN() {
     return answer;
 }
 
+
+// ---- Quit dialog ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t LOOKUP_WALKABOUT_SPRITE_COMPONENT = -100013;
+constexpr int32_t QUIT_BOXSTYLE = 14;
+
+struct QuitDialog {
+    std::string prompt, yes, no;
+    int32_t direction = 2;  // the leader faces down until walked
+    XYPAIR box{200, 42};
+    int32_t ptr2 = 0;  // the leader's walk so far; negative is towards "Yes"
+    int32_t walkthreshold = 0, usethreshold = 0;
+    int32_t tog = 0, wtog = 0;
+    Slice* leader = nullptr;
+    Slice* sprite = nullptr;
+
+    // The answer the leader's walk decides: quit when it went towards "Yes".
+    static void choose(int32_t ptr2) {
+        if (ptr2 < 0) {
+            GAM.QUIT = YES;
+            FADEOUT(UILOOK[46]);
+        }
+    }
+
+    // The mouse's part of a frame; true when the dialog ends.
+    bool mouse(const MOUSEINFO& m, XYPAIR centre) {
+        const int32_t top = centre.Y - box.Y / 2;
+        const int32_t w = box.X / 2 - usethreshold;
+        const auto inside = [&](int32_t left) {
+            return m.x >= left && m.x < left + w && m.y >= top && m.y < top + box.Y;
+        };
+        if (inside(centre.X - box.X / 2)) {
+            ptr2 = std::max(ptr2 - 5, -walkthreshold);
+            direction = 3;
+            if ((m.clicks & MOUSELEFT) && ptr2 <= 0) {
+                choose(ptr2);
+                return true;
+            }
+        } else if (inside(centre.X + usethreshold)) {
+            ptr2 = std::min(ptr2 + 5, walkthreshold);
+            direction = 1;
+        }
+        return (m.clicks & (MOUSELEFT | MOUSERIGHT)) != 0;
+    }
+
+    void draw(int32_t holdscreen, XYPAIR centre) {
+        COPYPAGE(holdscreen, VPAGE);
+        CENTERBOX(centre.X, centre.Y - 5, box.X, box.Y, QUIT_BOXSTYLE + 1, VPAGE);
+        if (sprite && sprite->SliceType == slSprite) ChangeSpriteSlice(sprite, SPRTYPEINVALID, -1, -2, direction * 2 + wtog / 2);
+        if (leader) DrawSliceAt(leader, centre.X + ptr2 - 10, centre.Y + box.Y / 2 - 31, 20, 20, VPAGE, true);
+        EDGEPRINT(prompt, POS_CENTRE, centre.Y - box.Y / 2 + 1, UILOOK[UI_TEXT], VPAGE);
+        const auto colour = [&](bool chosen) { return UILOOK[chosen ? UI_SELECTED + tog : UI_MENU_ITEM]; };
+        EDGEPRINT(yes, centre.X - box.X / 2 + 10, centre.Y - 4, colour(ptr2 < -usethreshold), VPAGE);
+        EDGEPRINT(no, centre.X + box.X / 2 - 10 - TEXTWIDTH(no, 1), centre.Y - 4, colour(ptr2 > usethreshold),
+                  VPAGE);
+    }
+};
+
+}  // namespace
+
+void VERIFY_QUIT() {
+    QuitDialog d;
+    d.prompt = READGLOBALSTRING(55, "Quit Playing?", 20);
+    d.yes = READGLOBALSTRING(57, "Yes", 10);
+    d.no = READGLOBALSTRING(58, "No", 10);
+    const int32_t holdscreen = DUPLICATEPAGE(VPAGE);
+    SHOW_VIRTUAL_GAMEPAD();
+
+    d.leader = LEADER_SLICE();
+    d.sprite = d.leader ? LookupSlice(LOOKUP_WALKABOUT_SPRITE_COMPONENT, d.leader, -1) : nullptr;
+    if (!d.sprite) {
+        debugc(errShowBug, "verify_quit: null slice");
+    } else {
+        d.box.Y = std::max(20, d.sprite->Height) + 22;
+        d.sprite->Y = 0;
+    }
+    const Frame* page = VPAGES[VPAGE];
+    d.box.X = std::min(200, page->w - 6);
+    d.walkthreshold = d.box.X / 4;
+    d.usethreshold = d.box.X / 10;
+    SETKEYS(false);
+
+    for (;;) {
+        SETWAIT(SPEEDCONTROL, 0);
+        SETKEYS(false);
+        d.tog ^= 1;
+        PLAYTIMER();
+        d.wtog = (d.wtog + 1) % 4;
+        if (KEYVAL(ctlCancel) > 1) break;
+        if ((KEYVAL(ctlUse) > 1 && std::abs(d.ptr2) > d.usethreshold) || std::abs(d.ptr2) > d.walkthreshold) {
+            QuitDialog::choose(d.ptr2);
+            break;
+        }
+        const bool left = KEYVAL(ctlLeft) > 0, right = KEYVAL(ctlRight) > 0;
+        if (left) {
+            d.ptr2 -= 5;
+            d.direction = 3;
+        }
+        if (right) {
+            d.ptr2 += 5;
+            d.direction = 1;
+        }
+        const Frame* vpage = VPAGES[VPAGE];
+        const XYPAIR centre{vpage->w / 2, vpage->h / 2};
+        if (GET_GEN_BOOL("/mouse/mouse_menus") && !left && !right && d.mouse(READMOUSE(), centre)) break;
+        d.draw(holdscreen, centre);
+        SETVISPAGE(VPAGE, true);
+        DOWAIT();
+    }
+    FREEPAGE(holdscreen);
+    SETKEYS(false);
+}

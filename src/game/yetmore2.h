@@ -50,6 +50,10 @@ void REFRESH_KEEPALIVE_FILE();
 // The backdrop of gen 1 and the music of gen 2 until a key is pressed (true)
 // or cancel (false); keys before the queued fade-in has happened count for nothing.
 bool TITLESCREEN();
+// The quit dialog: the leader walks left to "Yes" (GAM.QUIT := YES, a fade
+// to UI colour 46) or right to "No"; past a quarter of the box width decides
+// at once, past a tenth the use key does, cancel leaves.
+void VERIFY_QUIT();
 
 // Days from a keep-alive file's date (its first 10 bytes) to today.
 int32_t READ_KEEPALIVE_AS_DAYS(const std::string& file);

@@ -26,6 +26,19 @@ struct BOXSTYLE {
     int32_t BORDER = 0;   // box-border sprite set + 1; 0: a plain edge line
 };
 
+// The slots the engine's own screens draw with.
+constexpr int32_t UI_BACKGROUND = 0;
+constexpr int32_t UI_MENU_ITEM = 1;
+constexpr int32_t UI_DISABLED = 2;
+constexpr int32_t UI_SELECTED = 3;           // + 1: its flash
+constexpr int32_t UI_SELECTED_DISABLED = 5;  // + 1: its flash
+constexpr int32_t UI_HIGHLIGHT_A = 7;
+constexpr int32_t UI_HIGHLIGHT_B = 8;
+constexpr int32_t UI_HEALTH = 11;
+constexpr int32_t UI_HEALTH_OVER = 12;
+constexpr int32_t UI_TEXT = 13;
+constexpr int32_t UI_HOVER = 37;
+
 using UiColors = std::array<int32_t, UICOLOR_SLOTS>;
 using BoxStyles = std::array<BOXSTYLE, BOXSTYLE_COUNT>;
 

@@ -28,12 +28,6 @@
 namespace {
 
 constexpr double TICK_MS = 55;
-constexpr int32_t UI_BACKGROUND = 0;
-constexpr int32_t UI_SELECTED = 3;
-constexpr int32_t UI_TEXT = 13;
-constexpr int32_t POS_CENTRE = 40400000;
-constexpr int32_t POS_FROM_CENTRE = 30300000;
-constexpr int32_t POS_BOTTOM = 80800000;
 constexpr int32_t PAGE_WIDTH_LESS_10 = 60599990;
 constexpr int32_t PAGE_WIDTH = 60600000;
 const char* const DEBUGGER_HINT =
@@ -71,7 +65,7 @@ void ScriptScreen::draw() {
     for (size_t i = 0; i < lines.size(); i++)
         EDGEPRINT(lines[i], 8, 25 + 10 * static_cast<int32_t>(i), UILOOK[UI_TEXT], page);
     DRAW_MENU(menu, state, page);
-    if (state.PT == hint_item) WRAPPRINT(DEBUGGER_HINT, 0, POS_BOTTOM, UILOOK[UI_SELECTED], page, PAGE_WIDTH, true);
+    if (state.PT == hint_item) WRAPPRINT(DEBUGGER_HINT, 0, POS_END, UILOOK[UI_SELECTED], page, PAGE_WIDTH, true);
 }
 
 namespace {

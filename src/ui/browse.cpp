@@ -36,12 +36,7 @@ using menus_detail::held;
 using menus_detail::pressed;
 using menus_detail::vpage;
 
-constexpr int32_t UI_MENU_ITEM = 1;
-constexpr int32_t UI_DISABLED = 2;
-constexpr int32_t UI_TEXT = 13;
-constexpr int32_t UI_HOVER = 37;
 constexpr int32_t ROW_Y0 = 20;
-constexpr int32_t POS_RIGHT_EDGE = 80800000;
 constexpr int32_t CAPTION_PAD = 38;
 constexpr int32_t scF5 = 63;
 
@@ -237,7 +232,7 @@ void IMAGEPREVIEWER::DRAW_PREVIEW() {
     const int32_t w = IMAGE_PREVIEW->w, h = IMAGE_PREVIEW->h;
     DRAWBOX(320, 0, w + 2, h + 2, UILOOK[UI_TEXT], 1, preview_page);
     FRAME_DRAW(IMAGE_PREVIEW, MASTER, nullptr, 321, 1, 1, false, VPAGES[preview_page]);
-    EDGEPRINT(PREVIEW_FOOTER, POS_RIGHT_EDGE, h + 3, UILOOK[UI_DISABLED], preview_page);
+    EDGEPRINT(PREVIEW_FOOTER, POS_END, h + 3, UILOOK[UI_DISABLED], preview_page);
 }
 
 void IMAGEPREVIEWER::UPDATE_LAYOUT(BROWSEMENUSTATE& br) {

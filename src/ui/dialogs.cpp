@@ -27,11 +27,7 @@ namespace {
 
 // Relative-position codes: centred on the page, and an object's left edge at
 // the page's centre.
-constexpr int32_t POS_CENTRE = 40400000;
-constexpr int32_t POS_FROM_CENTRE = 30300000;
 
-constexpr int32_t UI_MENU_ITEM = 1;
-constexpr int32_t UI_TEXT = 13;
 constexpr int32_t TEXTBOX_STYLE = 2;
 constexpr int32_t MAX_NESTED_NOTICES = 5;
 

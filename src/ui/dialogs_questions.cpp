@@ -25,14 +25,6 @@
 
 namespace {
 
-constexpr int32_t UI_MENU_ITEM = 1;
-constexpr int32_t UI_SELECTED = 3;
-constexpr int32_t UI_HIGHLIGHT_A = 7;
-constexpr int32_t UI_TEXT = 13;
-constexpr int32_t POS_CENTRE = 40400000;
-constexpr int32_t POS_CENTRE_CLAMPED = 131300000;
-constexpr int32_t POS_CENTRE_SHOWN = 222200000;
-constexpr int32_t POS_BOTTOM = 80800000;
 // The file browser's kind for picking a folder.
 constexpr int32_t BROWSE_FOLDER = 10;
 
@@ -99,9 +91,9 @@ int32_t multichoice(const std::string& capt, const std::vector<std::string>& cho
         menu.MAX_CHARS = page_w / 8 - 2;
         INIT_MENU_STATE(state, menu);
         DRAW_MENU(menu, state, vis);
-        if (!helpkey.empty()) EDGEPRINT("F1 Help", POS_BOTTOM, POS_BOTTOM, UILOOK[UI_MENU_ITEM], vis);
+        if (!helpkey.empty()) EDGEPRINT("F1 Help", POS_END, POS_END, UILOOK[UI_MENU_ITEM], vis);
         if (!extra_message.empty())
-            WRAPPRINT(extra_message, 0, POS_BOTTOM, UILOOK[UI_MENU_ITEM], vis, page_w, true, 1);
+            WRAPPRINT(extra_message, 0, POS_END, UILOOK[UI_MENU_ITEM], vis, page_w, true, 1);
         SETVISPAGE(vis);
         DOWAIT();
     }

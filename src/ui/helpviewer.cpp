@@ -69,8 +69,6 @@ using menus_detail::pressed;
 using menus_detail::ui_code;
 
 constexpr int32_t scF6 = 64;
-constexpr int32_t UI_MENU_ITEM = 1;
-constexpr int32_t UI_TEXT = 13;
 constexpr int32_t HELP_BOX_STYLE = 1;
 constexpr int32_t NO_ADVANCE = 99;
 const char* const HELP_ABOUT_HELP = "share_helphelp";

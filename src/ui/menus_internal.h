@@ -12,13 +12,6 @@
 
 namespace menus_detail {
 
-// UI colour slots.
-constexpr int32_t UI_BACKGROUND = 0;
-constexpr int32_t UI_SELECTED = 3;           // + TOG: its flash
-constexpr int32_t UI_SELECTED_DISABLED = 5;  // + TOG: its flash
-constexpr int32_t UI_HIGHLIGHT_A = 7;
-constexpr int32_t UI_HIGHLIGHT_B = 8;
-
 // The colour code of UI colour slot.
 constexpr int32_t ui_code(int32_t slot) { return -1 - slot; }
 

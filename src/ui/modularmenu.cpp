@@ -16,9 +16,6 @@ using menus_detail::pressed;
 using menus_detail::ui_code;
 using menus_detail::vpage;
 
-constexpr int32_t UI_TEXT = 13;
-constexpr int32_t POS_CENTRE = 40400000;  // an object centred on the page's centre
-constexpr int32_t POS_BOTTOM = 80800000;  // its bottom on the page's bottom
 
 template <class T>
 void append(GrowArray<T>& arr, const T& value) {
@@ -147,5 +144,5 @@ void MODULARMENU::DRAW() {
     StrArray display;
     HIGHLIGHT_MENU_TYPING_SELECTION(MENU, display, SELECTST, STATE);
     STANDARDMENU(display, STATE, SHADED, x, y, page, MENUOPTS);
-    if (!TOOLTIP.empty()) EDGEPRINT(TOOLTIP, 0, POS_BOTTOM, UILOOK[UI_TEXT], page, false, false);
+    if (!TOOLTIP.empty()) EDGEPRINT(TOOLTIP, 0, POS_END, UILOOK[UI_TEXT], page, false, false);
 }

@@ -27,8 +27,6 @@ using menus_detail::pressed;
 using menus_detail::ui_code;
 using menus_detail::vpage;
 
-constexpr int32_t UI_BACKGROUND = 0, UI_MENU_ITEM = 1, UI_HIGHLIGHT_A = 7, UI_HEALTH = 11,
-                  UI_HEALTH_OVER = 12, UI_TEXT = 13;
 
 // ---- Slices of the keyboard and spinner ----------------------------------------------------
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t UI_SELECTED = 3;
 
 using menus_detail::held;
 using menus_detail::pressed;

@@ -33,7 +33,6 @@ using menus_detail::held;
 using menus_detail::pressed;
 using menus_detail::vpage;
 
-constexpr int32_t UI_MENU_ITEM = 1;
 constexpr int32_t scF6 = 64;
 
 bool inside(Slice* sl, Slice* container) { return sl && container && IsAncestor(sl, container); }

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t UI_MENU_ITEM = 1;
 
 int32_t gen(int32_t word) { return GEN[word]; }
 

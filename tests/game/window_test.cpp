@@ -5,7 +5,12 @@
 #include "game/yetmore2.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
+#include "backends/input.h"
+#include "foundation/cmdline.h"
+#include "foundation/config.h"
+#include "game/game_udts.h"
 #include "support/log_sandbox.h"
+#include "support/test_backend.h"
 
 namespace {
 
@@ -68,6 +73,42 @@ TEST_F(WindowSettings, TickLengthIsHeldToItsRange) {
         SET_SPEEDCONTROL();
         EXPECT_DOUBLE_EQ(SPEEDCONTROL, c.want) << c.ms << (c.vsync ? " with vsync" : "");
     }
+}
+
+// The windowed option keeps the window as it is when the game starts; only the
+// player's own toggle during the game is written to the game's config file.
+TEST(FullScreenState, TheWindowedOptionPreservesTheStateAndOnlyAToggleIsWritten) {
+    qeltest::LogSandbox log;
+    qeltest::TempDir dir;
+    qeltest::GraphicsSandbox gfx;
+    const bool saved_overrode = OVERRODE_DEFAULT_FULLSCREEN;
+    GEN.fill(0);
+    GEN[genResolutionX] = 320;
+    GEN[genResolutionY] = 200;
+    GEN[genFullscreen] = YES;
+    OVERRODE_DEFAULT_FULLSCREEN = true;
+    const std::string file = dir.file("gameconfig.ini");
+    const std::string saved_config = CONFIG_FILE;
+    CONFIG_FILE = file;  // the game's own config file, as the game start sets it
+    APPLY_GAME_WINDOW_SETTINGS();
+    EXPECT_EQ(GAM.FULLSCREEN_CONFIG_FILE, file);
+    EXPECT_NE(log.log().find("Preserving fullscreen/windowed state"), std::string::npos) << log.log();
+
+    USER_TOGGLED_FULLSCREEN = false;
+    SAVE_GAME_CONFIG();
+    EXPECT_FALSE(qeltest::file_exists(file));
+
+    USER_TOGGLED_FULLSCREEN = true;
+    gfx.backend().window.fullscreen = 1;
+    SAVE_GAME_CONFIG();
+    EXPECT_NE(log.log().find("write " + file + " : gfx.fullscreen = -1"), std::string::npos) << log.log();
+    EXPECT_EQ(READ_INI_INT(file, "gfx.fullscreen", 5), -1);
+
+    USER_TOGGLED_FULLSCREEN = false;
+    OVERRODE_DEFAULT_FULLSCREEN = saved_overrode;
+    CONFIG_FILE = saved_config;
+    GAM.FULLSCREEN_CONFIG_FILE.clear();
+    GEN.fill(0);
 }
 
 }  // namespace

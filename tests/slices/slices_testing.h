@@ -12,32 +12,16 @@
 #include "graphics/allmodex.h"
 #include "graphics/primitives.h"
 #include "slices/slices.h"
-#include "support/log_sandbox.h"
+#include "support/channel_reports.h"
 #include "support/test_backend.h"
 
 namespace slicetest {
 
-// What the code under test reported, by channel: REPORTERR (delivered to the
-// script error hook, as while a script command runs, so that its level shows),
-// the error screen (showbug, debugc at errShowBug) and the important lines of
-// the debug log (DEBUG and DEBUGERROR).
-struct Reported {
-    std::string channel;  // "REPORTERR", "showbug" or "DEBUG"
-    std::string msg;
-    int32_t level = 0;  // REPORTERR only
-};
+using Reported = qeltest::ChannelReport;
 
-class SliceTest : public ::testing::Test {
+class SliceTest : public ::testing::Test, protected qeltest::ChannelReports {
   protected:
     void SetUp() override {
-        reported_.clear();
-        error_hooks.script_running = [] { return true; };
-        error_hooks.scripterr = [](const std::string& msg, int32_t lvl) {
-            reported_.push_back({"REPORTERR", msg, lvl});
-        };
-        error_hooks.showerror_internal = [](void*, const std::string& msg, bool, bool isbug) {
-            reported_.push_back({isbug ? "showbug" : "showerror", msg, 0});
-        };
         SLICES_INIT();
         PLOTSLICES.clear();
         NEXT_SLICE_HANDLE = 1;
@@ -46,7 +30,6 @@ class SliceTest : public ::testing::Test {
         UpdateScreenSlice(true);
         page_ = ALLOCATEPAGE(320, 200, 8);
         FRAME_CLEAR(VPAGES[page_], 0);
-        log_lines_seen_ = 0;
     }
     void TearDown() override {
         for (Slice*& root : roots_) DeleteSlice(root, 0);
@@ -73,44 +56,14 @@ class SliceTest : public ::testing::Test {
     }
 
   protected:
-    // Everything reported since the last call, the debug log's important lines included.
-    std::vector<Reported> take_reports() {
-        const std::vector<std::string> lines = qeltest::log_lines(log_.log());
-        for (size_t i = log_lines_seen_; i < lines.size(); i++) {
-            const size_t at = lines[i].find("! ");
-            if (at != std::string::npos) reported_.push_back({"DEBUG", lines[i].substr(at + 2), 0});
-        }
-        log_lines_seen_ = lines.size();
-        std::vector<Reported> out;
-        out.swap(reported_);
-        return out;
-    }
-    // The messages of one channel since the last call, nothing else expected.
-    std::vector<std::string> take(const std::string& channel) {
-        std::vector<std::string> out;
-        for (const Reported& r : take_reports()) {
-            EXPECT_EQ(r.channel, channel) << r.msg;
-            out.push_back(r.msg);
-        }
-        return out;
-    }
-    // Nothing reported since the last call.
-    void expect_quiet() {
-        for (const Reported& r : take_reports()) ADD_FAILURE() << r.channel << ": " << r.msg;
-    }
-
     int page() const { return page_; }
     Frame* page_frame() const { return VPAGES[page_]; }
     int pixel(int x, int y) const { return page_frame()->image[y * page_frame()->pitch + x]; }
 
-    static inline std::vector<Reported> reported_;
-
   private:
-    qeltest::LogSandbox log_;       // also puts error_hooks back
     qeltest::GraphicsSandbox gfx_;  // also puts allmodex_hooks back
     std::vector<Slice*> roots_;
     int page_ = -1;
-    size_t log_lines_seen_ = 0;
 };
 
 // The tests' Draw hook: the slice's screen rectangle in colour Extra[0].

@@ -97,4 +97,27 @@ class ModalSandbox {
     InputHooks saved_input_ = input_hooks;
 };
 
+// A test of a modal screen over the striped backdrop. SetUp (after a derived
+// fixture has installed its hooks) remembers the screen and the pages in use,
+// so that the test can check that the screen put everything back.
+class ModalScreenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        vis = GETVISPAGE();
+        ModalSandbox::paint_backdrop(vis);
+        backdrop = ModalSandbox::pixels(vis);
+        pages = ModalSandbox::pages_in_use();
+    }
+    // The screen is what it was before the dialog, and its pages are freed.
+    void expect_screen_restored(const std::string& what) {
+        EXPECT_EQ(ModalSandbox::pixels(vis), backdrop) << what;
+        EXPECT_EQ(ModalSandbox::pages_in_use(), pages) << what;
+    }
+
+    ModalSandbox m;
+    int32_t vis = 0;
+    std::vector<uint8_t> backdrop;
+    size_t pages = 0;
+};
+
 }  // namespace qeltest

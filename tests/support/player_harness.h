@@ -53,7 +53,9 @@ class PlayerRun {
     // The folders the child is given.
     std::string home() const { return dir_.file("home"); }
     std::string config() const { return dir_.file("home/.config"); }
-    std::string tmp() const { return dir_.file("tmp"); }
+    std::string tmp() const { return tmp_.empty() ? dir_.file("tmp") : tmp_; }
+    // Gives the next start another run's TMPDIR, so that two runs meet there.
+    void share_tmp(const std::string& folder) { tmp_ = folder; }
     std::string start_folder() const { return dir_.file("start"); }
     // A path inside the start folder.
     std::string at_start(const std::string& name) const { return start_folder() + "/" + name; }
@@ -90,6 +92,7 @@ class PlayerRun {
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;
+    std::string tmp_;
     std::string log_path_;
     std::string followed_;  // every log text seen, in order
     std::string current_;   // the file's content at the last read

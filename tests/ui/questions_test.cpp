@@ -11,19 +11,11 @@ using namespace qeltest;
 
 namespace {
 
-class Questions : public testing::Test {
+class Questions : public ModalScreenTest {
   protected:
     void SetUp() override {
         install_question_hooks();
-        vis = GETVISPAGE();
-        ModalSandbox::paint_backdrop(vis);
-        backdrop = ModalSandbox::pixels(vis);
-        pages = ModalSandbox::pages_in_use();
-    }
-    // The screen is what it was before the dialog, and its pages are freed.
-    void expect_screen_restored(const std::string& what) {
-        EXPECT_EQ(ModalSandbox::pixels(vis), backdrop) << what;
-        EXPECT_EQ(ModalSandbox::pages_in_use(), pages) << what;
+        ModalScreenTest::SetUp();
     }
     // The last frame a choice menu showed before it was cancelled.
     std::vector<uint8_t> shown_with_cursor_on(int32_t item, const std::vector<std::string>& choices) {
@@ -33,10 +25,6 @@ class Questions : public testing::Test {
         EXPECT_EQ(MULTICHOICE("Pick", choices, item, -1), -1);
         return m.last_present();
     }
-    ModalSandbox m;
-    int32_t vis = 0;
-    std::vector<uint8_t> backdrop;
-    size_t pages = 0;
 };
 
 TEST_F(Questions, YesNoStartsOnItsDefault) {

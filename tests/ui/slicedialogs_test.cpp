@@ -17,28 +17,17 @@ using namespace qeltest;
 
 namespace {
 
-class SliceDialogs : public testing::Test {
+class SliceDialogs : public ModalScreenTest {
   protected:
     void SetUp() override {
         install_dialog_hooks();
-        vis = GETVISPAGE();
-        ModalSandbox::paint_backdrop(vis);
-        backdrop = ModalSandbox::pixels(vis);
-        pages = ModalSandbox::pages_in_use();
-    }
-    void expect_screen_restored(const std::string& what) {
-        EXPECT_EQ(ModalSandbox::pixels(vis), backdrop) << what;
-        EXPECT_EQ(ModalSandbox::pages_in_use(), pages) << what;
+        ModalScreenTest::SetUp();
     }
     // Whether the last present differs from the backdrop at (x, y).
     bool drawn_at(int x, int y) {
         const std::vector<uint8_t> shown = m.last_present();
         return !shown.empty() && shown[y * 320 + x] != backdrop[y * 320 + x];
     }
-    ModalSandbox m;
-    int32_t vis = 0;
-    std::vector<uint8_t> backdrop;
-    size_t pages = 0;
 };
 
 TEST_F(SliceDialogs, TheWarningIgnoresKeysForFifteenTicks) {

@@ -21,6 +21,7 @@
 #include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
 #include "graphics/frame.h"
+#include "support/channel_reports.h"
 #include "support/input_script.h"
 #include "support/log_sandbox.h"
 #include "support/test_backend.h"
@@ -29,23 +30,11 @@
 
 namespace uitest {
 
-struct Reported {
-    std::string channel;  // "REPORTERR", "showbug" or "DEBUG"
-    std::string msg;
-    int32_t level = 0;  // REPORTERR only
-};
+using Reported = qeltest::ChannelReport;
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test, protected qeltest::ChannelReports {
   protected:
     void SetUp() override {
-        reported_.clear();
-        error_hooks.script_running = [] { return true; };
-        error_hooks.scripterr = [](const std::string& msg, int32_t lvl) {
-            reported_.push_back({"REPORTERR", msg, lvl});
-        };
-        error_hooks.showerror_internal = [](void*, const std::string& msg, bool, bool isbug) {
-            reported_.push_back({isbug ? "showbug" : "showerror", msg, 0});
-        };
         std::memcpy(saved_master_, MASTER, sizeof saved_master_);
         LOAD_DEFAULT_MASTER_PALETTE(MASTER);
         DEFAULTUICOLORS(UILOOK, BOXLOOK);
@@ -75,30 +64,6 @@ class MenuTest : public ::testing::Test {
         RESET_MENU_EDIT_STATE();
     }
 
-    // Everything reported since the last call, the debug log's important lines included.
-    std::vector<Reported> take_reports() {
-        const std::vector<std::string> lines = qeltest::log_lines(log_.log());
-        for (size_t i = log_lines_seen_; i < lines.size(); i++) {
-            const size_t at = lines[i].find("! ");
-            if (at != std::string::npos) reported_.push_back({"DEBUG", lines[i].substr(at + 2), 0});
-        }
-        log_lines_seen_ = lines.size();
-        std::vector<Reported> out;
-        out.swap(reported_);
-        return out;
-    }
-    // The messages of one channel since the last call, nothing else expected.
-    std::vector<std::string> take(const std::string& channel) {
-        std::vector<std::string> out;
-        for (const Reported& r : take_reports()) {
-            EXPECT_EQ(r.channel, channel) << r.msg;
-            out.push_back(r.msg);
-        }
-        return out;
-    }
-    void expect_quiet() {
-        for (const Reported& r : take_reports()) ADD_FAILURE() << r.channel << ": " << r.msg;
-    }
 
     // A game with mouse menus off and nothing else of the menus' own.
     static qeltest::FixtureGame base_game() {
@@ -144,9 +109,6 @@ class MenuTest : public ::testing::Test {
 
     // A colour the default look never draws a menu in.
     static constexpr int kBackdrop = 251;
-    static inline std::vector<Reported> reported_;
-
-    qeltest::LogSandbox log_;  // also puts error_hooks back
     qeltest::GraphicsSandbox gfx;
     qeltest::ScriptedInput input;
     qeltest::DefaultFont font;
@@ -163,7 +125,6 @@ class MenuTest : public ::testing::Test {
     std::string saved_id_ = GAME_UNIQUE_ID;
     float saved_music_ = GET_MUSIC_VOLUME();
     float saved_sfx_ = GET_GLOBAL_SFX_VOLUME();
-    size_t log_lines_seen_ = 0;
     static inline int games_ = 0;
 };
 
