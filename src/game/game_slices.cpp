@@ -40,11 +40,6 @@ constexpr int32_t GMAP_LAYERS_SHOWN = 19;  // bit i-1: layer i shown
 constexpr int32_t GMAP_HARM_FLASH_COLOUR = 10;
 constexpr int32_t GEN_SUSPEND = 44;
 constexpr int32_t SUSPEND_OVERLAY_BIT = 8;
-constexpr int32_t UI_BACKGROUND = 0;
-constexpr int32_t UI_TEXT = 13;
-// A text block's bottom on the page's bottom (relative-position code).
-constexpr int32_t POS_BOTTOM = 80800000;
-constexpr int32_t POS_CENTRE = 40400000;
 
 int32_t tile_layer_count() {
     return SMALL(static_cast<int32_t>(MAPTILES.size()), MAP_LAYERS);
@@ -250,11 +245,11 @@ void mapmode::DISPLAYALL() {
         HARMTILEFLASH = NO;
     }
     draw_open_menus();
-    WRAPPRINT(GAM.SHOWSTRING, 0, POS_BOTTOM, UILOOK[UI_TEXT], DPAGE, page_width(), true, 1);
+    WRAPPRINT(GAM.SHOWSTRING, 0, POS_END, UILOOK[UI_TEXT], DPAGE, page_width(), true, 1);
     SHOWPLOTSTRINGS();
     if (GAM.SHOWTEXT_TICKS > 0) {
         GAM.SHOWTEXT_TICKS--;
-        WRAPPRINT(GAM.SHOWTEXT, POS_CENTRE, POS_BOTTOM - 10, UILOOK[UI_TEXT], DPAGE, page_width(), true, 1);
+        WRAPPRINT(GAM.SHOWTEXT, POS_CENTRE, POS_END - 10, UILOOK[UI_TEXT], DPAGE, page_width(), true, 1);
     }
     if (GAM.DEBUG_NPC_INFO > 0 && mapscreen_hooks.npc_info_overlay) mapscreen_hooks.npc_info_overlay(GAM.DEBUG_NPC_INFO == 2);
     if (GAM.DEBUG_TEXTBOX_INFO != NO && mapscreen_hooks.show_textbox_debug_info) mapscreen_hooks.show_textbox_debug_info();

@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr int32_t UI_TEXT = 113;  // UI colour 13 under the fixture's colours
-constexpr int32_t UI_BACKGROUND = 100;
-constexpr int32_t POS_BOTTOM = 80800000;
-constexpr int32_t POS_CENTRE = 40400000;
+// UI colours 13 and 0 under the fixture's colours.
+constexpr int32_t TEXT_COLOUR = 100 + UI_TEXT;
+constexpr int32_t BACKGROUND_COLOUR = 100 + UI_BACKGROUND;
 
 class DisplayAllTest : public maptest::MapScreenTest {
   protected:
@@ -46,14 +45,14 @@ TEST_F(DisplayAllTest, ScriptStringsDrawInIdOrderInTheirStyles) {
     PLOTSTR[8] = {"hidden", 100, 90, 43, 0, 2};
     mapmode::DISPLAYALL();
 
-    const int want = expected_page(UI_BACKGROUND);
-    EDGEPRINT("edged", 10, 20, UI_TEXT, want);
+    const int want = expected_page(BACKGROUND_COLOUR);
+    EDGEPRINT("edged", 10, 20, TEXT_COLOUR, want);
     TEXTCOLOR(40, 0);
     PRINTSTR("plain", 12, 22, want);
     TEXTCOLOR(41, 42);
     PRINTSTR("boxed", 100, 50, want);
     expect_same(want, "script strings");
-    EXPECT_GT(count_not(UI_BACKGROUND), 0);
+    EXPECT_GT(count_not(BACKGROUND_COLOUR), 0);
 }
 
 TEST_F(DisplayAllTest, ShowStringSitsOnTheBottomAndShowTextLastsItsTicks) {
@@ -62,16 +61,16 @@ TEST_F(DisplayAllTest, ShowStringSitsOnTheBottomAndShowTextLastsItsTicks) {
     GAM.SHOWTEXT_TICKS = 1;
     PLOTSTR[0] = {"under the show text", 0, 178, 50, 0, 1};
     mapmode::DISPLAYALL();
-    const int want = expected_page(UI_BACKGROUND);
-    WRAPPRINT("a line a script shows", 0, POS_BOTTOM, UI_TEXT, want, 320, true, 1);
+    const int want = expected_page(BACKGROUND_COLOUR);
+    WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, want, 320, true, 1);
     EDGEPRINT("under the show text", 0, 178, 50, want);
-    WRAPPRINT("Map name", POS_CENTRE, POS_BOTTOM - 10, UI_TEXT, want, 320, true, 1);
+    WRAPPRINT("Map name", POS_CENTRE, POS_END - 10, TEXT_COLOUR, want, 320, true, 1);
     expect_same(want, "first frame");
     EXPECT_EQ(GAM.SHOWTEXT_TICKS, 0);
 
     mapmode::DISPLAYALL();
-    const int later = expected_page(UI_BACKGROUND);
-    WRAPPRINT("a line a script shows", 0, POS_BOTTOM, UI_TEXT, later, 320, true, 1);
+    const int later = expected_page(BACKGROUND_COLOUR);
+    WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, later, 320, true, 1);
     EDGEPRINT("under the show text", 0, 178, 50, later);
     expect_same(later, "second frame");
 }
@@ -81,13 +80,13 @@ TEST_F(DisplayAllTest, HarmFlashCoversTheTreeButNotTheStrings) {
     HARMTILEFLASH = YES;
     PLOTSTR[1] = {"over the flash", 5, 5, 60, 0, 1};
     mapmode::DISPLAYALL();
-    const int want = expected_page(UI_BACKGROUND);
+    const int want = expected_page(BACKGROUND_COLOUR);
     RECTANGLE(0, 0, 320, 200, 77, want);
     EDGEPRINT("over the flash", 5, 5, 60, want);
     expect_same(want, "flash frame");
     EXPECT_EQ(HARMTILEFLASH, NO);
     mapmode::DISPLAYALL();
-    const int after = expected_page(UI_BACKGROUND);
+    const int after = expected_page(BACKGROUND_COLOUR);
     EDGEPRINT("over the flash", 5, 5, 60, after);
     expect_same(after, "next frame");
 }

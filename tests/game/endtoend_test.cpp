@@ -183,7 +183,7 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
 // With preference bits 11 and 12 (no load menu, quit leaves) a key at the
 // title starts a new game at once; "-autosnap 1" shoots every tick: the first
 // before the queued fade-in (every colour the fade's), then the game's own
-// palette over the default frame, cleared to UI colour 0.
+// palette over the start map.
 TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     PlayerRun run;
     FixtureGame game = qeltest::playable_game();
@@ -209,7 +209,9 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     ASSERT_TRUE(shown.ok) << shown.error;
     const qeltest::MasterColours master = qeltest::fixture_master();
     EXPECT_EQ(shown.palette, std::vector<uint32_t>(master.begin(), master.end()));
-    EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()), std::set<uint8_t>{100});
+    // The start map is exactly the screen's size and its layer 0 opaque: no
+    // pixel of the cleared background (UI colour 0) is left showing.
+    EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()).count(100), 0u);
 }
 
 // Started without a game, the browser chooses one; its title's cancel ends
