@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/array.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
+#include "script/scriptdebugger.h"
 #include "script/scripting.h"
 #include "support/modal_sandbox.h"
 
@@ -90,6 +92,7 @@ class OneTick : public ModalScreenTest {
 
     static inline std::vector<std::string> calls_;
     static inline bool menu_key_ = false;
+    static inline int used_slots_ = 0;
     MapModeHooks saved_map_;
     GameServiceHooks saved_service_;
     int32_t saved_dpage_ = 1, saved_vpage_ = 0, own_dpage_ = 0;
@@ -175,6 +178,61 @@ TEST_F(OneTick, DeathWithoutAGameOverScriptFadesOutAndQuits) {
     EXPECT_EQ(got.r, want.r);
     EXPECT_EQ(got.g, want.g);
     EXPECT_EQ(got.b, want.b);
+}
+
+TEST_F(OneTick, TheMenuKeyRunsTheGamesEscScriptInsteadOfMenu0) {
+    menu_key_ = true;
+    GEN[genEscMenuScript] = 9;
+    m.quiet(1);
+    ONE_TICK();
+    EXPECT_EQ(calls(), std::vector<std::string>{});
+    ASSERT_EQ(array_length(MAINFIBREGROUP), 1);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 9);
+}
+
+TEST_F(OneTick, DeathWithAGameOverScriptTriggersItAndPlaysOn) {
+    GEN[genGameoverScript] = 12;
+    FATAL = true;
+    m.quiet(1);
+    EXPECT_EQ(ONE_TICK(), TickEnd::GO_ON);
+    EXPECT_FALSE(FATAL);
+    EXPECT_EQ(GAM.QUIT, NO);
+    ASSERT_EQ(array_length(MAINFIBREGROUP), 1);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 12);
+    EXPECT_EQ(MAINFIBREGROUP[0]->SCRIPTTYPE, "death");
+}
+
+TEST_F(OneTick, BlockingMenusStopTheLeaderAndTheScripts) {
+    debugger_hooks.menus_allow_gameplay = [] { return false; };
+    m.tick({SC_SPACE}, {SC_UP});
+    ONE_TICK();
+    debugger_hooks.menus_allow_gameplay = nullptr;
+    EXPECT_EQ(HEROW[0].YGO, 0);
+    EXPECT_EQ(calls(), std::vector<std::string>{});
+}
+
+TEST_F(OneTick, QuittingLeavesOrReturnsToTheLoadMenuByThePreferenceBits) {
+    struct Case {
+        bool bit11, bit12;
+        int used_slots;
+        TickEnd want;
+    };
+    const Case cases[] = {
+        {true, true, 1, TickEnd::LEAVE},             // quit always leaves
+        {true, false, 1, TickEnd::NEW_PLAYTHROUGH},  // a saved game to load: the load menu
+        {true, false, 0, TickEnd::LEAVE},            // nothing to load
+        {false, true, 0, TickEnd::NEW_PLAYTHROUGH},  // the title screen again
+    };
+    for (const Case& c : cases) {
+        SETPREFBIT(11, c.bit11 ? YES : NO);
+        SETPREFBIT(12, c.bit12 ? YES : NO);
+        used_slots_ = c.used_slots;
+        game_service_hooks.count_used_save_slots = [] { return used_slots_; };
+        GAM.QUIT = YES;
+        m.quiet(1);
+        EXPECT_EQ(ONE_TICK(), c.want) << c.bit11 << c.bit12 << c.used_slots;
+        GAM.QUIT = NO;
+    }
 }
 
 }  // namespace
