@@ -15,6 +15,7 @@
 #include "gamedata/genwords.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
+#include "gamedata/gamedata_testing.h"
 #include "support/modal_sandbox.h"
 
 namespace {
@@ -233,6 +234,67 @@ TEST_F(OneTick, QuittingLeavesOrReturnsToTheLoadMenuByThePreferenceBits) {
         EXPECT_EQ(ONE_TICK(), c.want) << c.bit11 << c.bit12 << c.used_slots;
         GAM.QUIT = NO;
     }
+}
+
+
+TEST_F(OneTick, QueuedMusicPlaysAtTheEndOfTheNextTickUnlessASongIntervenes) {
+    PRESENTSONG = 5;
+    QUEUE_MUSIC_CHANGE(-1);  // in tick n
+    m.quiet(2);
+    ONE_TICK();
+    EXPECT_EQ(PRESENTSONG, 5);
+    ONE_TICK();  // n + 1
+    EXPECT_EQ(PRESENTSONG, -1);
+
+    PRESENTSONG = 5;
+    QUEUE_MUSIC_CHANGE(-1);
+    m.quiet(2);
+    ONE_TICK();
+    WRAPPEDSONG(5);  // a script plays a song directly
+    ONE_TICK();
+    EXPECT_EQ(PRESENTSONG, 5);
+    PRESENTSONG = -1;
+}
+
+TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
+    const auto saved = interpreter_hooks.act_on_wants;
+    interpreter_hooks.act_on_wants = ACT_ON_WANTS;
+    GAM.WANT.BATTLE = 5;
+    m.quiet(2);  // the tick and the battle's flush
+    ONE_TICK();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"BATTLE(4)", "PREPARE_MAP(YES, NO)"}));
+    EXPECT_EQ(GAM.NEED_FADE_IN, YES);
+    m.quiet(1);
+    ONE_TICK();
+    EXPECT_EQ(GAM.NEED_FADE_IN, YES);
+    m.quiet(2);  // the tick and the fade-in's flush
+    ONE_TICK();
+    EXPECT_EQ(GAM.NEED_FADE_IN, NO);
+    EXPECT_EQ(m.overruns(), 0);
+    interpreter_hooks.act_on_wants = saved;
+}
+
+
+// A new play-through without title or load menu (preference bits 11 and 12)
+// over a fixture game: the new-game script gets the scripts' arguments.
+TEST_F(OneTick, ANewGameHandsTheScriptsArgumentsToTheNewGameScript) {
+    FixtureGame g;
+    g.put_graphics();
+    g.gen[101] |= (1 << 11) | (1 << 12);
+    g.gen[genNewGameScript] = 9;
+    OpenFixtureGame game(g);
+    GAM.WANT.SCRIPT_ARGS = {7, 8};
+    m.quiet(1);
+    ASSERT_TRUE(PLAYTHROUGH_START());
+    EXPECT_TRUE(GAM.WANT.SCRIPT_ARGS.empty());
+    ASSERT_EQ(array_length(MAINFIBREGROUP), 1);
+    const SCRIPTFIBRE& f = *MAINFIBREGROUP[0];
+    EXPECT_EQ(f.ID, 9);
+    EXPECT_EQ(f.SCRIPTTYPE, "newgame");
+    ASSERT_EQ(f.ARGC, 2);
+    EXPECT_EQ(f.ARGS[0], 7);
+    EXPECT_EQ(f.ARGS[1], 8);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"INITGAMEDEFAULTS", "PREPARE_MAP(NO, NO)"}));
 }
 
 }  // namespace
