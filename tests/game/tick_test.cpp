@@ -13,6 +13,7 @@
 #include "game/gameseams.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
+#include "script/plotdata.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
 #include "gamedata/gamedata_testing.h"
@@ -203,13 +204,18 @@ TEST_F(OneTick, DeathWithAGameOverScriptTriggersItAndPlaysOn) {
     EXPECT_EQ(MAINFIBREGROUP[0]->SCRIPTTYPE, "death");
 }
 
-TEST_F(OneTick, BlockingMenusStopTheLeaderAndTheScripts) {
+TEST_F(OneTick, BlockingMenusStopTheLeaderAndTheScriptsAndCountOnlyTheirTimers) {
     debugger_hooks.menus_allow_gameplay = [] { return false; };
+    TIMERS[1] = {.COUNT = 5, .SPEED = 18, .TRIGGER = -1, .FLAGS = 0};  // counts in play only
+    TIMERS[2] = {.COUNT = 5, .SPEED = 18, .TRIGGER = -1, .FLAGS = 4};  // also under blocking menus
     m.tick({SC_SPACE}, {SC_UP});
     ONE_TICK();
     debugger_hooks.menus_allow_gameplay = nullptr;
     EXPECT_EQ(HEROW[0].YGO, 0);
     EXPECT_EQ(calls(), std::vector<std::string>{});
+    EXPECT_EQ(TIMERS[1].TICKS, 0);
+    EXPECT_EQ(TIMERS[2].TICKS, 1);
+    TIMERS[1] = TIMERS[2] = PLOTTIMER{};
 }
 
 TEST_F(OneTick, QuittingLeavesOrReturnsToTheLoadMenuByThePreferenceBits) {
