@@ -95,6 +95,7 @@ class OneTick : public ModalScreenTest {
     static inline std::vector<std::string> calls_;
     static inline bool menu_key_ = false;
     static inline int used_slots_ = 0;
+    static inline int pickloads_ = 0;
     MapModeHooks saved_map_;
     GameServiceHooks saved_service_;
     int32_t saved_dpage_ = 1, saved_vpage_ = 0, own_dpage_ = 0;
@@ -301,6 +302,26 @@ TEST_F(OneTick, ANewGameHandsTheScriptsArgumentsToTheNewGameScript) {
     EXPECT_EQ(f.ARGS[0], 7);
     EXPECT_EQ(f.ARGS[1], 8);
     EXPECT_EQ(calls(), (std::vector<std::string>{"INITGAMEDEFAULTS", "PREPARE_MAP(NO, NO)"}));
+}
+
+
+// With the title and the load menu on, a key at the title asks the load menu once.
+TEST_F(OneTick, AKeyAtTheTitleAsksTheLoadMenuOnce) {
+    FixtureGame g;
+    g.put_graphics();
+    OpenFixtureGame game(g);
+    pickloads_ = 0;
+    game_service_hooks.pickload = [](bool, bool) {
+        pickloads_++;
+        return -1;
+    };
+    m.quiet(2);          // the title's flush; its first frame waits for the fade-in
+    m.quiet(1);          // the fade-in's flush
+    m.tick({SC_SPACE});  // the key
+    m.quiet(1);          // the new game's flush
+    ASSERT_TRUE(PLAYTHROUGH_START());
+    EXPECT_EQ(pickloads_, 1);
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 }  // namespace
