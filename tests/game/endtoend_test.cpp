@@ -1,6 +1,7 @@
 // The real program, headless, with replayed input and a fixture game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -10,6 +11,8 @@
 
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
+#include "gamedata/gamedata_testing.h"
+#include "gamedata/uicolors.h"
 #include "support/child_process.h"
 #include "support/player_harness.h"
 #include "support/replay_file.h"
@@ -204,6 +207,19 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     EXPECT_EQ(faded.height, 200);
     ASSERT_EQ(faded.palette.size(), 256u);
     EXPECT_EQ(std::set<uint32_t>(faded.palette.begin(), faded.palette.end()).size(), 1u);
+    // The fade's colour: master colour UILOOK(43) of the game's palette 0.
+    {
+        const UiColors saved_ui = UILOOK;
+        const BoxStyles saved_box = BOXLOOK;
+        std::vector<RGBcolor> saved_master(MASTER, MASTER + 256);
+        qeltest::OpenFixtureGame open(game);
+        LOADPALETTE(MASTER, 0);  // slots beyond the stored ones are guessed from it
+        LOADUICOLORS(UILOOK, BOXLOOK, 0);
+        EXPECT_EQ(faded.palette[0], qeltest::fixture_master()[UILOOK[43]]);
+        UILOOK = saved_ui;
+        BOXLOOK = saved_box;
+        std::copy(saved_master.begin(), saved_master.end(), MASTER);
+    }
 
     const qeltest::Bmp8 shown = qeltest::read_bmp8(run.at_start("checkpoint00001.bmp"));
     ASSERT_TRUE(shown.ok) << shown.error;

@@ -14,6 +14,7 @@
 #include "game/yetmore2.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gamedata_testing.h"
+#include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
 #include "gamedata/gfxhooks.h"
 #include "graphics/spriteload.h"
@@ -41,6 +42,9 @@ class QuitDialog : public ModalScreenTest, public ChannelReports {
         GAM.QUIT = NO;
         leader_ = nullptr;
         mapmode_hooks.leader_slice = [] { return leader_; };
+        // The fixture has no general.reld: made on this first read, which says so.
+        GET_GEN_BOOL("/mouse/mouse_menus");
+        take_reports();
     }
     void TearDown() override {
         mapmode_hooks = saved_hooks_;
@@ -81,6 +85,8 @@ class QuitDialog : public ModalScreenTest, public ChannelReports {
 
     MapModeHooks saved_hooks_;
     static inline Slice* leader_ = nullptr;
+    // A game open, so that the dialog's setting is read from a folder of the test's own.
+    OpenFixtureGame game_{FixtureGame{}};
 };
 
 TEST_F(QuitDialog, WalkingPastAQuarterOfTheBoxDecides) {
@@ -184,7 +190,10 @@ TEST_F(QuitDialog, ALeaderWithoutASpriteIsReportedOnceAndTheBoxIs42High) {
     m.tick({SC_ESC});
     m.quiet(1);
     VERIFY_QUIT();
-    EXPECT_EQ(take("showbug"), std::vector<std::string>{"verify_quit: null slice"});
+    std::vector<std::string> bugs;
+    for (const ChannelReport& r : take_reports())
+        if (r.channel == "showbug") bugs.push_back(r.msg);
+    EXPECT_EQ(bugs, std::vector<std::string>{"verify_quit: null slice"});
     ASSERT_FALSE(m.backend().presents.empty());
     EXPECT_EQ(m.backend().presents.back().pixels8, composed(backdrop, 42, 0, 0, false, 0));
 }
