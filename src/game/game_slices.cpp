@@ -86,7 +86,13 @@ void mapmode::SETUPGAMESLICES() {
     SETUPMAPSLICES(MAP_LAYERS - 1);
     SLICETABLE.BACKDROP = NewSliceOfType(slSprite, SLICETABLE.ROOT, SL_BACKDROP);
     SLICETABLE.BACKDROP->Protect = YES;
-    ChangeSpriteSlice(SLICETABLE.BACKDROP, SPRTYPEBACKDROP);
+    // Only the type changes: the picture loads once UPDATE_BACKDROP_SLICE
+    // names one (a game need not have backdrop 0), and until then it is hidden.
+    if (SPRITESLICEDATA* dat = SLICETABLE.BACKDROP->SpriteData()) {
+        dat->SpriteType = SPRTYPEBACKDROP;
+        dat->Loaded = NO;
+    }
+    SLICETABLE.BACKDROP->Visible = NO;
     SLICETABLE.SCRIPTSPRITE = NewSliceOfType(slSpecial, SLICETABLE.ROOT, SL_SCRIPT_LAYER);
     SLICETABLE.SCRIPTSPRITE->Fill = YES;
     RefreshSliceScreenPos(SLICETABLE.SCRIPTSPRITE);

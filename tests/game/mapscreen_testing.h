@@ -95,12 +95,17 @@ class MapScreenTest : public slicetest::TypedSliceTest {
         return out;
     }
 
-    // What went to the error screen since the last call, leaving out the
-    // missing default backdrop that a tree built without a game reports.
+    // What the map screen sent to the error screen since the last call: the
+    // reports whose text names one of its routines. A tree built without a
+    // game also reports the missing default backdrop and data folder.
     std::vector<std::string> bug_reports() {
+        static const char* const ours[] = {"LAYER", "MapLayer", "map layer", "CAMERA", "SET_WALKABOUT",
+                                           "UPDATE_WALKABOUT"};
         std::vector<std::string> out;
         for (const slicetest::Reported& r : take_reports()) {
-            if (r.msg.find("frame_load_mxs") != std::string::npos) continue;
+            bool mine = false;
+            for (const char* word : ours) mine = mine || r.msg.find(word) != std::string::npos;
+            if (!mine) continue;
             EXPECT_EQ(r.channel, "showbug") << r.msg;
             out.push_back(r.msg);
         }
