@@ -799,3 +799,7 @@ std::string SHA1_TO_STRING(const uint8_t digest[20]) {
 }
 
 uint32_t STRHASH(const std::string& s) { return stringhash(s); }
+
+bool IS_TMPDIR_NAME(const std::string& name) {
+    return files_detail::is_tmpdir_name(name);
+}

@@ -116,6 +116,8 @@ void EXTENDFILE(int32_t fh, int64_t length);
 // only (mode 0700), named "qelmarin" + yyyymmddhhmmss + "." + 0..999 + ".tmp".
 // No usable base ends the program with FATALERROR.
 std::string GET_TMPDIR();
+// Whether a folder name follows the rule of GET_TMPDIR's names.
+bool IS_TMPDIR_NAME(const std::string& name);
 
 // ---- Hashes -----------------------------------------------------------------
 // SHA-1 of the whole file; all zeros when it cannot be read. The file-number

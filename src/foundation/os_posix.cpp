@@ -250,6 +250,51 @@ bool test_locked(const std::string&, bool) {
     return false;
 }
 
+int open_and_lock_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        DEBUG("open_and_lock_file " + path + ": " + get_windows_error(errno));
+        return -1;
+    }
+    if (!lock_file_for_write(fd, 0)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void close_locked_file(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+bool rewrite_through(int fd, const std::string& content) {
+    if (fd < 0 || ftruncate(fd, 0) != 0) return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool locked_elsewhere(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool locked = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    close(fd);
+    return locked;
+}
+
+bool is_own_real_folder(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
 std::string os_get_documents_dir() {
     const std::string home = os_detail::getenv_str("HOME");
     if (!home.empty()) {

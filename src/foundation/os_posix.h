@@ -63,6 +63,21 @@ bool lock_file_for_read(int fd, int32_t timeout_ms);
 void unlock_file(int fd);
 // Always false: nothing on this system asks whether a file is locked.
 bool test_locked(const std::string& filename, bool writable);
+// A file the run keeps open and locked for its whole life (its keep-alive
+// file): opened or created for writing, never through a link, and locked at
+// once; -1 (logged) when either fails. Closing any other descriptor of the
+// file would drop an fcntl lock; these are open-file-description locks, so
+// only closing this descriptor does.
+int open_and_lock_file(const std::string& path);
+// Closes such a file, which drops its lock.
+void close_locked_file(int fd);
+// Replaces the file's whole content through the descriptor, lock kept.
+bool rewrite_through(int fd, const std::string& content);
+// Whether another open file description holds a lock on the file: a live
+// run's keep-alive file. A file that cannot be opened is not locked.
+bool locked_elsewhere(const std::string& path);
+// A folder, not a link to one, that belongs to this user.
+bool is_own_real_folder(const std::string& path);
 
 // The user's documents folder: $HOME/Documents when it is a writable folder,
 // else $HOME when it is a folder, else "/".

@@ -390,6 +390,8 @@ void SPLIT_LINE_POSITIONS(const std::string& text, const std::vector<std::string
     if (!fits) showbug("split_line_positions buggy or called with bad args");
 }
 
+std::time_t (*datestr_clock)() = [] { return std::time(nullptr); };
+
 int32_t DAYS_SINCE_DATESTR(const std::string& datestr) {
     if (datestr.size() != 10) {
         DEBUG("days_since_datestr: bad datestr " + datestr);
@@ -402,7 +404,7 @@ int32_t DAYS_SINCE_DATESTR(const std::string& datestr) {
     day.tm_isdst = -1;
     const std::time_t start = std::mktime(&day);
     if (start == static_cast<std::time_t>(-1)) return 0;
-    const double days = std::difftime(std::time(nullptr), start) / 86400.0;
+    const double days = std::difftime(datestr_clock(), start) / 86400.0;
     // The default rounding mode rounds halves to even.
     return static_cast<int32_t>(std::nearbyint(days));
 }

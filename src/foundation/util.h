@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,8 @@ void SPLIT_LINE_POSITIONS(const std::string& text, const std::vector<std::string
 // Whole days from the start of a "yyyy-mm-dd" local date to now, rounded to
 // nearest (negative for a future date); 0 and a log line for a bad text.
 int32_t DAYS_SINCE_DATESTR(const std::string& datestr);
+// The "now" DAYS_SINCE_DATESTR counts to; tests put their own.
+extern std::time_t (*datestr_clock)();
 // Seconds as "4.25s", "1m15.5s" or "1h2m05s" with decimal_places decimals.
 std::string FORMAT_DURATION(double length, int32_t decimal_places);
 

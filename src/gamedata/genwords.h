@@ -8,6 +8,8 @@
 
 enum GenWord : int32_t {
     genLastMap = 0,         // highest map number (maps 0 to n)
+    genTitle = 1,           // the title screen's backdrop
+    genTitleMusic = 2,      // the title music, song + 1 (0 none)
     genLastTileset = 33,    // highest tileset number
     genLastAttack = 34,     // highest attack number
     genLastHero = 35,       // highest hero definition number
@@ -15,6 +17,13 @@ enum GenWord : int32_t {
     genLastFormation = 37,  // highest battle formation number
     genLastPal16 = 38,      // highest 16-colour palette number
     genLastTextBox = 39,    // highest text box number
+    genNewGameScript = 41,  // run when a new game starts (0 none)
+    genGameoverScript = 42,  // run when the party dies (0: game over)
+    genSuspendBits = 44,    // what scripts suspended, bit by bit
+    genDays = 51,           // play time: days, then hours, minutes, seconds
+    genHours = 52,
+    genMinutes = 53,
+    genSeconds = 54,
     genLastVehicle = 55,    // highest vehicle number
     genLastTagName = 56,    // highest tag with a name record
     genEnemyDissolve = 59,  // default death fade of enemies
@@ -46,6 +55,7 @@ enum GenWord : int32_t {
     genItemStackSize = 193,  // default item stack size, 1 to 99
     genResolutionX = 194,    // game screen width in pixels
     genResolutionY = 195,    // game screen height in pixels
+    genEscMenuScript = 196,  // run instead of the main menu (0 none)
     genMillisecondsPerTick = 198,
     genDebugMode = 205,       // non-zero: script errors of every level are shown
     genStartHero = 206,       // hero definition the party starts with

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
-// One script string. Map mode adds its display fields beside the text.
+// One script string. Map mode adds its display fields beside the text; an
+// entry is empty when S is "", COL -1 and the rest 0.
 struct PLOTSTRING {
     std::string S;
+    int32_t X = 0, Y = 0;  // screen position
+    int32_t COL = -1;      // text colour, -1 the default
+    int32_t BGCOL = 0;     // 0 none
+    int32_t BITS = 0;      // bit 0 visible, bit 1 style
 };
 constexpr int32_t PLOTSTR_COUNT = 100;
 extern PLOTSTRING PLOTSTR[PLOTSTR_COUNT];

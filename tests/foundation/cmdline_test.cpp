@@ -15,6 +15,7 @@
 #include "foundation/util.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
+#include "support/replay_file.h"
 
 using namespace qeltest;
 using testing::ExitedWithCode;
@@ -540,11 +541,20 @@ TEST(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {
                   "that exists.\n");
 }
 
+// The player shows each unrecognised word in a notice that waits for a key,
+// and without a game the file browser: args with a replayed Esc tapped every
+// few ticks in front, which answers the notices and cancels the browser.
+std::vector<std::string> answering_notices(const TempDir& dir, std::vector<std::string> args) {
+    write_file(dir.file("keys.qelkeys"), replay_bytes(taps(1, 3, 4, 50)));
+    args.insert(args.begin(), {"-replayinput", dir.file("keys.qelkeys")});
+    return args;
+}
+
 TEST(PlayerCommandLine, ArgumentsFileMovesTheLogBeforeTheGameWordIsLookedAt) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("logs"));
     write_file(dir.file("qelmarin_arguments.txt"), "-log\r\nlogs\r\n");
-    player_prints(dir, {"nosuch.rpg"}, 0);
+    player_prints(dir, answering_notices(dir, {"nosuch.rpg"}), 0);
     const std::string log = read_text(dir.file("logs/g_debug.txt"));
     const size_t moved = log.find(" ----Starting log (-log option)----");
     const size_t word = log.find("! Unrecognised commandline argument nosuch.rpg ignored");
@@ -559,9 +569,12 @@ TEST(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
     for (const char* word : {"--bogus-option", "missing.rpg"}) {
         TempDir dir;
         auto run = [&] {
-            const char* argv[] = {QEL_PLAYER_EXE, word, nullptr};
+            std::vector<std::string> words = answering_notices(dir, {word});
+            std::vector<char*> argv = {const_cast<char*>(QEL_PLAYER_EXE)};
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
             if (chdir(dir.path().c_str()) == 0 && std::freopen("/dev/null", "w", stdout))
-                execv(argv[0], const_cast<char* const*>(argv));
+                execv(argv[0], argv.data());
             std::_Exit(127);
         };
         EXPECT_EXIT(run(), ExitedWithCode(0),
@@ -573,11 +586,11 @@ TEST(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
     }
 }
 
-TEST(PlayerCommandLine, GamesAndFoldersAreNotReportedAsUnrecognised) {
+// Folders are the browser's start; without a game the browser's cancel ends the run.
+TEST(PlayerCommandLine, FoldersAreNotReportedAsUnrecognised) {
     TempDir dir;
-    write_file(dir.file("game.rpg"), "lumps");
     std::filesystem::create_directory(dir.file("browse here"));
-    player_prints(dir, {"game.rpg", "browse here", "/"}, 0);
+    player_prints(dir, answering_notices(dir, {"browse here", "/"}), 0);
     // Nothing important was logged, so the start-up log was not kept.
     EXPECT_FALSE(file_exists(dir.file("g_debug.txt"))) << read_text(dir.file("g_debug.txt"));
 }

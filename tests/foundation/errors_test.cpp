@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/replay_file.h"
 #include "support/log_sandbox.h"
 #include "support/scoped.h"
 
@@ -445,10 +446,16 @@ TEST_F(Errors, LowLevelInitNamesTheProgramAndArmsTheHandler) {
 
 // ---- The player program's start-up --------------------------------------------
 
+// Without a game the player shows the file browser: a replayed Esc cancels it.
+std::vector<std::string> player_cancelling_the_browser(const TempDir& dir) {
+    write_file(dir.file("keys.qelkeys"), replay_bytes(taps(1, 3, 4, 50)));
+    return {QEL_PLAYER_EXE, "-replayinput", dir.file("keys.qelkeys")};
+}
+
 TEST(PlayerStartup, CleanRunArchivesTheOldLogAndLeavesNoLog) {
     TempDir dir;
     write_file(dir.file("g_debug.txt"), std::string_view("previous run\r\n"));
-    EXPECT_EQ(run_program({QEL_PLAYER_EXE}, dir.path().string()), 0);
+    EXPECT_EQ(run_program(player_cancelling_the_browser(dir), dir.path().string()), 0);
     EXPECT_FALSE(file_exists(dir.file("g_debug.txt")));  // nothing important was logged
     EXPECT_EQ(read_text(dir.file("g_debug_archive.txt")),
               "\r\n  +++|=========>  APPLY SWORD, CUT HERE (Please send whole sections)\r\n\r\n"
@@ -458,7 +465,8 @@ TEST(PlayerStartup, CleanRunArchivesTheOldLogAndLeavesNoLog) {
 TEST(PlayerStartup, ImportantStartupLineKeepsTheWholeStartupLog) {
     TempDir dir;
     // A locale that does not exist makes LOWLEVEL_INIT report an error.
-    EXPECT_EQ(run_program({QEL_PLAYER_EXE}, dir.path().string(), {"LC_ALL=xx_YY.nonexistent"}), 0);
+    EXPECT_EQ(run_program(player_cancelling_the_browser(dir), dir.path().string(), {"LC_ALL=xx_YY.nonexistent"}),
+              0);
     const auto got = log_lines(read_text(dir.file("g_debug.txt")));
     const std::vector<std::string> want = {"! Error: setlocale failed",
                                            "Couldn't find/load crashrpt.dll",

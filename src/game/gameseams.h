@@ -1,0 +1,151 @@
+// What the spine asks of subsystems that stand beside or above map mode and
+// are not built yet: battles, save games, the key-press script and the
+// developer tools' editor link and debug keys. Each member's default is noted;
+// a null member takes it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Slice;
+struct MENUDEF;
+
+struct GameServiceHooks {
+    // Fights formation; true when the party won. Default: logs
+    // "battle <n> skipped: no battle system" and answers true.
+    bool (*battle)(int32_t formation) = nullptr;
+    // Living heroes of the active party. Default: active slots with HP of 1 or more.
+    int32_t (*liveherocount)() = nullptr;
+    // Chooses and creates the loaded game's save folder. Default: nothing.
+    void (*init_save_system)() = nullptr;
+    // The load picker: a slot (0 or more), -1 new game, -2 quit, below that
+    // cancelled. Default: -1.
+    int32_t (*pickload)(bool newgame_entry, bool beep_if_none) = nullptr;
+    // Restores the play state from a slot. Default: nothing.
+    void (*loadgame)(int32_t slot, const std::string& prefix) = nullptr;
+    // Default: 0.
+    int32_t (*count_used_save_slots)() = nullptr;
+    // Queues the on-keypress script once per tick. Default: nothing.
+    void (*trigger_onkeypress_script)() = nullptr;
+    // Under the editor: reads its opening lines and sets SOURCERPG and
+    // WORKINGDIR, true when it did. Default: false (the command line decides).
+    bool (*handshake_with_master)() = nullptr;
+    // Warns when the editor's version differs. Default: nothing.
+    void (*check_game_velkor_versions_match)() = nullptr;
+    // Once a tick under the editor: reloads what it changed. Default: nothing.
+    void (*try_to_reload_lumps_onmap)() = nullptr;
+    // Copies the enemy and formation lumps into TMPDIR. Default: nothing.
+    void (*makebackups)() = nullptr;
+    // The map-mode debug keys. Default: nothing.
+    void (*check_debug_keys)() = nullptr;
+};
+extern GameServiceHooks game_service_hooks;
+
+// The calls through game_service_hooks, with their defaults.
+bool BATTLE(int32_t formation);
+int32_t LIVEHEROCOUNT();
+void INIT_SAVE_SYSTEM();
+int32_t PICKLOAD(bool newgame_entry, bool beep_if_none);
+void LOADGAME(int32_t slot, const std::string& prefix);
+int32_t COUNT_USED_SAVE_SLOTS();
+void TRIGGER_ONKEYPRESS_SCRIPT();
+bool HANDSHAKE_WITH_MASTER();
+void CHECK_GAME_VELKOR_VERSIONS_MATCH();
+void TRY_TO_RELOAD_LUMPS_ONMAP();
+void MAKEBACKUPS();
+void CHECK_DEBUG_KEYS();
+
+// What the spine asks of the later map-mode and menu modules: the game's
+// slice tree and drawing, new games, resets and loads, maps and doors, the
+// party, text boxes, hero and NPC movement, vehicles and pathfinding, and the
+// game menu stack. Defaults: nothing, unless noted.
+struct MapModeHooks {
+    // The game's slice tree and the frame.
+    void (*setupgameslices)() = nullptr;
+    void (*cleanup_game_slices)() = nullptr;
+    // The leader's walkabout slice. Default: null.
+    Slice* (*leader_slice)() = nullptr;
+    // Draws the frame on DPAGE. Default: DPAGE cleared to UI colour 0.
+    void (*displayall)() = nullptr;
+    // New game, reset and loading.
+    void (*reset_game_state)() = nullptr;
+    void (*resetgame)() = nullptr;
+    void (*initgamedefaults)() = nullptr;
+    void (*doloadgame)(int32_t slot, const std::string& prefix) = nullptr;
+    // The party.
+    void (*addhero)(int32_t who, int32_t slot, int32_t forcelevel) = nullptr;
+    void (*evalherotags)() = nullptr;
+    // Maps and doors.
+    void (*prepare_map)(bool afterbat, bool afterload) = nullptr;
+    void (*usedoor)(int32_t door, bool fadescreen) = nullptr;
+    // Text boxes.
+    void (*loadsay)(int32_t box) = nullptr;
+    void (*advance_text_box)() = nullptr;
+    void (*choicebox_controls)() = nullptr;
+    void (*cleanup_text_box)() = nullptr;
+    // Default: false.
+    bool (*user_textbox_advance)() = nullptr;
+    // Heroes and NPCs.
+    void (*update_heroes)(bool force_step_check) = nullptr;
+    // The NPC ahead of the leader. Default: -1 (none).
+    int32_t (*find_useable_npc)() = nullptr;
+    void (*usenpc)(int32_t cause, int32_t npcnum) = nullptr;
+    void (*update_npcs)() = nullptr;
+    // Vehicles.
+    void (*update_vehicle_state)() = nullptr;
+    void (*reset_vehicle)() = nullptr;
+    // Hero pathfinding.
+    void (*update_hero_pathfinding_menu_queue)() = nullptr;
+    void (*cancel_hero_pathfinding)(int32_t rank, bool user_only) = nullptr;
+    void (*user_trigger_hero_pathfinding)() = nullptr;
+    void (*update_hero_pathfinding)(int32_t rank) = nullptr;
+    // The game menu stack.
+    void (*update_menu_items)() = nullptr;
+    void (*player_menu_keys)() = nullptr;
+    // Defaults: true, false, false, true. (MENUS_ALLOW_GAMEPLAY is asked of
+    // debugger_hooks, script/scriptdebugger.h.)
+    bool (*menus_allow_player)() = nullptr;
+    bool (*normal_controls_disabled)() = nullptr;
+    bool (*user_triggered_main_menu)() = nullptr;
+    bool (*allowed_to_open_main_menu)() = nullptr;
+    void (*add_menu)(int32_t record, bool allow_duplicate) = nullptr;
+    // Plays sound effect s - 1 (0 silent).
+    void (*menusound)(int32_t s) = nullptr;
+};
+extern MapModeHooks mapmode_hooks;
+
+void SETUPGAMESLICES();
+void CLEANUP_GAME_SLICES();
+Slice* LEADER_SLICE();
+void DISPLAYALL();
+void RESET_GAME_STATE();
+void RESETGAME();
+void INITGAMEDEFAULTS();
+void DOLOADGAME(int32_t slot, const std::string& prefix);
+void ADDHERO(int32_t who, int32_t slot, int32_t forcelevel);
+void EVALHEROTAGS();
+void PREPARE_MAP(bool afterbat, bool afterload);
+void USEDOOR(int32_t door, bool fadescreen);
+void LOADSAY(int32_t box);
+void ADVANCE_TEXT_BOX();
+void CHOICEBOX_CONTROLS();
+void CLEANUP_TEXT_BOX();
+bool USER_TEXTBOX_ADVANCE();
+void UPDATE_HEROES(bool force_step_check);
+int32_t FIND_USEABLE_NPC();
+void USENPC(int32_t cause, int32_t npcnum);
+void UPDATE_NPCS();
+void UPDATE_VEHICLE_STATE();
+void RESET_VEHICLE();
+void UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+void CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only);
+void USER_TRIGGER_HERO_PATHFINDING();
+void UPDATE_HERO_PATHFINDING(int32_t rank);
+void UPDATE_MENU_ITEMS();
+void PLAYER_MENU_KEYS();
+bool MENUS_ALLOW_PLAYER();
+bool NORMAL_CONTROLS_DISABLED();
+bool USER_TRIGGERED_MAIN_MENU();
+bool ALLOWED_TO_OPEN_MAIN_MENU();
+void ADD_MENU(int32_t record, bool allow_duplicate);
+void MENUSOUND(int32_t s);

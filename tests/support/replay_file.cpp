@@ -1,0 +1,63 @@
+#include "support/replay_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace qeltest {
+
+// ---- Replay files ----------------------------------------------------------------------------
+
+namespace {
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed) {
+    std::vector<uint8_t> out;
+    for (char c : std::string("QELMARINkeys")) out.push_back(static_cast<uint8_t>(c));
+    put32(out, 4);
+    uint64_t seedbits;
+    std::memcpy(&seedbits, &seed, 8);
+    for (int i = 0; i < 8; i++) out.push_back(static_cast<uint8_t>(seedbits >> (8 * i)));
+
+    int32_t last_tick = 0;
+    for (const KeyHold& h : holds) last_tick = std::max(last_tick, h.tick + h.ticks);
+    uint8_t previous[128] = {};
+    for (int32_t tick = 0; tick <= last_tick; tick++) {
+        uint8_t now[128] = {};
+        for (const KeyHold& h : holds) {
+            if (tick < h.tick || tick >= h.tick + h.ticks) continue;
+            now[h.scancode & 127] = tick == h.tick ? 7 : 1;
+        }
+        std::vector<std::pair<uint8_t, uint8_t>> changed;
+        bool any_down = false;
+        for (int sc = 0; sc < 128; sc++) {
+            if (now[sc] != previous[sc]) changed.emplace_back(static_cast<uint8_t>(sc), now[sc]);
+            any_down = any_down || now[sc] != 0;
+        }
+        if (changed.empty() && !any_down) continue;
+        put32(out, static_cast<uint32_t>(tick));
+        out.push_back(55);
+        out.push_back(static_cast<uint8_t>(changed.size()));
+        for (const auto& [sc, state] : changed) {
+            out.push_back(sc);
+            out.push_back(state);
+        }
+        out.push_back(0);  // no typed text
+        std::memcpy(previous, now, sizeof now);
+    }
+    return out;
+}
+
+std::vector<KeyHold> taps(uint8_t scancode, int32_t first, int32_t every, int32_t count) {
+    std::vector<KeyHold> holds;
+    for (int32_t i = 0; i < count; i++) holds.push_back({first + i * every, scancode, 1});
+    return holds;
+}
+
+}  // namespace qeltest
