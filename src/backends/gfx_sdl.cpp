@@ -13,6 +13,7 @@
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/util.h"
 #include "graphics/blit.h"
 
 GfxSdlHooks gfx_sdl_hooks;
@@ -454,16 +455,8 @@ void gfx_sdl_recenter_window_hint() {
 
 int gfx_sdl_setoption(const char* opt, const char* arg) {
     const std::string name = opt ? opt : "";
-    bool value_ok = false;
-    int value = -1;
-    if (arg && *arg) {
-        char* end = nullptr;
-        const long v = strtol(arg, &end, 10);
-        if (*end == '\0' && v >= INT32_MIN && v <= INT32_MAX) {
-            value = (int)v;
-            value_ok = true;
-        }
-    }
+    int32_t value = -1;
+    const bool value_ok = arg && *arg && PARSE_INT(arg, &value);
     if (name == "zoomonly") {
         gfx_sdl_set_zoom(value, false);
     } else if (name == "zoom" || name == "z") {

@@ -12,6 +12,7 @@
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/os_posix.h"
+#include "foundation/util.h"
 #include "graphics/allmodex.h"
 #include "graphics/blit.h"
 
@@ -277,16 +278,8 @@ void gfx_softwin_get_screen_size(int* width, int* height) {
 
 int gfx_softwin_setoption(const char* opt, const char* arg) {
     const std::string name = opt ? opt : "";
-    bool value_ok = false;
-    int value = -1;
-    if (arg && *arg) {
-        char* end = nullptr;
-        const long v = strtol(arg, &end, 10);
-        if (*end == '\0' && v >= INT32_MIN && v <= INT32_MAX) {
-            value = (int)v;
-            value_ok = true;
-        }
-    }
+    int32_t value = -1;
+    const bool value_ok = arg && *arg && PARSE_INT(arg, &value);
     if (name == "zoom" || name == "z") {
         if (value >= 1 && value <= 16) ZOOM = value;
         gfx_softwin_update_screen_mode();

@@ -240,7 +240,6 @@ bool PERCENT_GRABBER(double& value, std::string& repr, double min, double max,
     }
     const size_t nonzero = repr.find_first_not_of('0');
     repr.erase(0, nonzero == std::string::npos ? repr.size() : nonzero);
-    // Prepending builds a new string: gcc 12 warns falsely about insert(0, ...) here.
     if (repr.empty() || repr[0] == '.') repr = '0' + repr;
     if (sign == -1) repr = '-' + repr;
     value = leading_number(repr) / 100;

@@ -35,6 +35,8 @@ namespace {
 
 using namespace softwinbackend;
 using qeltest::logged;
+using qeltest::Box;
+using qeltest::box_of;
 using qeltest::ScopedEnv;
 
 int terminate_signals = 0;
@@ -244,24 +246,6 @@ struct Page {
         }
     }
 };
-
-struct Box {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-    int w() const { return x1 - x0 + 1; }
-    int h() const { return y1 - y0 + 1; }
-};
-Box box_of(const qeltest::RgbImage& img, uint8_t r, uint8_t g, uint8_t b) {
-    Box box;
-    for (int y = 0; y < img.h; y++)
-        for (int x = 0; x < img.w; x++)
-            if (img.is(x, y, r, g, b)) {
-                box.x0 = std::min(box.x0, x);
-                box.y0 = std::min(box.y0, y);
-                box.x1 = std::max(box.x1, x);
-                box.y1 = std::max(box.y1, y);
-            }
-    return box;
-}
 
 TEST_F(Softwin, AWhitePageShowsWhiteInAScreenshotAtEveryDepth) {
     Gfx_setoption("border", "1");

@@ -218,7 +218,7 @@ TEST(UpgradeOldFormat, Version4PalettesFindTheLastUsedOne) {
     ReportCatcher reports;
     UPGRADE(false);
     EXPECT_EQ(reports.logged("rpgfix:Last used palette is 6"), 1) << reports.all();
-    EXPECT_EQ(reports.logged("1997"), 0);
+    EXPECT_EQ(reports.logged("Upgrading .RPG file from 1997"), 0);
     EXPECT_EQ(reports.logged("June 18 1999"), 0) << "version 4 starts at the fifth stage";
     const std::vector<uint8_t> pal = read_file(game.lump("pal"));
     ASSERT_EQ(pal.size(), 128u);

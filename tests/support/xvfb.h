@@ -20,6 +20,25 @@ struct RgbImage {
     }
 };
 
+// The bounding box of the pixels of one colour (x1 < x0 when there are none).
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int w() const { return x1 - x0 + 1; }
+    int h() const { return y1 - y0 + 1; }
+};
+inline Box box_of(const RgbImage& img, uint8_t r, uint8_t g, uint8_t b) {
+    Box box;
+    for (int y = 0; y < img.h; y++)
+        for (int x = 0; x < img.w; x++)
+            if (img.is(x, y, r, g, b)) {
+                if (x < box.x0) box.x0 = x;
+                if (y < box.y0) box.y0 = y;
+                if (x > box.x1) box.x1 = x;
+                if (y > box.y1) box.y1 = y;
+            }
+    return box;
+}
+
 class Xvfb {
   public:
     Xvfb(int width = 1024, int height = 768);
