@@ -66,6 +66,27 @@ void CHECK_DEBUG_KEYS() {
     if (game_service_hooks.check_debug_keys) game_service_hooks.check_debug_keys();
 }
 
+int32_t PICKSAVE() {
+    return game_service_hooks.picksave ? game_service_hooks.picksave() : -1;
+}
+
+void SAVEGAME(int32_t slot, const std::string& prefix) {
+    if (game_service_hooks.savegame) game_service_hooks.savegame(slot, prefix);
+}
+
+void ERASE_SAVE_SLOT(int32_t slot) {
+    if (game_service_hooks.erase_save_slot) game_service_hooks.erase_save_slot(slot);
+}
+
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
+    return game_service_hooks.save_slot_used && game_service_hooks.save_slot_used(slot, prefix);
+}
+
+bool VALID_SAVE_SLOT(int32_t slot) {
+    if (game_service_hooks.valid_save_slot) return game_service_hooks.valid_save_slot(slot);
+    return slot >= 1 && slot <= 1000;
+}
+
 // ---- Map mode -------------------------------------------------------------------------------
 
 MapModeHooks mapmode_hooks;
@@ -123,5 +144,9 @@ bool ALLOWED_TO_OPEN_MAIN_MENU() {
 }
 void ADD_MENU(int32_t record, bool allow_duplicate) { QEL_MAPMODE_CALL(add_menu, record, allow_duplicate); }
 void MENUSOUND(int32_t s) { QEL_MAPMODE_CALL(menusound, s); }
+void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) { QEL_MAPMODE_CALL(try_mount_vehicle, vehicle, npc, force); }
+void SHOP(int32_t id) { QEL_MAPMODE_CALL(shop, id); }
+bool USEINN(int32_t price, int32_t holdscreen) { return mapmode_hooks.useinn && mapmode_hooks.useinn(price, holdscreen); }
+void INNRESTORE() { QEL_MAPMODE_CALL(innrestore); }
 
 #undef QEL_MAPMODE_CALL

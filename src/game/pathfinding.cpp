@@ -12,8 +12,6 @@
 #include "game/walkabouts.h"
 #include "gamedata/tilemaps.h"
 
-PathfindingHooks pathfinding_hooks;
-
 namespace {
 
 bool map_wraps() {
@@ -26,37 +24,6 @@ std::string tile_text(XYPAIR p) {
 
 int32_t clamp32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
-
-// Without the hooks a search sees the walls and the NPCs the cache marks.
-bool walls_and_cache(XYPAIR tile, int32_t direction, WALKABOUTCOLLISIONTYPE& collision_type,
-                     const NPCCOLLISIONCACHE* npc_ccache) {
-    collision_type = COLLIDENONE;
-    if (CHECK_WALL_EDGES(tile.X, tile.Y, direction, false, true, false)) {
-        collision_type = COLLIDEWALL;
-        return true;
-    }
-    XYPAIR ahead = tile;
-    WRAPAHEADXY(ahead, direction, 1, 1);
-    if (npc_ccache && npc_ccache->MARKED(ahead.X, ahead.Y)) {
-        collision_type = COLLIDENPC;
-        return true;
-    }
-    return false;
-}
-
-bool npc_check_at(NPCINST& npci, XYPAIR tile, int32_t direction, WALKABOUTCOLLISIONTYPE& collision_type,
-                  const NPCCOLLISIONCACHE* npc_ccache) {
-    if (pathfinding_hooks.npc_collision_check_at)
-        return pathfinding_hooks.npc_collision_check_at(npci, tile, direction, collision_type, npc_ccache);
-    return walls_and_cache(tile, direction, collision_type, npc_ccache);
-}
-
-bool hero_check_at(int32_t rank, XYPAIR tile, int32_t direction, WALKABOUTCOLLISIONTYPE& collision_type,
-                   const NPCCOLLISIONCACHE* npc_ccache) {
-    if (pathfinding_hooks.hero_collision_check_at)
-        return pathfinding_hooks.hero_collision_check_at(rank, tile, direction, collision_type, npc_ccache);
-    return walls_and_cache(tile, direction, collision_type, npc_ccache);
 }
 
 int sign_of(int64_t v) {
@@ -261,8 +228,8 @@ void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, boo
             bool collide;
             if (walker_rules) {
                 WALKABOUTCOLLISIONTYPE col_type = COLLIDENONE;
-                collide = npc ? npc_check_at(*npc, cursor, direction, col_type, npc_ccache)
-                              : hero_check_at(0, cursor, direction, col_type, npc_ccache);
+                collide = npc ? NPC_COLLISION_CHECK_AT(*npc, cursor, direction, col_type, npc_ccache)
+                              : HERO_COLLISION_CHECK_AT(0, cursor, direction, col_type, npc_ccache);
                 if (collide && col_type == COLLIDEHERO && !should_collide_with_hero) collide = false;
             } else {
                 collide = CHECK_WALL_EDGES(cursor.X, cursor.Y, direction, false, true, false);

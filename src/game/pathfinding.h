@@ -111,16 +111,3 @@ class ASTARPATHFINDER {
 // wrapping map when that is shorter; squared_dist gets the squared
 // straight-line distance of the same components.
 int32_t XYPAIR_WRAPPED_DISTANCE(XYPAIR v1, XYPAIR v2, int32_t& squared_dist);
-
-// The two moves a search tests, by the collision rules of real movement. A
-// null member tests walls (walls over the map edge) and the cache's marks on
-// the tile ahead.
-struct PathfindingHooks {
-    bool (*npc_collision_check_at)(NPCINST& npci, XYPAIR tile, int32_t direction,
-                                   WALKABOUTCOLLISIONTYPE& collision_type,
-                                   const NPCCOLLISIONCACHE* npc_ccache) = nullptr;
-    bool (*hero_collision_check_at)(int32_t rank, XYPAIR tile, int32_t direction,
-                                    WALKABOUTCOLLISIONTYPE& collision_type,
-                                    const NPCCOLLISIONCACHE* npc_ccache) = nullptr;
-};
-extern PathfindingHooks pathfinding_hooks;

@@ -17,11 +17,9 @@ class AStarTest : public maptest::MapScreenTest {
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
-        pathfinding_hooks = PathfindingHooks{};
         take_reports();
     }
     void TearDown() override {
-        pathfinding_hooks = PathfindingHooks{};
         MapScreenTest::TearDown();
     }
     // Walls on every side of a tile (its neighbours' sides toward it stay open,
@@ -130,25 +128,20 @@ TEST_F(AStarTest, WhoIsBlockedByWhichNpcs) {
         pf.CALCULATE(&NPC[1], false, false, false);  // the NPC ignores NPCs: walls only
         EXPECT_EQ(path_of(pf), whole);
     }
-    // The tests go through the collision seam with the walker and the cache.
-    static std::vector<XYPAIR> asked;
-    static bool had_cache;
-    asked.clear();
-    pathfinding_hooks.npc_collision_check_at = [](NPCINST&, XYPAIR tile, int32_t direction,
-                                                  WALKABOUTCOLLISIONTYPE& ct, const NPCCOLLISIONCACHE* cache) {
-        asked.push_back(tile);
-        had_cache = cache && cache->MARKED(3, 0);
-        ct = COLLIDEHERO;
-        return direction == 1;
-    };
-    ASTARPATHFINDER pf({0, 0}, {2, 0}, 1000);
-    pf.CALCULATE(&NPC[1], false, false, true);
-    EXPECT_EQ(path_of(pf), (std::vector<XYPAIR>{{0, 0}, {1, 0}, {2, 0}}));  // the leader blocks no one
-    EXPECT_TRUE(had_cache);
-    ASTARPATHFINDER blocked({0, 0}, {2, 0}, 1000);
-    blocked.CALCULATE(&NPC[1], true, false, true);
-    EXPECT_EQ(path_of(blocked), (std::vector<XYPAIR>{{0, 0}}));
-    EXPECT_EQ(asked.front(), (XYPAIR{0, 0}));
+    // The leader standing in the corridor blocks an NPC only when asked to.
+    NPC[0].ID = 0;
+    CATS[0].X = 4 * 20;
+    CATS[0].Y = 0;
+    {
+        ASTARPATHFINDER pf({0, 0}, {6, 0}, 1000);
+        pf.CALCULATE(&NPC[1], false, false, true);
+        EXPECT_EQ(path_of(pf), whole);
+    }
+    {
+        ASTARPATHFINDER pf({0, 0}, {6, 0}, 1000);
+        pf.CALCULATE(&NPC[1], true, false, true);
+        EXPECT_EQ(path_of(pf), (std::vector<XYPAIR>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    }
 }
 
 TEST_F(AStarTest, PopulateMarksWhereEachNpcIsHeading) {
