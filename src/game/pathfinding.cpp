@@ -106,17 +106,37 @@ ASTARPATHFINDER::ASTARPATHFINDER(XYPAIR startpos, XYPAIR destpos, int32_t maxsea
     V_NEW(PATH, 0, 2);
 }
 
+namespace {
+// All cleared; main thread only, as the searches are.
+std::vector<ASTARNODE> spare_nodes;
+}  // namespace
+
 ASTARPATHFINDER::~ASTARPATHFINDER() {
     v_free(PATH);
+    for (size_t i : touched_) NODES[i] = ASTARNODE{};
+    if (NODES.size() >= spare_nodes.size()) spare_nodes.swap(NODES);
 }
 
+void ASTARPATHFINDER::clear_nodes(XYPAIR size) {
+    const size_t count = static_cast<size_t>(size.X) * static_cast<size_t>(size.Y);
+    if (NODES.empty() && spare_nodes.size() == count) NODES.swap(spare_nodes);
+    if (NODES.size() == count) {
+        for (size_t i : touched_) NODES[i] = ASTARNODE{};
+    } else {
+        NODES.assign(count, ASTARNODE{});
+    }
+    touched_.clear();
+    NODES_SIZE = size;
+}
+
+// The heap's comparison runs a few times for every tile a search touches.
 int ASTARPATHFINDER::OPEN_NODE_COMPARE(const void* a, const void* b) {
     const ASTARNODE& na = *static_cast<const ASTARNODE*>(a);
     const ASTARNODE& nb = *static_cast<const ASTARNODE*>(b);
     const int64_t ca = static_cast<int64_t>(na.COST_BEFORE) + na.COST_AFTER;
     const int64_t cb = static_cast<int64_t>(nb.COST_BEFORE) + nb.COST_AFTER;
-    if (ca != cb) return sign_of(ca - cb);
-    return sign_of(static_cast<int64_t>(na.COST_AFTER_SQUARED) - nb.COST_AFTER_SQUARED);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    return (na.COST_AFTER_SQUARED > nb.COST_AFTER_SQUARED) - (na.COST_AFTER_SQUARED < nb.COST_AFTER_SQUARED);
 }
 
 int ASTARPATHFINDER::CLOSED_NODE_COMPARE(const void* a, const void* b) {
@@ -172,8 +192,7 @@ void ASTARPATHFINDER::SET_RESULT_PATH(XYPAIR found_dest) {
 
 void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, bool check_npcs_as_hero,
                                 bool should_collide_with_npcs) {
-    NODES_SIZE = {MAPSIZETILES.X > 0 ? MAPSIZETILES.X : 0, MAPSIZETILES.Y > 0 ? MAPSIZETILES.Y : 0};
-    NODES.assign(static_cast<size_t>(NODES_SIZE.X) * static_cast<size_t>(NODES_SIZE.Y), ASTARNODE{});
+    clear_nodes({MAPSIZETILES.X > 0 ? MAPSIZETILES.X : 0, MAPSIZETILES.Y > 0 ? MAPSIZETILES.Y : 0});
     v_resize(PATH, 0);
     CONSOLATION = NO;
     if (!inside(STARTPOS)) {
@@ -194,6 +213,7 @@ void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, boo
         npc_ccache = &cache;
     }
     const bool walker_rules = npc || check_npcs_as_hero;
+    const bool wraps = map_wraps();
 
     array_t openlist = nullptr;
     array_new(&openlist, 0, 64, &type_tbl_AStarNode);
@@ -201,6 +221,7 @@ void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, boo
     XYPAIR cursor = STARTPOS;
     {
         ASTARNODE& start = GETNODE(cursor);
+        touched_.push_back(static_cast<size_t>(cursor.Y) * NODES_SIZE.X + cursor.X);
         start.P = cursor;
         start.STATUS = ASTARNODESTATUS::OPENED;
         GUESS_COST_AFTER_NODE(start);
@@ -219,7 +240,11 @@ void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, boo
         }
         for (int32_t direction = 0; direction < 4; direction++) {
             XYPAIR nearby = cursor;
-            WRAPAHEADXY(nearby, direction, 1, 1);
+            if (wraps) {
+                WRAPAHEADXY(nearby, direction, 1, 1);
+            } else {
+                AHEADXY(nearby, direction, 1);
+            }
             if (!inside(nearby)) continue;
             ASTARNODE& node = GETNODE(nearby);
             // A tile keeps the parent and costs it was first reached with.
@@ -235,6 +260,7 @@ void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, boo
                 collide = CHECK_WALL_EDGES(cursor.X, cursor.Y, direction, false, true, false);
             }
             if (collide) continue;
+            touched_.push_back(static_cast<size_t>(nearby.Y) * NODES_SIZE.X + nearby.X);
             node.P = nearby;
             node.PARENT(cursor);
             node.STATUS = ASTARNODESTATUS::OPENED;

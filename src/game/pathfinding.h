@@ -105,6 +105,11 @@ class ASTARPATHFINDER {
 
   private:
     bool inside(XYPAIR p) const { return p.X >= 0 && p.Y >= 0 && p.X < NODES_SIZE.X && p.Y < NODES_SIZE.Y; }
+    // Every search starts from a grid of cleared nodes. Walkers search for
+    // every step, so the grid comes from a spare kept between searches, and
+    // only the nodes a search reached (touched_) are cleared again.
+    void clear_nodes(XYPAIR size);
+    std::vector<size_t> touched_;
 };
 
 // The Manhattan distance from v1 to v2, each axis across the map edge on a
