@@ -45,19 +45,6 @@ XYPAIR npc_tile(const NPCINST& npci) {
     return npci.POS() / 20.0;
 }
 
-// One axis of the pixel step, never further than the distance left.
-void step_axis(int32_t& go, int32_t& coord, int32_t speed) {
-    if (go > 0) {
-        const int32_t d = std::min(speed, go);
-        go -= d;
-        coord -= d;
-    } else if (go < 0) {
-        const int32_t d = std::min(speed, -go);
-        go += d;
-        coord += d;
-    }
-}
-
 // Follow-walls with all its tests, or with the walls-and-zones-only ones of
 // the stop-for-others types.
 void follow_walls(NPCINST& npci, const NPCTYPE& npcdata, int32_t side, bool walls_and_zones_only) {

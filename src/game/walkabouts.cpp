@@ -1,6 +1,7 @@
 // Walkabout slices, the caterpillar and the map geometry.
 #include "game/walkabouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -755,4 +756,16 @@ int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt) {
 int32_t WALKROTATE(int32_t d, int32_t rota, int32_t amount) {
     const int64_t v = (int64_t{d} + int64_t{rota} * amount) % 4;
     return static_cast<int32_t>(v < 0 ? v + 4 : v);
+}
+
+void step_axis(int32_t& go, int32_t& coord, int32_t speed) {
+    if (go > 0) {
+        const int32_t d = std::min(speed, go);
+        go -= d;
+        coord -= d;
+    } else if (go < 0) {
+        const int32_t d = std::min(speed, -go);
+        go += d;
+        coord += d;
+    }
 }

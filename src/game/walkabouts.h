@@ -111,3 +111,7 @@ bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance);
 bool FRAMEWALKABOUT(XYPAIR mappos, XYPAIR& screenpos, XYPAIR mapsize, int32_t wrapmode, int32_t margin);
 int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt);
 int32_t WALKROTATE(int32_t d, int32_t rota, int32_t amount);
+// One axis of a walker's pixel step (go pending, positive toward smaller
+// coord): never further than the distance left, so that a speed that does
+// not divide 20 still ends the step on the tile.
+void step_axis(int32_t& go, int32_t& coord, int32_t speed);
