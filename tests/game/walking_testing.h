@@ -21,6 +21,7 @@
 #include "game/textbox.h"
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
+#include "support/fixture_game.h"
 #include "script/oldzvinterpreter.h"
 #include "script/scripting.h"
 #include "ui/embedcodes.h"
@@ -127,5 +128,55 @@ class WalkingTest : public maptest::MapScreenTest {
     EmbedCodeHooks saved_embed_;
     MenuHooks saved_menu_;
 };
+
+}  // namespace walktest
+
+namespace walktest {
+
+// Byte offsets of the ".say" record's fields (422 bytes; lines of 38 bytes
+// from 0), little-endian 16-bit values.
+enum SayAt : int {
+    sayInsteadTag = 305, sayInstead = 307, saySettagTag = 309, saySettag1 = 311, saySettag2 = 313,
+    sayBattleTag = 315, sayBattle = 317, sayShopTag = 319, sayShop = 321, sayHeroTag = 323,
+    sayHeroAddrem = 325, sayAfterTag = 327, sayAfter = 329, sayMoneyTag = 331, sayMoney = 333,
+    sayDoorTag = 335, sayDoor = 337, sayItemTag = 339, sayItem = 341, sayHeroSwap = 343, sayHeroLock = 345,
+    sayFlags = 348, sayChoice0 = 349, sayChoice1 = 367, sayChoiceTag0 = 364, sayChoiceTag1 = 382,
+    sayMenuTag = 384, sayVerticalOffset = 386, sayShrink = 388, sayTextColor = 390, sayBoxStyle = 392,
+    sayBackdrop = 394, sayMusic = 396, sayMenu = 398, sayPortraitType = 400, sayPortraitId = 402,
+    sayPortraitPal = 404, sayPortraitX = 406, sayPortraitY = 408, saySound = 410, sayLineSound = 412,
+    sayGameTag = 414, sayGameDelete = 416, sayGameSave = 418, sayGameLoad = 420,
+};
+// Bits of the flags byte.
+enum SayFlag : uint8_t { sayChoiceEnabled = 1, sayNoBox = 2, sayOpaque = 4, sayRestoreMusic = 8, sayPortraitBox = 16 };
+// The tag reference that always holds.
+constexpr int ALWAYS = -1;
+
+// Box n of the fixture's ".say" with these lines (and, for a choice, the two
+// choices); the caller sets the rest through the record.
+inline qeltest::WordRecord say_box(qeltest::FixtureGame& g, int n, const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& choices = {}) {
+    qeltest::WordRecord r = g.record(qeltest::FixtureGame::Def::say, n);
+    for (size_t i = 0; i < lines.size() && i < 8; i++) {
+        for (size_t j = 0; j < lines[i].size() && j < 38; j++) r.byte(static_cast<int>(38 * i + j), lines[i][j]);
+    }
+    for (size_t c = 0; c < choices.size() && c < 2; c++) {
+        for (size_t j = 0; j < choices[c].size() && j < 15; j++)
+            r.byte(static_cast<int>((c ? sayChoice1 : sayChoice0) + j), choices[c][j]);
+    }
+    if (!choices.empty()) r.byte(sayFlags, sayChoiceEnabled);
+    return r;
+}
+
+// A game whose records reach far enough for the boxes' fields.
+inline qeltest::FixtureGame box_game() {
+    qeltest::FixtureGame g;
+    g.gen[genLastTextBox] = 20;
+    g.gen[genLastFormation] = 5;
+    g.gen[genLastShop] = 3;
+    g.gen[genLastHero] = 4;
+    g.gen[genLastItem] = 6;
+    g.gen[genLastMenu] = 2;
+    return g;
+}
 
 }  // namespace walktest
