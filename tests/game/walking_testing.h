@@ -17,6 +17,7 @@
 #include "game/game_maps.h"
 #include "game/heromove.h"
 #include "game/menustuf.h"
+#include "game/moresubs.h"
 #include "game/npcuse.h"
 #include "game/textbox.h"
 #include "gamedata/genwords.h"
