@@ -37,6 +37,9 @@ struct Queued {
     std::vector<int32_t> args;
 };
 
+// What the recording MENUSOUND heard.
+inline std::vector<int32_t> sounds;
+
 class WalkingTest : public maptest::MapScreenTest {
   protected:
     void SetUp() override {
@@ -118,8 +121,6 @@ class WalkingTest : public maptest::MapScreenTest {
         DEQUEUE_SCRIPTS();
         return out;
     }
-
-    static inline std::vector<int32_t> sounds;
 
   private:
     MapModeHooks saved_mapmode_;
