@@ -181,6 +181,14 @@ TEST_F(TextBoxTest, PartyChanges) {
     EXPECT_EQ(GAM.HERO[0].ID, 0);
     EXPECT_EQ(reports.logged("Couldn't remove hero ID 0 from party: only one hero left"), 1) << reports.all();
 
+    GAM.HERO[1].ID = 1;
+    say_box(g, 3, {"Who?"}).s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroAddrem, -4);  // hero 3, not here
+    open.rewrite(g);
+    mapmode::LOADSAY(3);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(reports.logged("Couldn't find hero with ID 3 in the party"), 1) << reports.all();
+    EXPECT_EQ(PARTY_SIZE(), 2);
+
     for (int32_t s = 0; s < 4; s++) GAM.HERO[s].ID = s;
     GAM.HERO[7].ID = 2;
     mapmode::LOADSAY(2);
@@ -248,6 +256,37 @@ TEST_F(TextBoxTest, TheSpeakerTurnsBackOnlyAtTheChainsEndWhileVisible) {
     mapmode::ADVANCE_TEXT_BOX();
     mapmode::ADVANCE_TEXT_BOX();
     EXPECT_EQ(n.DIR, 3);
+}
+
+TEST_F(TextBoxTest, OpeningSetsTagsPlaysTheAcceptSoundShowsTheBackdropAndOpensTheMenu) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"Pick"}, {"A", "B"})
+        .s16_at(saySettagTag, ALWAYS).s16_at(saySettag1, 20).s16_at(saySettag2, -21)
+        .s16_at(sayMenuTag, ALWAYS).s16_at(sayMenu, 2)
+        .s16_at(sayBackdrop, 4)
+        .s16_at(sayChoiceTag0, 30).s16_at(sayChoiceTag1, 31);
+    OpenFixtureGame open(g);
+    GEN[genAcceptSound] = 6;
+    TAG[21 / 16] |= 1 << (21 % 16);
+    static std::vector<std::pair<int32_t, bool>> menus;
+    menus.clear();
+    mapmode_hooks.add_menu = [](int32_t id, bool dup) { menus.push_back({id, dup}); };
+    sounds.clear();
+    mapmode::LOADSAY(1);
+    EXPECT_EQ(ISTAG(20, NO), YES);
+    EXPECT_EQ(ISTAG(21, YES), NO);
+    EXPECT_EQ(sounds, std::vector<int32_t>{6});
+    EXPECT_EQ(GEN[genTextBoxBackdrop], 4);
+    EXPECT_EQ(menus, (std::vector<std::pair<int32_t, bool>>{{2, false}}));
+    EXPECT_EQ(TXT.CHOICESTATE.SIZE, 2);
+    EXPECT_EQ(TXT.CHOICESTATE.LAST, 1);
+    EXPECT_EQ(CONTEXT_STRING, "");
+    TXT.CHOICESTATE.PT = 1;
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GEN[genTextBoxBackdrop], 0);
+    EXPECT_EQ(ISTAG(31, NO), YES);
+    EXPECT_EQ(ISTAG(30, NO), NO);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{6, 6}));
 }
 
 TEST_F(TextBoxTest, LinesExpandTheirCodesAndAreCutTo38) {
