@@ -11,8 +11,8 @@
 #include "game/menustuf.h"
 #include "game/moresubs_reset.h"
 #include "gamedata/genwords.h"
+#include "map_picture.h"
 #include "mapscreen_testing.h"
-#include "support/child_process.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/pal_lump.h"
@@ -116,75 +116,27 @@ FixtureGame scene_game(const Scene& s) {
     return game;
 }
 
-// ---- The description the script reads -------------------------------------------------------
-
-std::string json_list(const std::vector<uint8_t>& v) {
-    std::string out = "[";
-    for (size_t i = 0; i < v.size(); i++) out += (i ? "," : "") + std::to_string(v[i]);
-    return out + "]";
-}
-
-std::string scene_json(const Scene& s) {
-    std::string tiles = "[";
+// The scene as the script's description: the values given to the writer.
+maptest::PictureScene picture_of(const Scene& s) {
+    maptest::PictureScene p;
+    p.background = kBackground;
     for (int t = 0; t < kTiles; t++) {
-        if (t) tiles += ",";
         if (t == kColumnTile)
-            tiles += "{\"fill\":0,\"column\":[" + std::to_string(kColumnX) + "," + std::to_string(kColumnColour) +
-                     "]}";
+            p.tiles.push_back({0, 0, kColumnX, kColumnColour});
         else
-            tiles += "{\"fill\":" + std::to_string(tile_fill(t)) + ",\"mark\":" + std::to_string(tile_mark(t)) + "}";
+            p.tiles.push_back({tile_fill(t), tile_mark(t)});
     }
-    tiles += "]";
-    std::string layers = "[";
-    for (size_t i = 0; i < s.layers.size(); i++) layers += (i ? "," : "") + json_list(s.layers[i]);
-    layers += "]";
-    const qeltest::FixtureSpriteSet wa = hero_walkabout();
-    std::string frames = "[";
-    for (size_t f = 0; f < wa.frames.size(); f++) frames += (f ? "," : "") + json_list(wa.frames[f]);
-    frames += "]";
+    p.wide = s.wide;
+    p.high = s.high;
+    p.layers = s.layers;
+    p.pass = s.pass;
+    p.gmap = {{4, 0}, {5, 0}, {6, s.edge_tile}, {11, -4}, {19, 1}, {31, 1}};
+    p.start_x = s.start_x;
+    p.start_y = s.start_y;
+    p.frames = hero_walkabout().frames;
     const qeltest::Pal16Colours pal = hero_palette();
-    return "{\"screen\":[320,200],\"background\":" + std::to_string(kBackground) + ",\"tiles\":" + tiles +
-           ",\"map\":{\"wide\":" + std::to_string(s.wide) + ",\"high\":" + std::to_string(s.high) +
-           ",\"layers\":" + layers + ",\"pass\":" + json_list(s.pass) +
-           ",\"gmap\":{\"4\":0,\"5\":0,\"6\":" + std::to_string(s.edge_tile) +
-           ",\"11\":-4,\"19\":1,\"31\":1}},\"start\":[" + std::to_string(s.start_x) + "," +
-           std::to_string(s.start_y) + "],\"facing\":2,\"walkabout\":{\"w\":20,\"h\":20,\"frames\":" + frames +
-           ",\"palette\":" + json_list(std::vector<uint8_t>(pal.begin(), pal.end())) +
-           "},\"wrap_crop_maps\":false,\"camera_focus\":0}";
-}
-
-struct Drawn {
-    std::vector<uint8_t> pixels;
-    std::string summary;  // {"camera": [x, y], "sprite": [x, y]}
-};
-
-Drawn script_picture(const Scene& s) {
-    qeltest::TempDir dir;
-    qeltest::write_file(dir.file("scene.json"), scene_json(s));
-    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/game/draw_map_screen.py";
-    const int rc = qeltest::run_program(
-        {"/usr/bin/python3", script, dir.file("scene.json"), dir.file("picture.raw"), dir.file("summary.json")},
-        dir.path().string());
-    EXPECT_EQ(rc, 0) << "python3 is needed";
-    Drawn d;
-    if (rc != 0) return d;
-    d.pixels = qeltest::read_file(dir.file("picture.raw"));
-    d.summary = qeltest::read_text(dir.file("summary.json"));
-    return d;
-}
-
-// Where a checkpoint differs from the picture: a count and the first places.
-std::string pixel_differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-    if (got.size() != want.size()) return "size " + std::to_string(got.size());
-    std::string out;
-    int n = 0;
-    for (size_t i = 0; i < got.size(); i++) {
-        if (got[i] == want[i]) continue;
-        if (n++ < 8)
-            out += " (" + std::to_string(i % 320) + "," + std::to_string(i / 320) + ") " + std::to_string(got[i]) +
-                   " not " + std::to_string(want[i]) + ";";
-    }
-    return n ? std::to_string(n) + " pixels differ:" + out : "";
+    p.palette.assign(pal.begin(), pal.end());
+    return p;
 }
 
 // Runs the scene's game with "-autotest -autosnap 1", a key at the title,
@@ -207,7 +159,7 @@ std::vector<qeltest::Bmp8> run_scene(const Scene& s, int last) {
     return shots;
 }
 
-void expect_checkpoints_equal(const std::vector<qeltest::Bmp8>& shots, const Drawn& want) {
+void expect_checkpoints_equal(const std::vector<qeltest::Bmp8>& shots, const maptest::DrawnPicture& want) {
     const qeltest::MasterColours master = qeltest::fixture_master();
     for (size_t i = 0; i < shots.size(); i++) {
         const qeltest::Bmp8& shot = shots[i];
@@ -215,7 +167,7 @@ void expect_checkpoints_equal(const std::vector<qeltest::Bmp8>& shots, const Dra
         EXPECT_EQ(shot.width, 320);
         EXPECT_EQ(shot.height, 200);
         EXPECT_EQ(shot.palette, std::vector<uint32_t>(master.begin(), master.end())) << "checkpoint " << i + 1;
-        EXPECT_EQ(pixel_differences(shot.pixels, want.pixels), "") << "checkpoint " << i + 1;
+        EXPECT_EQ(maptest::pixel_differences(shot.pixels, want.pixels), "") << "checkpoint " << i + 1;
     }
 }
 
@@ -238,7 +190,7 @@ Scene start_scene() {
 
 TEST(FirstMap, TheStartMapFollowsTheLeaderUnderItsOverheadTileAndUpperLayer) {
     const Scene s = start_scene();
-    const Drawn want = script_picture(s);
+    const maptest::DrawnPicture want = maptest::draw_map_picture(picture_of(s));
     ASSERT_EQ(want.pixels.size(), 64000u);
     // The numbers worked out by hand: the camera centres the leader's square
     // (240, 180) and stays inside the 480 x 300 map; the sprite stands on the
@@ -267,7 +219,7 @@ TEST_F(SmallMap, ACropMapNarrowerThanTheScreenIsCentredAndFramedByItsEdgeTile) {
     upper[2 * 10 + 4] = kColumnTile;
     s.layers = {ground, upper};
     s.pass.assign(60, 0);
-    const Drawn want = script_picture(s);
+    const maptest::DrawnPicture want = maptest::draw_map_picture(picture_of(s));
     ASSERT_EQ(want.pixels.size(), 64000u);
     EXPECT_EQ(want.summary, "{\"camera\": [-60, -40], \"sprite\": [140, 76]}");
     // The map's first tile at screen (60, 40), the edge tile around it.
@@ -303,7 +255,7 @@ TEST_F(SmallMap, ACropMapNarrowerThanTheScreenIsCentredAndFramedByItsEdgeTile) {
         std::vector<uint8_t> got;
         for (int y = 0; y < page->h; y++)
             got.insert(got.end(), page->image + y * page->pitch, page->image + y * page->pitch + page->w);
-        EXPECT_EQ(pixel_differences(got, want.pixels), "") << "frame " << frame;
+        EXPECT_EQ(maptest::pixel_differences(got, want.pixels), "") << "frame " << frame;
     }
     EXPECT_EQ(MAPX, -60);
     EXPECT_EQ(MAPY, -40);
