@@ -126,8 +126,14 @@ TEST_F(NewGameTest, AResetEmptiesThePlayState) {
     TAG[5] = 7;
     TIMERS[2].COUNT = 9;
     TIMERS[2].FINISHED_TICK = 33;
+    PLOTSTR[4] = {"shown", 1, 2, 3, 4, 1};
     take_reports();
     mapmode::RESETGAME();
+    EXPECT_EQ(PLOTSTR[4].S, "");
+    EXPECT_EQ(PLOTSTR[4].COL, -1);
+    EXPECT_EQ(PLOTSTR[4].BGCOL, 0);
+    EXPECT_EQ(PLOTSTR[4].X, 0);
+    EXPECT_EQ(PLOTSTR[4].BITS, 0);
     for (const HEROSTATE& h : GAM.HERO) {
         EXPECT_EQ(h.ID, -1);
         for (const EQUIPSLOT& e : h.EQUIP) EXPECT_EQ(e.ID, -1);
