@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,9 +114,17 @@ void PlayerRun::start(const std::vector<std::string>& args, const std::string& l
     current_.clear();
     exited_ = false;
     std::vector<std::string> env;
-    const std::vector<std::string> ours = {
-        "HOME=" + home(), "XDG_CONFIG_HOME=" + config(), "TMPDIR=" + tmp(), "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> ours = {"HOME=" + home(), "XDG_CONFIG_HOME=" + config(), "TMPDIR=" + tmp(),
+                                     "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    if (!display_.empty()) {
+        ours[3] = "SDL_VIDEODRIVER=x11";
+        ours.push_back("DISPLAY=" + display_);
+        // The X and GL libraries' leaks show only frames in unloaded modules,
+        // which no suppression can name; the dummy-driver runs check ours.
+        const char* asan = getenv("ASAN_OPTIONS");
+        ours.push_back(std::string("ASAN_OPTIONS=") +
+                       (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    }
     for (char** e = environ; *e; e++) {
         const std::string kv = *e;
         const std::string key = kv.substr(0, kv.find('=') + 1);
