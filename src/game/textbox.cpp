@@ -148,7 +148,7 @@ void ADVANCE_TEXT_BOX() {
     if (holds(box.BATTLE_TAG)) {
         FATAL = false;
         GAM.WONBATTLE = BATTLE(box.BATTLE) ? YES : NO;
-        PREPARE_MAP(true, false);
+        ::PREPARE_MAP(true, false);
         GAM.RANDOM_BATTLE_COUNTDOWN = RANGE(100, 60);
         QUEUE_FADE_IN(1, true);
     }
@@ -173,7 +173,7 @@ void ADVANCE_TEXT_BOX() {
     }
     if (holds(box.HERO_TAG)) ADD_REM_SWAP_LOCK_HERO(box);
     if (holds(box.GAME_TAG)) DELETE_SAVE_LOAD_GAME(box);
-    if (holds(box.DOOR_TAG)) USEDOOR(box.DOOR, true);
+    if (holds(box.DOOR_TAG)) ::USEDOOR(box.DOOR, true);
     if (holds(box.AFTER_TAG) && box.AFTER > 0) {
         CONTEXT_STRING.clear();
         LOADSAY(box.AFTER);
@@ -194,7 +194,7 @@ void CLEANUP_TEXT_BOX() {
 
 void END_TEXT_BOX_CHAIN() {
     EVALITEMTAGS();
-    mapmode::EVALHEROTAGS();
+    ::EVALHEROTAGS();
     TAG_UPDATES(true);
     if (TXT.SAYER >= 0 && TXT.SAYER < MAX_NPC_INSTANCES && TXT.OLD_DIR != -1) {
         NPCINST& sayer = NPC[TXT.SAYER];
@@ -209,7 +209,7 @@ void END_TEXT_BOX_CHAIN() {
 void ADD_REM_SWAP_LOCK_HERO(const TEXTBOX& box) {
     if (box.HERO_ADDREM > 0) {
         const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
-        if (slot >= 0) mapmode::ADDHERO(box.HERO_ADDREM - 1, slot, -1);
+        if (slot >= 0) ::ADDHERO(box.HERO_ADDREM - 1, slot, -1);
     } else if (box.HERO_ADDREM < 0) {
         const int32_t id = -box.HERO_ADDREM - 1;
         if (PARTY_SIZE() <= 1) {

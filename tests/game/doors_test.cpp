@@ -39,6 +39,7 @@ class DoorsTest : public maptest::MapScreenTest {
         mapmode::PREPARE_MAP(false, false);
     }
     static inline int forcedismounts_ = 0;
+    static inline int hero_zone_updates_ = 0;
 };
 
 TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
@@ -49,7 +50,17 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     enter(0);
     EXPECT_EQ(MAPSIZETILES, (XYPAIR{20, 12}));
     mapentry_hooks.forcedismount = [] { forcedismounts_++; };
+    mapentry_hooks.update_hero_zones = [](int32_t) { hero_zone_updates_++; };
+    RGBcolor& fade = MASTER[UILOOK[47]];  // UI colour 47: the fade-out's
+    fade.r = 11;
+    fade.g = 22;
+    fade.b = 33;
     mapmode::USEDOOR(0, true);
+    for (int i : {0, 100, 255}) {  // faded out to UI colour 47's colour
+        EXPECT_EQ(INTPAL[i].r, 11) << i;
+        EXPECT_EQ(INTPAL[i].g, 22) << i;
+        EXPECT_EQ(INTPAL[i].b, 33) << i;
+    }
     EXPECT_EQ(GAM.MAP.ID, 1);
     EXPECT_EQ(MAPSIZETILES, (XYPAIR{16, 10}));
     EXPECT_EQ(HEROX(0), 8 * 20);
@@ -58,8 +69,9 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     EXPECT_EQ(GAM.FADE_IN_DELAY, 1);
     EXPECT_EQ(GAM.FADE_IN_SCRIPT_OVERRIDABLE, NO);
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
-    EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 160);
+    EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
     EXPECT_EQ(forcedismounts_, 1);
+    EXPECT_EQ(hero_zone_updates_, 1);  // the caterpillar is off: the leader alone
     EXPECT_EQ(GAM.MAP.SAME, NO);
     EXPECT_EQ(GAM.SHOWTEXT, "Cave");
 }
