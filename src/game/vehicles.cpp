@@ -176,6 +176,7 @@ void vehicle_buttons() {
 void mapmode::RESET_VEHICLE() {
     VSTATE.~VEHICLESTATE();
     new (&VSTATE) VEHICLESTATE();
+    dismount_target_set = false;
 }
 
 void mapmode::TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) {
@@ -188,7 +189,6 @@ void mapmode::TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) {
     VSTATE.OLD_SPEED = HEROW[0].SPEED;
     CHANGE_HERO_SPEED(0, 10);
     VSTATE.MOUNTING = YES;
-    dismount_target_set = false;
     SETTAG(VSTATE.DAT.RIDING_TAG, YES);
     if (Slice* sl = vehicle_npc_slice()) CREATE_WALKABOUT_SHADOW(sl);
 }

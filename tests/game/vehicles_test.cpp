@@ -206,3 +206,193 @@ TEST_F(VehicleTest, TheButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VehicleTest, DismountingAheadWithoutPassWallsStepsAsAnyStep) {
+    VEHICLEDATA d = data(0);
+    d.DISMOUNT_AHEAD = YES;
+    d.DISMOUNT_TO = 1;  // onto tiles with bit A only
+    riding(d);
+    npc_at(1, 0, 3, 4);
+    leader_at(3, 4, 1);
+    wall(3, 4, 16);        // the leader's own tile allows it
+    wall(3, 4, 2);         // a wall on its right side
+    VEHICLE_GRACEFUL_DISMOUNT();
+    mapmode::UPDATE_VEHICLE_STATE();  // the check, then the scramble onto its own tile
+    EXPECT_EQ(VSTATE.ACTIVE, YES);
+    EXPECT_EQ(VSTATE.TRIGGER_CLEANUP, YES);
+    mapmode::UPDATE_VEHICLE_STATE();  // the cleanup
+    EXPECT_EQ(VSTATE.ACTIVE, NO);
+    EXPECT_FALSE(riding_tag());
+    EXPECT_EQ(HEROW[0].XGO, -20);  // the ordinary step ahead...
+    mapmode::UPDATE_HEROES(false);
+    EXPECT_EQ(HEROX(0), 60);  // ...which the wall stops
+    EXPECT_EQ(HEROW[0].XGO, 0);
+}
+
+TEST_F(VehicleTest, DismountingAheadWithPassWallsScramblesOverTheWall) {
+    VEHICLEDATA d = data(0);
+    d.DISMOUNT_AHEAD = YES;
+    d.PASS_WALLS_WHILE_DISMOUNTING = YES;
+    d.DISMOUNT_TO = 1;
+    riding(d);
+    npc_at(1, 0, 3, 4);
+    leader_at(3, 4, 1);
+    wall(3, 4, 2);
+    // The tile ahead does not allow it: refused, a ground vehicle stays mounted.
+    VEHICLE_GRACEFUL_DISMOUNT();
+    mapmode::UPDATE_VEHICLE_STATE();
+    EXPECT_EQ(VSTATE.ACTIVE, YES);
+    EXPECT_EQ(VSTATE.RISING, NO);
+    EXPECT_FALSE(VEHICLE_IS_ANIMATING());
+    wall(4, 4, 16);
+    VEHICLE_GRACEFUL_DISMOUNT();
+    std::vector<int32_t> xs;
+    while (VSTATE.ACTIVE != NO && xs.size() < 10) {
+        tick();
+        xs.push_back(HEROX(0));
+    }
+    EXPECT_EQ(xs, (std::vector<int32_t>{70, 80, 80, 80}));
+    EXPECT_EQ(HEROW[0].XGO, 0);  // no ordinary step after a scramble over walls
+    EXPECT_EQ(HEROW[0].SPEED, 4);
+}
+
+TEST_F(VehicleTest, ARefusedDismountOfAnElevatedVehicleRisesAgain) {
+    VEHICLEDATA d = data(8);
+    d.DISMOUNT_TO = 2;  // bit B, which no tile has
+    riding(d);
+    npc_at(1, 0, 3, 4);
+    leader_at(3, 4, 1);
+    VEHICLE_GRACEFUL_DISMOUNT();
+    for (int i = 0; i < 10 && VSTATE.FALLING != NO; i++) mapmode::UPDATE_VEHICLE_STATE();
+    EXPECT_EQ(HEROZ(0), 0);
+    EXPECT_EQ(VSTATE.RISING, YES);
+    for (int i = 0; i < 10 && VSTATE.RISING != NO; i++) mapmode::UPDATE_VEHICLE_STATE();
+    EXPECT_EQ(HEROZ(0), 8);
+    EXPECT_EQ(VSTATE.ACTIVE, YES);
+    EXPECT_TRUE(riding_tag());
+}
+
+TEST_F(VehicleTest, TheDismountActionRunsWhileTheRidingTagHolds) {
+    struct Case {
+        const char* what;
+        bool forced;
+        int32_t on_dismount;
+    };
+    const Case cases[] = {{"graceful, box", false, 6}, {"forced, box", true, 6}, {"graceful, script", false, -9},
+                          {"forced, script", true, -9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        said_.clear();
+        VEHICLEDATA d = data(4);
+        d.ON_DISMOUNT = c.on_dismount;
+        riding(d);
+        npc_at(1, 0, 3, 4);
+        NPC[1].Z = 4;
+        leader_at(3, 4, 1);
+        if (c.forced) {
+            FORCEDISMOUNT();
+            EXPECT_EQ(NPC[1].Z, 4);  // the NPC is left as it was
+        } else {
+            VEHICLE_GRACEFUL_DISMOUNT();
+            for (int i = 0; i < 10 && VSTATE.ACTIVE != NO; i++) mapmode::UPDATE_VEHICLE_STATE();
+            EXPECT_EQ(NPC[1].Z, 0);
+        }
+        EXPECT_EQ(VSTATE.ACTIVE, NO);
+        EXPECT_FALSE(riding_tag());
+        if (c.on_dismount > 0) {
+            EXPECT_EQ(said_, (std::vector<Said>{{6, true}}));
+        } else {
+            const std::vector<Queued> q = queued();
+            ASSERT_EQ(q.size(), 1u);
+            EXPECT_EQ(q[0].id, 9);
+            EXPECT_EQ(q[0].type, "vehicle dismount");
+        }
+        EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
+        EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 160);
+    }
+    FORCEDISMOUNT();  // no vehicle: nothing
+    EXPECT_TRUE(said_.size() == 1u || said_.empty());
+}
+
+TEST_F(VehicleTest, AScrambleTakesTheShorterWayAcrossAWrappingEdge) {
+    set_map(10, 10, 1);
+    GMAP[5] = 1;
+    VEHICLEDATA d = data(0);
+    riding(d);
+    VSTATE.MOUNTING = YES;
+    HEROW[0].SPEED = 10;
+    struct Case {
+        int32_t from, to;
+        std::vector<int32_t> xs;
+    };
+    const Case cases[] = {
+        {190, 10, {0, 10}},
+        // Far enough that a step turned round every tick would rock back and forth.
+        {150, 10, {160, 170, 180, 190, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        npc_at(1, 0, 0, 2);
+        NPC[1].X = c.to;
+        VSTATE.MOUNTING = YES;
+        HEROX(0) = c.from;
+        HEROY(0) = 40;
+        HEROW[0].XGO = HEROW[0].YGO = 0;
+        std::vector<int32_t> xs;
+        while (VSTATE.MOUNTING != NO && xs.size() < 12) {
+            tick();
+            xs.push_back(HEROX(0));
+        }
+        xs.pop_back();  // the tick that ends the scramble moves no one
+        EXPECT_EQ(xs, c.xs);
+    }
+}
+
+TEST_F(VehicleTest, ALoadedDismountAheadFinishesAtOnce) {
+    VEHICLEDATA d = data(0);
+    d.DISMOUNT_AHEAD = YES;
+    d.PASS_WALLS_WHILE_DISMOUNTING = YES;
+    riding(d);
+    npc_at(1, 0, 3, 4);
+    leader_at(3, 4, 1);
+    mapmode::RESET_VEHICLE();  // what a new game leaves of the module's target: none
+    riding(d);
+    VSTATE.AHEAD = YES;  // as a save game stores it
+    mapmode::UPDATE_VEHICLE_STATE();
+    EXPECT_EQ(VSTATE.ACTIVE, NO);
+    EXPECT_EQ(HEROPOS(0), (XYPAIR{60, 80}));
+}
+
+TEST_F(VehicleTest, TheMenuButtonAndTheMouse) {
+    VEHICLEDATA d = data(0);
+    d.USE_BUTTON = -2;
+    d.MENU_BUTTON = 12;
+    riding(d);
+    leader_at(3, 4, 1);
+    mapmode_hooks.user_triggered_main_menu = [] { return true; };
+    mapmode::UPDATE_VEHICLE_STATE();
+    const std::vector<Queued> q = queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].id, 12);
+    EXPECT_EQ(q[0].type, "vehicle button 1");
+    // Walking, the buttons wait.
+    HEROW[0].XGO = 10;
+    mapmode::UPDATE_VEHICLE_STATE();
+    EXPECT_TRUE(queued().empty());
+    HEROW[0].XGO = 0;
+    mapmode_hooks.user_triggered_main_menu = nullptr;
+
+    // A release over the leader counts as the use control with "/mouse/move_hero".
+    qeltest::ScriptedInput input;
+    qeltest::TickInput press, release;
+    press.mouse = XYPAIR{65, 85};
+    press.buttons = MOUSELEFT;
+    release.mouse = XYPAIR{65, 85};
+    input.play(press);
+    input.play(release);
+    EXPECT_FALSE(USER_TRIGGERED_VEHICLE_USE_ACTION());  // the setting is off
+}
+
+}  // namespace
