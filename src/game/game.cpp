@@ -27,6 +27,7 @@
 #include "game/yetmore2_mapstate.h"
 #include "game/npcmove.h"
 #include "game/vehicles.h"
+#include "game/pathfinding.h"
 #include "game/moresubs.h"
 #include "gamedata/fades.h"
 #include "gamedata/gamestrings.h"
@@ -923,6 +924,7 @@ void install_game_hooks() {
     install_mapstate_hooks();
     install_npc_movement_hooks();
     install_vehicle_hooks();
+    install_pathfinding_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;

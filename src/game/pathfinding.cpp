@@ -7,10 +7,18 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "backends/input.h"
+#include "game/game_maps.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
+#include "game/gameseams.h"
+#include "game/heromove.h"
 #include "game/walkabouts.h"
+#include "gamedata/general_reld.h"
 #include "gamedata/tilemaps.h"
+#include "gamedata/uicolors.h"
+#include "slices/shapeslices.h"
+#include "slices/slices.h"
 
 namespace {
 
@@ -284,4 +292,225 @@ void ASTARPATHFINDER::CALCULATE(NPCINST* npc, bool should_collide_with_hero, boo
     }
     if (!finished) SET_RESULT_PATH(best);
     array_free(&openlist);
+}
+
+// ---- Hero pathfinding ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t GMAP_WALKABOUT_OFFSET = 11;
+constexpr int32_t PATHFINDING_SEARCH_LIMIT = 1000;
+constexpr int32_t USER_WALK_STILLTICKS = 10;
+constexpr int32_t UI_HIGHLIGHT = 7;
+constexpr int32_t MARKER_SIZE = 25;
+
+HEROPATHING& pathing(int32_t rank) {
+    return GAM.HERO_PATHING[static_cast<size_t>(rank & 3)];
+}
+
+bool valid_rank(int32_t rank) {
+    return rank >= 0 && rank < 4;
+}
+
+}  // namespace
+
+bool HERO_IS_PATHFINDING(int32_t rank) {
+    if (!valid_rank(rank) || pathing(rank).MODE == HEROPATHINGMODE_NONE) return false;
+    return rank == 0 || CATERPILLAR_IS_SUSPENDED();
+}
+
+void mapmode::CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only) {
+    if (!valid_rank(rank)) return;
+    HEROPATHING& p = pathing(rank);
+    if (user_only && p.BY_USER == NO) return;
+    p.MODE = HEROPATHINGMODE_NONE;
+    p.BY_USER = NO;
+    p.ON_MAP = -1;
+    p.STOP_WHEN_NPC_REACHED = NO;
+    p.STOP_AFTER_STILLTICKS = 0;
+    CLEAR_HERO_PATHFINDING_DISPLAY(rank);
+}
+
+void PATH_HERO_TO_TILE(int32_t rank, XYPAIR dest, int32_t stop_after_stillticks) {
+    if (!valid_rank(rank)) return;
+    HEROPATHING& p = pathing(rank);
+    p.MODE = HEROPATHINGMODE_POS;
+    p.DEST_POS = dest;
+    p.STOP_AFTER_STILLTICKS = stop_after_stillticks;
+    if (stop_after_stillticks != 0) GAM.STILLTICKS[static_cast<size_t>(rank)] = 0;
+    p.BY_USER = NO;
+    p.ON_MAP = GAM.MAP.ID;
+}
+
+void PATH_HERO_TO_NPC(int32_t rank, int32_t npc, bool stop_when_npc_reached, int32_t stop_after_stillticks) {
+    if (!valid_rank(rank)) return;
+    HEROPATHING& p = pathing(rank);
+    p.MODE = HEROPATHINGMODE_NPC;
+    p.DEST_NPC = npc;
+    p.STOP_WHEN_NPC_REACHED = stop_when_npc_reached ? YES : NO;
+    p.STOP_AFTER_STILLTICKS = stop_after_stillticks;
+    if (stop_after_stillticks != 0) GAM.STILLTICKS[static_cast<size_t>(rank)] = 0;
+    p.BY_USER = NO;
+    p.ON_MAP = GAM.MAP.ID;
+}
+
+void mapmode::USER_TRIGGER_HERO_PATHFINDING() {
+    XYPAIR clickpos = READMOUSE().pos() + XYPAIR{MAPX, MAPY};
+    WRAPXY(clickpos, 20);
+    HEROPATHING& p = pathing(0);
+    const int32_t npc_index = NPC_AT_PIXEL(clickpos, 0, false);
+    if (npc_index < 0) {
+        clickpos.Y -= gmap_word(GMAP_WALKABOUT_OFFSET);
+        p.DEST_POS = idiv(clickpos, 20);
+        p.MODE = HEROPATHINGMODE_POS;
+    } else {
+        p.MODE = HEROPATHINGMODE_NPC;
+        p.STOP_WHEN_NPC_REACHED = YES;
+        p.DEST_NPC = npc_index;
+    }
+    p.STOP_AFTER_STILLTICKS = USER_WALK_STILLTICKS;
+    GAM.STILLTICKS[0] = 0;
+    p.BY_USER = YES;
+    p.ON_MAP = GAM.MAP.ID;
+}
+
+void mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE() {
+    if (!HERO_IS_PATHFINDING(0) || !USER_TRIGGERED_MAIN_MENU()) return;
+    if (!GET_GEN_BOOL("/mouse/move_hero/cancel_on_menu")) return;
+    pathing(0).QUEUED_MENU = YES;
+    mapmode::CANCEL_HERO_PATHFINDING(0, true);
+}
+
+void CHECK_PATHFINDING_FOR_MAP_CHANGE() {
+    for (int32_t rank = 0; rank < 4; rank++) {
+        if (HERO_IS_PATHFINDING(rank) && pathing(rank).ON_MAP != GAM.MAP.ID) mapmode::CANCEL_HERO_PATHFINDING(rank, false);
+    }
+}
+
+void mapmode::UPDATE_HERO_PATHFINDING(int32_t rank) {
+    if (!valid_rank(rank)) return;
+    HEROPATHING& p = pathing(rank);
+    const auto cancel = [rank] { mapmode::CANCEL_HERO_PATHFINDING(rank, false); };
+    if (p.MODE == HEROPATHINGMODE_NONE) {
+        CLEAR_HERO_PATHFINDING_DISPLAY(rank);
+        return;
+    }
+    if (p.BY_USER != NO && PLAYER_IS_SUSPENDED()) {
+        mapmode::CANCEL_HERO_PATHFINDING(rank, true);
+        return;
+    }
+    if (p.STOP_AFTER_STILLTICKS > 0 && GAM.STILLTICKS[static_cast<size_t>(rank)] >= p.STOP_AFTER_STILLTICKS) {
+        cancel();
+        return;
+    }
+    // Followers trail the leader unless the caterpillar is suspended.
+    if (rank >= 1 && !CATERPILLAR_IS_SUSPENDED()) {
+        cancel();
+        return;
+    }
+    if (p.ON_MAP != GAM.MAP.ID) {
+        DEBUG("Cancelled pathing for rank " + std::to_string(rank) + " because of changing from map " +
+              std::to_string(p.ON_MAP) + " to map " + std::to_string(GAM.MAP.ID));
+        cancel();
+        return;
+    }
+    const XYPAIR t1 = HEROTPOS(rank);
+    XYPAIR t2;
+    if (p.MODE == HEROPATHINGMODE_POS) {
+        t2 = p.DEST_POS;
+        if (t1 == t2) {
+            cancel();
+            return;
+        }
+    } else {
+        // A script's number outside the instances counts as an NPC that is gone.
+        if (p.DEST_NPC < 0 || p.DEST_NPC >= MAX_NPC_INSTANCES || NPC[p.DEST_NPC].ID <= 0) {
+            cancel();
+            return;
+        }
+        NPCINST& npc = NPC[p.DEST_NPC];
+        t2 = idiv(npc.POS(), 20);
+        if (rank == 0 && p.BY_USER != NO && XYPAIR_MANHATTAN_DISTANCE(t1, t2) == 1) {
+            HERODIR(rank) = XYPAIR_DIRECTION_TO(t1, t2, HERODIR(rank));
+            USENPC(0, FIND_USEABLE_NPC());
+            if (npc.ID < 0) {  // used up and hidden
+                cancel();
+                return;
+            }
+        }
+        // A step-on NPC is walked onto instead.
+        const bool step_on = npc.ID > 0 && static_cast<size_t>(npc.ID - 1) < NPCS.size() && NPCS[npc.ID - 1].ACTIVATION == 2;
+        int32_t squared = 0;
+        if (p.STOP_WHEN_NPC_REACHED != NO && !step_on && XYPAIR_WRAPPED_DISTANCE(t1, t2, squared) < 2) {
+            cancel();
+            return;
+        }
+    }
+    ASTARPATHFINDER pf(t1, t2, PATHFINDING_SEARCH_LIMIT);
+    pf.CALCULATE(nullptr, false, true, true);
+    const int32_t maxpath = p.BY_USER != NO ? GET_GEN_INT("/mouse/move_hero/max_path_length") : 0;
+    const int32_t pathlen = pf.PATH_LENGTH() - 1;
+    // Otherwise the walk stays and is tried again next tick, until cancelled.
+    if (pathlen >= 1 && (maxpath == 0 || pathlen <= maxpath)) {
+        HERODIR(rank) = XYPAIR_DIRECTION_TO(pf.PATH[0], pf.PATH[1], HERODIR(rank));
+        HEROMOVE_WALK_AHEAD(rank);
+        UPDATE_HERO_PATHFINDING_DISPLAY(t2, rank);
+    }
+}
+
+void HEROMOVE_WALK_AHEAD(int32_t rank) {
+    if (!valid_rank(rank)) return;
+    HEROWALKABOUT& w = HEROW[static_cast<size_t>(rank)];
+    switch (HERODIR(rank)) {
+        case 0: w.YGO = 20; break;
+        case 1: w.XGO = -20; break;
+        case 2: w.YGO = -20; break;
+        case 3: w.XGO = 20; break;
+        default: break;
+    }
+}
+
+void CLEAR_HERO_PATHFINDING_DISPLAY(int32_t rank) {
+    if (!valid_rank(rank)) return;
+    HEROPATHING& p = pathing(rank);
+    if (p.DEST_DISPLAY_SL) DeleteSlice(p.DEST_DISPLAY_SL);
+}
+
+void UPDATE_HERO_PATHFINDING_DISPLAY(XYPAIR tile, int32_t rank) {
+    if (rank != 0) return;
+    HEROPATHING& p = pathing(0);
+    if (p.BY_USER == NO || !GET_GEN_BOOL("/mouse/move_hero/display_dest")) return;
+    if (!p.DEST_DISPLAY_SL) {
+        if (!SLICETABLE.MAPOVERLAY) return;
+        Slice* sl = NewSliceOfType(slEllipse, SLICETABLE.MAPOVERLAY, SL_PATHFIND_DEST_DISPLAY);
+        sl->Width = MARKER_SIZE;
+        sl->Height = MARKER_SIZE;
+        sl->AnchorHoriz = ALIGNCENTER;
+        sl->AnchorVert = ALIGNCENTER;
+        ChangeEllipseSlice(sl, UILOOK[UI_HIGHLIGHT]);
+        p.DEST_DISPLAY_SL = sl;
+    }
+    Slice* sl = p.DEST_DISPLAY_SL;
+    const NPCINST* npc = p.MODE == HEROPATHINGMODE_NPC && p.DEST_NPC >= 0 && p.DEST_NPC < MAX_NPC_INSTANCES
+                             ? &NPC[p.DEST_NPC]
+                             : nullptr;
+    if (npc && npc->SL) {
+        // Follows the NPC as it walks.
+        sl->X = npc->X + 10;
+        sl->Y = npc->Y + gmap_word(GMAP_WALKABOUT_OFFSET) + 10;
+        return;
+    }
+    // The copy of the tile nearest the screen on a wrapping map.
+    XYPAIR screen;
+    FRAMEWALKABOUT(tile * 20 + XYPAIR{10, 10}, screen, MAPSIZETILES * 20, gmap_word(gmapEdgeMode), -1);
+    sl->X = screen.X + MAPX;
+    sl->Y = screen.Y + MAPY + gmap_word(GMAP_WALKABOUT_OFFSET);
+}
+
+void install_pathfinding_hooks() {
+    mapmode_hooks.update_hero_pathfinding_menu_queue = mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE;
+    mapmode_hooks.cancel_hero_pathfinding = mapmode::CANCEL_HERO_PATHFINDING;
+    mapmode_hooks.user_trigger_hero_pathfinding = mapmode::USER_TRIGGER_HERO_PATHFINDING;
+    mapmode_hooks.update_hero_pathfinding = mapmode::UPDATE_HERO_PATHFINDING;
+    mapentry_hooks.check_pathfinding_for_map_change = CHECK_PATHFINDING_FOR_MAP_CHANGE;
 }

@@ -116,3 +116,39 @@ class ASTARPATHFINDER {
 // wrapping map when that is shorter; squared_dist gets the squared
 // straight-line distance of the same components.
 int32_t XYPAIR_WRAPPED_DISTANCE(XYPAIR v1, XYPAIR v2, int32_t& squared_dist);
+
+// ---- Hero pathfinding ----------------------------------------------------------------------
+// A walk of a caterpillar rank to a tile or an NPC (GAM.HERO_PATHING): one A*
+// step each time the hero stands still, until it arrives, is stuck for its
+// still-tick limit, the map changes or something cancels it. The player's
+// clicks walk the leader (BY_USER); scripts walk any rank.
+
+// The spine calls these by their plain names through mapmode_hooks.
+namespace mapmode {
+void UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+// user_only: only a walk the player started.
+void CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only);
+// The player's walk of the leader toward the mouse: to the NPC under it, else its tile.
+void USER_TRIGGER_HERO_PATHFINDING();
+// One step decision for a hero standing still.
+void UPDATE_HERO_PATHFINDING(int32_t rank);
+}  // namespace mapmode
+
+// A follower counts as walking only while the caterpillar is suspended.
+bool HERO_IS_PATHFINDING(int32_t rank);
+// A non-zero still-tick limit also restarts the rank's still-tick count.
+void PATH_HERO_TO_TILE(int32_t rank, XYPAIR dest, int32_t stop_after_stillticks);
+void PATH_HERO_TO_NPC(int32_t rank, int32_t npc, bool stop_when_npc_reached, int32_t stop_after_stillticks);
+// Walks made on another map than the current one are cancelled.
+void CHECK_PATHFINDING_FOR_MAP_CHANGE();
+void HEROMOVE_WALK_AHEAD(int32_t rank);
+void CLEAR_HERO_PATHFINDING_DISPLAY(int32_t rank);
+// The destination marker of the player's walk (with
+// "/mouse/move_hero/display_dest"): an ellipse under the map overlay layer.
+void UPDATE_HERO_PATHFINDING_DISPLAY(XYPAIR tile, int32_t rank);
+
+// The marker's lookup code ("pathfind_dest_display").
+constexpr int32_t SL_PATHFIND_DEST_DISPLAY = -102100;
+
+// Fills the pathfinding entries of mapmode_hooks and mapentry_hooks.
+void install_pathfinding_hooks();
