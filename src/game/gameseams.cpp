@@ -112,6 +112,25 @@ int32_t FIND_MENU_HANDLE(int32_t handle) {
     for (int32_t i = std::min<int32_t>(TOPMENU, static_cast<int32_t>(MENUS.size()) - 1); i >= 0; i--)
         if (MENUS[i] && MENUS[i]->HANDLE == handle) return i;
     return -1;
+int32_t PICKSAVE() {
+    return game_service_hooks.picksave ? game_service_hooks.picksave() : -1;
+}
+
+void SAVEGAME(int32_t slot, const std::string& prefix) {
+    if (game_service_hooks.savegame) game_service_hooks.savegame(slot, prefix);
+}
+
+void ERASE_SAVE_SLOT(int32_t slot) {
+    if (game_service_hooks.erase_save_slot) game_service_hooks.erase_save_slot(slot);
+}
+
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
+    return game_service_hooks.save_slot_used && game_service_hooks.save_slot_used(slot, prefix);
+}
+
+bool VALID_SAVE_SLOT(int32_t slot) {
+    if (game_service_hooks.valid_save_slot) return game_service_hooks.valid_save_slot(slot);
+    return slot >= 1 && slot <= 1000;
 }
 
 // ---- Map mode -------------------------------------------------------------------------------
@@ -179,5 +198,9 @@ void STATUS_SCREEN(int32_t slot) { QEL_MAPMODE_CALL(status_screen, slot); }
 void EQUIP_MENU(int32_t who, bool allow_switch) { QEL_MAPMODE_CALL(equip_menu, who, allow_switch); }
 void HERO_SWAP_MENU(bool reserve) { QEL_MAPMODE_CALL(hero_swap_menu, reserve); }
 void MINIMAP(XYPAIR center) { QEL_MAPMODE_CALL(minimap, center); }
+void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) { QEL_MAPMODE_CALL(try_mount_vehicle, vehicle, npc, force); }
+void SHOP(int32_t id) { QEL_MAPMODE_CALL(shop, id); }
+bool USEINN(int32_t price, int32_t holdscreen) { return mapmode_hooks.useinn && mapmode_hooks.useinn(price, holdscreen); }
+void INNRESTORE() { QEL_MAPMODE_CALL(innrestore); }
 
 #undef QEL_MAPMODE_CALL

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/numbers.h"
 
@@ -59,6 +61,20 @@ struct GameServiceHooks {
     int32_t (*assign_menu_handles)(MENUDEF& menu) = nullptr;
     int32_t (*find_menu_id)(int32_t id) = nullptr;
     int32_t (*find_menu_handle)(int32_t handle) = nullptr;
+    // Save slots (0-based). The save picker: a slot, or -1 when cancelled
+    // (the default). Saving and erasing default to nothing; SAVE_SLOT_USED to
+    // false. VALID_SAVE_SLOT takes a 1-based number: default 1..1000, silent.
+    int32_t (*picksave)() = nullptr;
+    void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
+    void (*erase_save_slot)(int32_t slot) = nullptr;
+    bool (*save_slot_used)(int32_t slot, const std::string& prefix) = nullptr;
+    bool (*valid_save_slot)(int32_t slot) = nullptr;
+    // What the save-slot embed codes read of a slot's stored game; each
+    // answers false when the slot cannot be opened (the default). The party
+    // is 41 slots of {hero ID (-1 empty), name}.
+    bool (*saveslot_party)(int32_t slot, std::vector<std::pair<int32_t, std::string>>& party) = nullptr;
+    bool (*saveslot_global)(int32_t slot, int32_t id, int32_t& value) = nullptr;
+    bool (*saveslot_string)(int32_t slot, int32_t id, std::string& text) = nullptr;
 };
 extern GameServiceHooks game_service_hooks;
 
@@ -82,6 +98,11 @@ void CALC_HERO_ELEMENTALS(float* elementals, int32_t hero_slot);
 int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu);
 int32_t FIND_MENU_ID(int32_t id);
 int32_t FIND_MENU_HANDLE(int32_t handle);
+int32_t PICKSAVE();
+void SAVEGAME(int32_t slot, const std::string& prefix = "");
+void ERASE_SAVE_SLOT(int32_t slot);
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix = "");
+bool VALID_SAVE_SLOT(int32_t slot);
 
 // What the spine asks of the later map-mode and menu modules: the game's
 // slice tree and drawing, new games, resets and loads, maps and doors, the
@@ -147,6 +168,14 @@ struct MapModeHooks {
     void (*equip_menu)(int32_t who, bool allow_switch) = nullptr;
     void (*hero_swap_menu)(bool reserve) = nullptr;
     void (*minimap)(XYPAIR center) = nullptr;
+    // Vehicles: mounts vehicle record vehicle whose NPC is instance npc.
+    void (*try_mount_vehicle)(int32_t vehicle, int32_t npc, bool force) = nullptr;
+    // Shops and inns: the shop menu; the inn's question at price (true when
+    // the party stayed and paid; default false), drawn over holdscreen;
+    // restoring the party.
+    void (*shop)(int32_t id) = nullptr;
+    bool (*useinn)(int32_t price, int32_t holdscreen) = nullptr;
+    void (*innrestore)() = nullptr;
 };
 extern MapModeHooks mapmode_hooks;
 
@@ -191,3 +220,7 @@ void STATUS_SCREEN(int32_t slot);
 void EQUIP_MENU(int32_t who, bool allow_switch);
 void HERO_SWAP_MENU(bool reserve);
 void MINIMAP(XYPAIR center);
+void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force);
+void SHOP(int32_t id);
+bool USEINN(int32_t price, int32_t holdscreen);
+void INNRESTORE();

@@ -32,16 +32,6 @@
 #include "ui/plankmenu.h"
 #include "ui/widgets.h"
 
-MenuStackHooks menustack_hooks;
-
-int32_t PICKSAVE() {
-    return menustack_hooks.picksave ? menustack_hooks.picksave() : -1;
-}
-
-void SAVEGAME(int32_t slot, const std::string& prefix) {
-    if (menustack_hooks.savegame) menustack_hooks.savegame(slot, prefix);
-}
-
 namespace {
 
 // Item kinds (MENUDEFITEM T) and the built-ins (SUB_T of kind 1).
@@ -444,16 +434,6 @@ void mapmode::MENUSOUND(int32_t s) {
     if (s == 0) return;
     STOPSFX(s - 1);
     PLAYSFX(s - 1, 0, 1.0f);
-}
-
-void USEMENUSOUNDS(int32_t deckey, int32_t inckey) {
-    for (int32_t key : {deckey, inckey, static_cast<int32_t>(scPageUp), static_cast<int32_t>(scPageDown),
-                        static_cast<int32_t>(scHome), static_cast<int32_t>(scEnd)}) {
-        if (KEYVAL(key) > 1) {
-            mapmode::MENUSOUND(GEN[genCursorSound]);
-            return;
-        }
-    }
 }
 
 void install_menustack_hooks() {

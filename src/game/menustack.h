@@ -13,17 +13,6 @@
 
 #include "ui/menus.h"
 
-// What the stack asks of the save games before they exist. Null members:
-// PICKSAVE answers -1 (cancelled), SAVEGAME does nothing.
-struct MenuStackHooks {
-    int32_t (*picksave)() = nullptr;
-    void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
-};
-extern MenuStackHooks menustack_hooks;
-
-int32_t PICKSAVE();
-void SAVEGAME(int32_t slot, const std::string& prefix);
-
 // The names the spine and the debugger call through their seams.
 namespace mapmode {
 // Opens menu record (-1: an empty menu for code to fill) on top, or brings
@@ -59,10 +48,6 @@ bool GAME_USEMENU(MENUSTATE& state, MENUDEF& menu);
 bool ACTIVATE_MENU_ITEM(const MENUDEFITEM& mi, int32_t menuslot);
 // Recomputes DISABLED and UNSELECTABLE; true when either changed.
 bool UPDATE_MENU_ITEM(MENUDEFITEM& mi);
-// The cursor sound for deckey, inckey (scancodes or controls), Page Up,
-// Page Down, Home or End pressed or repeating this tick.
-void USEMENUSOUNDS(int32_t deckey = -2, int32_t inckey = -3);
-
 // Fills the in-game menus' entries of mapmode_hooks, party_hooks,
 // mapscreen_hooks and debugger_hooks, and the plank menus' slice collections.
 void install_menustack_hooks();

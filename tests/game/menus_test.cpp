@@ -19,6 +19,7 @@
 #include "game/herotext.h"
 #include "game/itemscreen.h"
 #include "game/itemuse.h"
+#include "game/menusounds.h"
 #include "game/menustack.h"
 #include "game/menustuf.h"
 #include "game/moresubs.h"
@@ -58,7 +59,6 @@ class GameMenus : public ModalScreenTest {
         saved_debugger_ = debugger_hooks;
         saved_plank_ = plankmenu_hooks;
         saved_audio_ = audiofile_hooks;
-        saved_stack_ = menustack_hooks;
         install_menustack_hooks();
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
@@ -94,7 +94,6 @@ class GameMenus : public ModalScreenTest {
         debugger_hooks = saved_debugger_;
         plankmenu_hooks = saved_plank_;
         audiofile_hooks = saved_audio_;
-        menustack_hooks = saved_stack_;
         GEN.fill(0);
     }
 
@@ -140,7 +139,6 @@ class GameMenus : public ModalScreenTest {
     DebuggerHooks saved_debugger_;
     PlankMenuHooks saved_plank_;
     AudiofileHooks saved_audio_;
-    MenuStackHooks saved_stack_;
 };
 
 // ---- The stack ----------------------------------------------------------------------------------
