@@ -259,6 +259,64 @@ TEST_F(GameMenus, AdvancingTheTextBoxOnCloseCopesWithMenusItOpensOrCloses) {
     EXPECT_TRUE(SCRIPTERR_REPORTS().empty());
 }
 
+// Menu records written from the menus.bin and menuitem.bin word tables: the
+// name at word 0, the bit word at 14 (bit 10 remembers the selection), the
+// on-close script at 23, the escape menu + 1 at 24; an item's menu + 1 at
+// word 0, caption at 1, position at 21, type at 22, argument at 23.
+struct MenuFiles {
+    explicit MenuFiles(FixtureGame& g) : g_(g) {
+        g.gen[genLastMenu] = 5;
+        g.gen[genLastMenuItem] = -1;
+    }
+    WordRecord menu(int n, const std::string& name, int bits = 0) {
+        return g_.record(FixtureGame::Def::menus, n).packed(0, name).word(14, bits);
+    }
+    WordRecord item(int menu, int position, const std::string& caption, int type = 0, int sub_t = 0) {
+        const int n = ++g_.gen[genLastMenuItem];
+        return g_.record(FixtureGame::Def::menuitem, n)
+            .word(0, menu + 1)
+            .packed(1, caption)
+            .word(21, position)
+            .word(22, type)
+            .word(23, sub_t);
+    }
+    FixtureGame& g_;
+};
+
+TEST_F(GameMenus, RecordsReopenWhereTheyClosedOnlyWhenTheyRememberAndCancelOpensTheEscMenu) {
+    FixtureGame g;
+    MenuFiles files(g);
+    files.menu(1, "Remembers", 1 << 10).word(24, 3);
+    files.menu(2, "Forgets");
+    for (int i = 0; i < 4; i++) {
+        files.item(1, i, "R" + std::to_string(i));
+        files.item(2, i, "F" + std::to_string(i));
+    }
+    OpenFixtureGame game(g);
+    GEN[genCancelSound] = 12;
+    MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
+    REMEMBERED_MENU_PTS.assign(GEN[genLastMenu] + 1, 0);
+    for (int id : {1, 2}) {
+        mapmode::ADD_MENU(id, false);
+        ASSERT_EQ(MENUS[TOPMENU]->NUMITEMS(), 4);
+        EXPECT_EQ(MSTATES[TOPMENU].PT, 0);
+        MSTATES[TOPMENU].PT = 2;
+        REMOVE_MENU(TOPMENU, true);
+        EXPECT_EQ(REMEMBERED_MENU_PTS[id], 2);
+        mapmode::ADD_MENU(id, false);
+        EXPECT_EQ(MSTATES[TOPMENU].PT, id == 1 ? 2 : 0) << id;
+        if (id == 2) REMOVE_MENU(TOPMENU, false);
+    }
+    // Menu 1 escapes to menu 2 when cancelled.
+    press(scEsc);
+    m.quiet(2);
+    mapmode::PLAYER_MENU_KEYS();
+    ASSERT_EQ(TOPMENU, 0);
+    EXPECT_EQ(MENUS[0]->RECORD, 2);
+    EXPECT_EQ(MENUS[0]->NAME, "Forgets");
+    EXPECT_EQ(MSTATES[0].ACTIVE, YES);
+}
+
 // ---- Activation ---------------------------------------------------------------------------------
 
 TEST_F(GameMenus, TagEffectsOfActivatableItems) {
