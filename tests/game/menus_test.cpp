@@ -13,6 +13,7 @@
 #include "backends/input.h"
 #include "foundation/debuglog.h"
 #include "game/bmodsubs.h"
+#include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -32,9 +33,12 @@
 #include "gamedata/textboxes.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
+#include "slices/shapeslices.h"
 #include "slices/slices_reload.h"
+#include "slices/textslice.h"
 #include "slices/sourceslices.h"
 #include "support/fixture_game.h"
+#include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "ui/plankmenu.h"
@@ -786,3 +790,292 @@ TEST_F(GameMenus, TargetsCuresAndLearning) {
 }
 
 }  // namespace
+
+// ---- The item screen over collections of the game's own ---------------------------------------------
+
+namespace {
+
+using qeltest::ReloadNode;
+
+// A slice node after the slice document's node table: visibility, lookup,
+// position and size, type, then the type's own nodes and the children.
+ReloadNode slice(const std::string& type, int64_t lookup, int x, int y, int w, int h) {
+    ReloadNode n("");
+    n.add(ReloadNode("vis").integer(-1));
+    if (lookup) n.add(ReloadNode("lookup").integer(lookup));
+    n.add(ReloadNode("x").integer(x)).add(ReloadNode("y").integer(y));
+    n.add(ReloadNode("w").integer(w)).add(ReloadNode("h").integer(h));
+    n.add(ReloadNode("type").text(type));
+    return n;
+}
+
+ReloadNode with_children(ReloadNode n, std::vector<ReloadNode> children) {
+    ReloadNode list("children");
+    for (ReloadNode& c : children) list.add(std::move(c));
+    n.add(std::move(list));
+    return n;
+}
+
+ReloadNode text(const std::string& s, int64_t lookup = 0) {
+    return slice("Text", lookup, 0, 0, 8, 10).add(ReloadNode("s").text(s));
+}
+
+// A button: a selectable rectangle and a text under the button's lookup.
+ReloadNode button(int64_t lookup, int x, const std::string& caption) {
+    return with_children(slice("Container", lookup, x, 170, 60, 10),
+                         {slice("Rectangle", SL_PLANK_MENU_SELECTABLE, 0, 0, 60, 10), text(caption, SL_PLANK_MENU_SELECTABLE)});
+}
+
+// Kind 1: a 3 x 2 grid of 80 x 20 cells for six slots, the three buttons, the description.
+ReloadNode item_screen(bool with_list = true) {
+    std::vector<ReloadNode> parts;
+    if (with_list)
+        parts.push_back(slice("Grid", SL_ITEM_ITEMLIST, 0, 0, 240, 40).add(ReloadNode("cols").integer(3)).add(
+            ReloadNode("rows").integer(2)));
+    parts.push_back(button(SL_ITEM_EXITBUTTON, 0, "${EXIT}"));
+    parts.push_back(button(SL_ITEM_SORTBUTTON, 80, "${SORT}"));
+    parts.push_back(button(SL_ITEM_TRASHBUTTON, 160, "${TRASH}"));
+    parts.push_back(text("${DESC}"));
+    return with_children(slice("Container", 0, 0, 0, 320, 200), std::move(parts));
+}
+
+// Kind 2: one plank, a selectable rectangle behind a selectable text.
+ReloadNode item_plank() {
+    return with_children(slice("Container", 0, 0, 0, 80, 20),
+                         {slice("Rectangle", SL_PLANK_MENU_SELECTABLE, 0, 0, 80, 20),
+                          text("${ITEM}${NUM}", SL_PLANK_MENU_SELECTABLE)});
+}
+
+}  // namespace
+
+class ItemScreen : public GameMenus {
+  protected:
+    void SetUp() override {
+        GameMenus::SetUp();
+        saved_vpage_ = VPAGE;
+        VPAGE = vis;
+    }
+    void TearDown() override {
+        if (st.PS.M) DeleteSlice(st.PS.M);
+        VPAGE = saved_vpage_;
+        GameMenus::TearDown();
+    }
+    // Items: 0 "Potion" cures with attack 0 and is used up, 1 "Rock" does
+    // nothing, 2 "Key" cannot be dropped, 3 "Note" shows text box 7.
+    void write_game(bool with_list = true) {
+        g.gen[genInventorySlots] = 5;
+        g.gen[genLastItem] = 3;
+        g.gen[genLastAttack] = 0;
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
+        g.record(FixtureGame::Def::itm, 1).chars(0, "Rock");
+        g.record(FixtureGame::Def::itm, 2).chars(0, "Key").word(73, 2);
+        g.record(FixtureGame::Def::itm, 3).chars(0, "Note").word(51, -7);
+        g.put("slicetree_1_0.reld", qeltest::reload_bytes(item_screen(with_list)));
+        g.put("slicetree_2_0.reld", qeltest::reload_bytes(item_plank()));
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        GEN[genCancelSound] = 12;
+        GEN[genCursorSound] = 13;
+    }
+    void bag(std::vector<std::pair<int32_t, int32_t>> slots) {
+        for (size_t i = 0; i < slots.size(); i++) {
+            if (slots[i].first >= 0) INVENTORY[i] = slot_of(slots[i].first, slots[i].second);
+            UPDATE_INVENTORY_CAPTION(static_cast<int32_t>(i));
+        }
+    }
+    // The screen's tree as ITEM_SCREEN builds it, without its loop.
+    void build() {
+        st.PS.M = NewSliceOfType(slSpecial, nullptr, 0);
+        st.PS.M->Fill = YES;
+        RefreshSliceScreenPos(st.PS.M);
+        st.PS.IS_PLANK_CALLBACK = IS_ITEM_PLANK;
+        st.PS.STATE_CALLBACK = SET_ITEM_PLANK_STATE;
+        LOAD_SLICE_COLLECTION(st.PS.M, 1, 0);
+        ITEM_SCREEN_REFRESH(st);
+    }
+    Slice* plank(int32_t slot) {
+        Slice* list = LookupSlice(SL_ITEM_ITEMLIST, st.PS.M, -1);
+        for (Slice* p = list ? list->FirstChild : nullptr; p; p = p->NextSibling)
+            if (p->Extra[0] == slot) return p;
+        return nullptr;
+    }
+    static Slice* rect_of(Slice* pl) { return pl->FirstChild; }
+    static Slice* text_of(Slice* pl) { return pl->FirstChild->NextSibling; }
+    void refresh_if_needed() {
+        if (st.NEED_UPDATE) ITEM_SCREEN_REFRESH(st);
+        st.NEED_UPDATE = false;
+    }
+
+    FixtureGame g;
+    OpenFixtureGame game;
+    ITEMSCREENSTATE st;
+
+  private:
+    int32_t saved_vpage_ = 0;
+};
+
+TEST_F(ItemScreen, OnePlankPerSlotAndTheButtons) {
+    write_game();
+    bag({{0, 3}, {-1, 0}, {2, 1}});
+    build();
+    Slice* list = LookupSlice(SL_ITEM_ITEMLIST, st.PS.M, -1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumChildren, LAST_INV_SLOT() + 1);
+    int32_t n = 0;
+    for (Slice* p = list->FirstChild; p; p = p->NextSibling, n++) {
+        EXPECT_EQ(p->Extra[0], n);
+        EXPECT_EQ(p->Lookup, SL_PLANK_HOLDER);
+    }
+    for (int32_t b : {SL_ITEM_EXITBUTTON, SL_ITEM_SORTBUTTON, SL_ITEM_TRASHBUTTON})
+        EXPECT_EQ(LookupSlice(b, st.PS.M, -1)->Extra[0], -1) << b;
+    EXPECT_EQ(text_of(plank(0))->TextData()->S, "Potion\x01 3");
+    EXPECT_EQ(text_of(plank(1))->TextData()->S, "");
+    EXPECT_EQ(st.PS.CUR, plank(0));
+    EXPECT_EQ(text_of(LookupSlice(SL_ITEM_EXITBUTTON, st.PS.M, -1))->TextData()->S, "DONE");
+}
+
+TEST_F(ItemScreen, PlankStatesAndColours) {
+    write_game();
+    bag({{0, 3}, {1, 1}, {2, 1}});
+    build();
+    struct Row {
+        Slice* pl;
+        int32_t text_col;
+        bool rect_shown;
+        int32_t rect_bg;
+    };
+    // Cursor on the usable Potion; Rock unusable, Key undroppable.
+    Row rows[] = {{plank(0), -29, true, -35}, {plank(1), -26, false, 0}, {plank(2), -27, false, 0},
+                  {plank(3), -26, false, 0}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(text_of(r.pl)->TextData()->Col, r.text_col) << r.pl->Extra[0];
+        EXPECT_EQ(rect_of(r.pl)->Visible != NO, r.rect_shown) << r.pl->Extra[0];
+        if (r.rect_shown) {
+            EXPECT_EQ(rect_of(r.pl)->RectData()->BgCol, r.rect_bg);
+        }
+    }
+    struct StateRow {
+        int32_t cur, swap;  // slots
+        int32_t slot, text_col, rect_bg;  // rect_bg 0: hidden
+    };
+    const StateRow states[] = {
+        {1, -1, 0, -25, 0},  {1, -1, 1, -31, -35}, {2, -1, 2, -33, -35}, {0, 0, 0, -22, -37},
+        {0, 1, 1, -23, -37}, {0, 2, 2, -24, -37},
+    };
+    for (const StateRow& s : states) {
+        st.PS.CUR = plank(s.cur);
+        st.SWAPCUR = s.swap >= 0 ? plank(s.swap) : nullptr;
+        UPDATE_ITEM_PLANK(plank(s.slot), st);
+        EXPECT_EQ(text_of(plank(s.slot))->TextData()->Col, s.text_col) << s.cur << " " << s.swap << " " << s.slot;
+        EXPECT_EQ(rect_of(plank(s.slot))->Visible != NO, s.rect_bg != 0) << s.slot;
+        if (s.rect_bg) {
+            EXPECT_EQ(rect_of(plank(s.slot))->RectData()->BgCol, s.rect_bg) << s.slot;
+        }
+    }
+    st.SWAPCUR = nullptr;
+    // Hover changes no colour and shows the rectangle as it is.
+    Slice* r = rect_of(plank(1));
+    r->Visible = NO;
+    SET_ITEM_PLANK_STATE(r, PLANKMOUSEHOVER);
+    EXPECT_EQ(r->Visible, YES);
+    EXPECT_FALSE(IS_ITEM_PLANK(nullptr));
+    EXPECT_TRUE(logged("is_item_plank: null slice ptr"));
+}
+
+TEST_F(ItemScreen, PickingUpMovingTrashingAndSorting) {
+    write_game();
+    bag({{1, 4}, {-1, 0}, {2, 1}, {1, 2}});
+    build();
+    // Use on the empty slot picks it up; on a filled slot then moves that item there.
+    st.PS.CUR = plank(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(st.SWAPCUR, plank(1));
+    st.PS.CUR = plank(0);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[1].ID, 1);
+    EXPECT_EQ(INVENTORY[1].NUM, 4);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_TRUE(st.NEED_UPDATE && st.REFOCUS);
+    refresh_if_needed();
+
+    // Trash with nothing picked up does nothing.
+    g_events.clear();
+    st.PS.CUR = LookupSlice(SL_ITEM_TRASHBUTTON, st.PS.M, -1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_FALSE(st.NEED_UPDATE);
+    // The undroppable Key picked up: nothing removed, no sound, a rebuild.
+    st.SWAPCUR = plank(2);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[2].USED, YES);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(st.NEED_UPDATE);
+    refresh_if_needed();
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    // A droppable one goes, with the accept sound.
+    st.PS.CUR = LookupSlice(SL_ITEM_TRASHBUTTON, st.PS.M, -1);
+    st.SWAPCUR = plank(3);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[3].USED, NO);
+    EXPECT_EQ(INVENTORY[3].TEXT, std::string(11, ' '));
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 10"});
+    refresh_if_needed();
+
+    // Sort while something is picked up only puts it down.
+    st.SWAPCUR = plank(2);
+    st.PS.CUR = LookupSlice(SL_ITEM_SORTBUTTON, st.PS.M, -1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[0].ID, 2);  // compacted, then by kind: the undroppable Key first
+    EXPECT_EQ(INVENTORY[1].ID, 1);
+    // Cancel puts a pick-up down before it quits.
+    st.SWAPCUR = plank(0);
+    ITEM_SCREEN_CANCEL_ACTION(st);
+    EXPECT_FALSE(st.QUIT);
+    ITEM_SCREEN_CANCEL_ACTION(st);
+    EXPECT_TRUE(st.QUIT);
+}
+
+TEST_F(ItemScreen, UsingTwiceOpensThePickerAndATextBoxItemClosesTheScreen) {
+    write_game();
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].STAT.CUR.HP = 5;
+    GAM.HERO[0].STAT.MAX.HP = 10;
+    bag({{3, 1}, {0, 2}});
+    // The screen: open, use twice on the Note (slot 0, top left) shows box 7.
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});
+    m.quiet(2);
+    EXPECT_EQ(ITEM_SCREEN(), 7);
+    EXPECT_EQ(m.overruns(), 0);
+    EXPECT_EQ(INVENTORY[0].USED, YES);  // a Note is not used up
+    EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
+
+    // Twice on the Potion: the picker opens (accept sound), cancelled there (cancel sound).
+    build();
+    st.PS.CUR = plank(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEsc});
+    m.quiet(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11"}));
+    EXPECT_FALSE(st.RE_USE);
+    EXPECT_EQ(INVENTORY[1].NUM, 2);
+}
+
+TEST_F(ItemScreen, ACollectionWithoutTheListHasWorkingButtons) {
+    write_game(false);
+    bag({{1, 1}});
+    build();
+    EXPECT_TRUE(logged("Failed to load item plank for slot 0"));
+    EXPECT_TRUE(logged("plank_menu_append: menu not found -102010"));
+    ASSERT_NE(st.PS.CUR, nullptr);
+    EXPECT_EQ(st.PS.CUR->Lookup, SL_ITEM_EXITBUTTON);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_TRUE(st.QUIT);
+}
