@@ -38,7 +38,7 @@
 #include "slices/textslice.h"
 #include "slices/sourceslices.h"
 #include "support/fixture_game.h"
-#include "support/reload_writer.h"
+#include "support/item_collections.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "ui/plankmenu.h"
@@ -793,61 +793,6 @@ TEST_F(GameMenus, TargetsCuresAndLearning) {
 
 // ---- The item screen over collections of the game's own ---------------------------------------------
 
-namespace {
-
-using qeltest::ReloadNode;
-
-// A slice node after the slice document's node table: visibility, lookup,
-// position and size, type, then the type's own nodes and the children.
-ReloadNode slice(const std::string& type, int64_t lookup, int x, int y, int w, int h) {
-    ReloadNode n("");
-    n.add(ReloadNode("vis").integer(-1));
-    if (lookup) n.add(ReloadNode("lookup").integer(lookup));
-    n.add(ReloadNode("x").integer(x)).add(ReloadNode("y").integer(y));
-    n.add(ReloadNode("w").integer(w)).add(ReloadNode("h").integer(h));
-    n.add(ReloadNode("type").text(type));
-    return n;
-}
-
-ReloadNode with_children(ReloadNode n, std::vector<ReloadNode> children) {
-    ReloadNode list("children");
-    for (ReloadNode& c : children) list.add(std::move(c));
-    n.add(std::move(list));
-    return n;
-}
-
-ReloadNode text(const std::string& s, int64_t lookup = 0) {
-    return slice("Text", lookup, 0, 0, 8, 10).add(ReloadNode("s").text(s));
-}
-
-// A button: a selectable rectangle and a text under the button's lookup.
-ReloadNode button(int64_t lookup, int x, const std::string& caption) {
-    return with_children(slice("Container", lookup, x, 170, 60, 10),
-                         {slice("Rectangle", SL_PLANK_MENU_SELECTABLE, 0, 0, 60, 10), text(caption, SL_PLANK_MENU_SELECTABLE)});
-}
-
-// Kind 1: a 3 x 2 grid of 80 x 20 cells for six slots, the three buttons, the description.
-ReloadNode item_screen(bool with_list = true) {
-    std::vector<ReloadNode> parts;
-    if (with_list)
-        parts.push_back(slice("Grid", SL_ITEM_ITEMLIST, 0, 0, 240, 40).add(ReloadNode("cols").integer(3)).add(
-            ReloadNode("rows").integer(2)));
-    parts.push_back(button(SL_ITEM_EXITBUTTON, 0, "${EXIT}"));
-    parts.push_back(button(SL_ITEM_SORTBUTTON, 80, "${SORT}"));
-    parts.push_back(button(SL_ITEM_TRASHBUTTON, 160, "${TRASH}"));
-    parts.push_back(text("${DESC}"));
-    return with_children(slice("Container", 0, 0, 0, 320, 200), std::move(parts));
-}
-
-// Kind 2: one plank, a selectable rectangle behind a selectable text.
-ReloadNode item_plank() {
-    return with_children(slice("Container", 0, 0, 0, 80, 20),
-                         {slice("Rectangle", SL_PLANK_MENU_SELECTABLE, 0, 0, 80, 20),
-                          text("${ITEM}${NUM}", SL_PLANK_MENU_SELECTABLE)});
-}
-
-}  // namespace
-
 class ItemScreen : public GameMenus {
   protected:
     void SetUp() override {
@@ -870,8 +815,8 @@ class ItemScreen : public GameMenus {
         g.record(FixtureGame::Def::itm, 1).chars(0, "Rock");
         g.record(FixtureGame::Def::itm, 2).chars(0, "Key").word(73, 2);
         g.record(FixtureGame::Def::itm, 3).chars(0, "Note").word(51, -7);
-        g.put("slicetree_1_0.reld", qeltest::reload_bytes(item_screen(with_list)));
-        g.put("slicetree_2_0.reld", qeltest::reload_bytes(item_plank()));
+        g.put("slicetree_1_0.reld", qeltest::reload_bytes(item_screen_collection(6, with_list)));
+        g.put("slicetree_2_0.reld", qeltest::reload_bytes(item_plank_collection()));
         game.open(g);
         GEN[genAcceptSound] = 11;
         GEN[genCancelSound] = 12;
