@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "backends/audiofile.h"
+#include "backends/backends.h"
 #include "backends/input.h"
+#include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "game/bmodsubs.h"
 #include "game/game.h"
@@ -31,6 +33,7 @@
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
 #include "gamedata/textboxes.h"
+#include "graphics/platform.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
 #include "slices/shapeslices.h"
@@ -514,6 +517,64 @@ TEST_F(GameMenus, EnabledStateOfBuiltIns) {
     EXPECT_EQ(item(0).BASE.DISABLED, NO);
     EXPECT_FALSE(UPDATE_MENU_ITEM(item(0)));
     GMAP.clear();
+}
+
+namespace {
+float g_margin = 0.05f;
+}  // namespace
+
+TEST_F(GameMenus, TheMarginsItemWritesOnlyAChangedMargin) {
+    TempDir dir;
+    const std::string saved_config = CONFIG_FILE;
+    CONFIG_FILE = dir.file("gameconfig.ini");
+    auto* saved_get = Gfx_get_safe_zone_margin;
+    auto* saved_set = Gfx_set_safe_zone_margin;
+    auto* saved_supports = Gfx_supports_safe_zone_margin;
+    Gfx_get_safe_zone_margin = [] { return g_margin; };
+    Gfx_set_safe_zone_margin = [](float margin) { g_margin = margin; };
+    Gfx_supports_safe_zone_margin = [] { return true; };
+    open(1, {""});
+    item(0).T = 1;
+    item(0).SUB_T = 14;
+    mapmode::UPDATE_MENU_ITEMS();
+    EXPECT_EQ(item(0).BASE.DISABLED, NO);
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 6);
+    EXPECT_EQ(READ_INI_INT(CONFIG_FILE, "gfx.margin", -1), 6);
+    g_margin = 0.10f;
+    write_file(CONFIG_FILE, std::string_view(""));
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
+    EXPECT_EQ(read_text(CONFIG_FILE), "");
+    // Without margins the item is disabled and its keys are dead.
+    Gfx_supports_safe_zone_margin = [] { return false; };
+    mapmode::UPDATE_MENU_ITEMS();
+    EXPECT_EQ(item(0).BASE.DISABLED, YES);
+    press(scLeft);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
+    EXPECT_EQ(read_text(CONFIG_FILE), "");
+    Gfx_get_safe_zone_margin = saved_get;
+    Gfx_set_safe_zone_margin = saved_set;
+    Gfx_supports_safe_zone_margin = saved_supports;
+    CONFIG_FILE = saved_config;
+}
+
+TEST_F(GameMenus, WindowedAndFullscreenFollowTheBackend) {
+    open(1, {"", ""});
+    item(0).T = 1;
+    item(0).SUB_T = 16;
+    item(1).T = 1;
+    item(1).SUB_T = 17;
+    for (int32_t full : {0, 1}) {
+        m.input.window.fullscreen = full;
+        mapmode::UPDATE_MENU_ITEMS();
+        EXPECT_EQ(item(0).BASE.DISABLED, full ? NO : YES) << "Windowed, full screen " << full;
+        EXPECT_EQ(item(1).BASE.DISABLED, full ? YES : NO) << "Fullscreen, full screen " << full;
+    }
+    m.input.window.fullscreen = 0;
 }
 
 // ---- The main menu and the top menu's input -------------------------------------------------------
