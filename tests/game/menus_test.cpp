@@ -1085,3 +1085,227 @@ TEST_F(ItemScreen, ACollectionWithoutTheListHasWorkingButtons) {
     ITEM_SCREEN_USE_ACTION(st);
     EXPECT_TRUE(st.QUIT);
 }
+
+// ---- Using items and attacks outside battle ------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> g_inflicted;
+
+// INFLICT that cures 10 HP and raises ATK (stat 2) by 5, recording the target and count.
+void inflict_recorder(int32_t&, int32_t&, int32_t, int32_t, BATTLESPRITE&, BATTLESPRITE& target, const ATTACKDATA&,
+                      int32_t tcount) {
+    g_inflicted.push_back("hp " + std::to_string(target.STAT.CUR.HP) + " count " + std::to_string(tcount));
+    target.STAT.CUR.HP += 10;
+    target.STAT.CUR.STR += 5;
+}
+
+}  // namespace
+
+class ItemUse : public ItemScreen {
+  protected:
+    void SetUp() override {
+        ItemScreen::SetUp();
+        g_inflicted.clear();
+        game_service_hooks.inflict = inflict_recorder;
+        oobtarg::TARG = -1;
+        oobtarg::SPREAD = false;
+    }
+    // Heroes in slots 0..3 with the given HP (-1 empty), each of 50 max HP
+    // and ATK 10.
+    static void party(std::vector<int32_t> hp) {
+        for (size_t i = 0; i < hp.size(); i++) {
+            HEROSTATE& h = GAM.HERO[i];
+            h = HEROSTATE{};
+            if (hp[i] < 0) continue;
+            h.ID = 0;
+            h.NAME = "Hero" + std::to_string(i);
+            h.STAT.CUR.HP = hp[i];
+            h.STAT.BASE.HP = h.STAT.MAX.HP = 50;
+            h.STAT.BASE.STR = h.STAT.MAX.STR = h.STAT.CUR.STR = 10;
+        }
+    }
+    // Items: 0 a cure (attack 0), 1 a party cure (attack 1, target set 2),
+    // 2 an all-party cure (attack 2, target set 1), 3 teaches attack 3, 4
+    // shows box 7, 5 nothing, 6 a revival (attack 4, target class 10).
+    void write_use_game() {
+        g.gen[genLastItem] = 6;
+        g.gen[genLastAttack] = 4;
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
+        g.record(FixtureGame::Def::itm, 1).chars(0, "Mist").word(51, 2);
+        g.record(FixtureGame::Def::itm, 2).chars(0, "Rain").word(51, 3);
+        g.record(FixtureGame::Def::itm, 3).chars(0, "Book").word(50, 4);
+        g.record(FixtureGame::Def::itm, 4).chars(0, "Note").word(51, -7);
+        g.record(FixtureGame::Def::itm, 5).chars(0, "Rock");
+        g.record(FixtureGame::Def::itm, 6).chars(0, "Feather").word(51, 5);
+        g.record(FixtureGame::Def::dt6, 1).word(attack_targ_set_word, 2);
+        g.record(FixtureGame::Def::dt6, 2).word(attack_targ_set_word, 1);
+        g.record(FixtureGame::Def::dt6, 4).word(attack_targ_class_word, 10);
+        // Hero definition 0 can learn attack 3 from an item in list 0 slot 2
+        // and list 2 slot 5 (learn level 0), and at level 4 in list 1 slot 0.
+        auto spell = [](int list, int slot) { return 47 + 2 * (24 * list + slot); };
+        g.record(FixtureGame::Def::dt0, 0).word(spell(0, 2), 4).word(spell(2, 5), 4).word(spell(1, 0), 4).word(
+            spell(1, 0) + 1, 5);
+        g.gen[genInventorySlots] = 5;
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        GEN[genCancelSound] = 12;
+        GEN[genCursorSound] = 13;
+        GEN[179] = 21;  // learned
+        GEN[180] = 22;  // cannot learn
+    }
+    static constexpr int attack_targ_class_word = 3, attack_targ_set_word = 4;
+};
+
+TEST_F(ItemUse, WhatAnItemDoes) {
+    write_use_game();
+    party({30, 40});
+    int32_t box = 0;
+    EXPECT_TRUE(USE_ITEM_BY_ID(4, box, ""));
+    EXPECT_EQ(box, 7);
+    box = 0;
+    EXPECT_FALSE(USE_ITEM_BY_ID(5, box, ""));
+    EXPECT_EQ(box, 0);
+    // The attack picker: use on the first hero.
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(USE_ITEM_BY_ID(0, box, ""));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 40);
+    EXPECT_TRUE(CHECKFATAL);
+    // The learning picker: the spell goes into both entries an item can teach.
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});  // the "learned" notice waits for a key
+    m.quiet(1);
+    EXPECT_TRUE(USE_ITEM_BY_ID(3, box, ""));
+    EXPECT_EQ(GAM.HERO[0].SPELLS[0][2], 4);
+    EXPECT_EQ(GAM.HERO[0].SPELLS[2][5], 4);
+    EXPECT_EQ(GAM.HERO[0].SPELLS[1][0], 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 20"}));
+    // A second time nothing is left to learn.
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_FALSE(USE_ITEM_BY_ID(3, box, ""));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 21"}));
+}
+
+TEST_F(ItemUse, TheLastOfAStackIsShownOnceMoreWithACountOfZero) {
+    write_use_game();
+    party({30});
+    INVENTORY[0] = slot_of(0, 1);
+    UPDATE_INVENTORY_CAPTION(0);
+    m.quiet(1);
+    m.tick({scEnter});  // use on the hero
+    m.quiet(1);
+    m.quiet(1);
+    m.tick({scEsc});  // the picker shown once more
+    m.quiet(1);
+    int32_t box = 0;
+    bool consumed = false;
+    EXPECT_TRUE(USE_ITEM_IN_SLOT(0, box, consumed));
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11", "sfx 11"}));
+    EXPECT_EQ(m.overruns(), 0);
+}
+
+TEST_F(ItemUse, ValidTargets) {
+    write_use_game();
+    party({30, 0, -1, 20});
+    EXPECT_FALSE(CHKOOBTARG(41, 0));
+    EXPECT_FALSE(CHKOOBTARG(2, 0));
+    EXPECT_FALSE(CHKOOBTARG(0, -2));
+    EXPECT_FALSE(CHKOOBTARG(0, GEN[genLastAttack] + 1));
+    EXPECT_TRUE(CHKOOBTARG(0, 0));
+    EXPECT_FALSE(CHKOOBTARG(1, 0));  // dead, and the cure cannot reach the dead
+    EXPECT_TRUE(CHKOOBTARG(1, 4));   // the revival can
+    EXPECT_FALSE(CHKOOBTARG(0, 4));  // ... and only the dead
+    game_service_hooks.attack_can_hit_dead = [](int32_t, const ATTACKDATA&, bool) { return true; };
+    EXPECT_TRUE(CHKOOBTARG(1, 0));
+    game_service_hooks.attack_can_hit_dead = nullptr;
+    int32_t t = 3;
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
+    EXPECT_EQ(t, 0);
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
+    EXPECT_EQ(t, 3);
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, true));  // stays when still valid
+    EXPECT_EQ(t, 3);
+}
+
+TEST_F(ItemUse, ARememberedTargetStaysOrMovesOnWhenItDied) {
+    write_use_game();
+    party({30, 40, 20});
+    oobtarg::TARG = 2;
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 20 count 1"});
+    GAM.HERO[2].STAT.CUR.HP = 0;
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(oobtarg::TARG, 0);
+}
+
+TEST_F(ItemUse, SpreadingOverTheParty) {
+    write_use_game();
+    party({30, 0, 20});
+    // Target set 2: right spreads; each valid hero is treated, counting them.
+    m.quiet(1);
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(1, -1, -1, "Mist", 0, true));
+    EXPECT_EQ(g_inflicted, (std::vector<std::string>{"hp 30 count 2", "hp 20 count 2"}));
+    EXPECT_TRUE(oobtarg::SPREAD);
+    // Target set 1 always spreads; the cure alone never does.
+    oobtarg::SPREAD = false;
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(2, -1, -1, "Rain", 0, true));
+    EXPECT_EQ(g_inflicted.size(), 2u);
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_FALSE(oobtarg::SPREAD);
+}
+
+TEST_F(ItemUse, RaisedStatsRaiseBaseMaximumAndCurrentUnlessTheBitIsSet) {
+    write_use_game();
+    party({30});
+    int32_t t = 0;
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    const HEROSTATE& h = GAM.HERO[0];
+    EXPECT_EQ(h.STAT.BASE.STR, 15);
+    EXPECT_EQ(h.STAT.MAX.STR, 15);
+    EXPECT_EQ(h.STAT.CUR.STR, 15);
+    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    party({30});
+    SETPREFBIT(31, YES);
+    GEN[65 + 2] = 12;  // the ATK cap
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    EXPECT_EQ(h.STAT.BASE.STR, 10);
+    EXPECT_EQ(h.STAT.MAX.STR, 10);
+    EXPECT_EQ(h.STAT.CUR.STR, 12);
+    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    // Nothing valid: nothing done.
+    party({0});
+    t = 0;
+    EXPECT_FALSE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+}
