@@ -32,7 +32,11 @@
 #include "gamedata/genwords.h"
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/boxes.h"
 #include "gamedata/textboxes.h"
+#include "gamedata/uicolors.h"
+#include "graphics/primitives.h"
+#include "graphics/text.h"
 #include "graphics/platform.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
@@ -1308,4 +1312,37 @@ TEST_F(ItemUse, RaisedStatsRaiseBaseMaximumAndCurrentUnlessTheBitIsSet) {
     party({0});
     t = 0;
     EXPECT_FALSE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+}
+
+// The picker's frame, composed from the primitives at the picker's
+// coordinates: box style 1 centred at (160, 47), 160 x 88; the target's row
+// (84, 8 + 20 TARG) 152 x 20 in UI colour 8, or the whole party's (84, 8)
+// 152 x 80; each hero's "HP cur/max" outlined at (119, 16 + 20 i) in "Menu
+// item", the target in "Selected (Flash)" on the first tick; the caption's
+// fuzzy box style 3 centred at (160, 100), 16 high, the caption at y 95.
+TEST_F(ItemUse, ThePickersFrame) {
+    write_use_game();
+    party({30, 40});
+    for (bool spread : {false, true}) {
+        oobtarg::TARG = 1;
+        oobtarg::SPREAD = spread;
+        const int32_t want = DUPLICATEPAGE(vis);
+        m.quiet(2);
+        m.tick({scEsc});
+        m.quiet(1);
+        EXPECT_FALSE(MENU_ATTACK_TARG_PICKER(spread ? 1 : 0, -1, -1, "Potion", 0, true));
+        // The first tick: the flash toggle is 1.
+        CENTERBOX(160, 47, 160, 88, 2, want);
+        if (spread) RECTANGLE(84, 8, 152, 80, UILOOK[UI_HIGHLIGHT_B], want);
+        else RECTANGLE(84, 28, 152, 20, UILOOK[UI_HIGHLIGHT_B], want);
+        const std::string hp = STATNAMES.empty() ? "" : STATNAMES[0];
+        EDGEPRINT(hp + " 30/50", 119, 16, UILOOK[UI_MENU_ITEM], want);
+        EDGEPRINT(hp + " 40/50", 119, 36, UILOOK[UI_SELECTED + 1], want);
+        CENTERFUZ(160, 100, 6 * 8 + 32, 16, 4, want);
+        TEXTCOLOR(UILOOK[UI_TEXT], 0);
+        PRINTSTR("Potion", POS_CENTRE, 95, want);
+        EXPECT_EQ(m.last_present(), ModalSandbox::pixels(want)) << (spread ? "spread" : "one");
+        FREEPAGE(want);
+        EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
+    }
 }
