@@ -46,6 +46,7 @@
 #include "slices/sourceslices.h"
 #include "support/fixture_game.h"
 #include "support/item_collections.h"
+#include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "ui/plankmenu.h"
@@ -1345,4 +1346,106 @@ TEST_F(ItemUse, ThePickersFrame) {
         FREEPAGE(want);
         EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
     }
+}
+
+// ---- The main menu from the map, through the tick --------------------------------------------------------
+
+class MainMenu : public ItemScreen {
+  protected:
+    void SetUp() override {
+        ItemScreen::SetUp();
+        saved_dpage_ = DPAGE;
+        DPAGE = ALLOCATEPAGE();
+        GAM.QUIT = NO;
+        GAM.PAUSED = NO;
+        GAM.NEED_FADE_IN = NO;
+        HEROW[0] = HEROWALKABOUT{};
+        VSTATE = decltype(VSTATE){};
+        FATAL = false;
+    }
+    void TearDown() override {
+        FREEPAGE(DPAGE);
+        DPAGE = saved_dpage_;
+        TXT.SHOWING = NO;
+        HEROW[0] = HEROWALKABOUT{};
+        ItemScreen::TearDown();
+    }
+    // Menu 0 "Main" and menu 1 "Other" (no controls, gameplay allowed).
+    void write_menus(bool right_click = false) {
+        MenuFiles files(g);
+        files.menu(0, "Main");
+        files.item(0, 0, "Apple");
+        files.menu(1, "Other", (1 << 2) | (1 << 6));
+        files.item(1, 0, "Pear");
+        if (right_click)
+            g.general_reld = ReloadNode("general_data").add(ReloadNode("mouse").add(ReloadNode("menu_right_click").integer(1)));
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
+        REMEMBERED_MENU_PTS.assign(GEN[genLastMenu] + 1, 0);
+    }
+    // One tick with Esc newly pressed; whether menu 0 is open afterwards.
+    bool esc_tick() {
+        m.input.schedule.clear();
+        m.tick({scEsc});
+        m.quiet(2);
+        ONE_TICK();
+        return FIND_MENU_ID(0) >= 0;
+    }
+
+  private:
+    int32_t saved_dpage_ = 1;
+};
+
+TEST_F(MainMenu, EscOpensItWithTheAcceptSoundUnlessSomethingForbids) {
+    write_menus();
+    EXPECT_TRUE(esc_tick());
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 10"});
+    // Esc in it closes it, and the same press does not open it again.
+    EXPECT_FALSE(esc_tick());
+    EXPECT_EQ(TOPMENU, -1);
+
+    TXT.SHOWING = YES;
+    EXPECT_FALSE(esc_tick());
+    TXT.SHOWING = NO;
+    GAM.NEED_FADE_IN = YES;
+    EXPECT_FALSE(esc_tick());
+    GAM.NEED_FADE_IN = NO;
+    HEROW[0].XGO = 5;
+    EXPECT_FALSE(esc_tick());
+    HEROW[0].XGO = 0;
+    // A menu that lets play and the key through, over menu 0 or preventing it.
+    mapmode::ADD_MENU(0, false);
+    mapmode::ADD_MENU(1, false);
+    EXPECT_FALSE(esc_tick() && TOPMENU > 1);
+    EXPECT_EQ(TOPMENU, 1);
+    REMOVE_MENU(0, false);
+    MENUS[TOPMENU]->PREVENT_MAIN_MENU = YES;
+    EXPECT_FALSE(esc_tick());
+    MENUS[TOPMENU]->PREVENT_MAIN_MENU = NO;
+    EXPECT_TRUE(esc_tick());
+    while (TOPMENU >= 0) REMOVE_MENU(TOPMENU, false);
+
+    // The game's replacement script instead of the menu.
+    GEN[genEscMenuScript] = 4;
+    DEQUEUE_SCRIPTS();
+    EXPECT_FALSE(esc_tick());
+    ASSERT_GE(queued(), 1);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 4);
+}
+
+TEST_F(MainMenu, ARightReleaseOpensItWhenTheGameSaysSo) {
+    write_menus(true);
+    EXPECT_TRUE(GET_GEN_BOOL("/mouse/menu_right_click"));
+    m.quiet(1);  // the window's focus first: the click that gives it is not the game's
+    ONE_TICK();
+    TickInput hold;
+    hold.buttons = MOUSERIGHT;
+    m.input.schedule.push_back(hold);
+    ONE_TICK();
+    EXPECT_EQ(TOPMENU, -1);
+    m.input.schedule.push_back(TickInput());
+    m.quiet(2);
+    ONE_TICK();  // released
+    EXPECT_EQ(FIND_MENU_ID(0), 0);
 }
