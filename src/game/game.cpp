@@ -23,6 +23,7 @@
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/heromove.h"
+#include "game/menustack.h"
 #include "game/yetmore2.h"
 #include "game/yetmore2_mapstate.h"
 #include "game/npcmove.h"
@@ -925,6 +926,7 @@ void install_game_hooks() {
     install_npc_movement_hooks();
     install_vehicle_hooks();
     install_pathfinding_hooks();
+    install_menustack_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
