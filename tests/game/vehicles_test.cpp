@@ -396,3 +396,52 @@ TEST_F(VehicleTest, TheMenuButtonAndTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VehicleTest, AnInsteadBoxOnTheRidingTagShowsInBothDismounts) {
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "forced" : "graceful");
+        qeltest::FixtureGame g = walktest::box_game();
+        walktest::say_box(g, 6, {"Bye"}).s16_at(walktest::sayInsteadTag, RIDING_TAG).s16_at(walktest::sayInstead, 8);
+        walktest::say_box(g, 8, {"Still aboard"});
+        qeltest::OpenFixtureGame open(g);
+        mapmode_hooks.loadsay = mapmode::LOADSAY;
+        VEHICLEDATA d = data(0);
+        d.ON_DISMOUNT = 6;
+        riding(d);
+        npc_at(1, 0, 3, 4);
+        leader_at(3, 4, 1);
+        if (forced) {
+            FORCEDISMOUNT();
+        } else {
+            VEHICLE_GRACEFUL_DISMOUNT();
+            mapmode::UPDATE_VEHICLE_STATE();
+        }
+        EXPECT_EQ(VSTATE.ACTIVE, NO);
+        EXPECT_EQ(TXT.ID, 8);
+        mapmode::CLEANUP_TEXT_BOX();
+    }
+}
+
+TEST_F(VehicleTest, ReloadingTheVehicleMovesTheRidingTagAndTheHeight) {
+    FixtureGame g = vehicle_game({{vehSpeed, 6}, {vehElevation, 12}, {vehRidingTag, 9}});
+    qeltest::OpenFixtureGame open(g);
+    riding(data(4));
+    mapmode::UPDATE_VEHICLE_STATE();
+    RELOAD_VEHICLE();
+    EXPECT_FALSE(riding_tag());
+    EXPECT_NE(ISTAG(9, NO), NO);
+    EXPECT_EQ(HEROW[0].SPEED, 6);
+    for (int32_t r = 0; r < 4; r++) EXPECT_EQ(HEROZ(r), 12);
+    // While mounting the speed stays the scramble's and the height its own.
+    VSTATE.MOUNTING = YES;
+    HEROW[0].SPEED = 10;
+    HEROZ(0) = 0;
+    RELOAD_VEHICLE();
+    EXPECT_EQ(HEROW[0].SPEED, 10);
+    EXPECT_EQ(HEROZ(0), 0);
+    SETTAG(9, NO);
+}
+
+}  // namespace
