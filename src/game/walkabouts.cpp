@@ -706,16 +706,6 @@ bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo) {
     return CHECKZONEATTILE(ZMAP, zone, dest.X / 20, dest.Y / 20);
 }
 
-// Every NPC's step start tests it against all 300 instances: the clamps stay inline.
-bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob) {
-    const XYPAIR a{(posa.X - std::clamp(xygoa.X, -20, 20)) / 20, (posa.Y - std::clamp(xygoa.Y, -20, 20)) / 20};
-    const XYPAIR b{(posb.X - std::clamp(xygob.X, -20, 20)) / 20, (posb.Y - std::clamp(xygob.Y, -20, 20)) / 20};
-    if (map_wraps() && MAPSIZETILES.X > 0 && MAPSIZETILES.Y > 0) {
-        return rem(a.X - b.X, MAPSIZETILES.X) == 0 && rem(a.Y - b.Y, MAPSIZETILES.Y) == 0;
-    }
-    return a.X == b.X && a.Y == b.Y;
-}
-
 bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance) {
     int32_t dx = pos1.X - pos2.X, dy = pos1.Y - pos2.Y;
     if (map_wraps()) {
