@@ -164,17 +164,21 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
         std::vector<qeltest::KeyHold> holds;
         double seed;
         std::vector<std::string> args;
+        int32_t idle = 0;
     };
     const Case cases[] = {
         {{}, 0, {}},                                                       // the header alone
         {qeltest::taps(SC_ESC, 5, 10, 3), 0, {"5:1:1", "15:1:1", "25:1:1"}},  // taps
         {{{0, SC_ENTER, 10}, {3, 75, 2}}, 1.5e18, {"0:28:10", "3:75:2"}},  // holds overlapping
+        {qeltest::taps(SC_ESC, 5, 10, 2), 0, {"idle=10", "5:1:1", "15:1:1"}, 10},  // idle after the last key
+        {qeltest::taps(SC_ESC, 5, 10, 1), 0, {"idle=1", "5:1:1"}, 1},  // the release tick is the one idle tick
+        {{}, 0, {"idle=4"}, 4},                                            // nothing but idle ticks
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string ours = dir.file("ours" + std::to_string(n) + ".qelkeys");
         const std::string theirs = dir.file("theirs" + std::to_string(n++) + ".qelkeys");
-        qeltest::write_file(ours, qeltest::replay_bytes(c.holds, c.seed));
+        qeltest::write_file(ours, qeltest::replay_bytes(c.holds, c.seed, c.idle));
         char seed[64];
         std::snprintf(seed, sizeof seed, "%.17g", c.seed);
         std::vector<std::string> args = {"/usr/bin/python3", maker, theirs, seed};
