@@ -188,8 +188,8 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
     }
 }
 
-// With preference bits 11 and 12 (no load menu, quit leaves) a key at the
-// title starts a new game at once; "-autosnap 1" shoots every tick: the first
+// With preference bits 11 and 12 (no title screen, no load menu) a new game
+// starts at once, before any key; "-autosnap 1" shoots every tick: the first
 // before the queued fade-in (every colour the fade's), then the game's own
 // palette over the start map.
 TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
