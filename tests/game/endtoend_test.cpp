@@ -167,12 +167,13 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
         int32_t idle = 0;
     };
     const Case cases[] = {
-        {{}, 0, {}},                                                       // the header alone
+        {{}, 0, {}},                                                          // the header alone
         {qeltest::taps(SC_ESC, 5, 10, 3), 0, {"5:1:1", "15:1:1", "25:1:1"}},  // taps
-        {{{0, SC_ENTER, 10}, {3, 75, 2}}, 1.5e18, {"0:28:10", "3:75:2"}},  // holds overlapping
-        {qeltest::taps(SC_ESC, 5, 10, 2), 0, {"idle=10", "5:1:1", "15:1:1"}, 10},  // idle after the last key
-        {qeltest::taps(SC_ESC, 5, 10, 1), 0, {"idle=1", "5:1:1"}, 1},  // the release tick is the one idle tick
-        {{}, 0, {"idle=4"}, 4},                                            // nothing but idle ticks
+        {{{0, SC_ENTER, 10}, {3, 75, 2}}, 1.5e18, {"0:28:10", "3:75:2"}},     // holds overlapping
+        // Idle ticks after the last key; the release tick the only one; no keys at all.
+        {qeltest::taps(SC_ESC, 5, 10, 2), 0, {"idle=10", "5:1:1", "15:1:1"}, 10},
+        {qeltest::taps(SC_ESC, 5, 10, 1), 0, {"idle=1", "5:1:1"}, 1},
+        {{}, 0, {"idle=4"}, 4},
     };
     int n = 0;
     for (const Case& c : cases) {

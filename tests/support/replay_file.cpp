@@ -17,7 +17,8 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed, int32_t idle_ticks) {
+std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed,
+                                  int32_t idle_ticks) {
     std::vector<uint8_t> out;
     for (char c : std::string("QELMARINkeys")) out.push_back(static_cast<uint8_t>(c));
     put32(out, 4);
