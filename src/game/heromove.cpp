@@ -298,4 +298,12 @@ void install_walking_hooks() {
     mapscreen_hooks.update_textbox = mapmode::UPDATE_TEXTBOX;
     mapscreen_hooks.vehpass = mapmode::VEHPASS;
     install_embed_code_hooks();
+    // The menu stack's rule, until it comes with the game menus: without it
+    // the use key that closes a box would open it again.
+    if (!mapmode_hooks.normal_controls_disabled) {
+        mapmode_hooks.normal_controls_disabled = [] {
+            return TXT.SHOWING != NO || GAM.NEED_FADE_IN != NO || GAM.DEBUG_CAMERA_PAN != 0 || PLAYER_IS_SUSPENDED() ||
+                   VEHICLE_IS_ANIMATING();
+        };
+    }
 }
