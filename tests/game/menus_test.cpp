@@ -71,6 +71,7 @@ class GameMenus : public ModalScreenTest {
         saved_debugger_ = debugger_hooks;
         saved_plank_ = plankmenu_hooks;
         saved_audio_ = audiofile_hooks;
+        install_menu_hooks();
         install_menustack_hooks();
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
@@ -132,6 +133,7 @@ class GameMenus : public ModalScreenTest {
     static int32_t queued() { return array_length(MAINFIBREGROUP); }
     // One tick outside a modal loop with key newly pressed.
     void press(int key) {
+        m.input.schedule.clear();
         TickInput t;
         t.press = {key};
         m.input.play(t);
@@ -1448,4 +1450,58 @@ TEST_F(MainMenu, ARightReleaseOpensItWhenTheGameSaysSo) {
     m.quiet(2);
     ONE_TICK();  // released
     EXPECT_EQ(FIND_MENU_ID(0), 0);
+}
+
+TEST_F(ItemScreen, TheItemsBuiltInClosesTheMenuAndShowsTheBoxAnItemAsked) {
+    write_game();
+    bag({{3, 1}});
+    mapmode_hooks.loadsay = [](int32_t box) {
+        record("LOADSAY " + std::to_string(box) + " over " + std::to_string(TOPMENU + 1) + " menus");
+    };
+    open(1, {""});
+    item(0).T = 1;
+    item(0).SUB_T = 0;
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});
+    m.quiet(3);
+    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    EXPECT_EQ(TOPMENU, -1);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.back(), "LOADSAY 7 over 0 menus");
+}
+
+TEST_F(GameMenus, QuitVolumeAndMusic) {
+    // Quit: the accept sound, then the quit dialog (cancelled here).
+    open(1, {"", "", ""});
+    item(0).T = 1;
+    item(0).SUB_T = 10;
+    m.quiet(1);
+    m.tick({scEsc});
+    m.quiet(2);
+    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), "sfx 10");
+    EXPECT_EQ(GAM.QUIT, NO);
+    // Volume: a new menu of the two sliders on top.
+    item(1).T = 1;
+    item(1).SUB_T = 11;
+    ACTIVATE_MENU_ITEM(item(1), 0);
+    ASSERT_EQ(TOPMENU, 1);
+    ASSERT_EQ(MENUS[1]->NUMITEMS(), 2);
+    EXPECT_EQ(MENUS[1]->ITEMS[0]->SUB_T, 18);
+    EXPECT_EQ(MENUS[1]->ITEMS[1]->SUB_T, 19);
+    EXPECT_EQ(MSTATES[1].LAST, 1);
+    // Music: left from 0.5, right at 1.0.
+    const float saved = GET_MUSIC_VOLUME();
+    MSTATES[1].PT = 0;
+    SET_MUSIC_VOLUME(0.5f);
+    press(scLeft);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 0.4375f);
+    SET_MUSIC_VOLUME(1.0f);
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 1.0f);
+    SET_MUSIC_VOLUME(saved);
 }
