@@ -1505,3 +1505,48 @@ TEST_F(GameMenus, QuitVolumeAndMusic) {
     EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 1.0f);
     SET_MUSIC_VOLUME(saved);
 }
+
+TEST_F(ItemScreen, TheMouse) {
+    write_game();
+    bag({{1, 1}, {2, 1}, {0, 2}});
+    build();
+    m.input.play(TickInput());  // the window's focus first
+    // A press and a release at a place (the planks are 80 x 20 cells from (0, 0);
+    // the buttons at y 170, x 0, 80 and 160).
+    auto click = [&](XYPAIR at, int button) {
+        TickInput down;
+        down.mouse = at;
+        down.buttons = button;
+        m.input.play(down);
+        ITEM_SCREEN_MOUSE_HANDLER(st);
+        TickInput up;
+        up.mouse = at;
+        m.input.play(up);
+        ITEM_SCREEN_MOUSE_HANDLER(st);
+    };
+    ASSERT_EQ(st.PS.CUR, plank(0));
+    click({90, 5}, MOUSELEFT);  // another plank: only the cursor moves
+    EXPECT_EQ(st.PS.CUR, plank(1));
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    click({90, 5}, MOUSELEFT);  // again: activated, picked up
+    EXPECT_EQ(st.SWAPCUR, plank(1));
+    click({170, 5}, MOUSELEFT);  // a release on another slot swaps at once
+    EXPECT_EQ(INVENTORY[1].ID, 0);
+    EXPECT_EQ(INVENTORY[2].ID, 2);
+    refresh_if_needed();
+
+    // A right click moves the cursor without activating; holding it drops a pick-up.
+    st.PS.CUR = plank(0);
+    st.SWAPCUR = plank(0);
+    click({10, 25}, MOUSERIGHT);
+    EXPECT_EQ(st.PS.CUR, plank(3));
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_FALSE(st.NEED_UPDATE);
+
+    // The sort and exit buttons act at once.
+    click({90, 175}, MOUSELEFT);
+    EXPECT_TRUE(st.NEED_UPDATE);
+    refresh_if_needed();
+    click({10, 175}, MOUSELEFT);
+    EXPECT_TRUE(st.QUIT);
+}
