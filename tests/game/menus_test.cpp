@@ -5,6 +5,7 @@
 // recorded at the audio front end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@
 namespace {
 
 using namespace qeltest;
+using qeltest::ReloadNode;
 
 std::vector<std::string> g_events;
 std::vector<std::string> g_log;
@@ -1549,4 +1551,30 @@ TEST_F(ItemScreen, TheMouse) {
     refresh_if_needed();
     click({10, 175}, MOUSELEFT);
     EXPECT_TRUE(st.QUIT);
+}
+
+TEST_F(GameMenus, ResistancePatternsOfTheGameAndHiddenStats) {
+    FixtureGame g;
+    g.global_strings = {{171, "$E $A"}, {165, "$E $R"}, {302, "Effects:"}, {130, "None"}, {162, "Weak to $E"}};
+    g.heroes_reld = ReloadNode("heroes").add(ReloadNode("hero").integer(0).add(
+        ReloadNode("stat_options").add(ReloadNode("stat").integer(2).add(ReloadNode("hide")))));
+    g.gen[genNumElements] = 1;
+    OpenFixtureGame game(g);
+    const std::string saved_strings = GLOBAL_STRINGS_BUFFER;
+    LOADGLOBALSTRINGS();
+    EXPECT_EQ(HERO_ELEMENTAL_RESIST_MSG("Fire", -0.5f), "Fire 50%");
+    EXPECT_EQ(HERO_ELEMENTAL_RESIST_MSG("Fire", 0.5f), "Fire 50%");
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].STAT.CUR.STR = 7;
+    GAM.HERO[0].STAT.CUR.MAG = 8;
+    std::fill(std::begin(GAM.HERO[0].ELEMENTALS), std::end(GAM.HERO[0].ELEMENTALS), 1.0f);
+    EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(0), "None");
+    GAM.HERO[0].ELEMENTALS[0] = 2.0f;
+    std::vector<std::string> names;
+    GETELEMENTNAMES(names);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(0), "Effects:\nWeak to " + names[0] + "\n");
+    int32_t slot = 0;
+    EXPECT_EQ(EMBED_TEXT_CODES("${ATKCUR} ${MAGICCUR}", -1, EXPANDTEXTHEROSLOT, &slot), "${ATKCUR} 8");
+    GLOBAL_STRINGS_BUFFER = saved_strings;
 }
