@@ -1578,3 +1578,25 @@ TEST_F(GameMenus, ResistancePatternsOfTheGameAndHiddenStats) {
     EXPECT_EQ(EMBED_TEXT_CODES("${ATKCUR} ${MAGICCUR}", -1, EXPANDTEXTHEROSLOT, &slot), "${ATKCUR} 8");
     GLOBAL_STRINGS_BUFFER = saved_strings;
 }
+
+TEST_F(GameMenus, AFullInventoryIsSortedToItsLastSlot) {
+    FixtureGame g;
+    g.gen[genInventorySlots] = 5;  // slots 0..5
+    g.gen[genLastItem] = 5;
+    for (int i = 0; i <= 5; i++) g.record(FixtureGame::Def::itm, i).chars(0, std::string(1, char('A' + i)));
+    OpenFixtureGame game(g);
+    GEN[genAcceptSound] = 11;
+    for (int32_t slot = 0; slot <= 5; slot++) {
+        INVENTORY[slot] = slot_of(5 - slot, 1);
+        UPDATE_INVENTORY_CAPTION(slot);
+    }
+    for (int32_t mode : {2, 3}) {
+        GEN[190] = mode;
+        for (int32_t slot = 0; slot <= 5; slot++) {
+            INVENTORY[slot] = slot_of(5 - slot, 1);
+            UPDATE_INVENTORY_CAPTION(slot);
+        }
+        INVENTORY_AUTOSORT();
+        for (int32_t slot = 0; slot <= 5; slot++) EXPECT_EQ(INVENTORY[slot].ID, slot) << "mode " << mode;
+    }
+}
