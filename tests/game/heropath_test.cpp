@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "game/npcmove.h"
 #include "game/pathfinding.h"
 #include "gamedata/gamedata_testing.h"
@@ -234,6 +235,38 @@ TEST_F(HeroPathTest, TheMarkerSitsOnTheDestinationAndFollowsAnNpc) {
     mapmode::CANCEL_HERO_PATHFINDING(0, true);
     EXPECT_EQ(GAM.HERO_PATHING[0].DEST_DISPLAY_SL, nullptr);
     EXPECT_EQ(LookupSlice(SL_PATHFIND_DEST_DISPLAY, SLICETABLE.MAPOVERLAY, -1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the spine's whole tick: the menu key in mid-walk drops the walk
+// and the menu opens once the step under way has ended.
+TEST_F(HeroPathTest, TheQueuedMenuOpensWhenTheStepEndsInTheTick) {
+    static bool menu_key = false;
+    static std::vector<int32_t> opened;
+    opened.clear();
+    mapmode_hooks.user_triggered_main_menu = [] { return menu_key; };
+    mapmode_hooks.add_menu = [](int32_t record, bool) { opened.push_back(record); };
+    mapmode_hooks.displayall = [] {};
+    PATH_HERO_TO_TILE(0, {8, 4}, 0);
+    GAM.HERO_PATHING[0].BY_USER = YES;  // as a click leaves it
+    input_.schedule.assign(8, qeltest::TickInput{});
+    ONE_TICK();
+    ASSERT_EQ(HEROW[0].XGO, -16);
+    menu_key = true;
+    ONE_TICK();
+    menu_key = false;
+    EXPECT_EQ(GAM.HERO_PATHING[0].MODE, HEROPATHINGMODE_NONE);
+    EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, YES);
+    EXPECT_TRUE(opened.empty());
+    for (int i = 0; i < 3; i++) ONE_TICK();  // the step ends on the fifth tick
+    EXPECT_TRUE(opened.empty());
+    ONE_TICK();
+    EXPECT_EQ(opened, (std::vector<int32_t>{0}));
+    EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, NO);
+    EXPECT_EQ(HEROPOS(0), (XYPAIR{60, 80}));
 }
 
 }  // namespace
