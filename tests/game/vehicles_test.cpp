@@ -7,6 +7,7 @@
 
 #include "game/vehicles.h"
 #include "gamedata/gamedata_testing.h"
+#include "gamedata/general_reld.h"
 #include "gamedata/vehicles.h"
 #include "support/input_script.h"
 #include "walking_testing.h"
@@ -390,9 +391,18 @@ TEST_F(VehicleTest, TheMenuButtonAndTheMouse) {
     press.mouse = XYPAIR{65, 85};
     press.buttons = MOUSELEFT;
     release.mouse = XYPAIR{65, 85};
+    input.play(qeltest::TickInput{});  // the window's focus: no click counts on the first tick
     input.play(press);
     input.play(release);
     EXPECT_FALSE(USER_TRIGGERED_VEHICLE_USE_ACTION());  // the setting is off
+    GET_GEN_BOOL("/mouse/move_hero");  // makes the general data
+    SET_GEN_BOOL("/mouse/move_hero", true);
+    EXPECT_TRUE(USER_TRIGGERED_VEHICLE_USE_ACTION());
+    press.mouse = release.mouse = XYPAIR{105, 85};  // two tiles right of the leader
+    input.play(press);
+    input.play(release);
+    EXPECT_FALSE(USER_TRIGGERED_VEHICLE_USE_ACTION());
+    SET_GEN_BOOL("/mouse/move_hero", false);
 }
 
 }  // namespace
