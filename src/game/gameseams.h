@@ -9,6 +9,7 @@
 
 struct Slice;
 struct MENUDEF;
+struct ATTACKDATA;
 
 struct GameServiceHooks {
     // Fights formation; true when the party won. Default: logs
@@ -38,6 +39,14 @@ struct GameServiceHooks {
     void (*makebackups)() = nullptr;
     // The map-mode debug keys. Default: nothing.
     void (*check_debug_keys)() = nullptr;
+    // The battle system's attack costs for party hero slot `hero`, of a spell
+    // list of type magic_type (1 level MP) at level-MP level lmp_level.
+    // Defaults: YES, nothing, "".
+    bool (*atkallowed)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) = nullptr;
+    void (*subtract_attack_costs)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
+                                  int32_t lmp_level) = nullptr;
+    std::string (*hero_attack_cost_info)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
+                                         int32_t lmp_level) = nullptr;
 };
 extern GameServiceHooks game_service_hooks;
 
@@ -54,6 +63,9 @@ void CHECK_GAME_VELKOR_VERSIONS_MATCH();
 void TRY_TO_RELOAD_LUMPS_ONMAP();
 void MAKEBACKUPS();
 void CHECK_DEBUG_KEYS();
+bool ATKALLOWED(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
+void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
+std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
 
 // What the spine asks of the later map-mode and menu modules: the game's
 // slice tree and drawing, new games, resets and loads, maps and doors, the
