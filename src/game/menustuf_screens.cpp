@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "backends/input.h"
+#include "foundation/debuglog.h"
+#include "foundation/files.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -12,7 +14,10 @@
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
+#include "gamedata/opengame.h"
 #include "graphics/allmodex.h"
+#include "slices/slices_reload.h"
+#include "ui/plankmenu.h"
 
 MenuScreenHooks menuscreen_hooks;
 
@@ -21,9 +26,25 @@ namespace {
 // party_hooks' form of RENAMEHERO: a joining hero must take a name.
 void rename_joining_hero(int32_t slot, bool escapable) { RENAMEHERO(slot, escapable); }
 
+// The least collection loader, until the menus install theirs: the game's
+// "slicetree_<kind>_<number>.reld", else a warning and the slice unchanged
+// (no built-in collections exist yet).
+void load_game_slice_collection(Slice* sl, int32_t kind, int32_t number) {
+    const std::string file =
+        WORKINGDIR + "/slicetree_" + std::to_string(kind) + "_" + std::to_string(number) + ".reld";
+    if (ISFILE(file)) {
+        SliceLoadFromFile(sl, file);
+        return;
+    }
+    DEBUG("WARNING: no default slice collection for collection kind " + std::to_string(kind));
+}
+
 }  // namespace
 
-void install_menu_screen_hooks() { party_hooks.renamehero = rename_joining_hero; }
+void install_menu_screen_hooks() {
+    party_hooks.renamehero = rename_joining_hero;
+    if (!plankmenu_hooks.load_slice_collection) plankmenu_hooks.load_slice_collection = load_game_slice_collection;
+}
 
 void EXPANDTEXTVIRTUALKEYBOARD(const std::string& code, std::string& insert, void* arg0, void*, void*) {
     if (!arg0) return;
