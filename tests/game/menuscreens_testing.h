@@ -25,6 +25,8 @@
 #include "support/channel_reports.h"
 #include "support/modal_sandbox.h"
 #include "support/reload_writer.h"
+#include "support/slice_nodes.h"
+#include "ui/plankmenu.h"
 
 namespace menutest {
 
@@ -43,6 +45,9 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
         saved_service_ = game_service_hooks;
         saved_screens_ = menuscreen_hooks;
         saved_party_ = party_hooks;
+        saved_plank_ = plankmenu_hooks;
+        plankmenu_hooks = PlankMenuHooks{};
+        install_menu_screen_hooks();  // the collections from the game's files
         sounds().clear();
         mapmode_hooks.menusound = [](int32_t s) { sounds().push_back(s); };
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
@@ -57,6 +62,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
         game_service_hooks = saved_service_;
         menuscreen_hooks = saved_screens_;
         party_hooks = saved_party_;
+        plankmenu_hooks = saved_plank_;
         CHECKFATAL = false;
     }
 
@@ -126,6 +132,11 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
             }
         return out;
     }
+    // A left click at p: pressed one tick, released the next.
+    void tap(XYPAIR p) {
+        mouse_tick(p, MOUSELEFT);
+        mouse_tick(p, 0);
+    }
     // A tick with the mouse at p and these buttons held.
     qeltest::TickInput& mouse_tick(XYPAIR p, int buttons) {
         qeltest::TickInput& t = m.tick();
@@ -140,6 +151,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
     GameServiceHooks saved_service_;
     MenuScreenHooks saved_screens_;
     PartyHooks saved_party_;
+    PlankMenuHooks saved_plank_;
 };
 
 }  // namespace menutest
