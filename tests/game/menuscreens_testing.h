@@ -26,6 +26,7 @@
 #include "support/modal_sandbox.h"
 #include "support/reload_writer.h"
 #include "support/slice_nodes.h"
+#include "ui/modalseams.h"
 #include "ui/plankmenu.h"
 
 namespace menutest {
@@ -46,6 +47,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
         saved_screens_ = menuscreen_hooks;
         saved_party_ = party_hooks;
         saved_plank_ = plankmenu_hooks;
+        saved_modal_ = modal_hooks;
         plankmenu_hooks = PlankMenuHooks{};
         install_menu_screen_hooks();  // the collections from the game's files
         sounds().clear();
@@ -63,6 +65,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
         menuscreen_hooks = saved_screens_;
         party_hooks = saved_party_;
         plankmenu_hooks = saved_plank_;
+        modal_hooks = saved_modal_;
         CHECKFATAL = false;
     }
 
@@ -152,6 +155,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
     MenuScreenHooks saved_screens_;
     PartyHooks saved_party_;
     PlankMenuHooks saved_plank_;
+    ModalHooks saved_modal_;
 };
 
 }  // namespace menutest
