@@ -88,6 +88,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
         GAM.HERO[slot].ID = id;
         GAM.HERO[slot].NAME = name;
         GAM.HERO[slot].PIC = pic;
+        GAM.HERO[slot].PAL = -1;  // the default palette, as the walkabouts below get it
     }
     // The walkabouts of the active heroes, in slot order, as the caterpillar has them.
     void make_walkabouts() {
