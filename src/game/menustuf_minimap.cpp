@@ -30,7 +30,7 @@ int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 }  // namespace
 
-void MINIMAP(XYPAIR playerpos) {
+void mapmode::MINIMAP(XYPAIR playerpos) {
     const int32_t algorithm = GEN[genMinimapAlgorithm];
     // The scaled picture blends colours, which 8-bit pages cannot show.
     if (algorithm == MINIMAP_SCALED) SWITCH_TO_32BIT_VPAGES();

@@ -1,23 +1,18 @@
 #include "game/menustuf_screens.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "backends/input.h"
-#include "foundation/debuglog.h"
-#include "foundation/files.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "game/menustack.h"
 #include "game/menustuf.h"
 #include "game/menustuf_screens_internal.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
-#include "gamedata/opengame.h"
 #include "graphics/allmodex.h"
-#include "slices/slices_reload.h"
-#include "ui/plankmenu.h"
 
 MenuScreenHooks menuscreen_hooks;
 
@@ -26,38 +21,24 @@ namespace {
 // party_hooks' form of RENAMEHERO: a joining hero must take a name.
 void rename_joining_hero(int32_t slot, bool escapable) { RENAMEHERO(slot, escapable); }
 
-// The least collection loader, until the menus install theirs: the game's
-// "slicetree_<kind>_<number>.reld", else a warning and the slice unchanged
-// (no built-in collections exist yet).
-void load_game_slice_collection(Slice* sl, int32_t kind, int32_t number) {
-    const std::string file =
-        WORKINGDIR + "/slicetree_" + std::to_string(kind) + "_" + std::to_string(number) + ".reld";
-    if (ISFILE(file)) {
-        SliceLoadFromFile(sl, file);
-        return;
-    }
-    DEBUG("WARNING: no default slice collection for collection kind " + std::to_string(kind));
-}
-
 }  // namespace
 
 void install_menu_screen_hooks() {
+    MapModeHooks& h = mapmode_hooks;
+    h.onwho = mapmode::ONWHO;
+    h.old_spells_menu = mapmode::OLD_SPELLS_MENU;
+    h.status_screen = mapmode::STATUS_SCREEN;
+    h.hero_swap_menu = mapmode::HERO_SWAP_MENU;
+    h.minimap = mapmode::MINIMAP;
     party_hooks.renamehero = rename_joining_hero;
-    if (!plankmenu_hooks.load_slice_collection) plankmenu_hooks.load_slice_collection = load_game_slice_collection;
 }
 
-void EXPANDTEXTVIRTUALKEYBOARD(const std::string& code, std::string& insert, void* arg0, void*, void*) {
-    if (!arg0) return;
-    std::string upper = code;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "PROMPT") insert = static_cast<VIRTUALKEYBOARDSCREENSTATE*>(arg0)->PROMPT;
-}
 
 namespace menuscreens {
 
-void accept_sound() { MENUSOUND(GEN[genAcceptSound]); }
-void cancel_sound() { MENUSOUND(GEN[genCancelSound]); }
-void cursor_sound() { MENUSOUND(GEN[genCursorSound]); }
+void accept_sound() { mapmode::MENUSOUND(GEN[genAcceptSound]); }
+void cancel_sound() { mapmode::MENUSOUND(GEN[genCancelSound]); }
+void cursor_sound() { mapmode::MENUSOUND(GEN[genCursorSound]); }
 
 bool mouse_menus() { return GET_GEN_BOOL("/mouse/mouse_menus"); }
 

@@ -10,43 +10,39 @@
 #include <vector>
 
 #include "foundation/numbers.h"
+#include "game/herotext.h"
 #include "slices/slices.h"
-#include "ui/embedcodes.h"
 #include "ui/menus.h"
 
-// ---- What the screens ask of the menu modules beside them -----------------------------------
-// The target picker, spell counting, the hero text expanders and the
-// platform queries. A null member takes the default noted beside it.
+// ---- The platform as renaming sees it ---------------------------------------------------------
+// Null members: RUNNING_ON_CONSOLE and RUNNING_ON_MOBILE (NO and NO in this build).
 struct MenuScreenHooks {
-    // MENU_ATTACK_TARG_PICKER: YES when the attack had an effect. Default: NO
-    // (nothing was done).
-    bool (*menu_attack_targ_picker)(int32_t attack_id, int32_t learn_id, int32_t attacker,
-                                    const std::string& use_caption, int32_t x_offset,
-                                    bool really_use_attack) = nullptr;
-    // COUNT_AVAILABLE_SPELLS. Default: the entries 0..23 of the list above 0.
-    int32_t (*count_available_spells)(int32_t who, int32_t list) = nullptr;
-    // EXPANDTEXTHEROSLOT (arg0: address of the slot) and EXPANDTEXTHEROSLOTSTAT
-    // (arg0: the slot's address, arg1: the stat's). Default: codes stay.
-    EmbedCodeCallback expandtextheroslot = nullptr;
-    EmbedCodeCallback expandtextheroslotstat = nullptr;
-    // HERO_HAS_MP. Default: the maximum MP is above 0.
-    bool (*hero_has_mp)(int32_t slot) = nullptr;
-    // HERO_USES_LMP. Default: NO.
-    bool (*hero_uses_lmp)(int32_t slot) = nullptr;
-    // The platform as renaming sees it. Defaults: RUNNING_ON_CONSOLE and
-    // RUNNING_ON_MOBILE (NO and NO in this build).
     bool (*running_on_console)() = nullptr;
     bool (*running_on_mobile)() = nullptr;
 };
 extern MenuScreenHooks menuscreen_hooks;
 
-// Fills party_hooks.renamehero (a joining hero is named, not escapable).
+// Fills mapmode_hooks' screens (onwho, old_spells_menu, status_screen,
+// hero_swap_menu, minimap) and party_hooks.renamehero (a joining hero is
+// named, not escapable).
 void install_menu_screen_hooks();
 
-// ---- The hero picker ------------------------------------------------------------------------
-// The active-party slot chosen, or -1 when cancelled. With skip_if_alone a
-// party of fewer than two heroes answers the leader's slot at once, silently.
+// The spine and the menus call the screens by their plain names through
+// mapmode_hooks (game/gameseams.h).
+namespace mapmode {
+// The hero picker: the active-party slot chosen, or -1 when cancelled. With
+// skip_if_alone a party of fewer than two heroes answers the leader's slot
+// at once, silently.
 int32_t ONWHO(const std::string& caption, bool skip_if_alone);
+// The spells screen for active-party slot who.
+void OLD_SPELLS_MENU(int32_t who);
+void STATUS_SCREEN(int32_t slot);
+// The team order screen; reserve_too shows the reserve ("Team").
+void HERO_SWAP_MENU(bool reserve_too);
+// playerpos is the leader's map position in pixels; returns when a key,
+// joystick button or mouse button is pressed.
+void MINIMAP(XYPAIR playerpos);
+}  // namespace mapmode
 
 // ---- The spells screen ----------------------------------------------------------------------
 struct SPELLSMENULIST {
@@ -75,7 +71,6 @@ struct SPELLSMENUSTATE {
     std::string CANCEL_MENU_CAPTION, HAS_NONE_CAPTION;
 };
 
-void OLD_SPELLS_MENU(int32_t who);
 void SPELLS_MENU_REFRESH_HERO(SPELLSMENUSTATE& sp);
 void SPELLS_MENU_REFRESH_LIST(SPELLSMENUSTATE& sp);
 void SPELLS_MENU_CONTROL(SPELLSMENUSTATE& sp);
@@ -91,7 +86,6 @@ struct STATUSSCREENSTATE {
     int32_t SLOT = 0;
     int32_t NEED_UPDATE = NO;
 };
-void STATUS_SCREEN(int32_t slot);
 void STATUS_SCREEN_REFRESH(STATUSSCREENSTATE& st);
 
 // ---- The team order screen ------------------------------------------------------------------
@@ -107,7 +101,6 @@ struct ORDERTEAMSTATE {
     int32_t PAGE = 0;
     int32_t DO_PICK = NO, DO_QUIT = NO;
 };
-void HERO_SWAP_MENU(bool reserve_too);
 void HERO_SWAP_MENU_INIT(ORDERTEAMSTATE& st);
 void HERO_SWAP_MENU_MOUSE_CONTROL(ORDERTEAMSTATE& st);
 void HERO_SWAP_MENU_DISPLAY(ORDERTEAMSTATE& st);
@@ -127,24 +120,6 @@ constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTRYTEXT = -102024;
 constexpr int32_t SL_VIRTUAL_KEYBOARD_DEL = -102025;
 constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTER = -102026;
 
-struct VIRTUALKEYBOARDSCREENSTATE {
-    Slice* SL = nullptr;  // owned by the screen
-    std::string RESULT;
-    int32_t MAX_LENGTH = -1;  // -1 no limit
-    std::string PROMPT;
-    bool DONE = false;
-    Slice* ENTRY_SL = nullptr;
-    Slice* SELECT_SL = nullptr;
-    bool SHIFT = false;
-    bool SYMBOLS = false;
-    std::vector<Slice*> ARR;  // the keys that can be pressed now, in tree order
-    Slice* PUSHED_SL = nullptr;
-    bool DRAG_OFF = false;
-    // Set when the collection has no enter key: the cancel control ends the
-    // screen then (the player would be trapped otherwise).
-    bool NO_ENTER = false;
-};
-
 std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_length,
                                    const std::string& prompt);
 void GET_VIRTUAL_KEYBOARD_BUTTONS(Slice* sl, std::vector<Slice*>& arr);
@@ -154,11 +129,3 @@ void VIRTUAL_KEYBOARD_BUTTON_DEFOCUS(Slice* sl);
 Slice* VIRTUAL_KEYBOARD_BUTTON_AT_POS(VIRTUALKEYBOARDSCREENSTATE& st, XYPAIR pos);
 void VIRTUAL_KEYBOARD_PUSH_BUTTON(VIRTUALKEYBOARDSCREENSTATE& st, Slice* sl);
 void VIRTUAL_KEYBOARD_DISPLAY_REFRESH(VIRTUALKEYBOARDSCREENSTATE& st);
-// "PROMPT" gives the keyboard's prompt; arg0 is the VIRTUALKEYBOARDSCREENSTATE.
-void EXPANDTEXTVIRTUALKEYBOARD(const std::string& code, std::string& insert, void* arg0, void* arg1,
-                               void* arg2);
-
-// ---- The minimap ----------------------------------------------------------------------------
-// playerpos: the leader's map position in pixels. Returns when a key,
-// joystick button or mouse button is pressed.
-void MINIMAP(XYPAIR playerpos);

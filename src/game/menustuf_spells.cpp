@@ -8,6 +8,8 @@
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "game/itemuse.h"
+#include "game/menustack.h"
 #include "game/menustuf.h"
 #include "game/menustuf_screens.h"
 #include "game/menustuf_screens_internal.h"
@@ -41,12 +43,6 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-int32_t count_available_spells(int32_t who, int32_t list) {
-    if (menuscreen_hooks.count_available_spells) return menuscreen_hooks.count_available_spells(who, list);
-    int32_t n = 0;
-    for (int32_t i = 0; i < 24; i++) n += GAM.HERO[who].SPELLS[list][i] > 0;
-    return n;
-}
 
 bool is_list(const SPELLSMENUSTATE& sp) { return sp.LISTS[sp.LISTNUM].MAGIC_TYPE >= 0; }
 
@@ -129,9 +125,7 @@ void pick(SPELLSMENUSTATE& sp) {
     ATTACKDATA atk;
     LOADATTACKDATA(atk, slot.ID);
     SPELLS_MENU_PAINT(sp);
-    const bool done = menuscreen_hooks.menu_attack_targ_picker &&
-                      menuscreen_hooks.menu_attack_targ_picker(slot.ID, -1, sp.HERO, rtrim(slot.NAME), 36, true);
-    if (!done) {
+    if (!MENU_ATTACK_TARG_PICKER(slot.ID, -1, sp.HERO, rtrim(slot.NAME), 36, true)) {
         cancel_sound();
         return;
     }
@@ -172,7 +166,7 @@ void SPELLS_MENU_REFRESH_HERO(SPELLSMENUSTATE& sp) {
         const int32_t type = def.LIST_TYPE[list];
         const bool hide_empty = (def.BITS[HEROBIT_HIDE_EMPTY_SPELL_LISTS / 16] >> (HEROBIT_HIDE_EMPTY_SPELL_LISTS % 16)) & 1;
         if (type != 0 && type != 1) continue;
-        if (hide_empty && count_available_spells(sp.HERO, static_cast<int32_t>(list)) <= 0) continue;
+        if (hide_empty && COUNT_AVAILABLE_SPELLS(sp.HERO, static_cast<int32_t>(list)) <= 0) continue;
         if (def.LIST_NAME[list].empty()) continue;
         sp.LISTS[kept].MENU_INDEX = static_cast<int32_t>(list);
         sp.LISTS[kept].MAGIC_TYPE = type;
@@ -358,7 +352,7 @@ void SPELLS_MENU_PAINT(SPELLSMENUSTATE& sp) {
 
 // ---- The screen -------------------------------------------------------------------------------
 
-void OLD_SPELLS_MENU(int32_t who) {
+void mapmode::OLD_SPELLS_MENU(int32_t who) {
     SPELLSMENUSTATE sp;
     sp.HERO = who;
     sp.LISTNUM = 0;
@@ -389,5 +383,5 @@ void OLD_SPELLS_MENU(int32_t who) {
     CHECKFATAL = true;
     EVALHEROTAGS();
     EVALITEMTAGS();
-    TAG_UPDATES(true);
+    mapmode::TAG_UPDATES(true);
 }

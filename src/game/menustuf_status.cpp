@@ -4,9 +4,9 @@
 
 #include "backends/input.h"
 #include "foundation/debuglog.h"
-#include "foundation/files.h"
 #include "game/game.h"
 #include "game/game_udts.h"
+#include "game/herotext.h"
 #include "game/menustuf.h"
 #include "game/menustuf_screens.h"
 #include "game/menustuf_screens_internal.h"
@@ -14,12 +14,10 @@
 #include "game/yetmore2.h"
 #include "gamedata/heroes.h"
 #include "gamedata/levels.h"
-#include "gamedata/opengame.h"
 #include "graphics/allmodex.h"
 #include "graphics/platform.h"
 #include "graphics/spritetype.h"
 #include "slices/scrollslices.h"
-#include "slices/slices_reload.h"
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"
 
@@ -39,22 +37,6 @@ constexpr int32_t SL_STATUS_HIDE_IF_NO_PORTRAIT = -102009;
 constexpr int32_t SL_STATUS_HIDE_IF_NO_HP = -102028;
 constexpr int32_t SC_F8 = 66;
 
-bool hero_has_mp(int32_t slot) {
-    if (menuscreen_hooks.hero_has_mp) return menuscreen_hooks.hero_has_mp(slot);
-    return GAM.HERO[slot].STAT.MAX.MP > 0;
-}
-
-bool hero_uses_lmp(int32_t slot) { return menuscreen_hooks.hero_uses_lmp && menuscreen_hooks.hero_uses_lmp(slot); }
-
-// The hero's name until the hero text expanders are installed.
-void expand_hero_name(const std::string& code, std::string& insert, void* arg0, void*, void*) {
-    const int32_t slot = *static_cast<const int32_t*>(arg0);
-    if (!slot_holds_hero(slot)) return;
-    std::string upper = code;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "HERONAME") insert = GAM.HERO[slot].NAME;
-}
-
 // Stat numbers whose addresses the stat expander is given.
 constexpr int32_t kStats[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
@@ -62,16 +44,14 @@ constexpr int32_t kStats[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 void STATUS_SCREEN_REFRESH(STATUSSCREENSTATE& st) {
     PLANK_MENU_CLEAR(st.SL, SL_STATUS_STATLIST);
-    EmbedCodeCallback heroslot = menuscreen_hooks.expandtextheroslot ? menuscreen_hooks.expandtextheroslot
-                                                                     : expand_hero_name;
-    EXPAND_SLICE_TEXT_INSERT_CODES(st.SL, heroslot, &st.SLOT);
+    EXPAND_SLICE_TEXT_INSERT_CODES(st.SL, EXPANDTEXTHEROSLOT, &st.SLOT);
     if (!slot_holds_hero(st.SLOT)) return;
     const HEROSTATE& hero = GAM.HERO[st.SLOT];
     HERODEF def;
     LOADHERODATA(def, hero.ID);
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_HP, SHOULD_HIDE_HERO_STAT(def, 0));
-    HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_MP, !hero_has_mp(st.SLOT) || SHOULD_HIDE_HERO_STAT(def, 1));
-    HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_LMP, !hero_uses_lmp(st.SLOT));
+    HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_MP, !HERO_HAS_MP(st.SLOT) || SHOULD_HIDE_HERO_STAT(def, 1));
+    HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_LMP, !HERO_USES_LMP(st.SLOT));
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_MAX_LEV, hero.LEV >= CURRENT_MAX_LEVEL());
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_PORTRAIT, hero.PORTRAIT_PIC < 0);
     SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_PORTRAIT, SPRTYPEPORTRAIT, hero.PORTRAIT_PIC, hero.PORTRAIT_PAL);
@@ -79,12 +59,12 @@ void STATUS_SCREEN_REFRESH(STATUSSCREENSTATE& st) {
     SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_BATTLESPRITE, SPRTYPEHERO, hero.BATTLE_PIC, hero.BATTLE_PAL);
     for (int32_t stat = 2; stat < 12; stat++) {
         if (SHOULD_HIDE_HERO_STAT(def, stat)) continue;
-        PLANK_MENU_APPEND(st.SL, SL_STATUS_STATLIST, 4, menuscreen_hooks.expandtextheroslotstat, &st.SLOT,
+        PLANK_MENU_APPEND(st.SL, SL_STATUS_STATLIST, 4, EXPANDTEXTHEROSLOTSTAT, &st.SLOT,
                           const_cast<int32_t*>(&kStats[stat]));
     }
 }
 
-void STATUS_SCREEN(int32_t slot) {
+void mapmode::STATUS_SCREEN(int32_t slot) {
     STATUSSCREENSTATE st;
     st.SLOT = slot;
     st.SL = NewSliceOfType(slSpecial, nullptr, 0);

@@ -247,7 +247,7 @@ void HERO_SWAP_MENU_DISPLAY(ORDERTEAMSTATE& st) {
     }
 }
 
-void HERO_SWAP_MENU(bool reserve_too) {
+void mapmode::HERO_SWAP_MENU(bool reserve_too) {
     ORDERTEAMSTATE st;
     st.SHOW_RESERVE = reserve_too ? YES : NO;
     st.RESERVE.PT = -1;

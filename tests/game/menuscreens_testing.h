@@ -1,9 +1,10 @@
 // Shared by the tests of the menu screens: the modal sandbox over the striped
 // backdrop, a fixture game with the walkabout sprites and mouse menus on,
 // the heroes' walkabout slices, UI colour n = 100 + n and box style s in
-// 200 + s / 220 + s, and the menu sounds recorded (gen 173, 174 and 175
-// hold 73, 74 and 75, so MENUSOUND sees those). Everything the screens
-// change in the play state is put back.
+// 200 + s / 220 + s, the collections from the game's files, and the menu
+// sounds recorded at the audio front end (gen 173, 174 and 175 hold 73, 74
+// and 75; sounds() holds each played effect + 1, the number MENUSOUND was
+// given). Everything the screens change in the play state is put back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "gamedata/gfxdata_testing.h"
 #include "graphics/frame.h"
 #include "slices/slicetypes_testing.h"
+#include "slices/sourceslices.h"
 #include "support/channel_reports.h"
 #include "support/modal_sandbox.h"
 #include "support/reload_writer.h"
@@ -48,10 +50,9 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
         saved_party_ = party_hooks;
         saved_plank_ = plankmenu_hooks;
         saved_modal_ = modal_hooks;
-        plankmenu_hooks = PlankMenuHooks{};
-        install_menu_screen_hooks();  // the collections from the game's files
+        plankmenu_hooks.load_slice_collection = sourceslices::LOAD_SLICE_COLLECTION;
+        install_menu_screen_hooks();
         sounds().clear();
-        mapmode_hooks.menusound = [](int32_t s) { sounds().push_back(s); };
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
     }
     void TearDown() override {
@@ -77,6 +78,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
             g.general_reld = ReloadNode("general_data")
                                  .add(ReloadNode("mouse").add(ReloadNode("mouse_menus").integer(mouse_menus)));
         game_.open(g);
+        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { sounds().push_back(num + 1); };
         GEN[genAcceptSound] = ACCEPT;
         GEN[genCancelSound] = CANCEL;
         GEN[genCursorSound] = CURSOR;

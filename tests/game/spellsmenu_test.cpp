@@ -1,6 +1,7 @@
 // The spells screen: lists built from the hero's battle menus, the cursor's
 // moves, casting again while the hero can pay (fake battle services: allowed
-// while MP >= 5, cost 5 MP), and the frames of both modes.
+// while MP >= 5, cost 5 MP; the real target picker), and the frames of both
+// modes.
 #include <gtest/gtest.h>
 
 #include "gamedata/boxes.h"
@@ -57,21 +58,11 @@ class SpellsMenu : public MenuScreenTest {
         };
         game_service_hooks.subtract_attack_costs = [](const ATTACKDATA&, int32_t hero, int32_t, int32_t) {
             GAM.HERO[hero].STAT.CUR.MP -= 5;
+            picks++;
+            pick_times.push_back(real_timer());
         };
         game_service_hooks.hero_attack_cost_info = [](const ATTACKDATA&, int32_t hero, int32_t, int32_t) {
             return std::to_string(GAM.HERO[hero].STAT.CUR.MP) + "/5 MP";
-        };
-        menuscreen_hooks.menu_attack_targ_picker = [](int32_t atk, int32_t learn, int32_t who, const std::string& cap,
-                                                      int32_t xoff, bool really) {
-            EXPECT_EQ(atk, 0);
-            EXPECT_EQ(learn, -1);
-            EXPECT_EQ(who, 0);
-            EXPECT_EQ(cap, "Heal");
-            EXPECT_EQ(xoff, 36);
-            EXPECT_TRUE(really);
-            picks++;
-            pick_times.push_back(real_timer());
-            return true;
         };
     }
     // Heroes 0..n-1 of the given nodes; attack 0 "Heal", usable outside battle.
@@ -90,6 +81,8 @@ class SpellsMenu : public MenuScreenTest {
         open(g);
         put_hero(0, 0, "Ann");
         GAM.HERO[0].STAT.CUR.MP = 10;
+        GAM.HERO[0].STAT.CUR.HP = 5;
+        GAM.HERO[0].STAT.MAX.HP = 10;
     }
     SPELLSMENUSTATE state_for(int hero) {
         SPELLSMENUSTATE sp;
@@ -171,11 +164,19 @@ TEST_F(SpellsMenu, ChangingHeroKeepsTheChoiceWithinTheNewHerosLists) {
 TEST_F(SpellsMenu, AHeroCastsWhileHeCanPayWithoutWaitingBetweenCasts) {
     open_with({hero_node(0, {0}, {{0, "Magic"}})});
     GAM.HERO[0].SPELLS[0][0] = 1;
+    // The target picker reads the input once on opening and once on closing.
+    const auto picker = [this] {
+        m.tick();
+        m.tick({SC_ENTER});
+        m.tick();
+    };
     m.tick();
     m.tick({SC_ENTER});  // the list
-    m.tick({SC_ENTER});  // Heal, 10 MP: cast
-    m.tick();            // cast again at once, 5 MP
-    m.tick();            // 0 MP: refused
+    m.tick({SC_ENTER});  // Heal, 10 MP: the picker
+    picker();
+    m.tick();  // picked again at once, 5 MP: the picker
+    picker();
+    m.tick();  // 0 MP: refused
     m.tick({SC_ESC});
     m.tick({SC_ESC});
     m.quiet(1);

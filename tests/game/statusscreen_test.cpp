@@ -243,8 +243,7 @@ TEST_F(StatusScreen, TheFrameIsTheTreeOverTheHeldScreen) {
     PRINTSTR("Ann", 8, 8, page);
     RECTANGLE(100, 50, 20, 20, 31, page);
     for (int i = 0; i < 4; i++) RECTANGLE(0, 150, 4, 4, 40, page);
-    TEXTCOLOR(UILOOK[13], 0);
-    PRINTSTR("${LABEL}", 200, 0, page);  // the stat planks, one over the other
+    // The stat planks' labels are empty: the fixture game names no stats.
     const auto want = take_page(page);
     EXPECT_EQ(frames()[0], want) << diff(frames()[0], want);
 }
