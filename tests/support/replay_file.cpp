@@ -17,7 +17,7 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed) {
+std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed, const std::vector<TypedText>& texts) {
     std::vector<uint8_t> out;
     for (char c : std::string("QELMARINkeys")) out.push_back(static_cast<uint8_t>(c));
     put32(out, 4);
@@ -27,6 +27,7 @@ std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed
 
     int32_t last_tick = 0;
     for (const KeyHold& h : holds) last_tick = std::max(last_tick, h.tick + h.ticks);
+    for (const TypedText& t : texts) last_tick = std::max(last_tick, t.tick);
     uint8_t previous[128] = {};
     for (int32_t tick = 0; tick <= last_tick; tick++) {
         uint8_t now[128] = {};
@@ -40,7 +41,11 @@ std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed
             if (now[sc] != previous[sc]) changed.emplace_back(static_cast<uint8_t>(sc), now[sc]);
             any_down = any_down || now[sc] != 0;
         }
-        if (changed.empty() && !any_down) continue;
+        std::string typed;
+        for (const TypedText& t : texts)
+            if (t.tick == tick) typed += t.text;
+        if (typed.size() > 255) typed.resize(255);
+        if (changed.empty() && !any_down && typed.empty()) continue;
         put32(out, static_cast<uint32_t>(tick));
         out.push_back(55);
         out.push_back(static_cast<uint8_t>(changed.size()));
@@ -48,7 +53,8 @@ std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed
             out.push_back(sc);
             out.push_back(state);
         }
-        out.push_back(0);  // no typed text
+        out.push_back(static_cast<uint8_t>(typed.size()));
+        out.insert(out.end(), typed.begin(), typed.end());
         std::memcpy(previous, now, sizeof now);
     }
     return out;
