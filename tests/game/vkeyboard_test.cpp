@@ -90,6 +90,29 @@ TEST_F(VirtualKeyboard, AKeyActsOnlyWhenReleasedOverIt) {
     EXPECT_EQ(m.overruns(), 0);
 }
 
+TEST_F(VirtualKeyboard, F8OpensTheSliceEditorAndTheKeysAreFoundAgain) {
+    const ReloadNode kb = keyboard();
+    open_with(&kb);
+    static Slice* edited = nullptr;
+    edited = nullptr;
+    // The author deletes the "a" key in the editor.
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+        edited = root;
+        EXPECT_EQ(group, 0);
+        EXPECT_EQ(file, "");
+        Slice* a = LookupSlice(SL_VIRTUAL_KEYBOARD_BUTTON, root, -1);
+        DeleteSlice(a);
+    };
+    m.quiet(1);
+    m.tick({SC_F8});
+    m.quiet(1);
+    tap(KEY_A);
+    tap(KEY_BC);
+    enter();
+    EXPECT_EQ(TOUCH_VIRTUAL_KEYBOARD("", -1, ""), "bc");
+    EXPECT_NE(edited, nullptr);
+}
+
 TEST_F(VirtualKeyboard, TheLimitStopsLettersButNotDeleteOrEnter) {
     const ReloadNode kb = keyboard();
     open_with(&kb);
