@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "backends/audiofile.h"
+#include "backends/backends.h"
 #include "backends/input.h"
+#include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "game/bmodsubs.h"
+#include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -29,12 +32,20 @@
 #include "gamedata/genwords.h"
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/boxes.h"
 #include "gamedata/textboxes.h"
+#include "gamedata/uicolors.h"
+#include "graphics/primitives.h"
+#include "graphics/text.h"
+#include "graphics/platform.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
+#include "slices/shapeslices.h"
 #include "slices/slices_reload.h"
+#include "slices/textslice.h"
 #include "slices/sourceslices.h"
 #include "support/fixture_game.h"
+#include "support/item_collections.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "ui/plankmenu.h"
@@ -512,6 +523,64 @@ TEST_F(GameMenus, EnabledStateOfBuiltIns) {
     GMAP.clear();
 }
 
+namespace {
+float g_margin = 0.05f;
+}  // namespace
+
+TEST_F(GameMenus, TheMarginsItemWritesOnlyAChangedMargin) {
+    TempDir dir;
+    const std::string saved_config = CONFIG_FILE;
+    CONFIG_FILE = dir.file("gameconfig.ini");
+    auto* saved_get = Gfx_get_safe_zone_margin;
+    auto* saved_set = Gfx_set_safe_zone_margin;
+    auto* saved_supports = Gfx_supports_safe_zone_margin;
+    Gfx_get_safe_zone_margin = [] { return g_margin; };
+    Gfx_set_safe_zone_margin = [](float margin) { g_margin = margin; };
+    Gfx_supports_safe_zone_margin = [] { return true; };
+    open(1, {""});
+    item(0).T = 1;
+    item(0).SUB_T = 14;
+    mapmode::UPDATE_MENU_ITEMS();
+    EXPECT_EQ(item(0).BASE.DISABLED, NO);
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 6);
+    EXPECT_EQ(READ_INI_INT(CONFIG_FILE, "gfx.margin", -1), 6);
+    g_margin = 0.10f;
+    write_file(CONFIG_FILE, std::string_view(""));
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
+    EXPECT_EQ(read_text(CONFIG_FILE), "");
+    // Without margins the item is disabled and its keys are dead.
+    Gfx_supports_safe_zone_margin = [] { return false; };
+    mapmode::UPDATE_MENU_ITEMS();
+    EXPECT_EQ(item(0).BASE.DISABLED, YES);
+    press(scLeft);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
+    EXPECT_EQ(read_text(CONFIG_FILE), "");
+    Gfx_get_safe_zone_margin = saved_get;
+    Gfx_set_safe_zone_margin = saved_set;
+    Gfx_supports_safe_zone_margin = saved_supports;
+    CONFIG_FILE = saved_config;
+}
+
+TEST_F(GameMenus, WindowedAndFullscreenFollowTheBackend) {
+    open(1, {"", ""});
+    item(0).T = 1;
+    item(0).SUB_T = 16;
+    item(1).T = 1;
+    item(1).SUB_T = 17;
+    for (int32_t full : {0, 1}) {
+        m.input.window.fullscreen = full;
+        mapmode::UPDATE_MENU_ITEMS();
+        EXPECT_EQ(item(0).BASE.DISABLED, full ? NO : YES) << "Windowed, full screen " << full;
+        EXPECT_EQ(item(1).BASE.DISABLED, full ? YES : NO) << "Fullscreen, full screen " << full;
+    }
+    m.input.window.fullscreen = 0;
+}
+
 // ---- The main menu and the top menu's input -------------------------------------------------------
 
 TEST_F(GameMenus, WhenTheMainMenuMayOpen) {
@@ -786,3 +855,494 @@ TEST_F(GameMenus, TargetsCuresAndLearning) {
 }
 
 }  // namespace
+
+// ---- The item screen over collections of the game's own ---------------------------------------------
+
+class ItemScreen : public GameMenus {
+  protected:
+    void SetUp() override {
+        GameMenus::SetUp();
+        saved_vpage_ = VPAGE;
+        VPAGE = vis;
+    }
+    void TearDown() override {
+        if (st.PS.M) DeleteSlice(st.PS.M);
+        VPAGE = saved_vpage_;
+        GameMenus::TearDown();
+    }
+    // Items: 0 "Potion" cures with attack 0 and is used up, 1 "Rock" does
+    // nothing, 2 "Key" cannot be dropped, 3 "Note" shows text box 7.
+    void write_game(bool with_list = true) {
+        g.gen[genInventorySlots] = 5;
+        g.gen[genLastItem] = 3;
+        g.gen[genLastAttack] = 0;
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
+        g.record(FixtureGame::Def::itm, 1).chars(0, "Rock");
+        g.record(FixtureGame::Def::itm, 2).chars(0, "Key").word(73, 2);
+        g.record(FixtureGame::Def::itm, 3).chars(0, "Note").word(51, -7);
+        g.put("slicetree_1_0.reld", qeltest::reload_bytes(item_screen_collection(6, with_list)));
+        g.put("slicetree_2_0.reld", qeltest::reload_bytes(item_plank_collection()));
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        GEN[genCancelSound] = 12;
+        GEN[genCursorSound] = 13;
+    }
+    void bag(std::vector<std::pair<int32_t, int32_t>> slots) {
+        for (size_t i = 0; i < slots.size(); i++) {
+            if (slots[i].first >= 0) INVENTORY[i] = slot_of(slots[i].first, slots[i].second);
+            UPDATE_INVENTORY_CAPTION(static_cast<int32_t>(i));
+        }
+    }
+    // The screen's tree as ITEM_SCREEN builds it, without its loop.
+    void build() {
+        st.PS.M = NewSliceOfType(slSpecial, nullptr, 0);
+        st.PS.M->Fill = YES;
+        RefreshSliceScreenPos(st.PS.M);
+        st.PS.IS_PLANK_CALLBACK = IS_ITEM_PLANK;
+        st.PS.STATE_CALLBACK = SET_ITEM_PLANK_STATE;
+        LOAD_SLICE_COLLECTION(st.PS.M, 1, 0);
+        ITEM_SCREEN_REFRESH(st);
+    }
+    Slice* plank(int32_t slot) {
+        Slice* list = LookupSlice(SL_ITEM_ITEMLIST, st.PS.M, -1);
+        for (Slice* p = list ? list->FirstChild : nullptr; p; p = p->NextSibling)
+            if (p->Extra[0] == slot) return p;
+        return nullptr;
+    }
+    static Slice* rect_of(Slice* pl) { return pl->FirstChild; }
+    static Slice* text_of(Slice* pl) { return pl->FirstChild->NextSibling; }
+    void refresh_if_needed() {
+        if (st.NEED_UPDATE) ITEM_SCREEN_REFRESH(st);
+        st.NEED_UPDATE = false;
+    }
+
+    FixtureGame g;
+    OpenFixtureGame game;
+    ITEMSCREENSTATE st;
+
+  private:
+    int32_t saved_vpage_ = 0;
+};
+
+TEST_F(ItemScreen, OnePlankPerSlotAndTheButtons) {
+    write_game();
+    bag({{0, 3}, {-1, 0}, {2, 1}});
+    build();
+    Slice* list = LookupSlice(SL_ITEM_ITEMLIST, st.PS.M, -1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumChildren, LAST_INV_SLOT() + 1);
+    int32_t n = 0;
+    for (Slice* p = list->FirstChild; p; p = p->NextSibling, n++) {
+        EXPECT_EQ(p->Extra[0], n);
+        EXPECT_EQ(p->Lookup, SL_PLANK_HOLDER);
+    }
+    for (int32_t b : {SL_ITEM_EXITBUTTON, SL_ITEM_SORTBUTTON, SL_ITEM_TRASHBUTTON})
+        EXPECT_EQ(LookupSlice(b, st.PS.M, -1)->Extra[0], -1) << b;
+    EXPECT_EQ(text_of(plank(0))->TextData()->S, "Potion\x01 3");
+    EXPECT_EQ(text_of(plank(1))->TextData()->S, "");
+    EXPECT_EQ(st.PS.CUR, plank(0));
+    EXPECT_EQ(text_of(LookupSlice(SL_ITEM_EXITBUTTON, st.PS.M, -1))->TextData()->S, "DONE");
+}
+
+TEST_F(ItemScreen, PlankStatesAndColours) {
+    write_game();
+    bag({{0, 3}, {1, 1}, {2, 1}});
+    build();
+    struct Row {
+        Slice* pl;
+        int32_t text_col;
+        bool rect_shown;
+        int32_t rect_bg;
+    };
+    // Cursor on the usable Potion; Rock unusable, Key undroppable.
+    Row rows[] = {{plank(0), -29, true, -35}, {plank(1), -26, false, 0}, {plank(2), -27, false, 0},
+                  {plank(3), -26, false, 0}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(text_of(r.pl)->TextData()->Col, r.text_col) << r.pl->Extra[0];
+        EXPECT_EQ(rect_of(r.pl)->Visible != NO, r.rect_shown) << r.pl->Extra[0];
+        if (r.rect_shown) {
+            EXPECT_EQ(rect_of(r.pl)->RectData()->BgCol, r.rect_bg);
+        }
+    }
+    struct StateRow {
+        int32_t cur, swap;  // slots
+        int32_t slot, text_col, rect_bg;  // rect_bg 0: hidden
+    };
+    const StateRow states[] = {
+        {1, -1, 0, -25, 0},  {1, -1, 1, -31, -35}, {2, -1, 2, -33, -35}, {0, 0, 0, -22, -37},
+        {0, 1, 1, -23, -37}, {0, 2, 2, -24, -37},
+    };
+    for (const StateRow& s : states) {
+        st.PS.CUR = plank(s.cur);
+        st.SWAPCUR = s.swap >= 0 ? plank(s.swap) : nullptr;
+        UPDATE_ITEM_PLANK(plank(s.slot), st);
+        EXPECT_EQ(text_of(plank(s.slot))->TextData()->Col, s.text_col) << s.cur << " " << s.swap << " " << s.slot;
+        EXPECT_EQ(rect_of(plank(s.slot))->Visible != NO, s.rect_bg != 0) << s.slot;
+        if (s.rect_bg) {
+            EXPECT_EQ(rect_of(plank(s.slot))->RectData()->BgCol, s.rect_bg) << s.slot;
+        }
+    }
+    st.SWAPCUR = nullptr;
+    // Hover changes no colour and shows the rectangle as it is.
+    Slice* r = rect_of(plank(1));
+    r->Visible = NO;
+    SET_ITEM_PLANK_STATE(r, PLANKMOUSEHOVER);
+    EXPECT_EQ(r->Visible, YES);
+    EXPECT_FALSE(IS_ITEM_PLANK(nullptr));
+    EXPECT_TRUE(logged("is_item_plank: null slice ptr"));
+}
+
+TEST_F(ItemScreen, PickingUpMovingTrashingAndSorting) {
+    write_game();
+    bag({{1, 4}, {-1, 0}, {2, 1}, {1, 2}});
+    build();
+    // Use on the empty slot picks it up; on a filled slot then moves that item there.
+    st.PS.CUR = plank(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(st.SWAPCUR, plank(1));
+    st.PS.CUR = plank(0);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[1].ID, 1);
+    EXPECT_EQ(INVENTORY[1].NUM, 4);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_TRUE(st.NEED_UPDATE && st.REFOCUS);
+    refresh_if_needed();
+
+    // Trash with nothing picked up does nothing.
+    g_events.clear();
+    st.PS.CUR = LookupSlice(SL_ITEM_TRASHBUTTON, st.PS.M, -1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_FALSE(st.NEED_UPDATE);
+    // The undroppable Key picked up: nothing removed, no sound, a rebuild.
+    st.SWAPCUR = plank(2);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[2].USED, YES);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(st.NEED_UPDATE);
+    refresh_if_needed();
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    // A droppable one goes, with the accept sound.
+    st.PS.CUR = LookupSlice(SL_ITEM_TRASHBUTTON, st.PS.M, -1);
+    st.SWAPCUR = plank(3);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[3].USED, NO);
+    EXPECT_EQ(INVENTORY[3].TEXT, std::string(11, ' '));
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 10"});
+    refresh_if_needed();
+
+    // Sort while something is picked up only puts it down.
+    st.SWAPCUR = plank(2);
+    st.PS.CUR = LookupSlice(SL_ITEM_SORTBUTTON, st.PS.M, -1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[0].ID, 2);  // compacted, then by kind: the undroppable Key first
+    EXPECT_EQ(INVENTORY[1].ID, 1);
+    // Cancel puts a pick-up down before it quits.
+    st.SWAPCUR = plank(0);
+    ITEM_SCREEN_CANCEL_ACTION(st);
+    EXPECT_FALSE(st.QUIT);
+    ITEM_SCREEN_CANCEL_ACTION(st);
+    EXPECT_TRUE(st.QUIT);
+}
+
+TEST_F(ItemScreen, UsingTwiceOpensThePickerAndATextBoxItemClosesTheScreen) {
+    write_game();
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].STAT.CUR.HP = 5;
+    GAM.HERO[0].STAT.MAX.HP = 10;
+    bag({{3, 1}, {0, 2}});
+    // The screen: open, use twice on the Note (slot 0, top left) shows box 7.
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});
+    m.quiet(2);
+    EXPECT_EQ(ITEM_SCREEN(), 7);
+    EXPECT_EQ(m.overruns(), 0);
+    EXPECT_EQ(INVENTORY[0].USED, YES);  // a Note is not used up
+    EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
+
+    // Twice on the Potion: the picker opens (accept sound), cancelled there (cancel sound).
+    build();
+    st.PS.CUR = plank(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEsc});
+    m.quiet(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11"}));
+    EXPECT_FALSE(st.RE_USE);
+    EXPECT_EQ(INVENTORY[1].NUM, 2);
+}
+
+TEST_F(ItemScreen, ACollectionWithoutTheListHasWorkingButtons) {
+    write_game(false);
+    bag({{1, 1}});
+    build();
+    EXPECT_TRUE(logged("Failed to load item plank for slot 0"));
+    EXPECT_TRUE(logged("plank_menu_append: menu not found -102010"));
+    ASSERT_NE(st.PS.CUR, nullptr);
+    EXPECT_EQ(st.PS.CUR->Lookup, SL_ITEM_EXITBUTTON);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_TRUE(st.QUIT);
+}
+
+// ---- Using items and attacks outside battle ------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> g_inflicted;
+
+// INFLICT that cures 10 HP and raises ATK (stat 2) by 5, recording the target and count.
+void inflict_recorder(int32_t&, int32_t&, int32_t, int32_t, BATTLESPRITE&, BATTLESPRITE& target, const ATTACKDATA&,
+                      int32_t tcount) {
+    g_inflicted.push_back("hp " + std::to_string(target.STAT.CUR.HP) + " count " + std::to_string(tcount));
+    target.STAT.CUR.HP += 10;
+    target.STAT.CUR.STR += 5;
+}
+
+}  // namespace
+
+class ItemUse : public ItemScreen {
+  protected:
+    void SetUp() override {
+        ItemScreen::SetUp();
+        g_inflicted.clear();
+        game_service_hooks.inflict = inflict_recorder;
+        oobtarg::TARG = -1;
+        oobtarg::SPREAD = false;
+    }
+    // Heroes in slots 0..3 with the given HP (-1 empty), each of 50 max HP
+    // and ATK 10.
+    static void party(std::vector<int32_t> hp) {
+        for (size_t i = 0; i < hp.size(); i++) {
+            HEROSTATE& h = GAM.HERO[i];
+            h = HEROSTATE{};
+            if (hp[i] < 0) continue;
+            h.ID = 0;
+            h.NAME = "Hero" + std::to_string(i);
+            h.STAT.CUR.HP = hp[i];
+            h.STAT.BASE.HP = h.STAT.MAX.HP = 50;
+            h.STAT.BASE.STR = h.STAT.MAX.STR = h.STAT.CUR.STR = 10;
+        }
+    }
+    // Items: 0 a cure (attack 0), 1 a party cure (attack 1, target set 2),
+    // 2 an all-party cure (attack 2, target set 1), 3 teaches attack 3, 4
+    // shows box 7, 5 nothing, 6 a revival (attack 4, target class 10).
+    void write_use_game() {
+        g.gen[genLastItem] = 6;
+        g.gen[genLastAttack] = 4;
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
+        g.record(FixtureGame::Def::itm, 1).chars(0, "Mist").word(51, 2);
+        g.record(FixtureGame::Def::itm, 2).chars(0, "Rain").word(51, 3);
+        g.record(FixtureGame::Def::itm, 3).chars(0, "Book").word(50, 4);
+        g.record(FixtureGame::Def::itm, 4).chars(0, "Note").word(51, -7);
+        g.record(FixtureGame::Def::itm, 5).chars(0, "Rock");
+        g.record(FixtureGame::Def::itm, 6).chars(0, "Feather").word(51, 5);
+        g.record(FixtureGame::Def::dt6, 1).word(attack_targ_set_word, 2);
+        g.record(FixtureGame::Def::dt6, 2).word(attack_targ_set_word, 1);
+        g.record(FixtureGame::Def::dt6, 4).word(attack_targ_class_word, 10);
+        // Hero definition 0 can learn attack 3 from an item in list 0 slot 2
+        // and list 2 slot 5 (learn level 0), and at level 4 in list 1 slot 0.
+        auto spell = [](int list, int slot) { return 47 + 2 * (24 * list + slot); };
+        g.record(FixtureGame::Def::dt0, 0).word(spell(0, 2), 4).word(spell(2, 5), 4).word(spell(1, 0), 4).word(
+            spell(1, 0) + 1, 5);
+        g.gen[genInventorySlots] = 5;
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        GEN[genCancelSound] = 12;
+        GEN[genCursorSound] = 13;
+        GEN[179] = 21;  // learned
+        GEN[180] = 22;  // cannot learn
+    }
+    static constexpr int attack_targ_class_word = 3, attack_targ_set_word = 4;
+};
+
+TEST_F(ItemUse, WhatAnItemDoes) {
+    write_use_game();
+    party({30, 40});
+    int32_t box = 0;
+    EXPECT_TRUE(USE_ITEM_BY_ID(4, box, ""));
+    EXPECT_EQ(box, 7);
+    box = 0;
+    EXPECT_FALSE(USE_ITEM_BY_ID(5, box, ""));
+    EXPECT_EQ(box, 0);
+    // The attack picker: use on the first hero.
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(USE_ITEM_BY_ID(0, box, ""));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 40);
+    EXPECT_TRUE(CHECKFATAL);
+    // The learning picker: the spell goes into both entries an item can teach.
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});  // the "learned" notice waits for a key
+    m.quiet(1);
+    EXPECT_TRUE(USE_ITEM_BY_ID(3, box, ""));
+    EXPECT_EQ(GAM.HERO[0].SPELLS[0][2], 4);
+    EXPECT_EQ(GAM.HERO[0].SPELLS[2][5], 4);
+    EXPECT_EQ(GAM.HERO[0].SPELLS[1][0], 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 20"}));
+    // A second time nothing is left to learn.
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_FALSE(USE_ITEM_BY_ID(3, box, ""));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 21"}));
+}
+
+TEST_F(ItemUse, TheLastOfAStackIsShownOnceMoreWithACountOfZero) {
+    write_use_game();
+    party({30});
+    INVENTORY[0] = slot_of(0, 1);
+    UPDATE_INVENTORY_CAPTION(0);
+    m.quiet(1);
+    m.tick({scEnter});  // use on the hero
+    m.quiet(1);
+    m.quiet(1);
+    m.tick({scEsc});  // the picker shown once more
+    m.quiet(1);
+    int32_t box = 0;
+    bool consumed = false;
+    EXPECT_TRUE(USE_ITEM_IN_SLOT(0, box, consumed));
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11", "sfx 11"}));
+    EXPECT_EQ(m.overruns(), 0);
+}
+
+TEST_F(ItemUse, ValidTargets) {
+    write_use_game();
+    party({30, 0, -1, 20});
+    EXPECT_FALSE(CHKOOBTARG(41, 0));
+    EXPECT_FALSE(CHKOOBTARG(2, 0));
+    EXPECT_FALSE(CHKOOBTARG(0, -2));
+    EXPECT_FALSE(CHKOOBTARG(0, GEN[genLastAttack] + 1));
+    EXPECT_TRUE(CHKOOBTARG(0, 0));
+    EXPECT_FALSE(CHKOOBTARG(1, 0));  // dead, and the cure cannot reach the dead
+    EXPECT_TRUE(CHKOOBTARG(1, 4));   // the revival can
+    EXPECT_FALSE(CHKOOBTARG(0, 4));  // ... and only the dead
+    game_service_hooks.attack_can_hit_dead = [](int32_t, const ATTACKDATA&, bool) { return true; };
+    EXPECT_TRUE(CHKOOBTARG(1, 0));
+    game_service_hooks.attack_can_hit_dead = nullptr;
+    int32_t t = 3;
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
+    EXPECT_EQ(t, 0);
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
+    EXPECT_EQ(t, 3);
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, true));  // stays when still valid
+    EXPECT_EQ(t, 3);
+}
+
+TEST_F(ItemUse, ARememberedTargetStaysOrMovesOnWhenItDied) {
+    write_use_game();
+    party({30, 40, 20});
+    oobtarg::TARG = 2;
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 20 count 1"});
+    GAM.HERO[2].STAT.CUR.HP = 0;
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(oobtarg::TARG, 0);
+}
+
+TEST_F(ItemUse, SpreadingOverTheParty) {
+    write_use_game();
+    party({30, 0, 20});
+    // Target set 2: right spreads; each valid hero is treated, counting them.
+    m.quiet(1);
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(1, -1, -1, "Mist", 0, true));
+    EXPECT_EQ(g_inflicted, (std::vector<std::string>{"hp 30 count 2", "hp 20 count 2"}));
+    EXPECT_TRUE(oobtarg::SPREAD);
+    // Target set 1 always spreads; the cure alone never does.
+    oobtarg::SPREAD = false;
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(2, -1, -1, "Rain", 0, true));
+    EXPECT_EQ(g_inflicted.size(), 2u);
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_FALSE(oobtarg::SPREAD);
+}
+
+TEST_F(ItemUse, RaisedStatsRaiseBaseMaximumAndCurrentUnlessTheBitIsSet) {
+    write_use_game();
+    party({30});
+    int32_t t = 0;
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    const HEROSTATE& h = GAM.HERO[0];
+    EXPECT_EQ(h.STAT.BASE.STR, 15);
+    EXPECT_EQ(h.STAT.MAX.STR, 15);
+    EXPECT_EQ(h.STAT.CUR.STR, 15);
+    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    party({30});
+    SETPREFBIT(31, YES);
+    GEN[65 + 2] = 12;  // the ATK cap
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    EXPECT_EQ(h.STAT.BASE.STR, 10);
+    EXPECT_EQ(h.STAT.MAX.STR, 10);
+    EXPECT_EQ(h.STAT.CUR.STR, 12);
+    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    // Nothing valid: nothing done.
+    party({0});
+    t = 0;
+    EXPECT_FALSE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+}
+
+// The picker's frame, composed from the primitives at the picker's
+// coordinates: box style 1 centred at (160, 47), 160 x 88; the target's row
+// (84, 8 + 20 TARG) 152 x 20 in UI colour 8, or the whole party's (84, 8)
+// 152 x 80; each hero's "HP cur/max" outlined at (119, 16 + 20 i) in "Menu
+// item", the target in "Selected (Flash)" on the first tick; the caption's
+// fuzzy box style 3 centred at (160, 100), 16 high, the caption at y 95.
+TEST_F(ItemUse, ThePickersFrame) {
+    write_use_game();
+    party({30, 40});
+    for (bool spread : {false, true}) {
+        oobtarg::TARG = 1;
+        oobtarg::SPREAD = spread;
+        const int32_t want = DUPLICATEPAGE(vis);
+        m.quiet(2);
+        m.tick({scEsc});
+        m.quiet(1);
+        EXPECT_FALSE(MENU_ATTACK_TARG_PICKER(spread ? 1 : 0, -1, -1, "Potion", 0, true));
+        // The first tick: the flash toggle is 1.
+        CENTERBOX(160, 47, 160, 88, 2, want);
+        if (spread) RECTANGLE(84, 8, 152, 80, UILOOK[UI_HIGHLIGHT_B], want);
+        else RECTANGLE(84, 28, 152, 20, UILOOK[UI_HIGHLIGHT_B], want);
+        const std::string hp = STATNAMES.empty() ? "" : STATNAMES[0];
+        EDGEPRINT(hp + " 30/50", 119, 16, UILOOK[UI_MENU_ITEM], want);
+        EDGEPRINT(hp + " 40/50", 119, 36, UILOOK[UI_SELECTED + 1], want);
+        CENTERFUZ(160, 100, 6 * 8 + 32, 16, 4, want);
+        TEXTCOLOR(UILOOK[UI_TEXT], 0);
+        PRINTSTR("Potion", POS_CENTRE, 95, want);
+        EXPECT_EQ(m.last_present(), ModalSandbox::pixels(want)) << (spread ? "spread" : "one");
+        FREEPAGE(want);
+        EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
+    }
+}
