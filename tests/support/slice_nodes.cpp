@@ -2,18 +2,6 @@
 
 namespace qeltest {
 
-ReloadNode slice_node(const std::string& type, int64_t lookup, int x, int y, int w, int h) {
-    ReloadNode n("");
-    if (lookup) n.add(ReloadNode("lookup").integer(lookup));
-    if (x) n.add(ReloadNode("x").integer(x));
-    if (y) n.add(ReloadNode("y").integer(y));
-    n.add(ReloadNode("w").integer(w));
-    n.add(ReloadNode("h").integer(h));
-    n.add(ReloadNode("vis").integer(-1));
-    n.add(ReloadNode("type").text(type));
-    return n;
-}
-
 ReloadNode rect_node(int64_t lookup, int x, int y, int w, int h, int bg) {
     ReloadNode n = slice_node("Rectangle", lookup, x, y, w, h);
     if (bg) n.add(ReloadNode("bg").integer(bg));

@@ -1,20 +1,18 @@
 // Slice trees as RELOAD node trees, for the slice collection files
 // ("slicetree_<kind>_<n>.reld", ".slice") that tests put into fixture games:
-// the common properties in the order the slice node table writes them, then
-// the type's own, then the children.
+// the common properties, then the type's own, then the children.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/item_collections.h"
 #include "support/reload_writer.h"
 
 namespace qeltest {
 
-// A visible slice of a type name ("Container", "Rectangle", ...): "lookup"
-// (when not 0), "x", "y" (when not 0), "w", "h", "vis", "type".
-ReloadNode slice_node(const std::string& type, int64_t lookup = 0, int x = 0, int y = 0, int w = 0, int h = 0);
+// slice_node (a shown slice of a type at a place) is item_collections.h's.
 // A Rectangle without a style, background colour code bg, no border.
 ReloadNode rect_node(int64_t lookup, int x, int y, int w, int h, int bg);
 // A Text slice showing s in colour code col (0: the default).
