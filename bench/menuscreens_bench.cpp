@@ -29,7 +29,8 @@ Slice* key(Slice* parent, int32_t lookup, int x, int y, const std::string& text)
     k->X = x;
     k->Y = y;
     k->Width = k->Height = 20;
-    if (!text.empty()) ChangeTextSlice(NewSliceOfType(slText, k, SL_VIRTUAL_KEYBOARD_BUTTONTEXT), text);
+    if (!text.empty())
+        ChangeTextSlice(NewSliceOfType(slText, k, SL_VIRTUAL_KEYBOARD_BUTTONTEXT), text);
     return k;
 }
 
@@ -47,10 +48,12 @@ Slice* keyboard_tree() {
     for (int page = 0; page < 3; page++) {
         Slice* p = NewSliceOfType(slContainer, sel, 0);
         p->Fill = YES;
-        for (int i = 0; i < 36; i++) key(p, SL_VIRTUAL_KEYBOARD_BUTTON, 22 * (i % 12), 22 * (i / 12), std::string(1, 'a' + i % 26));
+        for (int i = 0; i < 36; i++)
+            key(p, SL_VIRTUAL_KEYBOARD_BUTTON, 22 * (i % 12), 22 * (i / 12),
+                std::string(1, 'a' + i % 26));
     }
-    const int32_t controls[] = {SL_VIRTUAL_KEYBOARD_SHIFT, SL_VIRTUAL_KEYBOARD_SYMBOLS, SL_VIRTUAL_KEYBOARD_DEL,
-                                SL_VIRTUAL_KEYBOARD_ENTER};
+    const int32_t controls[] = {SL_VIRTUAL_KEYBOARD_SHIFT, SL_VIRTUAL_KEYBOARD_SYMBOLS,
+                                SL_VIRTUAL_KEYBOARD_DEL, SL_VIRTUAL_KEYBOARD_ENTER};
     for (int i = 0; i < 4; i++) key(root, controls[i], 30 * i, 170, "");
     for (int i = 0; i < 132; i++) NewSliceOfType(slContainer, root, 0);
     RefreshSliceTreeScreenPos(root);
@@ -126,11 +129,12 @@ bool stat_plank(Slice* sl, int32_t, int32_t) {
 // 30 slices: 25 texts with the hero's codes, the stat list and 4 hiding slices.
 Slice* status_tree() {
     Slice* root = NewSliceOfType(slSpecial, nullptr, 0);
-    const char* codes[] = {"${HERONAME}", "${LEVLABEL} ${LEV}", "${EXPCUR}/${EXPNEXT}", "${HPCUR}/${HPMAX}",
-                           "${MPCUR}/${MPMAX}"};
+    const char* codes[] = {"${HERONAME}", "${LEVLABEL} ${LEV}", "${EXPCUR}/${EXPNEXT}",
+                           "${HPCUR}/${HPMAX}", "${MPCUR}/${MPMAX}"};
     for (int i = 0; i < 25; i++) ChangeTextSlice(NewSliceOfType(slText, root, 0), codes[i % 5]);
     NewSliceOfType(slContainer, root, -102004);
-    for (int32_t code : {-102005, -102006, -102007, -102028}) NewSliceOfType(slRectangle, root, code);
+    for (int32_t code : {-102005, -102006, -102007, -102028})
+        NewSliceOfType(slRectangle, root, code);
     return root;
 }
 
@@ -157,7 +161,8 @@ void BM_StatusScreenRefresh30Slices(benchmark::State& state) {
     st.SL = status_tree();
     st.SLOT = 0;
     STATUS_SCREEN_REFRESH(st);
-    if (LookupSlice(-102004, st.SL, -1)->NumChildren != 10) state.SkipWithError("not 10 stat planks");
+    if (LookupSlice(-102004, st.SL, -1)->NumChildren != 10)
+        state.SkipWithError("not 10 stat planks");
     for (auto _ : state) STATUS_SCREEN_REFRESH(st);
     DeleteSlice(st.SL);
     plankmenu_hooks = saved_hooks;

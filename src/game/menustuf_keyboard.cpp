@@ -22,8 +22,6 @@ using namespace menuscreens;
 
 namespace {
 
-constexpr int32_t SC_F8 = 66;
-
 bool is_key(int32_t lookup) {
     switch (lookup) {
         case SL_VIRTUAL_KEYBOARD_BUTTON:
@@ -83,7 +81,8 @@ void GET_VIRTUAL_KEYBOARD_BUTTONS(Slice* sl, std::vector<Slice*>& arr) {
     for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
         if (is_key(ch->Lookup)) {
             arr.push_back(ch);
-        } else if (ch->Lookup == SL_VIRTUAL_KEYBOARD_SELECT && ch->SliceType == slSelect && ch->SelectData()) {
+        } else if (ch->Lookup == SL_VIRTUAL_KEYBOARD_SELECT && ch->SliceType == slSelect &&
+                   ch->SelectData()) {
             const SELECTSLICEDATA* d = ch->SelectData();
             if (Slice* page = SliceChildByIndex(ch, d->Override >= 0 ? d->Override : d->Index))
                 GET_VIRTUAL_KEYBOARD_BUTTONS(page, arr);
@@ -98,8 +97,12 @@ void VIRTUAL_KEYBOARD_REFRESH_ARRAY(VIRTUALKEYBOARDSCREENSTATE& st) {
     GET_VIRTUAL_KEYBOARD_BUTTONS(st.SL, st.ARR);
 }
 
-void VIRTUAL_KEYBOARD_BUTTON_FOCUS(Slice* sl) { colour_key(sl, true); }
-void VIRTUAL_KEYBOARD_BUTTON_DEFOCUS(Slice* sl) { colour_key(sl, false); }
+void VIRTUAL_KEYBOARD_BUTTON_FOCUS(Slice* sl) {
+    colour_key(sl, true);
+}
+void VIRTUAL_KEYBOARD_BUTTON_DEFOCUS(Slice* sl) {
+    colour_key(sl, false);
+}
 
 Slice* VIRTUAL_KEYBOARD_BUTTON_AT_POS(VIRTUALKEYBOARDSCREENSTATE& st, XYPAIR pos) {
     for (Slice* key : st.ARR)
@@ -145,7 +148,8 @@ void VIRTUAL_KEYBOARD_DISPLAY_REFRESH(VIRTUALKEYBOARDSCREENSTATE& st) {
     for (Slice* key : st.ARR) colour_key(key, key == st.PUSHED_SL);
 }
 
-std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_length, const std::string& prompt) {
+std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_length,
+                                   const std::string& prompt) {
     VIRTUALKEYBOARDSCREENSTATE st;
     st.SL = NewSliceOfType(slSpecial, nullptr, 0);
     st.SL->Fill = YES;
@@ -157,10 +161,13 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_l
     EXPAND_SLICE_TEXT_INSERT_CODES(st.SL, EXPANDTEXTVIRTUALKEYBOARD, &st);
     find_parts(st);
     if (!st.ENTRY_SL)
-        VISIBLE_DEBUG("touch_virtual_keyboard: no text slice has SL_VIRTUAL_KEYBOARD_ENTRYTEXT lookup code");
+        VISIBLE_DEBUG(
+            "touch_virtual_keyboard: no text slice has SL_VIRTUAL_KEYBOARD_ENTRYTEXT lookup code");
     // Without an enter key the screen could never end: the cancel control ends it instead.
     if (st.NO_ENTER)
-        DEBUG("touch_virtual_keyboard: no virtual_keyboard_enter slice; cancel leaves with the default text");
+        DEBUG(
+            "touch_virtual_keyboard: no virtual_keyboard_enter slice; cancel leaves with the "
+            "default text");
     accept_sound();
     CLEARKEYS();
     bool cancelled = false;
@@ -171,7 +178,8 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_l
         if (m.buttons & MOUSELEFT) {
             if (!st.PUSHED_SL && !st.DRAG_OFF) {
                 st.PUSHED_SL = VIRTUAL_KEYBOARD_BUTTON_AT_POS(st, m.pos());
-            } else if (st.PUSHED_SL && VIRTUAL_KEYBOARD_BUTTON_AT_POS(st, m.pos()) != st.PUSHED_SL) {
+            } else if (st.PUSHED_SL &&
+                       VIRTUAL_KEYBOARD_BUTTON_AT_POS(st, m.pos()) != st.PUSHED_SL) {
                 st.PUSHED_SL = nullptr;
                 st.DRAG_OFF = true;
             }
@@ -188,7 +196,7 @@ std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_l
             cancelled = true;
             break;
         }
-        if (KEYVAL(SC_F8) > 1) {
+        if (KEYVAL(scF8) > 1) {
             open_slice_editor(st.SL, 0, "", false, false);
             find_parts(st);
         }

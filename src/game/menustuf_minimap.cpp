@@ -26,7 +26,9 @@ namespace {
 
 constexpr int32_t MINIMAP_SCALED = 0;
 
-int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t round_even(double v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
 }  // namespace
 
@@ -35,12 +37,13 @@ void mapmode::MINIMAP(XYPAIR playerpos) {
     // The scaled picture blends colours, which 8-bit pages cannot show.
     if (algorithm == MINIMAP_SCALED) SWITCH_TO_32BIT_VPAGES();
     int32_t zoom = -1;
-    Frame* picture = CREATEMINIMAP(std::span<const TILEMAP>(MAPTILES), std::span<TILESETDATA* const>(TILESETS),
-                                   &PASS, zoom, algorithm);
+    Frame* picture = CREATEMINIMAP(std::span<const TILEMAP>(MAPTILES),
+                                   std::span<TILESETDATA* const>(TILESETS), &PASS, zoom, algorithm);
     const Frame* vis = VPAGES[VPAGE];
     XYPAIR corner{0, 0};
     if (picture) {
-        corner = {round_even(vis->w / 2.0 - picture->w / 2.0), round_even(vis->h / 2.0 - picture->h / 2.0)};
+        corner = {round_even(vis->w / 2.0 - picture->w / 2.0),
+                  round_even(vis->h / 2.0 - picture->h / 2.0)};
         EDGEBOXSTYLE(corner.X - 2, corner.Y - 2, picture->w + 4, picture->h + 4, 0, VPAGE);
         FRAME_DRAW(picture, nullptr, corner.X, corner.Y, 1, false, VPAGE);
         FRAME_UNLOAD(&picture);
@@ -57,7 +60,8 @@ void mapmode::MINIMAP(XYPAIR playerpos) {
         if (ANYKEYPRESSED(true, true, 1)) break;
         tog ^= 1;
         PLAYTIMER();
-        if (zoom > 0) RECTANGLE(marker.X, marker.Y, zoom, zoom, tog == 0 ? 0 : UILOOK[UI_SELECTED], VPAGE);
+        if (zoom > 0)
+            RECTANGLE(marker.X, marker.Y, zoom, zoom, tog == 0 ? 0 : UILOOK[UI_SELECTED], VPAGE);
         SETVISPAGE(VPAGE);
         DOWAIT();
     }

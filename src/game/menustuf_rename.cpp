@@ -28,16 +28,17 @@ using namespace menuscreens;
 
 namespace {
 
-constexpr int32_t SC_SPACE = 57;
-
 bool on_console() {
-    return menuscreen_hooks.running_on_console ? menuscreen_hooks.running_on_console() : RUNNING_ON_CONSOLE();
+    return menuscreen_hooks.running_on_console ? menuscreen_hooks.running_on_console()
+                                               : RUNNING_ON_CONSOLE();
 }
 bool on_mobile() {
-    return menuscreen_hooks.running_on_mobile ? menuscreen_hooks.running_on_mobile() : RUNNING_ON_MOBILE();
+    return menuscreen_hooks.running_on_mobile ? menuscreen_hooks.running_on_mobile()
+                                              : RUNNING_ON_MOBILE();
 }
 
-void draw_prompt(int32_t holdpage, const std::string& prompt, const std::string& name, int32_t field_w) {
+void draw_prompt(int32_t holdpage, const std::string& prompt, const std::string& name,
+                 int32_t field_w) {
     COPYPAGE(holdpage, VPAGE);
     const Frame* f = VPAGES[VPAGE];
     const int32_t cx = f->w / 2, cy = f->h / 2;
@@ -48,8 +49,8 @@ void draw_prompt(int32_t holdpage, const std::string& prompt, const std::string&
 }
 
 // The desktop prompt's loop; true when a name was accepted.
-bool type_name(std::string& name, const std::string& oldname, const std::string& prompt, int32_t limit,
-               bool escapable, int32_t holdpage) {
+bool type_name(std::string& name, const std::string& oldname, const std::string& prompt,
+               int32_t limit, bool escapable, int32_t holdpage) {
     const int32_t field_w = 8 * std::max<int32_t>(limit, static_cast<int32_t>(oldname.size()));
     SHOW_VIRTUAL_KEYBOARD();
     bool accepted = false;
@@ -58,7 +59,7 @@ bool type_name(std::string& name, const std::string& oldname, const std::string&
         SETKEYS(true);
         PLAYTIMER();
         // Space is a use key, but here it types a space.
-        if (KEYVAL(ctlUse) > 1 && KEYVAL(SC_SPACE) == 0) {
+        if (KEYVAL(ctlUse) > 1 && KEYVAL(scSpace) == 0) {
             if (!name.empty()) {
                 accepted = true;
                 break;

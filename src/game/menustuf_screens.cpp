@@ -19,7 +19,9 @@ MenuScreenHooks menuscreen_hooks;
 namespace {
 
 // party_hooks' form of RENAMEHERO: a joining hero must take a name.
-void rename_joining_hero(int32_t slot, bool escapable) { RENAMEHERO(slot, escapable); }
+void rename_joining_hero(int32_t slot, bool escapable) {
+    RENAMEHERO(slot, escapable);
+}
 
 }  // namespace
 
@@ -33,14 +35,21 @@ void install_menu_screen_hooks() {
     party_hooks.renamehero = rename_joining_hero;
 }
 
-
 namespace menuscreens {
 
-void accept_sound() { mapmode::MENUSOUND(GEN[genAcceptSound]); }
-void cancel_sound() { mapmode::MENUSOUND(GEN[genCancelSound]); }
-void cursor_sound() { mapmode::MENUSOUND(GEN[genCursorSound]); }
+void accept_sound() {
+    mapmode::MENUSOUND(GEN[genAcceptSound]);
+}
+void cancel_sound() {
+    mapmode::MENUSOUND(GEN[genCancelSound]);
+}
+void cursor_sound() {
+    mapmode::MENUSOUND(GEN[genCursorSound]);
+}
 
-bool mouse_menus() { return GET_GEN_BOOL("/mouse/mouse_menus"); }
+bool mouse_menus() {
+    return GET_GEN_BOOL("/mouse/mouse_menus");
+}
 
 XYPAIR compat_offset() {
     const Frame* vis = VPAGES[VPAGE];
@@ -65,6 +74,8 @@ Slice* hero_walkabout(int32_t n) {
     return HEROW[n].SL;
 }
 
-bool slot_holds_hero(int32_t slot) { return slot >= 0 && slot < PARTY_SLOTS && GAM.HERO[slot].ID >= 0; }
+bool slot_holds_hero(int32_t slot) {
+    return slot >= 0 && slot < PARTY_SLOTS && GAM.HERO[slot].ID >= 0;
+}
 
 }  // namespace menuscreens

@@ -46,7 +46,7 @@ void MINIMAP(XYPAIR playerpos);
 
 // ---- The spells screen ----------------------------------------------------------------------
 struct SPELLSMENULIST {
-    std::string NAME;        // padded to 10
+    std::string NAME;         // padded to 10
     int32_t MENU_INDEX = -1;  // the hero's spell list 0..3; -1 the exit entry
     int32_t MAGIC_TYPE = -1;  // LIST_TYPE; -1 the exit entry
 };

@@ -30,7 +30,6 @@ using namespace menuscreens;
 namespace {
 
 constexpr int32_t HEROBIT_HIDE_EMPTY_SPELL_LISTS = 26;
-constexpr int32_t SC_PAGEUP = 73, SC_PAGEDOWN = 81;
 constexpr int32_t CANCEL_ENTRY = 24;
 
 std::string pad10(std::string s) {
@@ -43,8 +42,9 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-
-bool is_list(const SPELLSMENUSTATE& sp) { return sp.LISTS[sp.LISTNUM].MAGIC_TYPE >= 0; }
+bool is_list(const SPELLSMENUSTATE& sp) {
+    return sp.LISTS[sp.LISTNUM].MAGIC_TYPE >= 0;
+}
 
 void next_hero(SPELLSMENUSTATE& sp, int32_t direction) {
     sp.HERO = LOOP_ACTIVE_PARTY_SLOT(sp.HERO, direction);
@@ -69,10 +69,18 @@ int32_t list_entry_at(const SPELLSMENUSTATE& sp, XYPAIR p) {
     return -1;
 }
 
-bool in_spell_area(XYPAIR p) { return in_rect(p, 6, 86, 308, 96); }
-bool in_list_area(XYPAIR p) { return in_rect(p, 14, 20, 84, 60); }
-bool in_hero_area(XYPAIR p) { return in_rect(p, 106, 28, 200, 17); }
-bool right_click(const MOUSEINFO& m) { return (m.release & MOUSERIGHT) && m.drag_dist < 10; }
+bool in_spell_area(XYPAIR p) {
+    return in_rect(p, 6, 86, 308, 96);
+}
+bool in_list_area(XYPAIR p) {
+    return in_rect(p, 14, 20, 84, 60);
+}
+bool in_hero_area(XYPAIR p) {
+    return in_rect(p, 106, 28, 200, 17);
+}
+bool right_click(const MOUSEINFO& m) {
+    return (m.release & MOUSERIGHT) && m.drag_dist < 10;
+}
 
 // The mouse's part of choosing a list; false when the tick stops here.
 bool which_list_mouse(SPELLSMENUSTATE& sp, bool& activated) {
@@ -151,9 +159,11 @@ void SPELLS_MENU_REFRESH_HERO(SPELLSMENUSTATE& sp) {
     int32_t kept = 0;
     RELOAD::NODE* menus = RELOAD::GETCHILDBYNAME(def.RELD, "battle_menus");
     if (menus) RELOAD::LOADNODE(menus, true);
-    for (RELOAD::NODE* ch = menus ? RELOAD::FIRSTCHILD(menus) : nullptr; ch; ch = RELOAD::NEXTSIBLING(ch)) {
+    for (RELOAD::NODE* ch = menus ? RELOAD::FIRSTCHILD(menus) : nullptr; ch;
+         ch = RELOAD::NEXTSIBLING(ch)) {
         if (RELOAD::NODENAME(ch) != "menu") {
-            DEBUG("spells_menu_refresh_hero: unexpected node hero_node:/battle_menus/" + RELOAD::NODENAME(ch));
+            DEBUG("spells_menu_refresh_hero: unexpected node hero_node:/battle_menus/" +
+                  RELOAD::NODENAME(ch));
             continue;
         }
         RELOAD::NODE* spells = RELOAD::GETCHILDBYNAME(RELOAD::GETCHILDBYNAME(ch, "kind"), "spells");
@@ -164,9 +174,12 @@ void SPELLS_MENU_REFRESH_HERO(SPELLSMENUSTATE& sp) {
             continue;
         }
         const int32_t type = def.LIST_TYPE[list];
-        const bool hide_empty = (def.BITS[HEROBIT_HIDE_EMPTY_SPELL_LISTS / 16] >> (HEROBIT_HIDE_EMPTY_SPELL_LISTS % 16)) & 1;
+        const bool hide_empty = (def.BITS[HEROBIT_HIDE_EMPTY_SPELL_LISTS / 16] >>
+                                 (HEROBIT_HIDE_EMPTY_SPELL_LISTS % 16)) &
+                                1;
         if (type != 0 && type != 1) continue;
-        if (hide_empty && COUNT_AVAILABLE_SPELLS(sp.HERO, static_cast<int32_t>(list)) <= 0) continue;
+        if (hide_empty && COUNT_AVAILABLE_SPELLS(sp.HERO, static_cast<int32_t>(list)) <= 0)
+            continue;
         if (def.LIST_NAME[list].empty()) continue;
         sp.LISTS[kept].MENU_INDEX = static_cast<int32_t>(list);
         sp.LISTS[kept].MAGIC_TYPE = type;
@@ -185,7 +198,8 @@ void SPELLS_MENU_REFRESH_LIST(SPELLSMENUSTATE& sp) {
     for (int32_t i = 0; i < 24; i++) {
         SPELLSMENUSLOT& slot = sp.SPELL[i];
         slot = SPELLSMENUSLOT{};
-        const int32_t n = slot_holds_hero(sp.HERO) ? GAM.HERO[sp.HERO].SPELLS[list.MENU_INDEX][i] : 0;
+        const int32_t n =
+            slot_holds_hero(sp.HERO) ? GAM.HERO[sp.HERO].SPELLS[list.MENU_INDEX][i] : 0;
         if (n > 0) {
             slot.ID = n - 1;
             ATTACKDATA atk;
@@ -260,11 +274,11 @@ void SPELLS_MENU_CONTROL_PICK_SPELL(SPELLSMENUSTATE& sp) {
                 sp.CURSOR = rowstart + (col + 1) % 3;
                 cursor_sound();
             }
-            if (KEYVAL(SC_PAGEUP) > 1) {
+            if (KEYVAL(scPageUp) > 1) {
                 sp.CURSOR = col;
                 cursor_sound();
             }
-            if (KEYVAL(SC_PAGEDOWN) > 1) {
+            if (KEYVAL(scPageDown) > 1) {
                 sp.CURSOR = col + 21;
                 cursor_sound();
             }
@@ -337,16 +351,19 @@ void SPELLS_MENU_PAINT(SPELLSMENUSTATE& sp) {
     }
     if (sp.MSET == 1) {
         const bool on_cancel = sp.CURSOR == CANCEL_ENTRY;
-        print_at(sp.CANCEL_MENU_CAPTION, 9, 171, UILOOK[on_cancel ? UI_SELECTED + sp.TOG : UI_MENU_ITEM],
+        print_at(sp.CANCEL_MENU_CAPTION, 9, 171,
+                 UILOOK[on_cancel ? UI_SELECTED + sp.TOG : UI_MENU_ITEM],
                  on_cancel ? UILOOK[UI_HIGHLIGHT_A] : 0, page);
         const SPELLSMENUSLOT& slot = sp.SPELL[sp.CURSOR];
         if (!slot.DESC.empty()) RECTANGLE(6, 155, 308, 1, BOXLOOK[2].EDGECOL, page);
-        const std::string cost = slot.COST.size() > 30 ? slot.COST.substr(slot.COST.size() - 30) : slot.COST;
+        const std::string cost =
+            slot.COST.size() > 30 ? slot.COST.substr(slot.COST.size() - 30) : slot.COST;
         print_at(cost, 312 - TEXTWIDTH(cost, 0), 171, UILOOK[UI_SPELL_DESCRIPTION], 0, page);
         print_at(slot.DESC, 9, 158, UILOOK[UI_SPELL_DESCRIPTION], 0, page);
     }
     const std::string name = slot_holds_hero(sp.HERO) ? GAM.HERO[sp.HERO].NAME : "";
-    if (sp.LAST == 0) EDGEPRINT(name + " " + sp.HAS_NONE_CAPTION, POS_CENTRE, 120, UILOOK[UI_TEXT], page);
+    if (sp.LAST == 0)
+        EDGEPRINT(name + " " + sp.HAS_NONE_CAPTION, POS_CENTRE, 120, UILOOK[UI_TEXT], page);
     EDGEPRINT(name, 206 - TEXTWIDTH(name, 1) / 2, 31, UILOOK[UI_TEXT], page);
 }
 

@@ -35,7 +35,6 @@ constexpr int32_t SL_STATUS_HIDE_IF_NO_LMP = -102006;
 constexpr int32_t SL_STATUS_HIDE_IF_MAX_LEV = -102007;
 constexpr int32_t SL_STATUS_HIDE_IF_NO_PORTRAIT = -102009;
 constexpr int32_t SL_STATUS_HIDE_IF_NO_HP = -102028;
-constexpr int32_t SC_F8 = 66;
 
 // Stat numbers whose addresses the stat expander is given.
 constexpr int32_t kStats[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -50,13 +49,16 @@ void STATUS_SCREEN_REFRESH(STATUSSCREENSTATE& st) {
     HERODEF def;
     LOADHERODATA(def, hero.ID);
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_HP, SHOULD_HIDE_HERO_STAT(def, 0));
-    HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_MP, !HERO_HAS_MP(st.SLOT) || SHOULD_HIDE_HERO_STAT(def, 1));
+    HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_MP,
+                               !HERO_HAS_MP(st.SLOT) || SHOULD_HIDE_HERO_STAT(def, 1));
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_LMP, !HERO_USES_LMP(st.SLOT));
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_MAX_LEV, hero.LEV >= CURRENT_MAX_LEVEL());
     HIDE_SLICES_BY_LOOKUP_CODE(st.SL, SL_STATUS_HIDE_IF_NO_PORTRAIT, hero.PORTRAIT_PIC < 0);
-    SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_PORTRAIT, SPRTYPEPORTRAIT, hero.PORTRAIT_PIC, hero.PORTRAIT_PAL);
+    SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_PORTRAIT, SPRTYPEPORTRAIT, hero.PORTRAIT_PIC,
+                               hero.PORTRAIT_PAL);
     SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_WALKABOUT, SPRTYPEWALKABOUT, hero.PIC, hero.PAL);
-    SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_BATTLESPRITE, SPRTYPEHERO, hero.BATTLE_PIC, hero.BATTLE_PAL);
+    SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_BATTLESPRITE, SPRTYPEHERO, hero.BATTLE_PIC,
+                               hero.BATTLE_PAL);
     for (int32_t stat = 2; stat < 12; stat++) {
         if (SHOULD_HIDE_HERO_STAT(def, stat)) continue;
         PLANK_MENU_APPEND(st.SL, SL_STATUS_STATLIST, 4, EXPANDTEXTHEROSLOTSTAT, &st.SLOT,
@@ -93,9 +95,11 @@ void mapmode::STATUS_SCREEN(int32_t slot) {
             if (pages) {
                 SelectSliceNext(pages, true);
                 cursor_sound();
-                try_rename = pages->SliceType == slSelect && pages->SelectData() && pages->SelectData()->Index == 0;
+                try_rename = pages->SliceType == slSelect && pages->SelectData() &&
+                             pages->SelectData()->Index == 0;
             }
-            if (try_rename && slot_holds_hero(st.SLOT) && GAM.HERO[st.SLOT].RENAME_ON_STATUS != NO) {
+            if (try_rename && slot_holds_hero(st.SLOT) &&
+                GAM.HERO[st.SLOT].RENAME_ON_STATUS != NO) {
                 RENAMEHERO(st.SLOT, true);
                 STATUS_SCREEN_REFRESH(st);
                 // The player escaped from the prompt: the screen closes too.
@@ -110,7 +114,7 @@ void mapmode::STATUS_SCREEN(int32_t slot) {
                 st.NEED_UPDATE = YES;
             }
         }
-        if (KEYVAL(SC_F8) > 1) {
+        if (KEYVAL(scF8) > 1) {
             open_slice_editor(st.SL, 0, "", false, false);
             st.NEED_UPDATE = YES;
         }

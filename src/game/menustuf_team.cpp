@@ -28,7 +28,9 @@ namespace {
 constexpr int32_t PREF_LOCKED_HEROES_STAY_PUT = 20;
 constexpr int32_t VISIBLE_ROWS = 8;
 
-bool locked(int32_t slot) { return slot_holds_hero(slot) && GAM.HERO[slot].LOCKED != NO; }
+bool locked(int32_t slot) {
+    return slot_holds_hero(slot) && GAM.HERO[slot].LOCKED != NO;
+}
 
 XYPAIR centre(const ORDERTEAMSTATE& st) {
     const Frame* f = VPAGES[st.PAGE];
@@ -164,7 +166,8 @@ void HERO_SWAP_MENU_MOUSE_CONTROL(ORDERTEAMSTATE& st) {
     const MOUSEINFO& m = READMOUSE();
     const XYPAIR p = m.pos(), c = centre(st);
     const bool click = (m.release & MOUSELEFT) != 0;
-    const int32_t party_before = st.PARTY.PT, reserve_before = st.RESERVE.PT, swap_before = st.SWAPME;
+    const int32_t party_before = st.PARTY.PT, reserve_before = st.RESERVE.PT,
+                  swap_before = st.SWAPME;
     const RECTTYPE box = reserve_box(st);
     if (in_rect(p, c.X - 65, c.Y - 53, 130, 38)) {
         int32_t slot = -1;
@@ -181,7 +184,8 @@ void HERO_SWAP_MENU_MOUSE_CONTROL(ORDERTEAMSTATE& st) {
         }
     } else if (st.SHOW_RESERVE != NO && in_rect(p, box.X, box.Y, box.WIDE, box.HIGH)) {
         int32_t entry = -1;
-        for (int32_t l = st.RESERVE.TOP; l <= std::min(st.RESERVE.TOP + VISIBLE_ROWS - 1, st.RESERVE.LAST); l++)
+        for (int32_t l = st.RESERVE.TOP;
+             l <= std::min(st.RESERVE.TOP + VISIBLE_ROWS - 1, st.RESERVE.LAST); l++)
             if (in_rect(p, box.X, c.Y + 10 * (l - st.RESERVE.TOP), box.WIDE, 10)) entry = l;
         if (click && entry >= 0) {
             if (entry == st.RESERVE.PT || st.SWAPME >= 0) st.DO_PICK = YES;
@@ -192,7 +196,8 @@ void HERO_SWAP_MENU_MOUSE_CONTROL(ORDERTEAMSTATE& st) {
     } else if (click && m.drag_dist < 10) {
         st.DO_QUIT = YES;
     }
-    if (st.PARTY.PT != party_before || st.RESERVE.PT != reserve_before || st.SWAPME != swap_before) {
+    if (st.PARTY.PT != party_before || st.RESERVE.PT != reserve_before ||
+        st.SWAPME != swap_before) {
         cursor_sound();
         st.PARTY.NEED_UPDATE = YES;
     }
@@ -224,21 +229,25 @@ void HERO_SWAP_MENU_DISPLAY(ORDERTEAMSTATE& st) {
     }
     const int32_t tog = st.PARTY.TOG;
     if (st.RESERVE.PT == -1)
-        EDGEPRINT(std::string(1, '\x18'), c.X - 49 + 30 * st.PARTY.PT, c.Y - 48, UILOOK[UI_SELECTED + tog], page);
+        EDGEPRINT(std::string(1, '\x18'), c.X - 49 + 30 * st.PARTY.PT, c.Y - 48,
+                  UILOOK[UI_SELECTED + tog], page);
     if (st.SHOW_RESERVE != NO) {
         const RECTTYPE box = reserve_box(st);
         EDGEBOXSTYLE(box, 0, page);
         DRAW_SCROLLBAR(st.RESERVE, box, 0, page);
         const bool party_pick = st.SWAPME >= 0 && st.SWAPME < 4;
-        for (int32_t l = st.RESERVE.TOP; l <= std::min(st.RESERVE.TOP + VISIBLE_ROWS - 1, st.RESERVE.LAST); l++) {
+        for (int32_t l = st.RESERVE.TOP;
+             l <= std::min(st.RESERVE.TOP + VISIBLE_ROWS - 1, st.RESERVE.LAST); l++) {
             const bool picked = st.SWAPME == 4 + l, at_cursor = st.RESERVE.PT == l;
             int32_t col = picked ? UI_SELECTED_DISABLED : UI_MENU_ITEM;
             if (at_cursor) col = (picked ? UI_SELECTED_DISABLED : UI_SELECTED) + tog;
-            const bool refused = party_pick && ((l == st.RESERVE.LAST && ACTIVE_PARTY_SIZE() <= 1) ||
-                                                locked(st.PARTY.PT));
+            const bool refused =
+                party_pick &&
+                ((l == st.RESERVE.LAST && ACTIVE_PARTY_SIZE() <= 1) || locked(st.PARTY.PT));
             if (refused) col = at_cursor && tog ? UI_HIGHLIGHT_B : UI_TIME_BAR;
             const std::string& name = st.SWNAME[l];
-            EDGEPRINT(name, c.X - TEXTWIDTH(name, 1) / 2, c.Y + 10 * (l - st.RESERVE.TOP), UILOOK[col], page);
+            EDGEPRINT(name, c.X - TEXTWIDTH(name, 1) / 2, c.Y + 10 * (l - st.RESERVE.TOP),
+                      UILOOK[col], page);
         }
     }
     if (!st.INFO.empty()) {
@@ -272,7 +281,9 @@ void mapmode::HERO_SWAP_MENU(bool reserve_too) {
         }
         if (st.PARTY.NEED_UPDATE != NO) {
             st.PARTY.NEED_UPDATE = NO;
-            st.INFO = st.RESERVE.PT == -1 && slot_holds_hero(st.PARTY.PT) ? GAM.HERO[st.PARTY.PT].NAME : "";
+            st.INFO = st.RESERVE.PT == -1 && slot_holds_hero(st.PARTY.PT)
+                          ? GAM.HERO[st.PARTY.PT].NAME
+                          : "";
         }
         COPYPAGE(holdpage, st.PAGE);
         HERO_SWAP_MENU_DISPLAY(st);

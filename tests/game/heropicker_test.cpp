@@ -32,8 +32,8 @@ class HeroPicker : public MenuScreenTest {
         for (int i = 0; i < 4; i++) {
             if (GAM.HERO[i].ID < 0) continue;
             SET_WALKABOUT_FRAME(HEROW[n].SL, 2, i == who ? f : 0);
-            DrawSliceAt(LookupSlice(SL_WALKABOUT_SPRITE_COMPONENT, HEROW[n++].SL, -1), 100 + 30 * i, 100, 20, 20,
-                        page, true);
+            DrawSliceAt(LookupSlice(SL_WALKABOUT_SPRITE_COMPONENT, HEROW[n++].SL, -1), 100 + 30 * i,
+                        100, 20, 20, page, true);
         }
         EDGEPRINT("\x19", 106 + 30 * who, 90, UILOOK[3 + tog], page);
         WRAPPRINT("Whose?", POS_CENTRE, 80, UILOOK[13], page, 320, true, 1);
@@ -89,7 +89,8 @@ TEST_F(HeroPicker, RightReleasesAndReleasesOutsideTheBoxCancel) {
         XYPAIR at;
         int button;
     };
-    for (const Case c : {Case{{160, 100}, MOUSERIGHT}, Case{{60, 100}, MOUSELEFT}, Case{{160, 130}, MOUSELEFT}}) {
+    for (const Case c :
+         {Case{{160, 100}, MOUSERIGHT}, Case{{60, 100}, MOUSELEFT}, Case{{160, 130}, MOUSELEFT}}) {
         sounds().clear();
         m.input.schedule.clear();
         m.tick();

@@ -25,14 +25,17 @@ constexpr uint8_t SC_ESC = 1, SC_ENTER = 28, SC_DOWN = 80, SC_SPACE = 57;
 constexpr int kTileBase = 16;  // tile t is colour 16 + t
 constexpr int kWide = 24, kHigh = 16;
 
-int tile_at(int x, int y) { return 1 + (x + 2 * y) % 5; }
+int tile_at(int x, int y) {
+    return 1 + (x + 2 * y) % 5;
+}
 
 // The tileset page as an MXS page (four planes of the columns x mod 4) of one-colour tiles.
 std::vector<uint8_t> tileset_mxs() {
     std::vector<uint8_t> page(64000);
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++)
-            page[(x % 4) * 16000 + y * 80 + x / 4] = static_cast<uint8_t>(kTileBase + (y / 20) * 16 + x / 20);
+            page[(x % 4) * 16000 + y * 80 + x / 4] =
+                static_cast<uint8_t>(kTileBase + (y / 20) * 16 + x / 20);
     return page;
 }
 
@@ -72,12 +75,13 @@ TEST(MenuScreensEndToEnd, ANamedHerosStatusAndTheMinimap) {
     const FixtureGame game = menu_game();
     const std::string folder = run.at_start("g.rpgdir");
     game.write_folder(folder);
-    std::vector<qeltest::KeyHold> keys = {{5, SC_ENTER, 1},  {40, SC_ENTER, 1}, {55, SC_ESC, 1},
-                                          {65, SC_DOWN, 1},  {70, SC_DOWN, 1},  {80, SC_ENTER, 1},
-                                          {100, SC_ESC, 1},  {110, SC_DOWN, 1}, {115, SC_DOWN, 1},
+    std::vector<qeltest::KeyHold> keys = {{5, SC_ENTER, 1},  {40, SC_ENTER, 1},  {55, SC_ESC, 1},
+                                          {65, SC_DOWN, 1},  {70, SC_DOWN, 1},   {80, SC_ENTER, 1},
+                                          {100, SC_ESC, 1},  {110, SC_DOWN, 1},  {115, SC_DOWN, 1},
                                           {120, SC_DOWN, 1}, {130, SC_ENTER, 1}, {150, SC_SPACE, 1},
                                           {165, SC_ESC, 1}};
-    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(keys, 0, {{30, "Bob"}}));
+    qeltest::write_file(run.at_start("keys.qelkeys"),
+                        qeltest::replay_bytes(keys, 0, {{30, "Bob"}}));
     run.start({"-autotest", "-autosnap", "1", "-replayinput", "keys.qelkeys", "g.rpgdir"});
     constexpr int kLast = 180;
     char name[32];
@@ -87,9 +91,13 @@ TEST(MenuScreensEndToEnd, ANamedHerosStatusAndTheMinimap) {
     EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
 
     const std::string out = run.at_start("judged.json");
-    std::vector<std::string> args = {"/usr/bin/python3", std::string(QEL_TEST_SOURCE_DIR) + "/game/menuscreens_e2e.py",
-                                     out, folder + "/" + game.lump_name("fnt"), folder + "/uicolors.bin",
-                                     folder + "/" + qeltest::map_lump_name(game, "t", 0), std::to_string(kTileBase)};
+    std::vector<std::string> args = {"/usr/bin/python3",
+                                     std::string(QEL_TEST_SOURCE_DIR) + "/game/menuscreens_e2e.py",
+                                     out,
+                                     folder + "/" + game.lump_name("fnt"),
+                                     folder + "/uicolors.bin",
+                                     folder + "/" + qeltest::map_lump_name(game, "t", 0),
+                                     std::to_string(kTileBase)};
     for (int i = 0; i < kLast; i++) {
         std::snprintf(name, sizeof name, "checkpoint%05d.bmp", i);
         args.push_back(run.at_start(name));

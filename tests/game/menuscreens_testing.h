@@ -75,10 +75,13 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
     void open(FixtureGame& g, bool mouse_menus = true) {
         g.put_graphics();
         if (!g.general_reld)
-            g.general_reld = ReloadNode("general_data")
-                                 .add(ReloadNode("mouse").add(ReloadNode("mouse_menus").integer(mouse_menus)));
+            g.general_reld =
+                ReloadNode("general_data")
+                    .add(ReloadNode("mouse").add(ReloadNode("mouse_menus").integer(mouse_menus)));
         game_.open(g);
-        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { sounds().push_back(num + 1); };
+        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) {
+            sounds().push_back(num + 1);
+        };
         GEN[genAcceptSound] = ACCEPT;
         GEN[genCancelSound] = CANCEL;
         GEN[genCursorSound] = CURSOR;
@@ -127,13 +130,14 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
     }
     // Where two frames differ, at most 8 places, for a readable failure.
     static std::string diff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-        if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " / " + std::to_string(want.size());
+        if (got.size() != want.size())
+            return "sizes " + std::to_string(got.size()) + " / " + std::to_string(want.size());
         std::string out;
         int n = 0;
         for (size_t i = 0; i < got.size() && n < 8; i++)
             if (got[i] != want[i]) {
-                out += "(" + std::to_string(i % 320) + "," + std::to_string(i / 320) + "): " +
-                       std::to_string(got[i]) + " not " + std::to_string(want[i]) + "; ";
+                out += "(" + std::to_string(i % 320) + "," + std::to_string(i / 320) +
+                       "): " + std::to_string(got[i]) + " not " + std::to_string(want[i]) + "; ";
                 n++;
             }
         return out;

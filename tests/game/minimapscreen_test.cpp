@@ -2,10 +2,10 @@
 // page: placement, the blinking marker, what ends it, and the page depths.
 #include <gtest/gtest.h>
 
+#include "game/moresubs.h"
 #include "gamedata/boxes.h"
 #include "gamedata/minimap.h"
 #include "gamedata/tilemaps.h"
-#include "game/moresubs.h"
 #include "graphics/primitives.h"
 #include "menuscreens_testing.h"
 
@@ -13,7 +13,9 @@ namespace {
 
 using namespace menutest;
 
-int tile_at(int x, int y) { return 1 + (x + 2 * y) % 5; }
+int tile_at(int x, int y) {
+    return 1 + (x + 2 * y) % 5;
+}
 
 class MinimapScreen : public MenuScreenTest {
   protected:
@@ -25,12 +27,14 @@ class MinimapScreen : public MenuScreenTest {
         strip_ = FRAME_NEW(20, 3200, 1, true);
         for (int t = 0; t < 160; ++t)
             for (int y = 0; y < 20; ++y)
-                for (int x = 0; x < 20; ++x) strip_->image[(t * 20 + y) * strip_->pitch + x] = static_cast<uint8_t>(100 + t);
+                for (int x = 0; x < 20; ++x)
+                    strip_->image[(t * 20 + y) * strip_->pitch + x] = static_cast<uint8_t>(100 + t);
         tileset_.SPR = strip_;
         MAPTILES.assign(1, TILEMAP{});
         CLEANTILEMAP(MAPTILES[0], 24, 16, 0);
         for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 24; x++) MAPTILES[0].DATA[y * 24 + x] = static_cast<uint8_t>(tile_at(x, y));
+            for (int x = 0; x < 24; x++)
+                MAPTILES[0].DATA[y * 24 + x] = static_cast<uint8_t>(tile_at(x, y));
         CLEANTILEMAP(PASS, 24, 16, 0);
         TILESETS.fill(nullptr);
         TILESETS[0] = &tileset_;
@@ -51,7 +55,9 @@ class MinimapScreen : public MenuScreenTest {
         EDGEBOXSTYLE(14, 2, 292, 196, 0, page);
         Frame* f = VPAGES[page];
         for (int y = 0; y < 192; y++)
-            for (int x = 0; x < 288; x++) f->image[(4 + y) * f->pitch + 16 + x] = static_cast<uint8_t>(100 + tile_at(x / 12, y / 12));
+            for (int x = 0; x < 288; x++)
+                f->image[(4 + y) * f->pitch + 16 + x] =
+                    static_cast<uint8_t>(100 + tile_at(x / 12, y / 12));
         RECTANGLE(marker.X, marker.Y, 12, 12, col, page);
         return take_page(page);
     }

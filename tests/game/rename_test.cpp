@@ -122,8 +122,8 @@ TEST_F(Rename, ConsolesUseTheGamepadGridAndMobilesTheOnScreenKeyboard) {
     open_with(0, "Ann", g);
 
     menuscreen_hooks.running_on_console = [] { return true; };
-    m.tick({SC_LEFT});   // to the buttons column
-    m.tick({SC_DOWN});   // "DONE"
+    m.tick({SC_LEFT});  // to the buttons column
+    m.tick({SC_DOWN});  // "DONE"
     m.tick({SC_ENTER});
     EXPECT_TRUE(RENAMEHERO(0, true));
     EXPECT_EQ(GAM.HERO[0].NAME, "Ann");
@@ -150,7 +150,8 @@ TEST_F(Rename, ASlotWithoutAHeroIsRefusedAtOnce) {
     EXPECT_FALSE(RENAMEHERO(41, false));
     EXPECT_FALSE(RENAMEHERO(-1, false));
     EXPECT_FALSE(RENAMEHERO(3, false));
-    EXPECT_EQ(take("DEBUG"), (std::vector<std::string>{"renamehero: no hero in slot 41", "renamehero: no hero in slot -1",
+    EXPECT_EQ(take("DEBUG"), (std::vector<std::string>{"renamehero: no hero in slot 41",
+                                                       "renamehero: no hero in slot -1",
                                                        "renamehero: no hero in slot 3"}));
     EXPECT_EQ(m.input.ticks_played, 0);
 }

@@ -31,7 +31,8 @@ ReloadNode hero_node(int index, const std::vector<int>& menus, const std::vector
     ReloadNode battle("battle_menus");
     for (const std::string& odd : odd_menus) battle.add(ReloadNode(odd));
     battle.add(ReloadNode("menu").add(ReloadNode("kind").add(ReloadNode("weapon"))));
-    for (int l : menus) battle.add(ReloadNode("menu").add(ReloadNode("kind").add(ReloadNode("spells").integer(l))));
+    for (int l : menus)
+        battle.add(ReloadNode("menu").add(ReloadNode("kind").add(ReloadNode("spells").integer(l))));
     hero.add(battle);
     ReloadNode spell_lists("spell_lists");
     for (const ListSpec& s : lists) {
@@ -56,12 +57,14 @@ class SpellsMenu : public MenuScreenTest {
         game_service_hooks.atkallowed = [](const ATTACKDATA&, int32_t hero, int32_t, int32_t) {
             return GAM.HERO[hero].STAT.CUR.MP >= 5;
         };
-        game_service_hooks.subtract_attack_costs = [](const ATTACKDATA&, int32_t hero, int32_t, int32_t) {
+        game_service_hooks.subtract_attack_costs = [](const ATTACKDATA&, int32_t hero, int32_t,
+                                                      int32_t) {
             GAM.HERO[hero].STAT.CUR.MP -= 5;
             picks++;
             pick_times.push_back(real_timer());
         };
-        game_service_hooks.hero_attack_cost_info = [](const ATTACKDATA&, int32_t hero, int32_t, int32_t) {
+        game_service_hooks.hero_attack_cost_info = [](const ATTACKDATA&, int32_t hero, int32_t,
+                                                      int32_t) {
             return std::to_string(GAM.HERO[hero].STAT.CUR.MP) + "/5 MP";
         };
     }
@@ -76,7 +79,8 @@ class SpellsMenu : public MenuScreenTest {
         g.record(Def::dt6, 0).chars(24, "Heal", 1).bit(23, 11);  // bit 59 of the set at word 20
         std::vector<int16_t> desc;
         WordRecord(desc).packed(73, "Mends one ally");
-        for (size_t w = 73; w < desc.size(); w++) g.record(Def::attack_bin, 0).word(static_cast<int>(w) - 40, desc[w]);
+        for (size_t w = 73; w < desc.size(); w++)
+            g.record(Def::attack_bin, 0).word(static_cast<int>(w) - 40, desc[w]);
         g.record(Def::dt6, 1).chars(24, "Zap", 1);  // not usable outside battle
         open(g);
         put_hero(0, 0, "Ann");
@@ -106,7 +110,8 @@ class SpellsMenu : public MenuScreenTest {
 };
 
 TEST_F(SpellsMenu, OnlyNormalAndLevelMpListsWithNamesAreListedThenTheExit) {
-    open_with({hero_node(0, {0, 1, 2, 3}, {{0, "Magic", 0}, {1, "Chance", 2}, {2, "", 0}, {3, "Lmp", 1}})});
+    open_with({hero_node(0, {0, 1, 2, 3},
+                         {{0, "Magic", 0}, {1, "Chance", 2}, {2, "", 0}, {3, "Lmp", 1}})});
     SPELLSMENUSTATE sp = state_for(0);
     EXPECT_EQ(names(sp), (std::vector<std::string>{"Magic     ", "Lmp       ", "EXIT      "}));
     EXPECT_EQ(sp.LISTS[1].MENU_INDEX, 3);
@@ -125,8 +130,10 @@ TEST_F(SpellsMenu, StrangeMenusAndBadListNumbersAreLoggedAndSkipped) {
     take_reports();
     SPELLSMENUSTATE sp = state_for(0);
     EXPECT_EQ(names(sp), (std::vector<std::string>{"Magic     ", "EXIT      "}));
-    EXPECT_EQ(take("DEBUG"), (std::vector<std::string>{"spells_menu_refresh_hero: unexpected node hero_node:/battle_menus/foo",
-                                                       "spells_menu_refresh_hero: bad spell list 7"}));
+    EXPECT_EQ(take("DEBUG"),
+              (std::vector<std::string>{
+                  "spells_menu_refresh_hero: unexpected node hero_node:/battle_menus/foo",
+                  "spells_menu_refresh_hero: bad spell list 7"}));
 }
 
 TEST_F(SpellsMenu, TheCursorWrapsThroughTheCancelEntry) {
@@ -138,7 +145,7 @@ TEST_F(SpellsMenu, TheCursorWrapsThroughTheCancelEntry) {
         int key;
         int to;
     };
-    const Case cases[] = {{22, SC_DOWN, 24}, {24, SC_DOWN, 0}, {1, SC_UP, 24}, {4, SC_PGDN, 22},
+    const Case cases[] = {{22, SC_DOWN, 24}, {24, SC_DOWN, 0}, {1, SC_UP, 24},   {4, SC_PGDN, 22},
                           {22, SC_PGUP, 1},  {3, SC_LEFT, 5},  {5, SC_RIGHT, 3}, {24, SC_LEFT, 24}};
     for (const Case& c : cases) {
         sp.CURSOR = c.from;
@@ -149,7 +156,8 @@ TEST_F(SpellsMenu, TheCursorWrapsThroughTheCancelEntry) {
 }
 
 TEST_F(SpellsMenu, ChangingHeroKeepsTheChoiceWithinTheNewHerosLists) {
-    open_with({hero_node(0, {0, 1, 2}, {{0, "A"}, {1, "B"}, {2, "C"}}), hero_node(1, {0}, {{0, "D"}})});
+    open_with(
+        {hero_node(0, {0, 1, 2}, {{0, "A"}, {1, "B"}, {2, "C"}}), hero_node(1, {0}, {{0, "D"}})});
     put_hero(1, 1, "Bob");
     SPELLSMENUSTATE sp = state_for(0);
     sp.LISTNUM = 2;
@@ -233,7 +241,10 @@ class SpellsFrame : public SpellsMenu {
                     fg = UILOOK[3 + tog];
                     bg = UILOOK[7];
                 }
-                print(heal ? "Heal      " : i == 1 ? "Zap       " : "          ", 12 + 104 * (i % 3), 90 + 8 * (i / 3), fg, bg);
+                print(heal     ? "Heal      "
+                      : i == 1 ? "Zap       "
+                               : "          ",
+                      12 + 104 * (i % 3), 90 + 8 * (i / 3), fg, bg);
             }
         }
         if (picking) {

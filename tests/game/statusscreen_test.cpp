@@ -76,9 +76,9 @@ TEST_F(StatusScreen, UseShowsTheNextPagesAndRenamingComesAtTheWrap) {
     m.tick();
     m.tick({SC_ENTER});
     m.tick({SC_ENTER});
-    m.tick({SC_ENTER});             // back to page 0: the prompt
-    m.tick({}, {}, "Z");            // typed into the prompt
-    m.tick({SC_ENTER});             // accepted
+    m.tick({SC_ENTER});   // back to page 0: the prompt
+    m.tick({}, {}, "Z");  // typed into the prompt
+    m.tick({SC_ENTER});   // accepted
     m.tick({SC_ESC});
     m.quiet(1);
     STATUS_SCREEN(0);
@@ -119,14 +119,16 @@ TEST_F(StatusScreen, LeftAndRightPageThroughTheActivePartyOnly) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0], shown[1]);
     m.backend().presents.clear();
-    qeltest::ModalSandbox::paint_backdrop(vis);  // the screen opens over the last one's frame otherwise
+    qeltest::ModalSandbox::paint_backdrop(
+        vis);  // the screen opens over the last one's frame otherwise
     m.tick();
     m.tick();
     m.tick({SC_ESC});
     m.quiet(1);
     STATUS_SCREEN(3);
     ASSERT_EQ(frames().size(), 1u);
-    EXPECT_EQ(frames()[0], shown[0]) << diff(frames()[0], shown[0]);  // slot 3's screen is what right showed
+    EXPECT_EQ(frames()[0], shown[0])
+        << diff(frames()[0], shown[0]);  // slot 3's screen is what right showed
 
     // Opened for a reserve hero: left and right do nothing.
     put_hero(5, 0, "Eve");
@@ -203,7 +205,8 @@ TEST_F(StatusScreen, WithoutTheCollectionTheEmptyScreenStillWorks) {
 TEST_F(StatusScreen, F8OpensTheSliceEditorOnTheTreeAndRefreshes) {
     open_with();
     static Slice* edited = nullptr;
-    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool,
+                                  bool) {
         edited = root;
         EXPECT_EQ(group, 0);
         EXPECT_EQ(file, "");

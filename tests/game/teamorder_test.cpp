@@ -149,7 +149,8 @@ class TeamFrame : public TeamOrder {
   protected:
     struct Look {
         int swapme = -1, party_pt = 0, reserve_pt = -1, top = 0, tog = 1;
-        std::vector<std::string> names;  // the reserve entries, "REMOVE" last; empty: the Order form
+        std::vector<std::string>
+            names;  // the reserve entries, "REMOVE" last; empty: the Order form
         std::vector<int> refused;
         std::string info;
     };
@@ -163,10 +164,11 @@ class TeamFrame : public TeamOrder {
             if (!occupied) continue;
             Slice* w = HEROW[n++].SL;
             SET_WALKABOUT_FRAME(w, 2, 0);
-            DrawSliceAt(LookupSlice(SL_WALKABOUT_SPRITE_COMPONENT, w, -1), 105 + 30 * i, 60 - (k.swapme == i ? 6 : 0),
-                        20, 20, page, true);
+            DrawSliceAt(LookupSlice(SL_WALKABOUT_SPRITE_COMPONENT, w, -1), 105 + 30 * i,
+                        60 - (k.swapme == i ? 6 : 0), 20, 20, page, true);
         }
-        if (k.reserve_pt == -1) EDGEPRINT("\x18", 111 + 30 * k.party_pt, 52, UILOOK[3 + k.tog], page);
+        if (k.reserve_pt == -1)
+            EDGEPRINT("\x18", 111 + 30 * k.party_pt, 52, UILOOK[3 + k.tog], page);
         if (!k.names.empty()) {
             int width = 7;
             for (const std::string& s : k.names) width = std::max<int>(width, s.size());
@@ -189,7 +191,8 @@ class TeamFrame : public TeamOrder {
                 if (l == k.reserve_pt) col = 3 + k.tog;
                 if (std::find(k.refused.begin(), k.refused.end(), l) != k.refused.end())
                     col = l == k.reserve_pt && k.tog ? 8 : 9;
-                EDGEPRINT(k.names[l], 160 - TEXTWIDTH(k.names[l], 1) / 2, 100 + 10 * (l - k.top), UILOOK[col], page);
+                EDGEPRINT(k.names[l], 160 - TEXTWIDTH(k.names[l], 1) / 2, 100 + 10 * (l - k.top),
+                          UILOOK[col], page);
             }
         }
         if (!k.info.empty()) {

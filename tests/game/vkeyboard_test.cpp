@@ -16,8 +16,8 @@ using qeltest::slice_node;
 using qeltest::text_node;
 using qeltest::with_children;
 
-constexpr XYPAIR KEY_A{10, 110}, KEY_BC{40, 110}, SHIFT{10, 160}, SYMBOLS{40, 160}, DEL{70, 160}, ENTER{100, 160},
-                 NOWHERE{300, 10};
+constexpr XYPAIR KEY_A{10, 110}, KEY_BC{40, 110}, SHIFT{10, 160}, SYMBOLS{40, 160}, DEL{70, 160},
+    ENTER{100, 160}, NOWHERE{300, 10};
 
 ReloadNode key(int64_t lookup, int x, int y, const std::string& text = "") {
     ReloadNode k = rect_node(lookup, x, y, 20, 20, 5);
@@ -37,7 +37,8 @@ ReloadNode keyboard(bool entry = true, bool enter = true) {
     if (entry) parts.push_back(text_node(SL_VIRTUAL_KEYBOARD_ENTRYTEXT, 10, 10, ""));
     parts.push_back(text_node(5, 10, 30, "${PROMPT}"));
     ReloadNode sel = select_node(SL_VIRTUAL_KEYBOARD_SELECT, 0, 100, 320, 40);
-    with_children(sel, {page({key(SL_VIRTUAL_KEYBOARD_BUTTON, 0, 0, "a"), key(SL_VIRTUAL_KEYBOARD_BUTTON, 30, 0, "bc")}),
+    with_children(sel, {page({key(SL_VIRTUAL_KEYBOARD_BUTTON, 0, 0, "a"),
+                              key(SL_VIRTUAL_KEYBOARD_BUTTON, 30, 0, "bc")}),
                         page({key(SL_VIRTUAL_KEYBOARD_BUTTON, 0, 0, "A")}),
                         page({key(SL_VIRTUAL_KEYBOARD_BUTTON, 0, 0, "1")})});
     parts.push_back(sel);
@@ -96,7 +97,8 @@ TEST_F(VirtualKeyboard, F8OpensTheSliceEditorAndTheKeysAreFoundAgain) {
     static Slice* edited = nullptr;
     edited = nullptr;
     // The author deletes the "a" key in the editor.
-    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool,
+                                  bool) {
         edited = root;
         EXPECT_EQ(group, 0);
         EXPECT_EQ(file, "");
@@ -201,7 +203,9 @@ TEST_F(VirtualKeyboard, WithoutTheEntryTextThePlayerIsToldOnceAndTypesBlind) {
     EXPECT_EQ(TOUCH_VIRTUAL_KEYBOARD("", -1, ""), "a");
     int told = 0;
     for (const qeltest::ChannelReport& r : take_reports())
-        told += r.msg == "touch_virtual_keyboard: no text slice has SL_VIRTUAL_KEYBOARD_ENTRYTEXT lookup code";
+        told +=
+            r.msg ==
+            "touch_virtual_keyboard: no text slice has SL_VIRTUAL_KEYBOARD_ENTRYTEXT lookup code";
     EXPECT_EQ(told, 1);
 }
 
@@ -223,7 +227,8 @@ TEST_F(VirtualKeyboard, WithoutAnEnterKeyCancelLeavesWithTheDefaultText) {
         if (!collection) {
             bool warned = false;
             for (const qeltest::ChannelReport& r : take_reports())
-                warned = warned || r.msg == "WARNING: no default slice collection for collection kind 21";
+                warned = warned ||
+                         r.msg == "WARNING: no default slice collection for collection kind 21";
             EXPECT_TRUE(warned);
         }
     }
