@@ -214,6 +214,46 @@ TEST_F(SpellsMenu, TheRefusedPickKeepsTheCursorOnTheSpell) {
     EXPECT_EQ(sounds(), std::vector<int32_t>{CANCEL});
 }
 
+TEST_F(SpellsMenu, ThePointerChoosesListsAndSpells) {
+    open_with({hero_node(0, {0, 1}, {{0, "Magic"}, {1, "Other"}})});
+    GAM.HERO[0].SPELLS[0][0] = 1;  // Heal
+    GAM.HERO[0].SPELLS[1][0] = 2;  // Zap
+    SPELLSMENUSTATE sp = state_for(0);
+    auto mouse = [this](XYPAIR p, int buttons) {
+        qeltest::TickInput t;
+        t.mouse = p;
+        t.buttons = buttons;
+        m.input.play(t);
+    };
+    m.input.play(qeltest::TickInput{});  // the window's focus is known from the second tick on
+    // Held over the second list's row: its spells show at once.
+    mouse({30, 37}, MOUSELEFT);
+    SPELLS_MENU_CONTROL(sp);
+    EXPECT_EQ(sp.LISTNUM, 1);
+    EXPECT_EQ(sp.SPELL[0].NAME, "Zap       ");
+    EXPECT_EQ(sounds(), std::vector<int32_t>{CURSOR});
+    mouse({30, 37}, 0);  // released over the chosen list: it is activated
+    SPELLS_MENU_CONTROL(sp);
+    EXPECT_EQ(sp.MSET, 1);
+    EXPECT_EQ(sp.CURSOR, 0);
+    // A right click over no slot goes back to the lists; a release in the
+    // spell area picks the slot under the pointer.
+    mouse({300, 10}, MOUSERIGHT);
+    mouse({300, 10}, 0);
+    SPELLS_MENU_CONTROL(sp);
+    EXPECT_EQ(sp.MSET, 0);
+    mouse({225, 92}, MOUSELEFT);
+    mouse({225, 92}, 0);
+    SPELLS_MENU_CONTROL(sp);
+    EXPECT_EQ(sp.MSET, 1);
+    EXPECT_EQ(sp.CURSOR, 2);
+    // A left release outside every area leaves the screen.
+    mouse({300, 10}, MOUSELEFT);
+    mouse({300, 10}, 0);
+    SPELLS_MENU_CONTROL(sp);
+    EXPECT_EQ(sp.QUIT, YES);
+}
+
 // The frame of the screen, from the table of its elements.
 class SpellsFrame : public SpellsMenu {
   protected:
