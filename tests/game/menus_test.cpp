@@ -5,6 +5,7 @@
 // recorded at the audio front end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "slices/sourceslices.h"
 #include "support/fixture_game.h"
 #include "support/item_collections.h"
+#include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "ui/plankmenu.h"
@@ -53,6 +55,7 @@
 namespace {
 
 using namespace qeltest;
+using qeltest::ReloadNode;
 
 std::vector<std::string> g_events;
 std::vector<std::string> g_log;
@@ -70,6 +73,7 @@ class GameMenus : public ModalScreenTest {
         saved_debugger_ = debugger_hooks;
         saved_plank_ = plankmenu_hooks;
         saved_audio_ = audiofile_hooks;
+        install_menu_hooks();
         install_menustack_hooks();
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
@@ -131,6 +135,7 @@ class GameMenus : public ModalScreenTest {
     static int32_t queued() { return array_length(MAINFIBREGROUP); }
     // One tick outside a modal loop with key newly pressed.
     void press(int key) {
+        m.input.schedule.clear();
         TickInput t;
         t.press = {key};
         m.input.play(t);
@@ -1345,4 +1350,231 @@ TEST_F(ItemUse, ThePickersFrame) {
         FREEPAGE(want);
         EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
     }
+}
+
+// ---- The main menu from the map, through the tick --------------------------------------------------------
+
+class MainMenu : public ItemScreen {
+  protected:
+    void SetUp() override {
+        ItemScreen::SetUp();
+        saved_dpage_ = DPAGE;
+        DPAGE = ALLOCATEPAGE();
+        GAM.QUIT = NO;
+        GAM.PAUSED = NO;
+        GAM.NEED_FADE_IN = NO;
+        HEROW[0] = HEROWALKABOUT{};
+        VSTATE = decltype(VSTATE){};
+        FATAL = false;
+    }
+    void TearDown() override {
+        FREEPAGE(DPAGE);
+        DPAGE = saved_dpage_;
+        TXT.SHOWING = NO;
+        HEROW[0] = HEROWALKABOUT{};
+        ItemScreen::TearDown();
+    }
+    // Menu 0 "Main" and menu 1 "Other" (no controls, gameplay allowed).
+    void write_menus(bool right_click = false) {
+        MenuFiles files(g);
+        files.menu(0, "Main");
+        files.item(0, 0, "Apple");
+        files.menu(1, "Other", (1 << 2) | (1 << 6));
+        files.item(1, 0, "Pear");
+        if (right_click)
+            g.general_reld = ReloadNode("general_data").add(ReloadNode("mouse").add(ReloadNode("menu_right_click").integer(1)));
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
+        REMEMBERED_MENU_PTS.assign(GEN[genLastMenu] + 1, 0);
+    }
+    // One tick with Esc newly pressed; whether menu 0 is open afterwards.
+    bool esc_tick() {
+        m.input.schedule.clear();
+        m.tick({scEsc});
+        m.quiet(2);
+        ONE_TICK();
+        return FIND_MENU_ID(0) >= 0;
+    }
+
+  private:
+    int32_t saved_dpage_ = 1;
+};
+
+TEST_F(MainMenu, EscOpensItWithTheAcceptSoundUnlessSomethingForbids) {
+    write_menus();
+    EXPECT_TRUE(esc_tick());
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 10"});
+    // Esc in it closes it, and the same press does not open it again.
+    EXPECT_FALSE(esc_tick());
+    EXPECT_EQ(TOPMENU, -1);
+
+    TXT.SHOWING = YES;
+    EXPECT_FALSE(esc_tick());
+    TXT.SHOWING = NO;
+    GAM.NEED_FADE_IN = YES;
+    EXPECT_FALSE(esc_tick());
+    GAM.NEED_FADE_IN = NO;
+    HEROW[0].XGO = 5;
+    EXPECT_FALSE(esc_tick());
+    HEROW[0].XGO = 0;
+    // A menu that lets play and the key through, over menu 0 or preventing it.
+    mapmode::ADD_MENU(0, false);
+    mapmode::ADD_MENU(1, false);
+    EXPECT_FALSE(esc_tick() && TOPMENU > 1);
+    EXPECT_EQ(TOPMENU, 1);
+    REMOVE_MENU(0, false);
+    MENUS[TOPMENU]->PREVENT_MAIN_MENU = YES;
+    EXPECT_FALSE(esc_tick());
+    MENUS[TOPMENU]->PREVENT_MAIN_MENU = NO;
+    EXPECT_TRUE(esc_tick());
+    while (TOPMENU >= 0) REMOVE_MENU(TOPMENU, false);
+
+    // The game's replacement script instead of the menu.
+    GEN[genEscMenuScript] = 4;
+    DEQUEUE_SCRIPTS();
+    EXPECT_FALSE(esc_tick());
+    ASSERT_GE(queued(), 1);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 4);
+}
+
+TEST_F(MainMenu, ARightReleaseOpensItWhenTheGameSaysSo) {
+    write_menus(true);
+    EXPECT_TRUE(GET_GEN_BOOL("/mouse/menu_right_click"));
+    m.quiet(1);  // the window's focus first: the click that gives it is not the game's
+    ONE_TICK();
+    TickInput hold;
+    hold.buttons = MOUSERIGHT;
+    m.input.schedule.push_back(hold);
+    ONE_TICK();
+    EXPECT_EQ(TOPMENU, -1);
+    m.input.schedule.push_back(TickInput());
+    m.quiet(2);
+    ONE_TICK();  // released
+    EXPECT_EQ(FIND_MENU_ID(0), 0);
+}
+
+TEST_F(ItemScreen, TheItemsBuiltInClosesTheMenuAndShowsTheBoxAnItemAsked) {
+    write_game();
+    bag({{3, 1}});
+    mapmode_hooks.loadsay = [](int32_t box) {
+        record("LOADSAY " + std::to_string(box) + " over " + std::to_string(TOPMENU + 1) + " menus");
+    };
+    open(1, {""});
+    item(0).T = 1;
+    item(0).SUB_T = 0;
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});
+    m.quiet(3);
+    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    EXPECT_EQ(TOPMENU, -1);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.back(), "LOADSAY 7 over 0 menus");
+}
+
+TEST_F(GameMenus, QuitVolumeAndMusic) {
+    // Quit: the accept sound, then the quit dialog (cancelled here).
+    open(1, {"", "", ""});
+    item(0).T = 1;
+    item(0).SUB_T = 10;
+    m.quiet(1);
+    m.tick({scEsc});
+    m.quiet(2);
+    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), "sfx 10");
+    EXPECT_EQ(GAM.QUIT, NO);
+    // Volume: a new menu of the two sliders on top.
+    item(1).T = 1;
+    item(1).SUB_T = 11;
+    ACTIVATE_MENU_ITEM(item(1), 0);
+    ASSERT_EQ(TOPMENU, 1);
+    ASSERT_EQ(MENUS[1]->NUMITEMS(), 2);
+    EXPECT_EQ(MENUS[1]->ITEMS[0]->SUB_T, 18);
+    EXPECT_EQ(MENUS[1]->ITEMS[1]->SUB_T, 19);
+    EXPECT_EQ(MSTATES[1].LAST, 1);
+    // Music: left from 0.5, right at 1.0.
+    const float saved = GET_MUSIC_VOLUME();
+    MSTATES[1].PT = 0;
+    SET_MUSIC_VOLUME(0.5f);
+    press(scLeft);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 0.4375f);
+    SET_MUSIC_VOLUME(1.0f);
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 1.0f);
+    SET_MUSIC_VOLUME(saved);
+}
+
+TEST_F(ItemScreen, TheMouse) {
+    write_game();
+    bag({{1, 1}, {2, 1}, {0, 2}});
+    build();
+    m.input.play(TickInput());  // the window's focus first
+    // A press and a release at a place (the planks are 80 x 20 cells from (0, 0);
+    // the buttons at y 170, x 0, 80 and 160).
+    auto click = [&](XYPAIR at, int button) {
+        TickInput down;
+        down.mouse = at;
+        down.buttons = button;
+        m.input.play(down);
+        ITEM_SCREEN_MOUSE_HANDLER(st);
+        TickInput up;
+        up.mouse = at;
+        m.input.play(up);
+        ITEM_SCREEN_MOUSE_HANDLER(st);
+    };
+    ASSERT_EQ(st.PS.CUR, plank(0));
+    click({90, 5}, MOUSELEFT);  // another plank: only the cursor moves
+    EXPECT_EQ(st.PS.CUR, plank(1));
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    click({90, 5}, MOUSELEFT);  // again: activated, picked up
+    EXPECT_EQ(st.SWAPCUR, plank(1));
+    click({170, 5}, MOUSELEFT);  // a release on another slot swaps at once
+    EXPECT_EQ(INVENTORY[1].ID, 0);
+    EXPECT_EQ(INVENTORY[2].ID, 2);
+    refresh_if_needed();
+
+    // A right click moves the cursor without activating; holding it drops a pick-up.
+    st.PS.CUR = plank(0);
+    st.SWAPCUR = plank(0);
+    click({10, 25}, MOUSERIGHT);
+    EXPECT_EQ(st.PS.CUR, plank(3));
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_FALSE(st.NEED_UPDATE);
+
+    // The sort and exit buttons act at once.
+    click({90, 175}, MOUSELEFT);
+    EXPECT_TRUE(st.NEED_UPDATE);
+    refresh_if_needed();
+    click({10, 175}, MOUSELEFT);
+    EXPECT_TRUE(st.QUIT);
+}
+
+TEST_F(GameMenus, ResistancePatternsOfTheGameAndHiddenStats) {
+    FixtureGame g;
+    g.global_strings = {{171, "$E $A"}, {165, "$E $R"}, {302, "Effects:"}, {130, "None"}, {162, "Weak to $E"}};
+    g.heroes_reld = ReloadNode("heroes").add(ReloadNode("hero").integer(0).add(
+        ReloadNode("stat_options").add(ReloadNode("stat").integer(2).add(ReloadNode("hide")))));
+    g.gen[genNumElements] = 1;
+    OpenFixtureGame game(g);
+    const std::string saved_strings = GLOBAL_STRINGS_BUFFER;
+    LOADGLOBALSTRINGS();
+    EXPECT_EQ(HERO_ELEMENTAL_RESIST_MSG("Fire", -0.5f), "Fire 50%");
+    EXPECT_EQ(HERO_ELEMENTAL_RESIST_MSG("Fire", 0.5f), "Fire 50%");
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].STAT.CUR.STR = 7;
+    GAM.HERO[0].STAT.CUR.MAG = 8;
+    std::fill(std::begin(GAM.HERO[0].ELEMENTALS), std::end(GAM.HERO[0].ELEMENTALS), 1.0f);
+    EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(0), "None");
+    GAM.HERO[0].ELEMENTALS[0] = 2.0f;
+    std::vector<std::string> names;
+    GETELEMENTNAMES(names);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(0), "Effects:\nWeak to " + names[0] + "\n");
+    int32_t slot = 0;
+    EXPECT_EQ(EMBED_TEXT_CODES("${ATKCUR} ${MAGICCUR}", -1, EXPANDTEXTHEROSLOT, &slot), "${ATKCUR} 8");
+    GLOBAL_STRINGS_BUFFER = saved_strings;
 }
