@@ -99,10 +99,22 @@ TEST_F(Rename, SpaceTypesASpaceAndAnEmptyNameIsRefused) {
 
 TEST_F(Rename, AFadedOutScreenIsFadedInForThePromptAndOutAfterwards) {
     open_with(0, "Ann");
-    FADESTATE = false;
+    FADEOUT(0, 0, 0);
+    ASSERT_FALSE(FADESTATE);
+    const size_t from = m.backend().palettes.size();
+    m.tick();
     m.tick({SC_ENTER});
     EXPECT_TRUE(RENAMEHERO(0, false));
     EXPECT_FALSE(FADESTATE);
+    // The prompt was shown in the game's own colours in between.
+    bool faded_in = false;
+    for (size_t i = from; i < m.backend().palettes.size(); i++) {
+        const auto& pal = m.backend().palettes[i];
+        const RGBcolor text = MASTER[UILOOK[13]];
+        faded_in = faded_in || (pal[UILOOK[13]].r == text.r && pal[UILOOK[13]].g == text.g &&
+                                pal[UILOOK[13]].b == text.b && (text.r | text.g | text.b) != 0);
+    }
+    EXPECT_TRUE(faded_in);
     const RGBcolor want = MASTER[UILOOK[43]];
     const RGBcolor got = m.backend().palettes.back()[0];
     EXPECT_EQ(got.r, want.r);
