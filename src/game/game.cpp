@@ -24,6 +24,7 @@
 #include "game/gameseams.h"
 #include "game/heromove.h"
 #include "game/menustack.h"
+#include "game/menustuf_screens.h"
 #include "game/yetmore2.h"
 #include "game/yetmore2_mapstate.h"
 #include "game/npcmove.h"
@@ -927,6 +928,7 @@ void install_game_hooks() {
     install_vehicle_hooks();
     install_pathfinding_hooks();
     install_menustack_hooks();
+    install_menu_screen_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
