@@ -50,6 +50,7 @@
 #include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
+#include "ui/modalseams.h"
 #include "ui/plankmenu.h"
 
 namespace {
@@ -1599,4 +1600,26 @@ TEST_F(GameMenus, AFullInventoryIsSortedToItsLastSlot) {
         INVENTORY_AUTOSORT();
         for (int32_t slot = 0; slot <= 5; slot++) EXPECT_EQ(INVENTORY[slot].ID, slot) << "mode " << mode;
     }
+}
+
+TEST_F(ItemScreen, F8OpensTheSliceEditorOnTheScreensTreeAndRebuilds) {
+    write_game();
+    bag({{1, 1}});
+    const ModalHooks saved = modal_hooks;
+    static std::vector<std::string> opened;
+    opened.clear();
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+        Slice* list = root ? LookupSlice(SL_ITEM_ITEMLIST, root, -1) : nullptr;
+        opened.push_back("group " + std::to_string(group) + " file '" + file + "' planks " +
+                         std::to_string(list ? list->NumChildren : -1));
+        if (list) DeleteSliceChildren(list);  // the author's edit; the screen rebuilds its planks
+    };
+    m.quiet(1);
+    m.tick({scF8});
+    m.tick({scF8});
+    m.tick({scEsc});
+    m.quiet(1);
+    EXPECT_EQ(ITEM_SCREEN(), 0);
+    modal_hooks = saved;
+    EXPECT_EQ(opened, (std::vector<std::string>{"group 0 file '' planks 6", "group 0 file '' planks 6"}));
 }
