@@ -8,13 +8,13 @@
 #include "game/game_udts.h"
 #include "game/menustuf.h"
 #include "gamedata/general.h"
+#include "gamedata/genwords.h"
 #include "gamedata/heroes.h"
 #include "gamedata/items.h"
 #include "gamedata/levels.h"
 
 namespace {
 
-constexpr int32_t GEN_STAT_CAPS = 65;  // one a stat, 0 or less: none
 constexpr int32_t ITEM_WORD_STAT_BONUSES = 54;
 constexpr int32_t PREF_NO_HP_REFILL_ON_LEVELUP = 2;
 constexpr int32_t PREF_NO_MP_REFILL_ON_LEVELUP = 3;
@@ -145,7 +145,7 @@ void RECOMPUTE_HERO_MAX_STATS(int32_t hero_slot) {
     HERO_TOTAL_EQUIPMENT_BONUSES(hero_slot, bonus);
     for (int32_t s = 0; s < STAT_COUNT; s++) {
         int32_t v = h.STAT.BASE.STA(s) + bonus[s];
-        const int32_t cap = GEN[GEN_STAT_CAPS + s];
+        const int32_t cap = GEN[genStatCaps + s];
         if (cap >= 1) v = SMALL(v, cap);
         if (PREFBIT(PREF_MINIMUM_STATS_ZERO) != NO) {
             v = LARGE(v, 0);

@@ -136,8 +136,6 @@ constexpr int32_t GMAP_AUTORUN_ARG = 8;
 constexpr int32_t GMAP_AFTERBATTLE = 12;
 constexpr int32_t GMAP_NPC_STATE_MODE = 17;
 constexpr int32_t GMAP_TILE_STATE_MODE = 18;
-constexpr int32_t GEN_DEFAULT_AFTERBATTLE = 217;
-constexpr int32_t GEN_DEFAULT_AUTORUN = 219;
 constexpr int32_t SUSPEND_AMBIENT_MUSIC_BIT = 9;
 constexpr int32_t SUSPEND_DOORS_BIT = 10;
 constexpr int32_t CAMERA_SLICE = 4;
@@ -253,13 +251,13 @@ void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
     }
 
     if (!afterbat) {
-        const int32_t trigger = TRIGGER_OR_DEFAULT(gmap_word(GMAP_AUTORUN), GEN[GEN_DEFAULT_AUTORUN]);
+        const int32_t trigger = TRIGGER_OR_DEFAULT(gmap_word(GMAP_AUTORUN), GEN[genDefaultAutorunScript]);
         if (trigger != 0) {
             TRIGGER_SCRIPT(trigger, 1, true, "map autorun", "map " + std::to_string(map), MAINFIBREGROUP);
             TRIGGER_SCRIPT_ARG(0, gmap_word(GMAP_AUTORUN_ARG), "arg");
         }
     } else {
-        const int32_t trigger = TRIGGER_OR_DEFAULT(gmap_word(GMAP_AFTERBATTLE), GEN[GEN_DEFAULT_AFTERBATTLE]);
+        const int32_t trigger = TRIGGER_OR_DEFAULT(gmap_word(GMAP_AFTERBATTLE), GEN[genDefaultAfterBattleScript]);
         if (trigger != 0) {
             TRIGGER_SCRIPT(trigger, 1, false, "afterbattle", "", MAINFIBREGROUP);
             TRIGGER_SCRIPT_ARG(0, GAM.WONBATTLE != NO ? 1 : 0, "wonbattle");

@@ -14,6 +14,7 @@
 #include "game/gameseams.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
+#include "gamedata/genwords.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/uicolors.h"
@@ -38,7 +39,6 @@ constexpr int32_t PREF_BACKDROP_ABOVE_SCRIPT_LAYER = 39;
 constexpr int32_t PREF_WRAP_LAYERS_OVER_CROP_EDGE = 37;
 constexpr int32_t GMAP_LAYERS_SHOWN = 19;  // bit i-1: layer i shown
 constexpr int32_t GMAP_HARM_FLASH_COLOUR = 10;
-constexpr int32_t GEN_SUSPEND = 44;
 constexpr int32_t SUSPEND_OVERLAY_BIT = 8;
 
 int32_t tile_layer_count() {
@@ -234,7 +234,7 @@ void mapmode::DISPLAYALL() {
     }
     UPDATE_WALKABOUT_SLICES();
     SET_MAP_EDGE_DRAW_MODE(GMAP, PREFBIT(PREF_WRAP_LAYERS_OVER_CROP_EDGE) != NO);
-    const bool overlay_suspended = XREADBIT(GEN, SUSPEND_OVERLAY_BIT, GEN_SUSPEND) != 0;
+    const bool overlay_suspended = XREADBIT(GEN, SUSPEND_OVERLAY_BIT, genSuspendBits) != 0;
     if (SLICETABLE.MAPLAYER[0]) ChangeMapSlice(SLICETABLE.MAPLAYER[0], MAPSLICE_KEEP, MAPSLICE_KEEP, -2, overlay_suspended ? 0 : 1);
     if (SLICETABLE.OBSOLETEOVERHEAD) SLICETABLE.OBSOLETEOVERHEAD->Visible = overlay_suspended ? NO : YES;
     UPDATE_BACKDROP_SLICE();

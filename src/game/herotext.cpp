@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t GEN_ITEM_COUNT_DISPLAY = 227;  // 1 hides a count of one, 2 only for unstackable items
 constexpr int32_t LEVELMP_LEVELS = 8;
 constexpr int32_t LIST_TYPE_LEVEL_MP = 1;
 
@@ -225,7 +224,7 @@ bool HERO_USES_LMP(int32_t hero_slot) {
 
 std::string INVENTORY_SLOT_NUMBER_STR(const INVENTSLOT& slot) {
     if (slot.NUM == 1) {
-        const int32_t mode = GEN[GEN_ITEM_COUNT_DISPLAY];
+        const int32_t mode = GEN[genItemCountDisplay];
         if (mode == 1 || (mode == 2 && GET_ITEM_STACK_SIZE(slot.ID) < 2)) return "   ";
     }
     return std::string(1, '\x01') + LPAD(std::to_string(slot.NUM), " ", 2);

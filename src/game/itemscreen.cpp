@@ -35,7 +35,6 @@ constexpr int32_t ITEM_EQUIP_SLOT = 49;     // 1 weapon, 2 and up armour
 constexpr int32_t ITEM_TEACHES = 50;        // spell taught, attack + 1
 constexpr int32_t ITEM_OUTSIDE_USE = 51;    // > 0 attack + 1, < 0 minus a text box
 constexpr int32_t ITEM_CONSUMABILITY = 73;  // 1 used up, 2 undroppable
-constexpr int32_t GEN_AUTOSORT_MODE = 190;
 constexpr int32_t WHEEL_PIXELS = 30;
 
 bool usable_here(const std::vector<int32_t>& rec) {
@@ -359,7 +358,7 @@ void INVENTORY_AUTOSORT() {
         }
         n++;
     }
-    const int32_t mode = GEN[GEN_AUTOSORT_MODE];
+    const int32_t mode = GEN[genAutosortMode];
     if (mode == 0 || mode == 1) {
         for (int32_t i = 0; i < n; i++) {
             const std::vector<int32_t> rec = item_record_words(INVENTORY[i].ID);

@@ -45,9 +45,6 @@ namespace {
 constexpr int32_t ITEM_TEACHES = 50;        // spell taught, attack + 1
 constexpr int32_t ITEM_OUTSIDE_USE = 51;    // > 0 attack + 1, < 0 minus a text box
 constexpr int32_t ITEM_CONSUMABILITY = 73;  // 1 used up by use
-constexpr int32_t GEN_LEARN_SFX = 179;
-constexpr int32_t GEN_CANT_LEARN_SFX = 180;
-constexpr int32_t GEN_STAT_CAPS = 65;  // + stat
 constexpr int32_t PREF_OOB_CURRENT_ONLY = 31;
 constexpr int32_t TARG_CLASS_DEAD_ONLY = 10;
 constexpr int32_t ROW_X = 84, ROW_Y = 8, ROW_W = 152, ROW_H = 20;
@@ -66,7 +63,7 @@ bool pressed(int32_t control) {
 }
 
 int32_t capped(int32_t stat, int32_t value) {
-    const int32_t cap = GEN[GEN_STAT_CAPS + stat];
+    const int32_t cap = GEN[genStatCaps + stat];
     return cap > 0 ? std::min(value, cap) : value;
 }
 
@@ -321,11 +318,11 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack_id, int32_t learn_id, int32_t attack
             }
             if (learn_id >= 0) {
                 if (TRYLEARN(targ, learn_id + 1)) {
-                    mapmode::MENUSOUND(GEN[GEN_LEARN_SFX]);
+                    mapmode::MENUSOUND(GEN[genLearnSfx]);
                     p.show_learned(page);
                     result = true;
                 } else {
-                    mapmode::MENUSOUND(GEN[GEN_CANT_LEARN_SFX]);
+                    mapmode::MENUSOUND(GEN[genCantLearnSfx]);
                 }
             } else if (attack_id >= 0 && really_use_attack) {
                 if (OUTSIDE_BATTLE_CURE(attack_id, targ, attacker, spread)) result = true;

@@ -27,12 +27,6 @@ ResetHooks reset_hooks;
 
 namespace {
 
-constexpr int32_t GEN_LAST_SHOP = 97;
-constexpr int32_t GEN_STARTING_MONEY = 96;
-constexpr int32_t GEN_START_X = 102;
-constexpr int32_t GEN_START_Y = 103;
-constexpr int32_t GEN_START_MAP = 104;
-constexpr int32_t GEN_LOADGAME_SCRIPT = 57;
 constexpr int32_t VIRTUAL_GAMEPAD_BUTTONS = 6;
 constexpr int32_t SC_ENTER = 28, SC_ESC = 1;
 
@@ -90,7 +84,7 @@ void read_gamepads() {
 }  // namespace
 
 void RESET_MAP_STATE(MAPMODESTATE& map) {
-    map.ID = GEN[GEN_START_MAP];
+    map.ID = GEN[genStartMap];
     map.LASTMAP = -1;
     map.SAME = NO;
     map.NAME.clear();
@@ -141,7 +135,7 @@ void mapmode::RESET_GAME_STATE() {
     GAM.MOUSE_ENABLED = NO;
     DEFAULTMOUSECURSOR();
     GAM.PAD.BEING_SHOWN = NO;
-    const size_t shops = static_cast<size_t>(LARGE(GEN[GEN_LAST_SHOP], -1) + 1);
+    const size_t shops = static_cast<size_t>(LARGE(GEN[genLastShop], -1) + 1);
     GAM.STOCK.assign(shops, {});
     GAM.ORIGINAL_STOCK.assign(shops, {});
     for (int32_t rank = 0; rank < 4; rank++) {
@@ -215,10 +209,10 @@ int32_t USE_TOUCH_TEXTBOXES() {
 void mapmode::INITGAMEDEFAULTS() {
     LASTSAVESLOT = 0;
     CLEANINVENTORY(INVENTORY);
-    GOLD = GEN[GEN_STARTING_MONEY];
+    GOLD = GEN[genStartingMoney];
     for (HEROWALKABOUT& w : HEROW) w.SPEED = 4;
-    HEROX(0) = GEN[GEN_START_X] * 20;
-    HEROY(0) = GEN[GEN_START_Y] * 20;
+    HEROX(0) = GEN[genStartX] * 20;
+    HEROY(0) = GEN[genStartY] * 20;
     HERODIR(0) = 2;
     RESETCATERPILLAR();
     for (PLOTSTRING& ps : PLOTSTR) ps.COL = -1;
@@ -227,10 +221,10 @@ void mapmode::INITGAMEDEFAULTS() {
 void mapmode::DOLOADGAME(int32_t slot, const std::string& prefix) {
     LOADGAME(slot, prefix);
     INTERPOLATECAT(-1);
-    if (GEN[GEN_LOADGAME_SCRIPT] > 0) {
+    if (GEN[genLoadgameScript] > 0) {
         const std::vector<int32_t> args = std::move(GAM.WANT.SCRIPT_ARGS);
         GAM.WANT.SCRIPT_ARGS.clear();
-        TRIGGER_SCRIPT(GEN[GEN_LOADGAME_SCRIPT], 1 + static_cast<int32_t>(args.size()), true, "loadgame", "",
+        TRIGGER_SCRIPT(GEN[genLoadgameScript], 1 + static_cast<int32_t>(args.size()), true, "loadgame", "",
                        MAINFIBREGROUP);
         TRIGGER_SCRIPT_ARG(0, prefix == "quick" ? -1 : slot, "slot");
         for (size_t i = 0; i < args.size(); i++) TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i + 1), args[i]);

@@ -32,8 +32,10 @@ enum GenWord : int32_t {
     genSeconds = 54,
     genLastVehicle = 55,    // highest vehicle number
     genLastTagName = 56,    // highest tag with a name record
+    genLoadgameScript = 57,  // run when a saved game is loaded (0 none)
     genTextBoxBackdrop = 58,  // backdrop + 1 of the open text box, 0 none
     genEnemyDissolve = 59,  // default death fade of enemies
+    genStatCaps = 65,       // cap of stat s at 65 + s (12 stats), 0 or less: none
     genMasterPalette = 78,  // master palette the game starts with
     genLastMasterPal = 79,  // highest master palette number
     genLastMenu = 80,       // highest menu number
@@ -47,17 +49,24 @@ enum GenWord : int32_t {
     // Format version of the game data: this engine writes 21; 22 and above
     // are newer than the engine.
     genVersion = 95,
+    genStartingMoney = 96,
     genLastShop = 97,  // highest shop number
     genNumBackdrops = 100,  // backdrop pictures (a count, not a last index)
+    genStartX = 102,        // the new game's start tile and map
+    genStartY = 103,
+    genStartMap = 104,
     genLastSong = 172,
     genAcceptSound = 173,         // menu choice accepted
     genCancelSound = 174,         // menu cancelled
     genCursorSound = 175,         // menu cursor moved
     genTextboxLineSfx = 176,      // text-box line sound + 1, 0 none
+    genLearnSfx = 179,            // a spell learned outside battle, sound + 1
+    genCantLearnSfx = 180,        // a spell that cannot be learned, sound + 1
     genDamageDisplayTicks = 186,  // ticks a battle damage number stays
     genDamageDisplayRise = 187,   // pixels a battle damage number rises
     genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak
     genEnemyWeakHP = 189,         // the same for enemies
+    genAutosortMode = 190,   // how the item screen sorts
     genMaxLevel = 191,
     genBattleMode = 192,     // battle time mode
     genItemStackSize = 193,  // default item stack size, 1 to 99
@@ -76,10 +85,13 @@ enum GenWord : int32_t {
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
     genDefaultEachStepScript = 216,
+    genDefaultAfterBattleScript = 217,
     genDefaultInsteadOfBattleScript = 218,
+    genDefaultAutorunScript = 219,
     genMinimapAlgorithm = 221,  // the in-game minimap's sampling method (gamedata/minimap.h)
     // Counterattack-provoke rule (1 to 3) of attacks that leave their own at 0.
     genDefaultCounterProvoke = 226,
+    genItemCountDisplay = 227,  // 1 hides a count of one, 2 only for unstackable items
     genWalkaboutCameraFocus = 228,  // camera on 0 the tile square, 1 the sprite, 2 the sprite without height
 };
 
