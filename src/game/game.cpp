@@ -1,4 +1,5 @@
 #include "game/game.h"
+#include "game/game_slices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -913,6 +914,7 @@ void PLAY_GAME() {
 
 void install_game_hooks() {
     install_tag_hooks();
+    install_mapscreen_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;

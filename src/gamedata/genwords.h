@@ -20,12 +20,19 @@ enum GenWord : int32_t {
     genNewGameScript = 41,  // run when a new game starts (0 none)
     genGameoverScript = 42,  // run when the party dies (0: game over)
     genSuspendBits = 44,    // what scripts suspended, bit by bit
+    genCameraMode = 45,     // -1 still, 0 hero, 1 NPC, 2 pan, 3 focus, 4 slice
+    genCameraArg1 = 46,     // the mode's four arguments
+    genCameraArg2 = 47,
+    genCameraArg3 = 48,
+    genCameraArg4 = 49,
+    genScriptBackdrop = 50,  // backdrop + 1 a script shows, 0 none
     genDays = 51,           // play time: days, then hours, minutes, seconds
     genHours = 52,
     genMinutes = 53,
     genSeconds = 54,
     genLastVehicle = 55,    // highest vehicle number
     genLastTagName = 56,    // highest tag with a name record
+    genTextBoxBackdrop = 58,  // backdrop + 1 of the open text box, 0 none
     genEnemyDissolve = 59,  // default death fade of enemies
     genMasterPalette = 78,  // master palette the game starts with
     genLastMasterPal = 79,  // highest master palette number
@@ -70,6 +77,7 @@ enum GenWord : int32_t {
     genMinimapAlgorithm = 221,  // the in-game minimap's sampling method (gamedata/minimap.h)
     // Counterattack-provoke rule (1 to 3) of attacks that leave their own at 0.
     genDefaultCounterProvoke = 226,
+    genWalkaboutCameraFocus = 228,  // camera on 0 the tile square, 1 the sprite, 2 the sprite without height
 };
 
 // The format version this engine writes.

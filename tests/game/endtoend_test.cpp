@@ -186,11 +186,20 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
 // With preference bits 11 and 12 (no load menu, quit leaves) a key at the
 // title starts a new game at once; "-autosnap 1" shoots every tick: the first
 // before the queued fade-in (every colour the fade's), then the game's own
-// palette over the default frame, cleared to UI colour 0.
+// palette over the start map.
 TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     PlayerRun run;
     FixtureGame game = qeltest::playable_game();
     game.put_graphics();  // UI colour 0 is index 100
+    // The start map's tileset: one MXS page of colour 0 (tilesets load only
+    // from ".til"); one NPC definition, since a definitions lump without any
+    // is reported as damaged.
+    game.put(game.lump_name("til"), std::vector<uint8_t>(64000, 0));
+    qeltest::FixtureMap start;
+    start.name = "Start";
+    start.layers = {std::vector<uint8_t>(size_t{16} * 10, 0)};
+    start.npc_defs.resize(1);
+    qeltest::put_maps(game, {start});
     game.gen[101] |= (1 << 11) | (1 << 12);
     game.write_folder(run.at_start("g.rpgdir"));
     qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ENTER, 5, 10, 1)));
@@ -215,7 +224,7 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
         qeltest::OpenFixtureGame open(game);
         LOADPALETTE(MASTER, 0);  // slots beyond the stored ones are guessed from it
         LOADUICOLORS(UILOOK, BOXLOOK, 0);
-        EXPECT_EQ(faded.palette[0], qeltest::fixture_master()[UILOOK[43]]);
+        EXPECT_EQ(faded.palette[0], qeltest::fixture_master()[UILOOK[43]]) << run.log_text();
         UILOOK = saved_ui;
         BOXLOOK = saved_box;
         std::copy(saved_master.begin(), saved_master.end(), MASTER);
@@ -225,7 +234,9 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     ASSERT_TRUE(shown.ok) << shown.error;
     const qeltest::MasterColours master = qeltest::fixture_master();
     EXPECT_EQ(shown.palette, std::vector<uint32_t>(master.begin(), master.end()));
-    EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()), std::set<uint8_t>{100});
+    // The start map is exactly the screen's size and its layer 0 opaque: no
+    // pixel of the cleared background (UI colour 0) is left showing.
+    EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()).count(100), 0u);
 }
 
 // Started without a game, the browser chooses one; its title's cancel ends

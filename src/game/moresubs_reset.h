@@ -1,0 +1,38 @@
+// New games, resets of the play state between play-throughs, loading a save
+// slot into play, and the gamepad mappings a reset reads from the game's
+// general data. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/game_udts.h"
+#include "graphics/platform.h"
+
+namespace RELOAD {
+struct NODE;
+}
+
+// What a reset and a load ask of modules not built yet. Null: nothing.
+struct ResetHooks {
+    void (*deletetemps)() = nullptr;                // every saved map state
+    void (*vehicle_graceful_dismount)() = nullptr;  // a vehicle whose NPC is gone
+};
+extern ResetHooks reset_hooks;
+
+// The spine calls these by their plain names through mapmode_hooks.
+namespace mapmode {
+void RESETGAME();
+void RESET_GAME_STATE();
+void INITGAMEDEFAULTS();
+void DOLOADGAME(int32_t slot, const std::string& prefix);
+}  // namespace mapmode
+
+void RESET_MAP_STATE(MAPMODESTATE& map);
+// The twelve children; the directions only with use_dpad (else 0). A
+// missing child reads as 0.
+GAMEPADMAP GAMEPADMAP_FROM_RELOAD(RELOAD::NODE* node, bool use_dpad);
+void REMAP_VIRTUAL_GAMEPAD(const std::string& nodename);
+int32_t SHOULD_DISABLE_VIRTUAL_GAMEPAD();
+int32_t SHOULD_HIDE_VIRTUAL_GAMEPAD_WHEN_SUSPENDPLAYER();
+int32_t USE_TOUCH_TEXTBOXES();

@@ -1,0 +1,113 @@
+// Walkers on the map: the walkabout slices of heroes and NPCs, the
+// caterpillar's position history, and the map geometry and wall tests that
+// every moving thing shares. Positions are map pixels unless a routine takes
+// a unit size (1 tiles, 20 pixels). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/numbers.h"
+#include "slices/slices.h"
+
+// ---- Walkabout slices ----------------------------------------------------------------------
+
+constexpr int32_t SL_WALKABOUT_SPRITE_COMPONENT = -100013;
+constexpr int32_t SL_WALKABOUT_SHADOW_COMPONENT = -100014;
+
+class HEROSLICECONTEXT : public SLICECONTEXT {
+  public:
+    int32_t RANK = 0;
+    std::string DESCRIPTION() override;
+};
+class NPCSLICECONTEXT : public SLICECONTEXT {
+  public:
+    int32_t NPCINDEX = 0;
+    std::string DESCRIPTION() override;
+};
+
+// A 20 x 20 protected container under parent holding the sprite component.
+Slice* CREATE_WALKABOUT_SLICES(Slice* parent);
+void CREATE_WALKABOUT_SHADOW(Slice* walkabout_cont);
+void DELETE_WALKABOUT_SHADOW(Slice* walkabout_cont);
+// pic -1 keeps the sprite set, pal -2 the palette (-1 the default one).
+void SET_WALKABOUT_SPRITE(Slice* cont, int32_t pic = -1, int32_t pal = -2);
+void SET_WALKABOUT_FRAME(Slice* cont, int32_t direction, int32_t frame);
+void SET_WALKABOUT_VIS(Slice* cont, int32_t vis);
+// Places the container for a walker at map pixel (x, y), height z; a null
+// container is ignored.
+void UPDATE_WALKABOUT_POS(Slice* walkabout_cont, int32_t x, int32_t y, int32_t z);
+// Of the two wrapped copies of coord (map position minus camera), the one
+// less far outside a screen of screenlen.
+int32_t CLOSESTWRAPPEDPOS(int32_t coord, int32_t screenlen, int32_t maplen);
+void VISHERO();
+void VISNPC();
+void RESET_NPC_GRAPHICS();
+void CHANGE_NPC_DEF_SPRITE(int32_t npc_id, int32_t walkabout_sprite_id);
+void CHANGE_NPC_DEF_PAL(int32_t npc_id, int32_t palette_id);
+void UPDATE_WALKABOUT_SLICES();
+void UPDATE_WALKABOUT_HERO_SLICES();
+void UPDATE_WALKABOUT_NPC_SLICES();
+// The layers the walkabouts hang in: WALKABOUT when GMAP word 16 is 2.
+Slice* HERO_LAYER();
+Slice* NPC_LAYER();
+void ORPHAN_HERO_SLICES();
+void REPARENT_HERO_SLICES();
+void ORPHAN_NPC_SLICES();
+void REPARENT_NPC_SLICES();
+void REFRESH_WALKABOUT_LAYER_SORT();
+int32_t SHOULD_HIDE_HERO_CATERPILLAR();
+int32_t SHOULD_SHOW_NORMAL_CATERPILLAR();
+
+// ---- The caterpillar -----------------------------------------------------------------------
+// Hero positions are read and written only through these, by rank 0..3.
+
+int32_t CATLEADERSPEED();
+int32_t CATINDEX(int32_t rank);
+// By value: the history keeps X and Y apart, so writers use HEROX and HEROY.
+XYPAIR HEROPOS(int32_t rank);
+int32_t& HEROX(int32_t rank);
+int32_t& HEROY(int32_t rank);
+int32_t& HEROZ(int32_t rank);
+int32_t& HERODIR(int32_t rank);
+XYPAIR HEROTPOS(int32_t rank);
+int32_t HEROTX(int32_t rank);
+int32_t HEROTY(int32_t rank);
+void UPDATECATERPILLARHISTORY();
+void RESETCATERPILLAR();
+void RESETCATERPILLAR_FOR_ONE_HERO(int32_t rank, int32_t newx, int32_t newy);
+void CHANGE_HERO_SPEED(int32_t rank, int32_t new_speed);
+// -1: the current speed (only the smoothing runs).
+void INTERPOLATECAT(int32_t old_speed = -1);
+
+// ---- Map geometry and walls ----------------------------------------------------------------
+
+enum MAPEDGEMODEENUM : int32_t { MAPEDGECROP = 0, MAPEDGEWRAP = 1, MAPEDGEDEFAULTTILE = 2 };
+
+bool MOVDIVIS(int32_t xygo);
+bool MOVDIVIS(XYPAIR xygo);
+void AHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance);
+void AHEADXY(XYPAIR& pos, int32_t direction, int32_t distance);
+// A map of size 0 on an axis (none loaded) leaves that coordinate as it is.
+void WRAPXY(int32_t& x, int32_t& y, int32_t unitsize);
+void WRAPXY(XYPAIR& pos, int32_t unitsize);
+void WRAPAHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance, int32_t unitsize);
+void WRAPAHEADXY(XYPAIR& pos, int32_t direction, int32_t distance, int32_t unitsize);
+void CROPPOSITION(int32_t& x, int32_t& y, int32_t unitsize);
+bool CROPMOVEMENT(XYPAIR& pos, XYPAIR& xygo);
+bool CHECK_WALL_EDGES(int32_t tilex, int32_t tiley, int32_t direction, bool isveh, bool walls_over_edges,
+                      bool ignore_passmap);
+bool WRAPPASS(int32_t x, int32_t y, int32_t& xgo, int32_t& ygo, bool isveh, bool ignore_passmap);
+// go is an ordinary vector (positive right and down); bits 0..3 an edge
+// blocked while moving that way, bits 24..27 a corner.
+int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAIR go, bool isveh,
+                                bool walls_over_edges);
+int32_t SLIDING_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAIR xygo, bool isveh,
+                                  bool walls_over_edges, int32_t friction);
+bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo);
+bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob);
+bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance);
+// Margin -1: no on-screen test.
+bool FRAMEWALKABOUT(XYPAIR mappos, XYPAIR& screenpos, XYPAIR mapsize, int32_t wrapmode, int32_t margin);
+int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt);
+int32_t WALKROTATE(int32_t d, int32_t rota, int32_t amount);

@@ -1,0 +1,110 @@
+// The map-mode frame's overlays, each page compared with one composed from
+// the text and rectangle primitives at the places the drawing rules give.
+#include <gtest/gtest.h>
+
+#include "graphics/primitives.h"
+#include "graphics/text.h"
+#include "mapscreen_testing.h"
+#include "script/plotdata.h"
+#include "slices/mapslice.h"
+
+namespace {
+
+// UI colours 13 and 0 under the fixture's colours.
+constexpr int32_t TEXT_COLOUR = 100 + UI_TEXT;
+constexpr int32_t BACKGROUND_COLOUR = 100 + UI_BACKGROUND;
+
+class DisplayAllTest : public maptest::MapScreenTest {
+  protected:
+    void SetUp() override {
+        MapScreenTest::SetUp();
+        for (PLOTSTRING& ps : PLOTSTR) ps = PLOTSTRING{};
+        GAM.SHOWSTRING.clear();
+        GAM.SHOWTEXT.clear();
+        GAM.SHOWTEXT_TICKS = 0;
+        mapmode::SETUPGAMESLICES();
+        REFRESH_MAP_SLICE();
+    }
+    void TearDown() override {
+        for (PLOTSTRING& ps : PLOTSTR) ps = PLOTSTRING{};
+        GAM.SHOWSTRING.clear();
+        GAM.SHOWTEXT.clear();
+        GAM.SHOWTEXT_TICKS = 0;
+        HARMTILEFLASH = NO;
+        MapScreenTest::TearDown();
+    }
+    void expect_same(int want, const char* what) {
+        EXPECT_EQ(differences(want), std::vector<std::string>{}) << what;
+    }
+};
+
+TEST_F(DisplayAllTest, ScriptStringsDrawInIdOrderInTheirStyles) {
+    PLOTSTR[3] = {"edged", 10, 20, -1, 0, 1};
+    PLOTSTR[5] = {"plain", 12, 22, 40, 0, 1 | 2};
+    PLOTSTR[7] = {"boxed", 100, 50, 41, 42, 1 | 2};
+    PLOTSTR[8] = {"hidden", 100, 90, 43, 0, 2};
+    mapmode::DISPLAYALL();
+
+    const int want = expected_page(BACKGROUND_COLOUR);
+    EDGEPRINT("edged", 10, 20, TEXT_COLOUR, want);
+    TEXTCOLOR(40, 0);
+    PRINTSTR("plain", 12, 22, want);
+    TEXTCOLOR(41, 42);
+    PRINTSTR("boxed", 100, 50, want);
+    expect_same(want, "script strings");
+    EXPECT_GT(count_not(BACKGROUND_COLOUR), 0);
+}
+
+TEST_F(DisplayAllTest, ShowStringSitsOnTheBottomAndShowTextLastsItsTicks) {
+    GAM.SHOWSTRING = "a line a script shows";
+    GAM.SHOWTEXT = "Map name";
+    GAM.SHOWTEXT_TICKS = 1;
+    PLOTSTR[0] = {"under the show text", 0, 178, 50, 0, 1};
+    mapmode::DISPLAYALL();
+    const int want = expected_page(BACKGROUND_COLOUR);
+    WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, want, 320, true, 1);
+    EDGEPRINT("under the show text", 0, 178, 50, want);
+    WRAPPRINT("Map name", POS_CENTRE, POS_END - 10, TEXT_COLOUR, want, 320, true, 1);
+    expect_same(want, "first frame");
+    EXPECT_EQ(GAM.SHOWTEXT_TICKS, 0);
+
+    mapmode::DISPLAYALL();
+    const int later = expected_page(BACKGROUND_COLOUR);
+    WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, later, 320, true, 1);
+    EDGEPRINT("under the show text", 0, 178, 50, later);
+    expect_same(later, "second frame");
+}
+
+TEST_F(DisplayAllTest, HarmFlashCoversTheTreeButNotTheStrings) {
+    GMAP[10] = 77;
+    HARMTILEFLASH = YES;
+    PLOTSTR[1] = {"over the flash", 5, 5, 60, 0, 1};
+    mapmode::DISPLAYALL();
+    const int want = expected_page(BACKGROUND_COLOUR);
+    RECTANGLE(0, 0, 320, 200, 77, want);
+    EDGEPRINT("over the flash", 5, 5, 60, want);
+    expect_same(want, "flash frame");
+    EXPECT_EQ(HARMTILEFLASH, NO);
+    mapmode::DISPLAYALL();
+    const int after = expected_page(BACKGROUND_COLOUR);
+    EDGEPRINT("over the flash", 5, 5, 60, after);
+    expect_same(after, "next frame");
+}
+
+TEST_F(DisplayAllTest, TheMapRootFollowsTheCameraAndTheOverlayIsSuspendable) {
+    set_map(40, 40, 1);
+    REFRESH_MAP_SLICE();
+    MAPX = 33;
+    MAPY = 44;
+    GEN[45] = -1;
+    mapmode::DISPLAYALL();
+    EXPECT_EQ(SLICETABLE.MAPROOT->Pos(), (XYPAIR{-33, -44}));
+    EXPECT_EQ(SLICETABLE.MAPLAYER[0]->MapData()->Overlay, 1);
+    EXPECT_EQ(SLICETABLE.OBSOLETEOVERHEAD->Visible, YES);
+    GEN[44] = 1 << 8;
+    mapmode::DISPLAYALL();
+    EXPECT_EQ(SLICETABLE.MAPLAYER[0]->MapData()->Overlay, 0);
+    EXPECT_EQ(SLICETABLE.OBSOLETEOVERHEAD->Visible, NO);
+}
+
+}  // namespace

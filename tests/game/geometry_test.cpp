@@ -1,0 +1,231 @@
+// The camera, the caterpillar and the map geometry, case by case from the
+// rules' own worked examples.
+#include <gtest/gtest.h>
+
+#include "gamedata/genwords.h"
+#include "mapscreen_testing.h"
+
+namespace {
+
+using maptest::MapScreenTest;
+
+constexpr int32_t PREF_KEEP_CATERPILLAR_LENGTH = 41;
+
+TEST_F(MapScreenTest, CropMapsHoldTheCameraInsideOrCentred) {
+    mapmode::SETUPGAMESLICES();  // the view is the root: 320 x 200
+    struct Case {
+        int32_t tiles_wide, pixel_shrink, x, want;
+    };
+    const Case cases[] = {
+        {10, 0, 0, -60}, {10, 0, 500, -60}, {10, 0, -99, -60}, {16, 0, 77, 0}, {16, 0, -5, 0},
+    };
+    for (const Case& c : cases) {
+        set_map(c.tiles_wide, 15, 1);
+        int32_t x = c.x, y = 0;
+        LIMITCAMERA(x, y);
+        EXPECT_EQ(x, c.want) << c.tiles_wide << " wide from " << c.x;
+    }
+    // 21 pixels narrower than the screen: the pad truncates toward zero.
+    SLICETABLE.ROOT->Width = 341;
+    set_map(16, 15, 1);
+    int32_t x = 30, y = 0;
+    LIMITCAMERA(x, y);
+    EXPECT_EQ(x, -10);
+    // Nothing loaded: no edge.
+    MAPSIZETILES = {0, 0};
+    x = 33;
+    LIMITCAMERA(x, y);
+    EXPECT_EQ(x, 33);
+}
+
+TEST_F(MapScreenTest, PanAndFocusStepTheCamera) {
+    mapmode::SETUPGAMESLICES();
+    set_map(100, 100, 1);
+    MAPX = 20;
+    GEN[genCameraMode] = 2;
+    GEN[genCameraArg1] = 3;
+    GEN[genCameraArg2] = 10;
+    GEN[genCameraArg3] = 4;
+    for (int32_t want : {16, 12, 8, 4, 0}) {
+        SETMAPXY();
+        EXPECT_EQ(MAPX, want);
+        EXPECT_EQ(GEN[genCameraMode], 2);
+    }
+    SETMAPXY();
+    EXPECT_EQ(MAPX, 0);
+    EXPECT_EQ(GEN[genCameraMode], -1);
+
+    MAPX = 100;
+    MAPY = 50;
+    GEN[genCameraMode] = 3;
+    GEN[genCameraArg1] = 110;
+    GEN[genCameraArg2] = 50;
+    GEN[genCameraArg3] = 4;
+    GEN[genCameraArg4] = 4;
+    SETMAPXY();
+    EXPECT_EQ(MAPX, 104);
+    EXPECT_EQ(GEN[genCameraArg4], 0);  // already there
+    SETMAPXY();
+    EXPECT_EQ(MAPX, 108);
+    EXPECT_EQ(GEN[genCameraMode], 3);
+    SETMAPXY();
+    EXPECT_EQ(MAPX, 110);
+    EXPECT_EQ(GEN[genCameraArg3], 0);
+    EXPECT_EQ(GEN[genCameraMode], -1);
+}
+
+TEST_F(MapScreenTest, LostCameraTargetsStopTheCamera) {
+    mapmode::SETUPGAMESLICES();
+    set_map(100, 100, 1);
+    struct Case {
+        int32_t mode, arg;
+    };
+    for (const Case c : {Case{0, 7}, Case{0, -1}, Case{1, -1}, Case{1, 300}, Case{1, 5}, Case{4, 3}}) {
+        GEN[genCameraMode] = c.mode;
+        GEN[genCameraArg1] = c.arg;
+        MAPX = 40;
+        SETMAPXY();
+        EXPECT_EQ(GEN[genCameraMode], -1) << c.mode << " " << c.arg;
+        EXPECT_EQ(MAPX, 40);
+    }
+    CENTER_CAMERA_ON_SLICE(nullptr);
+    EXPECT_EQ(bug_reports(), (std::vector<std::string>{"CENTER_CAMERA_ON_SLICE: NULL slice"}));
+}
+
+TEST_F(MapScreenTest, FollowingAHeroCentresOnItsTile) {
+    mapmode::SETUPGAMESLICES();
+    REFRESH_MAP_SLICE();
+    HEROW[0].SL = CREATE_WALKABOUT_SLICES(HERO_LAYER());
+    GAM.HERO[0].ID = 0;
+    CATS[0].X = 240;
+    CATS[0].Y = 180;
+    UPDATE_WALKABOUT_SLICES();
+    SETMAPXY();  // mode 0 on rank 0
+    EXPECT_EQ(MAPX, 240 + 10 - 160);
+    EXPECT_EQ(MAPY, 180 + 10 - 100);
+}
+
+TEST_F(MapScreenTest, WrappingAndCropping) {
+    set_map(30, 20, 1);
+    GMAP[gmapEdgeMode] = 1;
+    int32_t x = -4, y = 0;
+    WRAPXY(x, y, 20);
+    EXPECT_EQ(x, 596);
+    EXPECT_EQ(CLOSESTWRAPPEDPOS(-5, 320, 400), -5);
+    EXPECT_EQ(CLOSESTWRAPPEDPOS(390, 320, 400), -10);
+    // A step left from column 0 reads column 29's walls.
+    PASS.DATA[29] = 2;  // right wall of (29, 0)
+    EXPECT_TRUE(CHECK_WALL_EDGES(0, 0, 3, false, true, false));
+
+    GMAP[gmapEdgeMode] = 0;
+    set_map(10, 10, 1);
+    XYPAIR pos{184, 0}, xygo{-16, 0};
+    EXPECT_TRUE(CROPMOVEMENT(pos, xygo));
+    EXPECT_EQ(pos.X, 180);
+    EXPECT_EQ(xygo.X, 0);
+    MAPSIZETILES = {0, 0};
+    x = -33;
+    y = 7;
+    WRAPXY(x, y, 20);
+    CROPPOSITION(x, y, 20);
+    EXPECT_EQ(x, -33);
+    EXPECT_EQ(y, 7);
+}
+
+TEST_F(MapScreenTest, WallsBlockBothSidesAndZone10000IsOneWay) {
+    set_map(10, 10, 1);
+    PASS.DATA[4 * 10 + 3] = 2;  // right side of (3, 4)
+    EXPECT_TRUE(CHECK_WALL_EDGES(3, 4, 1, false, true, false));
+    EXPECT_TRUE(CHECK_WALL_EDGES(4, 4, 3, false, true, false));
+    EXPECT_FALSE(CHECK_WALL_EDGES(4, 4, 1, false, true, false));
+    // Top row of a crop map: the edge blocks, with or without the wall map.
+    int32_t xgo = 0, ygo = 20;
+    EXPECT_TRUE(WRAPPASS(5, 0, xgo, ygo, false, false));
+    EXPECT_EQ(ygo, 0);
+    ygo = 20;
+    EXPECT_TRUE(WRAPPASS(5, 0, xgo, ygo, false, true));
+    ygo = 20;
+    EXPECT_FALSE(WRAPPASS(3, 5, xgo, ygo, false, true));
+    PASS.DATA[5 * 10 + 3] = 1;  // a top wall, which IGNORE_PASSMAP ignores
+    ygo = 20;
+    EXPECT_FALSE(WRAPPASS(3, 5, xgo, ygo, false, true));
+}
+
+TEST_F(MapScreenTest, SweepsStopAtWallsAndCorners) {
+    set_map(10, 10, 1);
+    PASS.DATA[2 * 10 + 2] = 2;  // right side of (2, 2)
+    XYPAIR pos;
+    EXPECT_EQ(CHECK_WALLMAP_COLLISION({40, 40}, pos, {20, 20}, {5, 0}, false, true), 2);
+    EXPECT_EQ(pos, (XYPAIR{40, 40}));
+    EXPECT_EQ(CHECK_WALLMAP_COLLISION({40, 40}, pos, {20, 20}, {-5, 0}, false, true), 0);
+    EXPECT_EQ(pos, (XYPAIR{35, 40}));
+
+    // Moving down-right from (20, 20) to the corner of tile (2, 2), whose only
+    // wall is its top side.
+    set_map(10, 10, 1);
+    PASS.DATA[2 * 10 + 2] = 1;
+    const int32_t corner = CHECK_WALLMAP_COLLISION({20, 20}, pos, {20, 20}, {10, 10}, false, true);
+    EXPECT_NE(corner & ~0xFFFFFF, 0);
+    EXPECT_EQ(corner & 15, 0);
+    EXPECT_EQ(pos, (XYPAIR{20, 20}));
+    // The sliding form drops the smaller component (x on a tie) and goes on.
+    EXPECT_EQ(SLIDING_WALLMAP_COLLISION({20, 20}, pos, {20, 20}, {10, 12}, false, true, 0) & 15, 0);
+    EXPECT_EQ(pos.X, 20);
+    EXPECT_GT(pos.Y, 20);
+}
+
+TEST_F(MapScreenTest, DirectionsAndRotation) {
+    set_map(10, 10, 1);
+    EXPECT_EQ(XYPAIR_DIRECTION_TO({0, 0}, {2, 2}, 9), 9);
+    EXPECT_EQ(XYPAIR_DIRECTION_TO({0, 0}, {0, 0}, 7), 7);
+    EXPECT_EQ(XYPAIR_DIRECTION_TO({1, 0}, {8, 0}, 0), 1);
+    GMAP[gmapEdgeMode] = 1;
+    EXPECT_EQ(XYPAIR_DIRECTION_TO({1, 0}, {8, 0}, 0), 3);
+    EXPECT_EQ(WALKROTATE(1, -1, 3), 2);
+    EXPECT_EQ(WALKROTATE(0, -1, 1), 3);
+}
+
+TEST_F(MapScreenTest, CaterpillarSpacingFollowsTheLeadersSpeed) {
+    HEROW[0].SPEED = 10;
+    EXPECT_EQ(CATINDEX(1), 5);  // bit 41 off: always as at speed 4
+    EXPECT_EQ(CATINDEX(3), 15);
+    SETPREFBIT(PREF_KEEP_CATERPILLAR_LENGTH, YES);
+    // Anchors of speed 5 at 0, 4, 8, 12 move to 0, 2, 4, 6 at speed 10.
+    HEROW[0].SPEED = 5;
+    for (int i = 0; i < CATS_ENTRIES; i++) CATS[i].X = 1000 + i;
+    CATS[0].X = 0;
+    CATS[4].X = 40;
+    CATS[8].X = 80;
+    CATS[12].X = 120;
+    CHANGE_HERO_SPEED(0, 10);
+    EXPECT_EQ(CATS[0].X, 0);
+    EXPECT_EQ(CATS[2].X, 40);
+    EXPECT_EQ(CATS[4].X, 80);
+    EXPECT_EQ(CATS[6].X, 120);
+    EXPECT_EQ(CATS[1].X, 20);
+    EXPECT_EQ(CATS[3].X, 60);
+    EXPECT_EQ(HEROX(1), 40);
+
+    // An old speed of 0 acts as 1 (followers 20 entries apart).
+    for (CATERPILLARHISTORY& c : CATS) c = {};
+    CATS[20].X = 77;
+    HEROW[0].SPEED = 3;
+    INTERPOLATECAT(0);
+    EXPECT_EQ(CATS[7].X, 77);  // speed 3's anchors: 0, 7, 13, 20
+    HEROW[0].SPEED = 0;
+    EXPECT_EQ(CATLEADERSPEED(), 1);
+
+    HEROW[0].SPEED = 1;
+    for (CATERPILLARHISTORY& c : CATS) c = {};
+    RESETCATERPILLAR_FOR_ONE_HERO(3, 9, 8);
+    for (int i = 0; i < 60; i++) EXPECT_EQ(CATS[i].X, 0) << i;
+    EXPECT_EQ(CATS[60].X, 9);
+    EXPECT_EQ(CATS[60].Y, 8);
+
+    CATS[0].X = 39;
+    EXPECT_EQ(HEROTX(0), 1);
+    CATS[0].X = 40;
+    EXPECT_EQ(HEROTX(0), 2);
+}
+
+}  // namespace
