@@ -5,9 +5,38 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "backends/input.h"
+#include "foundation/numbers.h"
+
 #include "storage/reload.h"
+#include "ui/menus.h"
+
+struct Slice;
+
+// What the shop asks of screens and services that are built elsewhere. Null
+// members take the default noted.
+struct ShopHooks {
+    // The cursor sound of list keys (the menus' USEMENUSOUNDS). Default:
+    // genCursorSfx when deckey, inckey, Page Up, Page Down, Home or End is
+    // pressed or repeating.
+    void (*usemenusounds)(int32_t deckey, int32_t inckey) = nullptr;
+    // The hero picker: a party slot, or -1 when cancelled. Default: -1.
+    int32_t (*onwho)(const std::string& caption, bool skip_if_alone) = nullptr;
+    // The map overview around a map position. Default: nothing.
+    void (*minimap)(XYPAIR around) = nullptr;
+    // The team screen, with the reserve when asked. Default: nothing.
+    void (*hero_swap_menu)(bool reserve) = nullptr;
+    // The save picker: a slot, or below 0 when cancelled. Default: -1.
+    int32_t (*picksave)() = nullptr;
+    // Saves the game into a slot. Default: nothing.
+    void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
+};
+extern ShopHooks shop_hooks;
+
+void SHOP_MENUSOUNDS(int32_t deckey = ctlUp, int32_t inckey = ctlDown);
 
 // ---- Stock ---------------------------------------------------------------------------------
 // The slot's stock after counting, as STOCK encodes it: -1 unlimited, n >= 1
@@ -20,3 +49,54 @@ int32_t INITIALIZE_STOCK(int32_t shop_id, int32_t stockidx, int32_t thingtype, i
 int32_t INITIALIZE_STOCK(int32_t shop_id, RELOAD::NODE* slot);
 // The stored count of a shop's stock index, or null outside the arrays.
 int32_t* STOCK_ENTRY(int32_t shop_id, int32_t stockidx);
+
+// ---- The buy and hire screen ---------------------------------------------------------------
+constexpr int32_t SHOPTYPE_BUY = 0, SHOPTYPE_HIRE = 1;
+
+// One visit of the buy screen. The slices belong to ROOT_SL's tree; STUFF_LIST
+// and SELECTED to the visit's document.
+struct SHOPBUYSTATE {
+    int32_t SHOP_ID = 0;
+    int32_t SHOPTYPE = SHOPTYPE_BUY;
+    RELOAD::NODE* STUFF_LIST = nullptr;
+    RELOAD::NODE* SELECTED = nullptr;
+    int32_t CURSLOT = 0;
+    Slice* ROOT_SL = nullptr;
+    Slice* MONEY_SL = nullptr;
+    Slice* INFO_SL = nullptr;
+    Slice* HERO_BOX = nullptr;
+    Slice* PARTY_BOX[4] = {};
+    Slice* PARTY_SL[4] = {};
+    Slice* PRICE_BOX = nullptr;
+    Slice* PRICE_SL = nullptr;
+    Slice* ALERT_BOX = nullptr;
+    Slice* ALERT_SL = nullptr;
+    int32_t ALERT_TICKS = 0;
+    Slice* HIRE_BOX = nullptr;
+    Slice* HIRE_SL = nullptr;
+    Slice* PORTRAIT_BOX = nullptr;
+    Slice* PORTRAIT_SL = nullptr;
+    int32_t TOG = 0;
+    int32_t WALK = 0;  // 0..15, into the walk table
+    MENUDEF INFO;
+    MENUSTATE INFO_ST;
+};
+
+// The frame shown at WALK: 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 3, 3, 0.
+int32_t BUYSTUFF_WALK_FRAME(int32_t walk);
+
+// The modal screen: buy (SHOPTYPE_BUY) or hire (SHOPTYPE_HIRE) from shop_id.
+void BUYSTUFF(int32_t shop_id, int32_t shoptype);
+void BUYSTUFF_MAKE_SLICES(SHOPBUYSTATE& buyst);
+// The offer list's look and layout, on an empty menu.
+void BUYSTUFF_INIT_OFFER_LIST(MENUDEF& menu, MENUSTATE& st);
+void BUYSTUFF_REFRESH_MENU(SHOPBUYSTATE& buyst, MENUDEF& menu, MENUSTATE& st);
+bool BUYSTUFF_CAN_SHOW(RELOAD::NODE* slot, SHOPBUYSTATE& buyst);
+bool BUYSTUFF_CAN_BUY(RELOAD::NODE* thing, SHOPBUYSTATE& buyst, bool sound_and_alert);
+void BUYSTUFF_DO_PURCHASE(SHOPBUYSTATE& buyst, RELOAD::NODE* thing, int32_t thing_slot);
+void BUYSTUFF_REFRESH_SELECTED(SHOPBUYSTATE& buyst, RELOAD::NODE* thing);
+void BUYSTUFF_REFRESH_EMPTY(SHOPBUYSTATE& buyst);
+void BUYSTUFF_INIT_INFO_MENU(SHOPBUYSTATE& buyst);
+void BUYSTUFF_SET_ALERT(SHOPBUYSTATE& buyst, const std::string& alert, int32_t ticks);
+// The price line of a thing's terms ("buy" or "hire" node); "" when free.
+std::string BUYSTUFF_PRICE_TEXT(RELOAD::NODE* terms, const std::string& trade_caption);

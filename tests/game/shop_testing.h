@@ -4,15 +4,20 @@
 // every test.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "game/gameseams.h"
 #include "game/menustuf.h"
 #include "game/moresubs_reset.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
+#include "support/modal_sandbox.h"
 
 namespace shoptest {
 
@@ -20,6 +25,16 @@ using qeltest::FixtureGame;
 using Def = qeltest::FixtureGame::Def;
 
 class ShopTest : public maptest::MapScreenTest {
+  public:
+    // A game with shops 0..2 and the sizes a shop's records read at.
+    static FixtureGame shop_game() {
+        FixtureGame g;
+        g.gen[genLastShop] = 2;
+        g.gen[genLastItem] = 9;
+        g.gen[genItemStackSize] = 99;
+        return g;
+    }
+
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
@@ -31,14 +46,6 @@ class ShopTest : public maptest::MapScreenTest {
         MapScreenTest::TearDown();
     }
 
-    // A game with shops 0..2 and the sizes a shop's records read at.
-    static FixtureGame shop_game() {
-        FixtureGame g;
-        g.gen[genLastShop] = 2;
-        g.gen[genLastItem] = 9;
-        g.gen[genItemStackSize] = 99;
-        return g;
-    }
     // Opens g and resets the play state the way a new game does.
     void open(const FixtureGame& g) {
         open_.reset();
@@ -58,6 +65,58 @@ class ShopTest : public maptest::MapScreenTest {
     }
 
     std::unique_ptr<qeltest::OpenFixtureGame> open_;
+};
+
+}  // namespace shoptest
+
+namespace shoptest {
+
+// A shop screen run in process: the modal sandbox (test backend, fake clock,
+// input schedule) under the shop fixture, the menu sounds recorded as
+// MENUSOUND hears them, VPAGE the visible page.
+class ShopScreenTest : public ShopTest {
+  protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        saved_mapmode_ = mapmode_hooks;
+        saved_vpage_ = VPAGE;
+        VPAGE = GETVISPAGE();
+        sounds().clear();
+        mapmode_hooks.menusound = [](int32_t s) { sounds().push_back(s); };
+    }
+    void TearDown() override {
+        mapmode_hooks = saved_mapmode_;
+        VPAGE = saved_vpage_;
+        ShopTest::TearDown();
+    }
+    static std::vector<int32_t>& sounds() {
+        static std::vector<int32_t> s;
+        return s;
+    }
+    // Frames presented so far whose pixels hold colour c.
+    int frames_with(int c) {
+        int n = 0;
+        for (const qeltest::PresentedFrame& f : m.backend().presents)
+            n += std::find(f.pixels8.begin(), f.pixels8.end(), c) != f.pixels8.end();
+        return n;
+    }
+
+    // The debug log's important lines since the last call.
+    std::vector<std::string> take_log() {
+        std::vector<std::string> out;
+        const std::vector<std::string> lines = qeltest::log_lines(m.log.log());
+        for (size_t i = log_seen_; i < lines.size(); i++) {
+            const size_t at = lines[i].find("! ");
+            if (at != std::string::npos) out.push_back(lines[i].substr(at + 2));
+        }
+        log_seen_ = lines.size();
+        return out;
+    }
+
+    qeltest::ModalSandbox m;
+    size_t log_seen_ = 0;
+    MapModeHooks saved_mapmode_;
+    int32_t saved_vpage_ = 0;
 };
 
 }  // namespace shoptest
