@@ -100,3 +100,28 @@ void BUYSTUFF_INIT_INFO_MENU(SHOPBUYSTATE& buyst);
 void BUYSTUFF_SET_ALERT(SHOPBUYSTATE& buyst, const std::string& alert, int32_t ticks);
 // The price line of a thing's terms ("buy" or "hire" node); "" when free.
 std::string BUYSTUFF_PRICE_TEXT(RELOAD::NODE* terms, const std::string& trade_caption);
+
+// ---- The sell screen -----------------------------------------------------------------------
+// Inventory slots 0..599 (the last one a game may use, see LAST_INV_SLOT).
+constexpr int32_t SELL_PERMASK_WORDS = 38;  // a bit per inventory slot, 16 to a word
+constexpr int32_t SELL_PRICE_SLOTS = 601;
+
+// The grid's cursor and view: IC an inventory slot, TOP the first shown (a multiple of 3).
+struct SELLVIEW {
+    int32_t IC = 0, TOP = 0;
+};
+
+// The modal screen for shop id; storebuf is the shop record (20 words).
+void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf);
+// Prices of every used inventory slot and their marks (only ever added).
+// stuffdata holds the shop's 50 records of recordsize words; last_stuff is
+// clamped to 0..49.
+void SELLSTUFF_REFRESH(int32_t last_stuff, int32_t recordsize, std::span<int32_t> permask,
+                       std::span<int32_t> price, std::span<const int32_t> stuffdata);
+void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b, std::span<const int32_t> permask,
+                       std::span<const int32_t> price, int32_t stuff_count, int32_t recordsize);
+// The grid's keys and the view clamp of one tick (new presses read by KEYVAL).
+void SELLSTUFF_KEYS(SELLVIEW& view);
+void SELLSTUFF_CLAMP_VIEW(SELLVIEW& view);
+// The shop record's last stuff slot held to 0..49; logged when it was not.
+int32_t SELLSTUFF_LAST_STUFF(int32_t shop, std::span<const int32_t> storebuf);
