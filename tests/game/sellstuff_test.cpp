@@ -71,6 +71,14 @@ class SellTest : public shoptest::ShopScreenTest {
         SELLSTUFF_INFOSTR(ic, s, stuffdata, permask, price, shop[16], recsize);
         return s;
     }
+    // A visit of shop 0: the flush, then one tick a press.
+    void visit(std::vector<std::vector<int>> presses) {
+        m.tick();
+        for (auto& keys : presses) m.tick(keys);
+        std::vector<int32_t> rec(20, 0);
+        LOADRECORD(rec, GAME + ".sho", 20, 0);
+        SELLSTUFF(0, rec);
+    }
     bool is_marked(int ic) { return READBIT(permask, 0, ic) != 0; }
     static void put(int slot, int item, int num = 1) { INVENTORY[slot] = {YES, item, num, "", 0}; }
 
@@ -140,18 +148,8 @@ TEST_F(SellTest, SalesPayTradeTagAndRestock) {
     put(2, POTION);
     INITIALIZE_STOCK(0, 0, 0, GEM, 3);
     // Enter sells the Gem; right, Enter the Ore; right, Enter the Potion; Enter on the sold-out Gem ...
-    m.tick();
-    m.tick({SC_ENTER});
-    m.tick({SC_ENTER});
-    m.tick({SC_RIGHT});
-    m.tick({SC_ENTER});
-    m.tick({SC_RIGHT});
-    m.tick({SC_ENTER});
-    m.tick({SC_ESC});
-    std::vector<int32_t> rec(20, 0);
-    LOADRECORD(rec, GAME + ".sho", 20, 0);
     GAM.STOCK[0][7] = 4;  // index word 37 - 1 of the Ore's slot
-    SELLSTUFF(0, rec);
+    visit({{SC_ENTER}, {SC_ENTER}, {SC_RIGHT}, {SC_ENTER}, {SC_RIGHT}, {SC_ENTER}, {SC_ESC}});
     EXPECT_EQ(GAM.STOCK[0][0], -1) << "acquire";
     EXPECT_EQ(GAM.STOCK[0][7], 5) << "increment";
     EXPECT_EQ(ISTAG(21, NO), NO) << "the sale's tag";
@@ -172,12 +170,7 @@ TEST_F(SellTest, NegativePricesNeverTakeMoneyBelowZero) {
     open_game(g);
     GOLD = 20;
     put(0, POTION);
-    m.tick();
-    m.tick({SC_ENTER});
-    m.tick({SC_ESC});
-    std::vector<int32_t> rec(20, 0);
-    LOADRECORD(rec, GAME + ".sho", 20, 0);
-    SELLSTUFF(0, rec);
+    visit({{SC_ENTER}, {SC_ESC}});
     EXPECT_EQ(GOLD, 0);
 }
 
@@ -188,12 +181,7 @@ TEST_F(SellTest, IncrementRaisesASoldOutCount) {
     put(0, ORE, 3);
     GAM.STOCK[0][0] = 1;
     GAM.ORIGINAL_STOCK[0][0] = {0, ORE, -1};
-    m.tick();
-    m.tick({SC_ENTER});
-    m.tick({SC_ESC});
-    std::vector<int32_t> rec(20, 0);
-    LOADRECORD(rec, GAME + ".sho", 20, 0);
-    SELLSTUFF(0, rec);
+    visit({{SC_ENTER}, {SC_ESC}});
     EXPECT_EQ(GAM.STOCK[0][0], 2);
 }
 
@@ -293,11 +281,7 @@ TEST_F(SellTest, BothScreensCountOneStockWhateverTheKindWord) {
     FixtureGame g = sell_game(0);
     g.record(Def::stf, 0).word(17, 2).word(18, GEM).word(19, 3);
     open_game(g);
-    m.tick();
-    m.tick({SC_ESC});
-    std::vector<int32_t> rec(20, 0);
-    LOADRECORD(rec, GAME + ".sho", 20, 0);
-    SELLSTUFF(0, rec);
+    visit({{SC_ESC}});
     EXPECT_EQ(GAM.STOCK[0][0], 4);
     GAM.STOCK[0][0] = 2;  // two bought
     // The buy screen's tree calls a kind-2 slot an item: the count goes on.
