@@ -33,6 +33,8 @@ struct ShopHooks {
     int32_t (*picksave)() = nullptr;
     // Saves the game into a slot. Default: nothing.
     void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
+    // The equip screen for a party slot. Default: nothing.
+    void (*equip_menu)(int32_t who, bool allow_switch) = nullptr;
 };
 extern ShopHooks shop_hooks;
 
@@ -125,3 +127,38 @@ void SELLSTUFF_KEYS(SELLVIEW& view);
 void SELLSTUFF_CLAMP_VIEW(SELLVIEW& view);
 // The shop record's last stuff slot held to 0..49; logged when it was not.
 int32_t SELLSTUFF_LAST_STUFF(int32_t shop, std::span<const int32_t> storebuf);
+
+// ---- The shop menu and inns ----------------------------------------------------------------
+// Services in menu order (bit n of shop record word 17 switches on service n).
+enum ShopService : int32_t {
+    shopBuy = 0,
+    shopSell = 1,
+    shopHire = 2,
+    shopInn = 3,
+    shopEquip = 4,
+    shopSave = 5,
+    shopMap = 6,
+    shopTeam = 7,
+    shopExit = 8,  // always last, never switched
+};
+constexpr int32_t SHOP_RECORD_WORDS = 20;
+
+// The shop's menu: captions and codes of the switched-on services in table
+// order, "Exit" last unless nothing is on (then empty) or exactly one is
+// (then that one alone: the menu picks it by itself).
+struct SHOPMENU {
+    std::vector<std::string> CAPTION;
+    std::vector<int32_t> CODE;
+    bool AUTOPICK = false;
+};
+SHOPMENU SHOP_MENU_ITEMS(std::span<const int32_t> shoprec);
+
+namespace mapmode {
+// The modal shop menu of shop id (0-based).
+void SHOP(int32_t id);
+// The inn's prompt over holdscreen (the caller's page). True when the party
+// paid: price is already taken from GOLD; the caller rests the party.
+bool USEINN(int32_t price, int32_t holdscreen);
+// Heals the active party (a dead hero only unless preference bit 4 is set).
+void INNRESTORE();
+}  // namespace mapmode
