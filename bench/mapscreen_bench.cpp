@@ -1,16 +1,27 @@
 // One map-mode frame drawn through the game's slice tree (DISPLAYALL) beside
 // the same drawing done directly: the three DRAWMAP calls of the layers and
 // one FRAME_DRAW per walker, on the same 320 x 200 page in the same run.
+// Entering a large map (PREPARE_MAP) beside reading its lumps' bytes.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "foundation/files.h"
 #include "game/game.h"
+#include "game/game_maps.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
+#include "gamedata/npcs.h"
+#include "gamedata/opengame.h"
+#include "gamedata/tilemaps.h"
+#include "gamedata/tilesets.h"
+#include "storage/records.h"
 #include "graphics/allmodex.h"
 #include "graphics/frame.h"
 #include "graphics/tilemap.h"
@@ -133,5 +144,100 @@ void BM_Direct3DrawmapAnd104FrameDraw(benchmark::State& state) {
     FRAME_UNLOAD(&walker);
 }
 BENCHMARK(BM_Direct3DrawmapAnd104FrameDraw);
+
+// ---- Entering a map -----------------------------------------------------------------------
+
+constexpr int BIG_MAP = 100, BIG_NPCS = 300, BIG_DEFS = 10;
+
+// A game folder of our own holding map 0 (100 x 100 tiles, three layers,
+// 300 NPC instances of ten definitions) written by the engine's own lump
+// writers, opened as the current game with the slice tree built.
+struct BigMapGame {
+    std::string folder;
+    std::vector<std::string> lumps;
+
+    BigMapGame() {
+        folder = (std::filesystem::temp_directory_path() / ("qel_prepare_map_bench_" + std::to_string(std::random_device{}())))
+                     .string();
+        std::filesystem::create_directories(folder);
+        WORKINGDIR = folder;
+        GAME = folder + "/big";
+        GEN.fill(0);
+        GEN[genLastMap] = 0;
+        CLEAR_BINSIZE_CACHE();
+        for (int32_t id = 0; id < BINSIZE_ENTRIES; id++) SETBINSIZE(id, CURBINSIZE(id));
+        std::vector<int32_t> gmap(379, 0);
+        gmap[31] = 1;
+        gmap[19] = 3;
+        STORERECORD(gmap, GAME + ".map", 379, 0);
+        std::vector<TILEMAP> layers(3);
+        uint32_t seed = 11;
+        for (int l = 0; l < 3; l++) {
+            layers[l].WIDE = layers[l].HIGH = BIG_MAP;
+            layers[l].LAYERNUM = l;
+            layers[l].DATA.resize(BIG_MAP * BIG_MAP);
+            for (uint8_t& t : layers[l].DATA) {
+                seed = seed * 1103515245u + 12345u;
+                t = (uint8_t)((seed >> 16) % 160);
+            }
+        }
+        SAVETILEMAPS(layers, MAPLUMPNAME(0, "t"));
+        TILEMAP walls = layers[0];
+        for (uint8_t& b : walls.DATA) b &= 0x8F;
+        SAVETILEMAP(walls, MAPLUMPNAME(0, "p"));
+        SAVETILEMAP(layers[1], MAPLUMPNAME(0, "e"));
+        std::vector<NPCTYPE> defs(BIG_DEFS);
+        for (int d = 0; d < BIG_DEFS; d++) defs[d].PICTURE = d % 3;
+        SAVENPCD(MAPLUMPNAME(0, "n"), defs);
+        std::vector<NPCINST> npcs(BIG_NPCS);
+        for (int i = 0; i < BIG_NPCS; i++) {
+            npcs[i].ID = 1 + i % BIG_DEFS;
+            npcs[i].X = (i * 7 % BIG_MAP) * 20;
+            npcs[i].Y = (i * 13 % BIG_MAP) * 20;
+            npcs[i].DIR = i % 4;
+        }
+        SAVENPCL(MAPLUMPNAME(0, "l"), npcs);
+        STRING_TO_FILE(std::string(64000, '\x05'), GAME + ".til");
+        lumps = {GAME + ".map", MAPLUMPNAME(0, "t"), MAPLUMPNAME(0, "p"), MAPLUMPNAME(0, "e"),
+                 MAPLUMPNAME(0, "n"), MAPLUMPNAME(0, "l")};
+        SLICES_INIT();
+        GAM.MAP = MAPMODESTATE{};
+        mapmode::SETUPGAMESLICES();
+    }
+    ~BigMapGame() {
+        mapmode::CLEANUP_GAME_SLICES();
+        UNLOADMAPTILESETS(TILESETS);
+        for (NPCINST& npc : NPC) npc = NPCINST{};
+        std::filesystem::remove_all(folder);
+        WORKINGDIR.clear();
+        GAME.clear();
+        CLEAR_BINSIZE_CACHE();
+    }
+};
+
+void BM_PrepareMap100x100With300Npcs(benchmark::State& state) {
+    BigMapGame game;
+    for (auto _ : state) {
+        GAM.MAP.ID = 0;
+        mapmode::PREPARE_MAP(false, false);
+        benchmark::ClobberMemory();
+    }
+    int shown = 0;
+    for (int i = 0; i < BIG_NPCS; i++) shown += NPC[i].SL != nullptr;
+    if (MAPSIZETILES.X != BIG_MAP || MAPTILES.size() != 3 || shown != BIG_NPCS)
+        state.SkipWithError("the map was not entered whole");
+}
+BENCHMARK(BM_PrepareMap100x100With300Npcs)->Unit(benchmark::kMillisecond);
+
+// The baseline: the bytes of the same lumps read whole.
+void BM_ReadTheMapsLumps(benchmark::State& state) {
+    BigMapGame game;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (const std::string& f : game.lumps) bytes += READ_FILE(f).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ReadTheMapsLumps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

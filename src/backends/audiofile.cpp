@@ -49,6 +49,7 @@ float GET_MUSIC_VOLUME() { return MUSIC_GETVOLUME(); }
 void SET_MUSIC_VOLUME(float vol) { MUSIC_SETVOLUME(vol); }
 
 void PLAYSFX(int32_t num, int32_t loopcount, float volume) {
+    if (audiofile_hooks.sfx_played) audiofile_hooks.sfx_played(num, loopcount, volume);
     int32_t slot = SOUND_SLOT_WITH_ID(num);
     if (slot == -1) {
         slot = SOUND_LOAD(FIND_SFX_LUMP(num), num);

@@ -62,5 +62,7 @@ struct AudiofileHooks {
     const std::string* workingdir = nullptr;
     // The game's lump prefix: the working folder and the game's short name.
     const std::string* game = nullptr;
+    // Told of every PLAYSFX call before it acts (what tests record); null: nobody.
+    void (*sfx_played)(int32_t num, int32_t loopcount, float volume) = nullptr;
 };
 extern AudiofileHooks audiofile_hooks;

@@ -9,11 +9,17 @@
 #include "gamedata/udts.h"
 
 // A battle's unit as far as the party's stats go; the battle system keeps the
-// whole record. STAT rows CUR and MAX.
+// whole record. STAT rows CUR and MAX; ELEMENTALDMG the damage multiplier of
+// each element (1.0 normal).
 struct BATTLESPRITE {
     struct {
         STATS CUR, MAX;
     } STAT;
+    std::array<float, MAX_ELEMENTS> ELEMENTALDMG = [] {
+        std::array<float, MAX_ELEMENTS> normal{};
+        normal.fill(1.0f);
+        return normal;
+    }();
 };
 
 int32_t HERO_TOTAL_EXP(int32_t hero_slot);

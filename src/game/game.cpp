@@ -22,6 +22,8 @@
 #include "foundation/util.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "game/heromove.h"
+#include "game/menustack.h"
 #include "game/yetmore2.h"
 #include "game/moresubs.h"
 #include "gamedata/fades.h"
@@ -915,6 +917,8 @@ void PLAY_GAME() {
 void install_game_hooks() {
     install_tag_hooks();
     install_mapscreen_hooks();
+    install_walking_hooks();
+    install_menustack_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;

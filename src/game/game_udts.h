@@ -154,6 +154,7 @@ struct GAMESTATE {
     VIRTUALGAMEPADSTATE PAD;
     std::array<int32_t, MAX_ELEMENTS> NON_ELEMENTAL_ELEMENTS{};
     std::array<HEROPATHING, 4> HERO_PATHING;
+    std::array<int32_t, 4> STILLTICKS{};  // per caterpillar rank: ticks without a change of position
 
     GAMESTATE() = default;
     GAMESTATE(const GAMESTATE&) = delete;

@@ -1,5 +1,7 @@
 #include "game/gameseams.h"
 
+#include <algorithm>
+
 #include "foundation/debuglog.h"
 #include "game/game.h"
 #include "game/game_udts.h"
@@ -66,6 +68,71 @@ void CHECK_DEBUG_KEYS() {
     if (game_service_hooks.check_debug_keys) game_service_hooks.check_debug_keys();
 }
 
+void INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot, BATTLESPRITE& attacker,
+             BATTLESPRITE& target, const ATTACKDATA& attack, int32_t tcount) {
+    if (game_service_hooks.inflict) {
+        game_service_hooks.inflict(h, targstat, attackerslot, targetslot, attacker, target, attack, tcount);
+        return;
+    }
+    DEBUGINFO("inflict: no battle system");
+}
+
+bool ATTACK_CAN_HIT_DEAD(int32_t attackerslot, const ATTACKDATA& attack, bool stored_targs_can_be_dead) {
+    if (game_service_hooks.attack_can_hit_dead)
+        return game_service_hooks.attack_can_hit_dead(attackerslot, attack, stored_targs_can_be_dead);
+    return attack.TARG_CLASS == 10;
+}
+
+void CALC_HERO_ELEMENTALS(float* elementals, int32_t hero_slot) {
+    if (game_service_hooks.calc_hero_elementals) {
+        game_service_hooks.calc_hero_elementals(elementals, hero_slot);
+        return;
+    }
+    for (int32_t i = 0; i < MAX_ELEMENTS; i++)
+        elementals[i] = hero_slot >= 0 && hero_slot < PARTY_SLOTS ? GAM.HERO[hero_slot].ELEMENTALS[i] : 1.0f;
+}
+
+int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu) {
+    if (game_service_hooks.assign_menu_handles) return game_service_hooks.assign_menu_handles(menu);
+    static int32_t next_handle = 1;
+    menu.HANDLE = next_handle++;
+    for (MENUDEFITEM* mi : menu.ITEMS) mi->HANDLE = next_handle++;
+    return menu.HANDLE;
+}
+
+int32_t FIND_MENU_ID(int32_t id) {
+    if (game_service_hooks.find_menu_id) return game_service_hooks.find_menu_id(id);
+    for (int32_t i = std::min<int32_t>(TOPMENU, static_cast<int32_t>(MENUS.size()) - 1); i >= 0; i--)
+        if (MENUS[i] && MENUS[i]->RECORD == id) return i;
+    return -1;
+}
+
+int32_t FIND_MENU_HANDLE(int32_t handle) {
+    if (game_service_hooks.find_menu_handle) return game_service_hooks.find_menu_handle(handle);
+    for (int32_t i = std::min<int32_t>(TOPMENU, static_cast<int32_t>(MENUS.size()) - 1); i >= 0; i--)
+        if (MENUS[i] && MENUS[i]->HANDLE == handle) return i;
+    return -1;
+int32_t PICKSAVE() {
+    return game_service_hooks.picksave ? game_service_hooks.picksave() : -1;
+}
+
+void SAVEGAME(int32_t slot, const std::string& prefix) {
+    if (game_service_hooks.savegame) game_service_hooks.savegame(slot, prefix);
+}
+
+void ERASE_SAVE_SLOT(int32_t slot) {
+    if (game_service_hooks.erase_save_slot) game_service_hooks.erase_save_slot(slot);
+}
+
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
+    return game_service_hooks.save_slot_used && game_service_hooks.save_slot_used(slot, prefix);
+}
+
+bool VALID_SAVE_SLOT(int32_t slot) {
+    if (game_service_hooks.valid_save_slot) return game_service_hooks.valid_save_slot(slot);
+    return slot >= 1 && slot <= 1000;
+}
+
 // ---- Map mode -------------------------------------------------------------------------------
 
 MapModeHooks mapmode_hooks;
@@ -123,5 +190,17 @@ bool ALLOWED_TO_OPEN_MAIN_MENU() {
 }
 void ADD_MENU(int32_t record, bool allow_duplicate) { QEL_MAPMODE_CALL(add_menu, record, allow_duplicate); }
 void MENUSOUND(int32_t s) { QEL_MAPMODE_CALL(menusound, s); }
+int32_t ONWHO(const std::string& caption, bool skip_if_alone) {
+    return mapmode_hooks.onwho ? mapmode_hooks.onwho(caption, skip_if_alone) : -1;
+}
+void OLD_SPELLS_MENU(int32_t who) { QEL_MAPMODE_CALL(old_spells_menu, who); }
+void STATUS_SCREEN(int32_t slot) { QEL_MAPMODE_CALL(status_screen, slot); }
+void EQUIP_MENU(int32_t who, bool allow_switch) { QEL_MAPMODE_CALL(equip_menu, who, allow_switch); }
+void HERO_SWAP_MENU(bool reserve) { QEL_MAPMODE_CALL(hero_swap_menu, reserve); }
+void MINIMAP(XYPAIR center) { QEL_MAPMODE_CALL(minimap, center); }
+void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) { QEL_MAPMODE_CALL(try_mount_vehicle, vehicle, npc, force); }
+void SHOP(int32_t id) { QEL_MAPMODE_CALL(shop, id); }
+bool USEINN(int32_t price, int32_t holdscreen) { return mapmode_hooks.useinn && mapmode_hooks.useinn(price, holdscreen); }
+void INNRESTORE() { QEL_MAPMODE_CALL(innrestore); }
 
 #undef QEL_MAPMODE_CALL

@@ -6,9 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/numbers.h"
 
 struct Slice;
 struct MENUDEF;
+struct ATTACKDATA;
+struct BATTLESPRITE;
 
 struct GameServiceHooks {
     // Fights formation; true when the party won. Default: logs
@@ -38,6 +44,37 @@ struct GameServiceHooks {
     void (*makebackups)() = nullptr;
     // The map-mode debug keys. Default: nothing.
     void (*check_debug_keys)() = nullptr;
+    // The battle system's damage routine on two units: changes target's
+    // current stats. Default: target unchanged, logs "inflict: no battle system".
+    void (*inflict)(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot,
+                    BATTLESPRITE& attacker, BATTLESPRITE& target, const ATTACKDATA& attack,
+                    int32_t tcount) = nullptr;
+    // Whether the attack's target class reaches dead units. Default: target
+    // class 10 (dead only) alone.
+    bool (*attack_can_hit_dead)(int32_t attackerslot, const ATTACKDATA& attack,
+                                bool stored_targs_can_be_dead) = nullptr;
+    // The hero's 64 damage multipliers. Default: the hero's own (its definition's).
+    void (*calc_hero_elementals)(float* elementals, int32_t hero_slot) = nullptr;
+    // Script handles of open menus and their items. Defaults: fresh handles
+    // from one run-wide counter starting at 1; the topmost open menu with
+    // the id; the open menu with the handle; -1 when none.
+    int32_t (*assign_menu_handles)(MENUDEF& menu) = nullptr;
+    int32_t (*find_menu_id)(int32_t id) = nullptr;
+    int32_t (*find_menu_handle)(int32_t handle) = nullptr;
+    // Save slots (0-based). The save picker: a slot, or -1 when cancelled
+    // (the default). Saving and erasing default to nothing; SAVE_SLOT_USED to
+    // false. VALID_SAVE_SLOT takes a 1-based number: default 1..1000, silent.
+    int32_t (*picksave)() = nullptr;
+    void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
+    void (*erase_save_slot)(int32_t slot) = nullptr;
+    bool (*save_slot_used)(int32_t slot, const std::string& prefix) = nullptr;
+    bool (*valid_save_slot)(int32_t slot) = nullptr;
+    // What the save-slot embed codes read of a slot's stored game; each
+    // answers false when the slot cannot be opened (the default). The party
+    // is 41 slots of {hero ID (-1 empty), name}.
+    bool (*saveslot_party)(int32_t slot, std::vector<std::pair<int32_t, std::string>>& party) = nullptr;
+    bool (*saveslot_global)(int32_t slot, int32_t id, int32_t& value) = nullptr;
+    bool (*saveslot_string)(int32_t slot, int32_t id, std::string& text) = nullptr;
 };
 extern GameServiceHooks game_service_hooks;
 
@@ -54,6 +91,18 @@ void CHECK_GAME_VELKOR_VERSIONS_MATCH();
 void TRY_TO_RELOAD_LUMPS_ONMAP();
 void MAKEBACKUPS();
 void CHECK_DEBUG_KEYS();
+void INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot, BATTLESPRITE& attacker,
+             BATTLESPRITE& target, const ATTACKDATA& attack, int32_t tcount);
+bool ATTACK_CAN_HIT_DEAD(int32_t attackerslot, const ATTACKDATA& attack, bool stored_targs_can_be_dead);
+void CALC_HERO_ELEMENTALS(float* elementals, int32_t hero_slot);
+int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu);
+int32_t FIND_MENU_ID(int32_t id);
+int32_t FIND_MENU_HANDLE(int32_t handle);
+int32_t PICKSAVE();
+void SAVEGAME(int32_t slot, const std::string& prefix = "");
+void ERASE_SAVE_SLOT(int32_t slot);
+bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix = "");
+bool VALID_SAVE_SLOT(int32_t slot);
 
 // What the spine asks of the later map-mode and menu modules: the game's
 // slice tree and drawing, new games, resets and loads, maps and doors, the
@@ -111,6 +160,22 @@ struct MapModeHooks {
     void (*add_menu)(int32_t record, bool allow_duplicate) = nullptr;
     // Plays sound effect s - 1 (0 silent).
     void (*menusound)(int32_t s) = nullptr;
+    // The modal screens the game menus open. ONWHO answers a party slot, -1
+    // when cancelled (the default); the others default to nothing.
+    int32_t (*onwho)(const std::string& caption, bool skip_if_alone) = nullptr;
+    void (*old_spells_menu)(int32_t who) = nullptr;
+    void (*status_screen)(int32_t slot) = nullptr;
+    void (*equip_menu)(int32_t who, bool allow_switch) = nullptr;
+    void (*hero_swap_menu)(bool reserve) = nullptr;
+    void (*minimap)(XYPAIR center) = nullptr;
+    // Vehicles: mounts vehicle record vehicle whose NPC is instance npc.
+    void (*try_mount_vehicle)(int32_t vehicle, int32_t npc, bool force) = nullptr;
+    // Shops and inns: the shop menu; the inn's question at price (true when
+    // the party stayed and paid; default false), drawn over holdscreen;
+    // restoring the party.
+    void (*shop)(int32_t id) = nullptr;
+    bool (*useinn)(int32_t price, int32_t holdscreen) = nullptr;
+    void (*innrestore)() = nullptr;
 };
 extern MapModeHooks mapmode_hooks;
 
@@ -149,3 +214,13 @@ bool USER_TRIGGERED_MAIN_MENU();
 bool ALLOWED_TO_OPEN_MAIN_MENU();
 void ADD_MENU(int32_t record, bool allow_duplicate);
 void MENUSOUND(int32_t s);
+int32_t ONWHO(const std::string& caption, bool skip_if_alone);
+void OLD_SPELLS_MENU(int32_t who);
+void STATUS_SCREEN(int32_t slot);
+void EQUIP_MENU(int32_t who, bool allow_switch);
+void HERO_SWAP_MENU(bool reserve);
+void MINIMAP(XYPAIR center);
+void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force);
+void SHOP(int32_t id);
+bool USEINN(int32_t price, int32_t holdscreen);
+void INNRESTORE();

@@ -53,6 +53,7 @@ enum GenWord : int32_t {
     genAcceptSound = 173,         // menu choice accepted
     genCancelSound = 174,         // menu cancelled
     genCursorSound = 175,         // menu cursor moved
+    genTextboxLineSfx = 176,      // text-box line sound + 1, 0 none
     genDamageDisplayTicks = 186,  // ticks a battle damage number stays
     genDamageDisplayRise = 187,   // pixels a battle damage number rises
     genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak
@@ -74,6 +75,8 @@ enum GenWord : int32_t {
     genSfxVolume = 212,       // percent
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
+    genDefaultEachStepScript = 216,
+    genDefaultInsteadOfBattleScript = 218,
     genMinimapAlgorithm = 221,  // the in-game minimap's sampling method (gamedata/minimap.h)
     // Counterattack-provoke rule (1 to 3) of attacks that leave their own at 0.
     genDefaultCounterProvoke = 226,

@@ -378,13 +378,14 @@ void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) 
     RELOAD::SERIALIZEBIN(filename, doc.get());
 }
 
-void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles) {
+bool SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles) {
     RELOAD::DocPtr doc(RELOAD::LOADDOCUMENT(filename, RELOAD::OPTNODELAY));
     if (!doc) {
         DEBUG("Reload.LoadDocument failed in SliceLoadFromFile");
-        return;
+        return false;
     }
     SliceLoadFromNode(sl, RELOAD::DOCUMENTROOT(doc.get()), load_handles);
+    return true;
 }
 
 // ---- Debugging -----------------------------------------------------------------------

@@ -59,8 +59,8 @@ void SliceLoadFromNode(Slice* sl, RELOAD::NODE* node, bool load_handles = false)
 // A new binary RELOAD file whose root (named "") holds sl.
 void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles = false);
 // Loads the whole document at once and its root into sl; a file that cannot
-// be loaded is logged and leaves sl as it was.
-void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles = false);
+// be loaded is logged, leaves sl as it was and answers false.
+bool SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles = false);
 
 // ---- Debugging -----------------------------------------------------------------------
 // Logs one line for sl (indented by indent spaces), then its subtree one

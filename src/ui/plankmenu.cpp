@@ -411,11 +411,9 @@ bool PLANK_SELECT_BY_STRING(PLANKSTATE& ps, const std::string& query) {
 
 // ---- The seam to the built-in collections --------------------------------------------
 
-void LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number) {
-    if (plankmenu_hooks.load_slice_collection) {
-        plankmenu_hooks.load_slice_collection(sl, kind, number);
-        return;
-    }
+bool LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number) {
+    if (plankmenu_hooks.load_slice_collection) return plankmenu_hooks.load_slice_collection(sl, kind, number);
     DEBUG("load_slice_collection: no built-in slice collections; kind " + std::to_string(kind) +
           " not loaded");
+    return false;
 }

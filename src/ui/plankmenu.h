@@ -197,10 +197,10 @@ bool PLANK_SELECT_BY_STRING(PLANKSTATE& ps, const std::string& query);
 // ---- The seam to the built-in slice collections -----------------------------------------
 struct PlankMenuHooks {
     // LOAD_SLICE_COLLECTION: fills sl with the game's collection of that kind
-    // and number, or the engine's default for the kind. Null: sl stays empty
-    // and the kind is logged.
-    void (*load_slice_collection)(Slice* sl, int32_t kind, int32_t number) = nullptr;
+    // and number, or the engine's default for the kind; false when neither
+    // loaded. Null: sl stays empty and the kind is logged.
+    bool (*load_slice_collection)(Slice* sl, int32_t kind, int32_t number) = nullptr;
 };
 extern PlankMenuHooks plankmenu_hooks;
 
-void LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number);
+bool LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number);

@@ -7,6 +7,7 @@
 #include "mapscreen_testing.h"
 #include "script/plotdata.h"
 #include "slices/mapslice.h"
+#include "ui/menus.h"
 
 namespace {
 
@@ -73,6 +74,48 @@ TEST_F(DisplayAllTest, ShowStringSitsOnTheBottomAndShowTextLastsItsTicks) {
     WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, later, 320, true, 1);
     EDGEPRINT("under the show text", 0, 178, 50, later);
     expect_same(later, "second frame");
+}
+
+// A menu of two items, its captions as its texts, with its state.
+void two_item_menu(MENUDEF& menu, MENUSTATE& state) {
+    APPEND_MENU_ITEM(menu, "First item");
+    APPEND_MENU_ITEM(menu, "Second item");
+    for (MENUDEFITEM* mi : menu.ITEMS) mi->BASE.TEXT = mi->CAPTION;
+    INIT_MENU_STATE(state, menu);
+}
+
+TEST_F(DisplayAllTest, StringsCoverAnOpenMenuAndTheShowStringWrapsAtTheScreenWidth) {
+    auto menu = std::make_unique<MENUDEF>();
+    MENUSTATE state;
+    two_item_menu(*menu, state);
+    MENUS.push_back(std::move(menu));
+    MSTATES.push_back(state);
+    TOPMENU = 0;
+    PLOTSTR[2] = {"over the menu", 120, 95, 50, 0, 1};
+    const std::string long_line = "a line a script shows that is far too long for one line of the screen";
+    GAM.SHOWSTRING = long_line;
+    mapmode::DISPLAYALL();
+
+    const int want = expected_page(BACKGROUND_COLOUR);
+    MENUDEF same;
+    MENUSTATE same_state;
+    two_item_menu(same, same_state);
+    DRAW_MENU(same, same_state, want);
+    WRAPPRINT(long_line, 0, POS_END, TEXT_COLOUR, want, 320, true, 1);
+    EDGEPRINT("over the menu", 120, 95, 50, want);
+    expect_same(want, "menu, then the strings");
+    // The line is wider than the screen, so its block stands two lines high
+    // on the bottom edge: text above the last line's band too.
+    const Frame* f = page_frame();
+    int boxed = 0;  // the menu's box, above the string that covers it
+    for (int y = 60; y < 95; y++)
+        for (int x = 0; x < 320; x++) boxed += f->image[y * f->pitch + x] != BACKGROUND_COLOUR;
+    EXPECT_GT(boxed, 0);
+    int above = 0;
+    for (int y = 170; y < 190; y++)
+        for (int x = 0; x < 320; x++) above += f->image[y * f->pitch + x] != BACKGROUND_COLOUR;
+    EXPECT_GT(above, 0);
+    EXPECT_GT(TEXTWIDTH(long_line, 1), 320);
 }
 
 TEST_F(DisplayAllTest, HarmFlashCoversTheTreeButNotTheStrings) {

@@ -49,7 +49,16 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     enter(0);
     EXPECT_EQ(MAPSIZETILES, (XYPAIR{20, 12}));
     mapentry_hooks.forcedismount = [] { forcedismounts_++; };
+    RGBcolor& fade = MASTER[UILOOK[47]];  // UI colour 47: the fade-out's
+    fade.r = 11;
+    fade.g = 22;
+    fade.b = 33;
     mapmode::USEDOOR(0, true);
+    for (int i : {0, 100, 255}) {  // faded out to UI colour 47's colour
+        EXPECT_EQ(INTPAL[i].r, 11) << i;
+        EXPECT_EQ(INTPAL[i].g, 22) << i;
+        EXPECT_EQ(INTPAL[i].b, 33) << i;
+    }
     EXPECT_EQ(GAM.MAP.ID, 1);
     EXPECT_EQ(MAPSIZETILES, (XYPAIR{16, 10}));
     EXPECT_EQ(HEROX(0), 8 * 20);
@@ -58,7 +67,7 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     EXPECT_EQ(GAM.FADE_IN_DELAY, 1);
     EXPECT_EQ(GAM.FADE_IN_SCRIPT_OVERRIDABLE, NO);
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
-    EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 160);
+    EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
     EXPECT_EQ(forcedismounts_, 1);
     EXPECT_EQ(GAM.MAP.SAME, NO);
     EXPECT_EQ(GAM.SHOWTEXT, "Cave");

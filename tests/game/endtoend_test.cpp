@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/uicolors.h"
+#include "map_picture.h"
 #include "support/child_process.h"
 #include "support/player_harness.h"
 #include "support/replay_file.h"
@@ -234,9 +235,21 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     ASSERT_TRUE(shown.ok) << shown.error;
     const qeltest::MasterColours master = qeltest::fixture_master();
     EXPECT_EQ(shown.palette, std::vector<uint32_t>(master.begin(), master.end()));
-    // The start map is exactly the screen's size and its layer 0 opaque: no
-    // pixel of the cleared background (UI colour 0) is left showing.
-    EXPECT_EQ(std::set<uint8_t>(shown.pixels.begin(), shown.pixels.end()).count(100), 0u);
+    // The start map, exactly the screen's size, with the leader on tile (0, 0),
+    // as the drawing script draws it from the values given above: tiles of
+    // colour 0, walkabout 0 in palette 0 (colour i is i), UI colour 0 at 100.
+    maptest::PictureScene scene;
+    scene.background = 100;
+    scene.tiles.assign(160, maptest::TileLook{});
+    scene.wide = 16;
+    scene.high = 10;
+    scene.layers = start.layers;
+    scene.pass.assign(160, 0);
+    scene.frames = qeltest::fixture_walkabout(0).frames;
+    for (int i = 0; i < 16; i++) scene.palette.push_back(i);
+    const maptest::DrawnPicture want = maptest::draw_map_picture(scene);
+    EXPECT_EQ(want.summary, "{\"camera\": [0, 0], \"sprite\": [0, 0]}");
+    EXPECT_EQ(maptest::pixel_differences(shown.pixels, want.pixels), "");
 }
 
 // Started without a game, the browser chooses one; its title's cancel ends

@@ -25,6 +25,18 @@ TEST_F(MapScreenTest, CropMapsHoldTheCameraInsideOrCentred) {
         LIMITCAMERA(x, y);
         EXPECT_EQ(x, c.want) << c.tiles_wide << " wide from " << c.x;
     }
+    // Whatever the camera mode asks, a 200-pixel crop map stays at -60.
+    set_map(10, 15, 1);
+    for (int32_t mode : {-1, 0, 1, 2, 3, 4}) {
+        GEN[genCameraMode] = mode;
+        GEN[genCameraArg1] = mode == 3 ? 300 : 1;
+        GEN[genCameraArg2] = 5;
+        GEN[genCameraArg3] = 50;
+        MAPX = 77;
+        SETMAPXY();
+        EXPECT_EQ(MAPX, -60) << "mode " << mode;
+    }
+    GEN[genCameraMode] = GEN[genCameraArg1] = GEN[genCameraArg2] = GEN[genCameraArg3] = 0;
     // 21 pixels narrower than the screen: the pad truncates toward zero.
     SLICETABLE.ROOT->Width = 341;
     set_map(16, 15, 1);
@@ -149,6 +161,17 @@ TEST_F(MapScreenTest, WallsBlockBothSidesAndZone10000IsOneWay) {
     PASS.DATA[5 * 10 + 3] = 1;  // a top wall, which IGNORE_PASSMAP ignores
     ygo = 20;
     EXPECT_FALSE(WRAPPASS(3, 5, xgo, ygo, false, true));
+    // In zone 10000 that top wall is one-way: up and out, not down in.
+    EXPECT_TRUE(CHECK_WALL_EDGES(3, 5, 0, false, true, false));
+    ASSERT_TRUE(SETZONETILE(ZMAP, 10000, 3, 5));
+    EXPECT_FALSE(CHECK_WALL_EDGES(3, 5, 0, false, true, false));
+    EXPECT_TRUE(CHECK_WALL_EDGES(3, 4, 2, false, true, false));
+    ygo = 20;
+    EXPECT_FALSE(WRAPPASS(3, 5, xgo, ygo, false, false));
+    EXPECT_EQ(ygo, 20);
+    ygo = -20;
+    EXPECT_TRUE(WRAPPASS(3, 4, xgo, ygo, false, false));
+    EXPECT_EQ(ygo, 0);
 }
 
 TEST_F(MapScreenTest, SweepsStopAtWallsAndCorners) {

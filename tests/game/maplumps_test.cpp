@@ -6,6 +6,7 @@
 #include "gamedata/tilesets.h"
 #include "gamedata/gamedata_testing.h"
 #include "mapscreen_testing.h"
+#include "storage/filelayer.h"
 #include "support/fixture_game.h"
 
 namespace {
@@ -71,6 +72,50 @@ TEST_F(MapLumpsTest, TheBitmaskLoadsOnlyItsPartsAndNeverTheFoeMap) {
     EXPECT_TRUE(FOEMAP.DATA.empty());
     LOADMAP_FOEMAP(0);
     EXPECT_EQ(READBLOCK(FOEMAP, 3, 3), 9);
+}
+
+// Every file the file layer is asked to open while a filter is installed.
+std::vector<std::string> OPENED;
+FilterActionEnum record_open(const std::string& filename, int32_t, int32_t) {
+    OPENED.push_back(filename);
+    return DONT_HOOK;
+}
+
+// The map lumps among the opened files, one entry for each run of opens of
+// the same file (a loader may open its lump twice: once to hash it).
+std::vector<std::string> lumps_opened(const std::vector<std::string>& names) {
+    std::vector<std::string> out;
+    for (const std::string& f : OPENED) {
+        for (const std::string& n : names)
+            if (f.size() >= n.size() && f.compare(f.size() - n.size(), n.size(), n) == 0 &&
+                (out.empty() || out.back() != n))
+                out.push_back(n);
+    }
+    return out;
+}
+
+TEST_F(MapLumpsTest, TheBitmaskOpensItsPartsInOrderThroughTheFileLayer) {
+    FixtureGame g;
+    std::vector<FixtureMap> maps{map_of(20, 12, 2)};
+    maps[0].pass.assign(20 * 12, 0);
+    maps[0].foe.assign(20 * 12, 1);
+    maps[0].zones = std::vector<qeltest::FixtureZone>{{2, "", {}, {{0, 0}}}};
+    maps[0].npc_defs.resize(1);
+    qeltest::put_maps(g, maps);
+    OpenFixtureGame open(g);
+    const std::vector<std::string> parts = {"/fixture.map", "/fixture.l00", "/fixture.n00",
+                                            "/fixture.t00", "/fixture.p00", "/fixture.z00",
+                                            "/fixture.e00"};
+    OPENED.clear();
+    set_OPEN_hook(record_open, true, nullptr);
+    LOADMAP_BITMASK(0, 0);
+    const std::vector<std::string> after_none = lumps_opened(parts);
+    LOADMAP_BITMASK(0, 63);
+    set_OPEN_hook(nullptr, true, nullptr);
+    EXPECT_EQ(after_none, std::vector<std::string>{});
+    EXPECT_EQ(lumps_opened(parts), (std::vector<std::string>{"/fixture.map", "/fixture.l00", "/fixture.n00",
+                                                              "/fixture.t00", "/fixture.p00", "/fixture.z00"}));
+    EXPECT_TRUE(CHECKZONEATTILE(ZMAP, 2, 0, 0));
 }
 
 TEST_F(MapLumpsTest, ASmallerTileMapClampsOrWrapsTheLeader) {

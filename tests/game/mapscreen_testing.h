@@ -13,11 +13,16 @@
 #include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
+#include "game/gameseams.h"
+#include "game/moresubs_reset.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
+#include "gamedata/general_reld.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/zonemap.h"
 #include "script/plotdata.h"
+#include "script/scripting.h"
 
 namespace maptest {
 
@@ -115,6 +120,33 @@ class MapScreenTest : public slicetest::TypedSliceTest {
   private:
     std::array<int32_t, GEN_WORDS> saved_gen_{};
     int32_t saved_dpage_ = 0;
+};
+
+// For new games on fixture games: no queued scripts, empty reset and service
+// hooks; the party, the bag, tags and the map's tilesets emptied afterwards.
+class NewGameFixture : public MapScreenTest {
+  protected:
+    void SetUp() override {
+        MapScreenTest::SetUp();
+        SCRIPTING_INIT();
+        DEQUEUE_SCRIPTS();
+        reset_hooks = ResetHooks{};
+        GAM.WANT.SCRIPT_ARGS.clear();
+        game_service_hooks = GameServiceHooks{};
+    }
+    void TearDown() override {
+        DEQUEUE_SCRIPTS();
+        UNLOADMAPTILESETS(TILESETS);
+        for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
+        for (INVENTSLOT& s : INVENTORY) s = INVENTSLOT{};
+        TAG.fill(0);
+        ONETIME.fill(0);
+        GAM.MAP = MAPMODESTATE{};
+        GAM.WANT.SCRIPT_ARGS.clear();
+        game_service_hooks = GameServiceHooks{};
+        CLOSE_GENERAL_RELD();
+        MapScreenTest::TearDown();
+    }
 };
 
 }  // namespace maptest

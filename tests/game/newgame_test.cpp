@@ -24,29 +24,8 @@ using qeltest::FixtureMap;
 using qeltest::OpenFixtureGame;
 using qeltest::ReloadNode;
 
-class NewGameTest : public maptest::MapScreenTest {
+class NewGameTest : public maptest::NewGameFixture {
   protected:
-    void SetUp() override {
-        MapScreenTest::SetUp();
-        SCRIPTING_INIT();
-        DEQUEUE_SCRIPTS();
-        reset_hooks = ResetHooks{};
-        GAM.WANT.SCRIPT_ARGS.clear();
-        game_service_hooks = GameServiceHooks{};
-    }
-    void TearDown() override {
-        DEQUEUE_SCRIPTS();
-        UNLOADMAPTILESETS(TILESETS);
-        for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
-        for (INVENTSLOT& s : INVENTORY) s = INVENTSLOT{};
-        TAG.fill(0);
-        ONETIME.fill(0);
-        GAM.MAP = MAPMODESTATE{};
-        GAM.WANT.SCRIPT_ARGS.clear();
-        game_service_hooks = GameServiceHooks{};
-        CLOSE_GENERAL_RELD();
-        MapScreenTest::TearDown();
-    }
     // A game whose start map 0 is 24 x 15 with the words a new game reads.
     static FixtureGame start_game() {
         FixtureGame g;

@@ -113,9 +113,12 @@ void PlayerRun::start(const std::vector<std::string>& args, const std::string& l
     current_.clear();
     exited_ = false;
     std::vector<std::string> env;
-    const std::vector<std::string> ours = {
-        "HOME=" + home(), "XDG_CONFIG_HOME=" + config(), "TMPDIR=" + tmp(), "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> ours = {"HOME=" + home(), "XDG_CONFIG_HOME=" + config(), "TMPDIR=" + tmp(),
+                                     "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    if (!display_.empty()) {
+        ours[3] = "SDL_VIDEODRIVER=x11";
+        ours.push_back("DISPLAY=" + display_);
+    }
     for (char** e = environ; *e; e++) {
         const std::string kv = *e;
         const std::string key = kv.substr(0, kv.find('=') + 1);

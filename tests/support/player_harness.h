@@ -56,6 +56,9 @@ class PlayerRun {
     std::string tmp() const { return tmp_.empty() ? dir_.file("tmp") : tmp_; }
     // Gives the next start another run's TMPDIR, so that two runs meet there.
     void share_tmp(const std::string& folder) { tmp_ = folder; }
+    // The next start draws on this X display through SDL's x11 driver, not
+    // the dummy one, so that its window can be seen as a window manager does.
+    void use_display(const std::string& display) { display_ = display; }
     std::string start_folder() const { return dir_.file("start"); }
     // A path inside the start folder.
     std::string at_start(const std::string& name) const { return start_folder() + "/" + name; }
@@ -93,6 +96,7 @@ class PlayerRun {
     int status_ = 0;
     bool exited_ = false;
     std::string tmp_;
+    std::string display_;
     std::string log_path_;
     std::string followed_;  // every log text seen, in order
     std::string current_;   // the file's content at the last read

@@ -13,6 +13,7 @@
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace qeltest {
 
@@ -123,6 +124,20 @@ unsigned long Xvfb::mapped_window() const {
     }
     XCloseDisplay(dpy);
     return found;
+}
+
+std::string Xvfb::window_name(unsigned long window) const {
+    Display* dpy = XOpenDisplay(display_.c_str());
+    if (!dpy) return "";
+    // WM_NAME of whatever text type the client chose (SDL sets UTF8_STRING).
+    std::string result;
+    XTextProperty prop;
+    if (XGetWMName(dpy, window, &prop) && prop.value) {
+        result.assign(reinterpret_cast<const char*>(prop.value), prop.nitems);
+        XFree(prop.value);
+    }
+    XCloseDisplay(dpy);
+    return result;
 }
 
 bool Xvfb::close_window(unsigned long window) const {

@@ -61,6 +61,8 @@ class Xvfb {
     unsigned long mapped_window() const;
     bool close_window(unsigned long window) const;
     bool warp_pointer(int x, int y) const;
+    // A window's name (WM_NAME) as the window manager reads it; "" for none.
+    std::string window_name(unsigned long window) const;
 
   private:
     pid_t pid_ = -1;

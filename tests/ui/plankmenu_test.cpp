@@ -473,6 +473,7 @@ TEST_F(PlankMenu, AppendingFromACollection) {
     plankmenu_hooks.load_slice_collection = [](Slice* sl, int32_t kind, int32_t number) {
         Slice* h = NewSliceOfType(slContainer, sl, SL_PLANK_HOLDER);
         h->Extra[0] = kind * 10 + number;
+        return true;
     };
     Slice* d = PLANK_MENU_APPEND(menu_, -7, 6);
     ASSERT_NE(d, nullptr);

@@ -1,0 +1,274 @@
+// Text boxes: opening (the "instead" chain, translation, codes, tags), the
+// after-close actions in their order, the party and save-slot actions, and
+// the chain's end. Boxes come from the fixture's ".say" lump.
+#include <gtest/gtest.h>
+
+#include "gamedata/gamedata_testing.h"
+#include "gamedata/textboxes.h"
+#include "gamedata/translations.h"
+#include "support/reports.h"
+#include "walking_testing.h"
+
+namespace {
+
+using namespace walktest;
+using qeltest::FixtureGame;
+using qeltest::OpenFixtureGame;
+
+class TextBoxTest : public WalkingTest {
+  protected:
+    void SetUp() override {
+        WalkingTest::SetUp();
+        mapmode::SETUPGAMESLICES();
+        events().clear();
+        set_map(16, 10, 1);
+    }
+    void TearDown() override {
+        INIT_TRANSLATIONS();
+        WalkingTest::TearDown();
+    }
+    static std::vector<std::string>& events() {
+        static std::vector<std::string> e;
+        return e;
+    }
+    static int32_t count_item(int32_t id) { return COUNTITEM(id); }
+};
+
+TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"First"})
+        .s16_at(sayMoneyTag, ALWAYS).s16_at(sayMoney, 10)
+        .s16_at(sayBattleTag, ALWAYS).s16_at(sayBattle, 3)
+        .s16_at(sayItemTag, ALWAYS).s16_at(sayItem, 3)  // one of item 2
+        .s16_at(sayShopTag, ALWAYS).s16_at(sayShop, -25)
+        .s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroAddrem, 2)  // hero 1
+        .s16_at(sayGameTag, ALWAYS).s16_at(sayGameSave, -1)
+        .s16_at(sayDoorTag, ALWAYS).s16_at(sayDoor, 0)
+        .s16_at(sayAfterTag, ALWAYS).s16_at(sayAfter, 2);
+    say_box(g, 2, {"Second"});
+    OpenFixtureGame open(g);
+    GOLD = 5;
+    LASTSAVESLOT = 2;
+    game_service_hooks.battle = [](int32_t f) {
+        events().push_back("battle " + std::to_string(f) + " gold " + std::to_string(GOLD) + " items " +
+                           std::to_string(count_item(2)));
+        return true;
+    };
+    mapmode_hooks.prepare_map = [](bool, bool) { events().push_back("prepare"); };
+    mapmode_hooks.useinn = [](int32_t price, int32_t) {
+        events().push_back("inn " + std::to_string(price) + " items " + std::to_string(count_item(2)));
+        return false;
+    };
+    mapmode_hooks.addhero = [](int32_t who, int32_t slot, int32_t) {
+        events().push_back("add " + std::to_string(who) + " at " + std::to_string(slot));
+    };
+    game_service_hooks.savegame = [](int32_t slot, const std::string&) {
+        events().push_back("save " + std::to_string(slot));
+    };
+    mapmode_hooks.usedoor = [](int32_t door, bool fade) {
+        events().push_back("door " + std::to_string(door) + (fade ? " fading" : ""));
+    };
+    mapmode::LOADSAY(1);
+    ASSERT_EQ(TXT.ID, 1);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(events(), (std::vector<std::string>{"battle 3 gold 15 items 0", "prepare", "inn 25 items 1", "add 1 at 1",
+                                                  "save 1", "door 0 fading"}));
+    EXPECT_EQ(TXT.ID, 2);
+    EXPECT_EQ(TXT.SHOWING, YES);
+    EXPECT_EQ(TXT.BOX.TEXT[0], "Second");
+    EXPECT_EQ(GAM.NEED_FADE_IN, YES);
+    EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
+    EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
+}
+
+TEST_F(TextBoxTest, InnsAndShopsAndMoney) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"Inn"}).s16_at(sayShopTag, ALWAYS).s16_at(sayShop, -25);
+    say_box(g, 2, {"Free"}).s16_at(sayShopTag, ALWAYS).s16_at(sayShop, 0);
+    say_box(g, 3, {"Shop"}).s16_at(sayShopTag, ALWAYS).s16_at(sayShop, 2);
+    say_box(g, 4, {"Pay"}).s16_at(sayMoneyTag, ALWAYS).s16_at(sayMoney, -500);
+    say_box(g, 5, {"Earn"}).s16_at(sayMoneyTag, ALWAYS).s16_at(sayMoney, 32000);
+    OpenFixtureGame open(g);
+    static bool stay = true;
+    mapmode_hooks.useinn = [](int32_t, int32_t) { return stay; };
+    mapmode_hooks.innrestore = [] { events().push_back("restore"); };
+    mapmode_hooks.shop = [](int32_t id) { events().push_back("shop " + std::to_string(id)); };
+    for (const bool s : {true, false}) {
+        stay = s;
+        GAM.NEED_FADE_IN = NO;
+        mapmode::LOADSAY(1);
+        mapmode::ADVANCE_TEXT_BOX();
+        EXPECT_EQ(GAM.NEED_FADE_IN, s ? YES : NO) << "stay " << s;
+    }
+    mapmode::LOADSAY(2);
+    mapmode::ADVANCE_TEXT_BOX();
+    mapmode::LOADSAY(3);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(events(), (std::vector<std::string>{"restore", "restore", "shop 1"}));
+
+    GOLD = 300;
+    mapmode::LOADSAY(4);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GOLD, 0);
+    GOLD = 2147483647;
+    mapmode::LOADSAY(5);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GOLD, 2000000000);
+}
+
+TEST_F(TextBoxTest, InsteadToItselfToAScriptAndInACycle) {
+    FixtureGame g = box_game();
+    say_box(g, 5, {"Five"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, 5);
+    say_box(g, 6, {"Six"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, -9);
+    say_box(g, 3, {"Three"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, 4);
+    say_box(g, 4, {"Four"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, 3);
+    OpenFixtureGame open(g);
+    qeltest::ReportCatcher reports;
+    mapmode::LOADSAY(5);
+    EXPECT_EQ(TXT.ID, 5);
+    EXPECT_EQ(TXT.SHOWING, YES);
+
+    TXT.SAYER = 4;
+    Slice* sl = TXT.SL;
+    mapmode::LOADSAY(6);
+    const std::vector<Queued> q = queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].id, 9);
+    EXPECT_EQ(q[0].type, "textbox instead");
+    EXPECT_EQ(q[0].loc, "box 6");
+    EXPECT_EQ(TXT.ID, 5);
+    EXPECT_EQ(TXT.SL, sl);
+    EXPECT_EQ(TXT.SHOWING, YES);
+    EXPECT_EQ(TXT.SAYER, -1);
+    EXPECT_EQ(TXT.BOX.TEXT[0], "Six");
+    EXPECT_EQ(CONTEXT_STRING, "");
+
+    mapmode::LOADSAY(3);
+    EXPECT_EQ(TXT.ID, 3);
+    EXPECT_EQ(TXT.BOX.TEXT[0], "Three");
+    EXPECT_EQ(reports.logged("loadsay: instead cycle at box 3"), 1) << reports.all();
+}
+
+TEST_F(TextBoxTest, TranslationsFitTheBoxAndTranslateTheChoices) {
+    FixtureGame g = box_game();
+    say_box(g, 5, {"One", "Two"}, {"Yes", "No"}).s16_at(sayShrink, 13);
+    say_box(g, 6, {"One", "Two"}).s16_at(sayShrink, 0);
+    OpenFixtureGame open(g);
+    INIT_TRANSLATIONS();
+    ADD_TRANSLATION("tb5", "Uno dos", "", false);
+    ADD_TRANSLATION("tb6", "Uno dos", "", false);
+    ADD_TRANSLATION("tb5c1", "Non", "", false);
+    TEXTBOX box;
+    LOADTEXTBOX(box, 5);
+    TRANSLATE_TEXTBOX(box, 5);
+    EXPECT_EQ(box.SHRINK, -1);
+    EXPECT_EQ(box.TEXT[0], "Uno dos");
+    EXPECT_EQ(box.CHOICE[0], "Yes");
+    EXPECT_EQ(box.CHOICE[1], "Non");
+    LOADTEXTBOX(box, 6);
+    TRANSLATE_TEXTBOX(box, 6);
+    EXPECT_EQ(box.SHRINK, 0);
+}
+
+TEST_F(TextBoxTest, PartyChanges) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"Bye"}).s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroAddrem, -1);
+    say_box(g, 2, {"Swap"}).s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroSwap, 3);
+    OpenFixtureGame open(g);
+    qeltest::ReportCatcher reports;
+    mapmode::LOADSAY(1);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GAM.HERO[0].ID, 0);
+    EXPECT_EQ(reports.logged("Couldn't remove hero ID 0 from party: only one hero left"), 1) << reports.all();
+
+    for (int32_t s = 0; s < 4; s++) GAM.HERO[s].ID = s;
+    GAM.HERO[7].ID = 2;
+    mapmode::LOADSAY(2);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GAM.HERO[7].ID, 2);
+    EXPECT_EQ(GAM.HERO[2].ID, 2);
+}
+
+TEST_F(TextBoxTest, SaveSlotActions) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"Load?"}).s16_at(sayGameTag, ALWAYS).s16_at(sayGameLoad, -2);
+    say_box(g, 2, {"Quit"}).s16_at(sayGameTag, ALWAYS).s16_at(sayGameLoad, -3);
+    say_box(g, 3, {"Del"}).s16_at(sayGameTag, ALWAYS).s16_at(sayGameDelete, 4).s16_at(sayGameSave, 7);
+    OpenFixtureGame open(g);
+    game_service_hooks.pickload = [](bool, bool) { return -5; };
+    mapmode::LOADSAY(1);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GAM.WANT.LOADGAME, 0);
+    game_service_hooks.pickload = [](bool newgame, bool beep) {
+        EXPECT_FALSE(newgame);
+        EXPECT_FALSE(beep);
+        return 3;
+    };
+    mapmode::LOADSAY(1);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GAM.WANT.LOADGAME, 4);
+    mapmode::LOADSAY(2);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GAM.QUIT, YES);
+
+    game_service_hooks.save_slot_used = [](int32_t slot, const std::string&) { return slot == 3; };
+    game_service_hooks.erase_save_slot = [](int32_t slot) { events().push_back("erase " + std::to_string(slot)); };
+    game_service_hooks.savegame = [](int32_t slot, const std::string&) {
+        events().push_back("save " + std::to_string(slot));
+    };
+    mapmode::LOADSAY(3);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(events(), (std::vector<std::string>{"erase 3", "save 6"}));
+}
+
+TEST_F(TextBoxTest, TheSpeakerTurnsBackOnlyAtTheChainsEndWhileVisible) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"One"}).s16_at(sayAfterTag, ALWAYS).s16_at(sayAfter, 2);
+    say_box(g, 2, {"Two"});
+    OpenFixtureGame open(g);
+    NPCS[0].FACETYPE = 1;
+    NPCS[0].TEXTBOX = 1;
+    leader_at(2, 4, 1);
+    NPCINST& n = npc_at(0, 0, 3, 4, 2);
+    mapmode::USENPC(0, 0);
+    EXPECT_EQ(n.DIR, 3);
+    EXPECT_EQ(TXT.SAYER, 0);
+    EXPECT_EQ(TXT.OLD_DIR, 2);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(TXT.ID, 2);
+    EXPECT_EQ(n.DIR, 3);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(n.DIR, 2);
+    EXPECT_EQ(TXT.SHOWING, NO);
+    EXPECT_EQ(TXT.ID, -1);
+    EXPECT_EQ(TXT.SL, nullptr);
+
+    mapmode::USENPC(0, 0);
+    n.ID = -1;  // hidden meanwhile
+    mapmode::ADVANCE_TEXT_BOX();
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(n.DIR, 3);
+}
+
+TEST_F(TextBoxTest, LinesExpandTheirCodesAndAreCutTo38) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"${H0} here", "abcdefghijklmnopqrstuvwxyzABC${V3}"});
+    OpenFixtureGame open(g);
+    GLOBAL[3] = 1234567890;
+    mapmode::LOADSAY(1);
+    EXPECT_EQ(TXT.BOX.TEXT[0], "Ava here");
+    EXPECT_EQ(TXT.BOX.TEXT[1], "abcdefghijklmnopqrstuvwxyzABC123456789");
+    GLOBAL[3] = 0;
+}
+
+TEST_F(TextBoxTest, ABoxThatDoesNotExistLoadsBoxZero) {
+    FixtureGame g = box_game();
+    say_box(g, 0, {"Zero"});
+    OpenFixtureGame open(g);
+    qeltest::ReportCatcher reports;
+    mapmode::LOADSAY(99);
+    EXPECT_EQ(TXT.BOX.TEXT[0], "Zero");
+    EXPECT_EQ(reports.logged("LoadTextBox: invalid record: 99"), 1) << reports.all();
+}
+
+}  // namespace
