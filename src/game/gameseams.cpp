@@ -112,6 +112,8 @@ int32_t FIND_MENU_HANDLE(int32_t handle) {
     for (int32_t i = std::min<int32_t>(TOPMENU, static_cast<int32_t>(MENUS.size()) - 1); i >= 0; i--)
         if (MENUS[i] && MENUS[i]->HANDLE == handle) return i;
     return -1;
+}
+
 int32_t PICKSAVE() {
     return game_service_hooks.picksave ? game_service_hooks.picksave() : -1;
 }

@@ -104,6 +104,7 @@ class GameMenus : public ModalScreenTest {
         MENUDEF& menu = *MENUS[TOPMENU];
         menu.RECORD = id;
         for (const std::string& cap : items) APPEND_MENU_ITEM(menu, cap);
+        MSTATES[TOPMENU].PT = 0;  // as a loaded menu starts
         INIT_MENU_STATE(MSTATES[TOPMENU], menu);
         ASSIGN_MENU_HANDLES(menu);
         return menu.HANDLE ? menu.HANDLE : handle;
@@ -491,6 +492,12 @@ TEST_F(GameMenus, NoCloseAndNoControls) {
     EXPECT_EQ(TOPMENU, 0);
     EXPECT_FALSE(TOP_MENU_ALLOWS_CONTROLS());
     EXPECT_TRUE(g_events.empty());
+    // With controls the cursor moves, with its sound.
+    MENUS[TOPMENU]->NO_CONTROLS = NO;
+    press(scDown);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(MSTATES[TOPMENU].PT, 1);
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 12"});
 }
 
 TEST_F(GameMenus, MenuSoundsOfTheCursorKeys) {
