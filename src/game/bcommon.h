@@ -11,8 +11,11 @@
 constexpr int32_t GEN_EQUIP_MERGE_FORMULA = 88;
 
 // Fills resists(k), k = 0 .. genNumElements - 1 (held to the span's size),
-// for the hero in party slot who; later entries are left alone.
+// for the hero in party slot who; later entries are left alone. Others call
+// it by its plain name through game_service_hooks.
+namespace mapmode {
 void CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t who);
+}
 float EQUIP_ELEMENTAL_MERGE(std::span<const float> values, int32_t formula);
 float AWFUL_COMPATIBLE_EQUIP_ELEMENTAL_MERGING(std::span<const float> values);
 float MULTIPLICATIVE_EQUIP_ELEMENTAL_MERGING(std::span<const float> values);

@@ -24,6 +24,7 @@
 #include "game/gameseams.h"
 #include "game/heromove.h"
 #include "game/menustack.h"
+#include "game/menustuf_shop.h"
 #include "game/yetmore2.h"
 #include "game/moresubs.h"
 #include "gamedata/fades.h"
@@ -919,6 +920,7 @@ void install_game_hooks() {
     install_mapscreen_hooks();
     install_walking_hooks();
     install_menustack_hooks();
+    install_shop_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;

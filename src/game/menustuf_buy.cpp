@@ -13,6 +13,7 @@
 #include "game/gameseams.h"
 #include "game/menustuf.h"
 #include "game/menustuf_shop.h"
+#include "game/menusounds.h"
 #include "game/moresubs.h"
 #include "game/yetmore2.h"
 #include "gamedata/gamestrings.h"
@@ -195,21 +196,6 @@ int32_t cursor_data(MENUDEF& menu, MENUSTATE& st, NODE*& thing) {
 }
 
 }  // namespace
-
-ShopHooks shop_hooks;
-
-void SHOP_MENUSOUNDS(int32_t deckey, int32_t inckey) {
-    if (shop_hooks.usemenusounds) {
-        shop_hooks.usemenusounds(deckey, inckey);
-        return;
-    }
-    for (int32_t key : {deckey, inckey, int32_t{scPageUp}, int32_t{scPageDown}, int32_t{scHome}, int32_t{scEnd}}) {
-        if (KEYVAL(key) > 1) {
-            MENUSOUND(GEN[genCursorSound]);
-            return;
-        }
-    }
-}
 
 int32_t BUYSTUFF_WALK_FRAME(int32_t walk) {
     static constexpr int32_t frames[16] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 2, 3, 3, 0};
@@ -565,7 +551,7 @@ void BUYSTUFF(int32_t shop_id, int32_t shoptype) {
                 MOUSE_DRAG_MENU(st, MOUSERIGHT, 10, 1.0);
             }
         }
-        SHOP_MENUSOUNDS();
+        USEMENUSOUNDS();
         if (USEMENU(st, menu) && !menu.ITEMS.empty()) {
             NODE* thing = nullptr;
             cursor_data(menu, st, thing);

@@ -9,7 +9,9 @@
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "game/menusounds.h"
 #include "game/menustuf.h"
+#include "game/bcommon.h"
 #include "game/moresubs.h"
 #include "game/walkabouts.h"
 #include "game/yetmore2.h"
@@ -61,22 +63,17 @@ void run_service(int32_t id, int32_t code, std::span<const int32_t> shoprec) {
         case shopSell: SELLSTUFF(id, shoprec); break;
         case shopHire: BUYSTUFF(id, SHOPTYPE_HIRE); break;
         case shopEquip: {
-            const std::string caption = READGLOBALSTRING(108, "Equip Who?", 20);
-            const int32_t who = shop_hooks.onwho ? shop_hooks.onwho(caption, true) : -1;
-            if (who >= 0 && shop_hooks.equip_menu) shop_hooks.equip_menu(who, true);
+            const int32_t who = ONWHO(READGLOBALSTRING(108, "Equip Who?", 20), true);
+            if (who >= 0) EQUIP_MENU(who, true);
             break;
         }
         case shopSave: {
-            const int32_t slot = shop_hooks.picksave ? shop_hooks.picksave() : -1;
-            if (slot >= 0 && shop_hooks.savegame) shop_hooks.savegame(slot, "");
+            const int32_t slot = PICKSAVE();
+            if (slot >= 0) SAVEGAME(slot, "");
             break;
         }
-        case shopMap:
-            if (shop_hooks.minimap) shop_hooks.minimap(HEROPOS(0));
-            break;
-        case shopTeam:
-            if (shop_hooks.hero_swap_menu) shop_hooks.hero_swap_menu(true);
-            break;
+        case shopMap: MINIMAP(HEROPOS(0)); break;
+        case shopTeam: HERO_SWAP_MENU(true); break;
         default: break;
     }
 }
@@ -150,7 +147,7 @@ void mapmode::SHOP(int32_t id) {
         SETKEYS(false);
         tog ^= 1;
         PLAYTIMER();
-        SHOP_MENUSOUNDS();
+        USEMENUSOUNDS();
         USEMENU(st);
         bool cancel = KEYVAL(ctlCancel) > 1, pick = KEYVAL(ctlUse) > 1;
         if (!menu.AUTOPICK && GET_GEN_BOOL("/mouse/mouse_menus")) {
@@ -230,7 +227,7 @@ bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
         tog ^= 1;
         PLAYTIMER();
         bool cancel = KEYVAL(ctlCancel) > 1;
-        SHOP_MENUSOUNDS();
+        USEMENUSOUNDS();
         USEMENU(st);
         if (KEYVAL(ctlLeft) > 1 || KEYVAL(ctlRight) > 1) {
             MENUSOUND(GEN[genCursorSound]);
@@ -307,4 +304,13 @@ void mapmode::INNRESTORE() {
         RESET_LEVELMP(slot);
     }
     PARTY_CHANGE_UPDATES();
+}
+
+void install_shop_hooks() {
+    mapmode_hooks.shop = mapmode::SHOP;
+    mapmode_hooks.useinn = mapmode::USEINN;
+    mapmode_hooks.innrestore = mapmode::INNRESTORE;
+    game_service_hooks.calc_hero_elementals = [](float* elementals, int32_t hero_slot) {
+        mapmode::CALC_HERO_ELEMENTALS(std::span<float>(elementals, MAX_ELEMENTS), hero_slot);
+    };
 }

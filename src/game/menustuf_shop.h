@@ -1,5 +1,6 @@
 // Shops: the stock a shop has left, the buy and hire screen, the sell screen,
-// the shop menu and inns. Stock lives in GAM.STOCK / GAM.ORIGINAL_STOCK
+// the shop menu and inns. The screens they open elsewhere (hero picker, equip
+// screen, team, minimap, saves) are reached through game/gameseams.h. Stock lives in GAM.STOCK / GAM.ORIGINAL_STOCK
 // ([shop][stock index], shops 0..gen 97, indexes 0..49). Main thread only.
 #pragma once
 
@@ -16,29 +17,6 @@
 
 struct Slice;
 
-// What the shop asks of screens and services that are built elsewhere. Null
-// members take the default noted.
-struct ShopHooks {
-    // The cursor sound of list keys (the menus' USEMENUSOUNDS). Default:
-    // genCursorSfx when deckey, inckey, Page Up, Page Down, Home or End is
-    // pressed or repeating.
-    void (*usemenusounds)(int32_t deckey, int32_t inckey) = nullptr;
-    // The hero picker: a party slot, or -1 when cancelled. Default: -1.
-    int32_t (*onwho)(const std::string& caption, bool skip_if_alone) = nullptr;
-    // The map overview around a map position. Default: nothing.
-    void (*minimap)(XYPAIR around) = nullptr;
-    // The team screen, with the reserve when asked. Default: nothing.
-    void (*hero_swap_menu)(bool reserve) = nullptr;
-    // The save picker: a slot, or below 0 when cancelled. Default: -1.
-    int32_t (*picksave)() = nullptr;
-    // Saves the game into a slot. Default: nothing.
-    void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
-    // The equip screen for a party slot. Default: nothing.
-    void (*equip_menu)(int32_t who, bool allow_switch) = nullptr;
-};
-extern ShopHooks shop_hooks;
-
-void SHOP_MENUSOUNDS(int32_t deckey = ctlUp, int32_t inckey = ctlDown);
 
 // ---- Stock ---------------------------------------------------------------------------------
 // The slot's stock after counting, as STOCK encodes it: -1 unlimited, n >= 1
@@ -162,3 +140,7 @@ bool USEINN(int32_t price, int32_t holdscreen);
 // Heals the active party (a dead hero only unless preference bit 4 is set).
 void INNRESTORE();
 }  // namespace mapmode
+
+// Puts SHOP, USEINN, INNRESTORE, EQUIP_MENU and CALC_HERO_ELEMENTALS behind
+// mapmode_hooks and game_service_hooks (game/gameseams.h).
+void install_shop_hooks();

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "game/gameseams.h"
+#include "game/menustack.h"
 #include "game/menustuf.h"
+#include "backends/audiofile.h"
 #include "game/moresubs_reset.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/genwords.h"
@@ -72,8 +74,8 @@ class ShopTest : public maptest::MapScreenTest {
 namespace shoptest {
 
 // A shop screen run in process: the modal sandbox (test backend, fake clock,
-// input schedule) under the shop fixture, the menu sounds recorded as
-// MENUSOUND hears them, VPAGE the visible page.
+// input schedule) under the shop fixture, the sound effects recorded where
+// PLAYSFX plays them, VPAGE the visible page.
 class ShopScreenTest : public ShopTest {
   protected:
     void SetUp() override {
@@ -81,11 +83,15 @@ class ShopScreenTest : public ShopTest {
         saved_mapmode_ = mapmode_hooks;
         saved_vpage_ = VPAGE;
         VPAGE = GETVISPAGE();
+        saved_audio_ = audiofile_hooks;
         sounds().clear();
-        mapmode_hooks.menusound = [](int32_t s) { sounds().push_back(s); };
+        mapmode_hooks.menusound = mapmode::MENUSOUND;
+        // As the gen words name them: the effect + 1.
+        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { sounds().push_back(num + 1); };
     }
     void TearDown() override {
         mapmode_hooks = saved_mapmode_;
+        audiofile_hooks = saved_audio_;
         VPAGE = saved_vpage_;
         ShopTest::TearDown();
     }
@@ -116,6 +122,7 @@ class ShopScreenTest : public ShopTest {
     qeltest::ModalSandbox m;
     size_t log_seen_ = 0;
     MapModeHooks saved_mapmode_;
+    AudiofileHooks saved_audio_;
     int32_t saved_vpage_ = 0;
 };
 

@@ -38,7 +38,6 @@ class ShopMenuTest : public shoptest::ShopScreenTest {
   protected:
     void SetUp() override {
         ShopScreenTest::SetUp();
-        saved_shop_ = shop_hooks;
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
         GAM.NEED_FADE_IN = NO;
@@ -46,7 +45,6 @@ class ShopMenuTest : public shoptest::ShopScreenTest {
     void TearDown() override {
         DEQUEUE_SCRIPTS();
         GAM.NEED_FADE_IN = NO;
-        shop_hooks = saved_shop_;
         ShopScreenTest::TearDown();
     }
     void open_game(const FixtureGame& g) {
@@ -78,7 +76,6 @@ class ShopMenuTest : public shoptest::ShopScreenTest {
             for (int x = 0; x < 320; x++) n += got[y * 320 + x] != want->image[y * want->pitch + x];
         return n;
     }
-    ShopHooks saved_shop_;
 };
 
 TEST_F(ShopMenuTest, TheMenuHoldsTheSwitchedOnServicesInTableOrder) {
@@ -118,7 +115,7 @@ TEST_F(ShopMenuTest, TheFrameOfTheMenuAndItsServices) {
     open_game(menu_game(0, (1 << 1) | (1 << 6), 0));
     put_hero(0, "Ann", 5, 5);
     static XYPAIR map_around{-1, -1};
-    shop_hooks.minimap = [](XYPAIR at) { map_around = at; };
+    mapmode_hooks.minimap = [](XYPAIR at) { map_around = at; };
     CLEARPAGE(VPAGE, 0);
     keys({{}, {SC_DOWN}, {SC_ENTER}, {SC_DOWN}, {SC_ENTER}});
     mapmode::SHOP(0);
