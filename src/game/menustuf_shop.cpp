@@ -11,6 +11,7 @@
 #include "game/gameseams.h"
 #include "game/menusounds.h"
 #include "game/menustuf.h"
+#include "game/menustuf_equip.h"
 #include "game/bcommon.h"
 #include "game/moresubs.h"
 #include "game/walkabouts.h"
@@ -310,6 +311,7 @@ void install_shop_hooks() {
     mapmode_hooks.shop = mapmode::SHOP;
     mapmode_hooks.useinn = mapmode::USEINN;
     mapmode_hooks.innrestore = mapmode::INNRESTORE;
+    mapmode_hooks.equip_menu = mapmode::EQUIP_MENU;
     game_service_hooks.calc_hero_elementals = [](float* elementals, int32_t hero_slot) {
         mapmode::CALC_HERO_ELEMENTALS(std::span<float>(elementals, MAX_ELEMENTS), hero_slot);
     };
