@@ -15,8 +15,8 @@
 void mapmode::CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t who) {
     if (who < 0 || who >= PARTY_SLOTS) return;
     const HEROSTATE& hero = GAM.HERO[who];
-    const int32_t count =
-        std::min(std::clamp(GEN[genNumElements], 0, MAX_ELEMENTS), static_cast<int32_t>(elemental_resists.size()));
+    const int32_t count = std::min(std::clamp(GEN[genNumElements], 0, MAX_ELEMENTS),
+                                   static_cast<int32_t>(elemental_resists.size()));
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
     // Row 0 the hero's own, rows 1..5 the equipment entries (NaN where empty).
     std::array<std::vector<float>, 6> rows;
@@ -37,10 +37,14 @@ void mapmode::CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t w
 
 float EQUIP_ELEMENTAL_MERGE(std::span<const float> values, int32_t formula) {
     switch (formula) {
-        case 0: return AWFUL_COMPATIBLE_EQUIP_ELEMENTAL_MERGING(values);
-        case 1: return MULTIPLICATIVE_EQUIP_ELEMENTAL_MERGING(values);
-        case 2: return ADDITIVE_EQUIP_ELEMENTAL_MERGING(values);
-        default: return 0.0f;
+        case 0:
+            return AWFUL_COMPATIBLE_EQUIP_ELEMENTAL_MERGING(values);
+        case 1:
+            return MULTIPLICATIVE_EQUIP_ELEMENTAL_MERGING(values);
+        case 2:
+            return ADDITIVE_EQUIP_ELEMENTAL_MERGING(values);
+        default:
+            return 0.0f;
     }
 }
 

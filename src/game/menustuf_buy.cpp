@@ -11,9 +11,10 @@
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
-#include "game/menustuf.h"
-#include "game/menustuf_shop.h"
 #include "game/menusounds.h"
+#include "game/menustuf.h"
+#include "game/menustuf_internal.h"
+#include "game/menustuf_shop.h"
 #include "game/moresubs.h"
 #include "game/yetmore2.h"
 #include "gamedata/gamestrings.h"
@@ -36,6 +37,7 @@
 #include "ui/modalseams.h"
 
 using namespace RELOAD;
+using menustuf::item_record;
 
 namespace {
 
@@ -44,30 +46,35 @@ constexpr int32_t LOOKUP_SHOP_BUY_INFO_PANEL = -102027;
 constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_BONUSES = 54;
 constexpr int32_t ALERT_TICKS_DEFAULT = 18;
 constexpr int32_t MENUITEM_ITEM = 5, MENUITEM_HERO = 6;
-constexpr int32_t BINSIZE_ITM = 12;
 
-constexpr int32_t uicode(int32_t uicolor) { return -1 - uicolor; }
+constexpr int32_t uicode(int32_t uicolor) {
+    return -1 - uicolor;
+}
 
-int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t round_even(double v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
 int32_t node_int(NODE* node, const char* name, int64_t dflt = 0) {
-    return static_cast<int32_t>(std::clamp<int64_t>(GETCHILDNODEINT(node, name, dflt), INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(GETCHILDNODEINT(node, name, dflt), INT32_MIN, INT32_MAX));
 }
 int32_t node_value(NODE* node) {
     return static_cast<int32_t>(std::clamp<int64_t>(GETINTEGER(node), INT32_MIN, INT32_MAX));
 }
 
-bool is_hero(NODE* thing) { return thing && NODENAME(thing) == "hero"; }
-bool is_item(NODE* thing) { return thing && NODENAME(thing) == "item"; }
-NODE* terms_of(NODE* thing) { return GETCHILDBYNAME(thing, is_hero(thing) ? "hire" : "buy"); }
+bool is_hero(NODE* thing) {
+    return thing && NODENAME(thing) == "hero";
+}
+bool is_item(NODE* thing) {
+    return thing && NODENAME(thing) == "item";
+}
+NODE* terms_of(NODE* thing) {
+    return GETCHILDBYNAME(thing, is_hero(thing) ? "hire" : "buy");
+}
 
-std::string money_name() { return READGLOBALSTRING(32, "$", 10); }
-
-std::vector<int32_t> item_record(int32_t item) {
-    // At least this engine's record, so that every word read here exists.
-    std::vector<int32_t> buf(static_cast<size_t>(std::max(DIMBINSIZE(BINSIZE_ITM) + 1, 239)), 0);
-    LOADITEMDATA(buf, item);
-    return buf;
+std::string money_name() {
+    return READGLOBALSTRING(32, "$", 10);
 }
 
 // The level a hire joins at: the slot's, else the definition's, else the party's average.
@@ -90,13 +97,16 @@ void centre(Slice* sl) {
     sl->AnchorHoriz = sl->AlignHoriz = ALIGNCENTER;
     sl->AnchorVert = sl->AlignVert = ALIGNCENTER;
 }
-void bottom(Slice* sl) { sl->AnchorVert = sl->AlignVert = ALIGNBOTTOM; }
+void bottom(Slice* sl) {
+    sl->AnchorVert = sl->AlignVert = ALIGNBOTTOM;
+}
 void line_border(Slice* box, int32_t style) {
     ChangeRectangleSlice(box, style);
     ChangeRectangleSlice(box, -2, -99, -99, BORDERLINE);
 }
 
-void append_info(SHOPBUYSTATE& buyst, const std::string& line, int32_t col = 0, bool disabled = false) {
+void append_info(SHOPBUYSTATE& buyst, const std::string& line, int32_t col = 0,
+                 bool disabled = false) {
     const int32_t at = APPEND_MENU_ITEM(buyst.INFO, line);
     MENUDEFITEM* mi = buyst.INFO.ITEMS.empty() ? nullptr : buyst.INFO.ITEMS[at];
     if (!mi) return;
@@ -105,8 +115,8 @@ void append_info(SHOPBUYSTATE& buyst, const std::string& line, int32_t col = 0, 
 }
 
 void money_line(SHOPBUYSTATE& buyst) {
-    ChangeTextSlice(buyst.MONEY_SL,
-                    READGLOBALSTRING(145, "You have", 20) + " " + std::to_string(GOLD) + " " + money_name());
+    ChangeTextSlice(buyst.MONEY_SL, READGLOBALSTRING(145, "You have", 20) + " " +
+                                        std::to_string(GOLD) + " " + money_name());
 }
 
 void refresh_price_line(SHOPBUYSTATE& buyst, const std::string& line) {
@@ -145,14 +155,17 @@ void info_item(SHOPBUYSTATE& buyst, NODE* thing) {
         buyst.HERO_BOX->Visible = NO;
     } else {
         buyst.HERO_BOX->Visible = YES;
-        const std::string where = slot == 1 ? READGLOBALSTRING(38, "Weapon", 10)
-                                            : READGLOBALSTRING(23 + slot, "Armor" + std::to_string(slot - 1), 10);
+        const std::string where =
+            slot == 1 ? READGLOBALSTRING(38, "Weapon", 10)
+                      : READGLOBALSTRING(23 + slot, "Armor" + std::to_string(slot - 1), 10);
         append_info(buyst, READGLOBALSTRING(99, "Equip:", 10) + " " + where);
         for (int32_t s = 0; s < STAT_COUNT; ++s) {
             const int32_t b = rec[ITEM_WORD_BONUSES + s];
             const std::string name = s < static_cast<int32_t>(STATNAMES.size()) ? STATNAMES[s] : "";
-            if (b > 0) append_info(buyst, "+" + std::to_string(b) + " " + name, uicode(UI_SELECTED));
-            if (b < 0) append_info(buyst, std::to_string(b) + " " + name, uicode(UI_SELECTED_DISABLED));
+            if (b > 0)
+                append_info(buyst, "+" + std::to_string(b) + " " + name, uicode(UI_SELECTED));
+            if (b < 0)
+                append_info(buyst, std::to_string(b) + " " + name, uicode(UI_SELECTED_DISABLED));
         }
         for (int32_t i = 0; i < 4; ++i) {
             Slice* box = buyst.PARTY_BOX[i];
@@ -315,7 +328,8 @@ bool BUYSTUFF_CAN_SHOW(NODE* slot, SHOPBUYSTATE& buyst) {
     }
     if (INITIALIZE_STOCK(buyst.SHOP_ID, slot) == 1) return false;
     // The plain tag set alone: one-time tags never lock a slot.
-    if (GETCHILDNODEEXISTS(terms, "require_tag") && ISTAG(TAG, node_int(terms, "require_tag"), YES) == NO)
+    if (GETCHILDNODEEXISTS(terms, "require_tag") &&
+        ISTAG(TAG, node_int(terms, "require_tag"), YES) == NO)
         return false;
     return true;
 }
@@ -365,24 +379,27 @@ void BUYSTUFF_DO_PURCHASE(SHOPBUYSTATE& buyst, NODE* thing, int32_t thing_slot) 
         LOADHERODATA(def, node_value(thing));
         mapmode::ADDHERO(node_value(thing), slot, hire_level(thing, def));
         const std::string name = slot >= 0 && slot < PARTY_SLOTS ? GAM.HERO[slot].NAME : "";
-        BUYSTUFF_SET_ALERT(buyst, name + " " + READGLOBALSTRING(95, "Joined!", 20), ALERT_TICKS_DEFAULT);
+        BUYSTUFF_SET_ALERT(buyst, name + " " + READGLOBALSTRING(95, "Joined!", 20),
+                           ALERT_TICKS_DEFAULT);
     } else if (is_item(thing)) {
         MENUSOUND(GEN[GEN_BUY_SFX]);
         GETITEM(node_value(thing), 1);
-        BUYSTUFF_SET_ALERT(buyst, READGLOBALSTRING(93, "Purchased", 20) + " " + READITEMNAME(node_value(thing)),
-                           ALERT_TICKS_DEFAULT);
+        BUYSTUFF_SET_ALERT(
+            buyst, READGLOBALSTRING(93, "Purchased", 20) + " " + READITEMNAME(node_value(thing)),
+            ALERT_TICKS_DEFAULT);
     } else {
         DEBUG("buystuff_do_purchase: invalid thing \"" + NODENAME(thing) + "\"");
         MENUSOUND(GEN[GEN_CANT_BUY_SFX]);
         return;
     }
-    if (int32_t* stock = STOCK_ENTRY(buyst.SHOP_ID, node_int(thing, "stockidx", thing_slot)); stock && *stock > 1)
+    if (int32_t* stock = STOCK_ENTRY(buyst.SHOP_ID, node_int(thing, "stockidx", thing_slot));
+        stock && *stock > 1)
         *stock -= 1;
     NODE* terms = terms_of(thing);
     const int32_t settag = node_int(terms, "set_tag");
     SETTAG(settag, 4444);  // by its sign; magnitudes 0 and 1 do nothing
-    GOLD = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(GOLD) - node_int(terms, "price"), INT32_MIN,
-                                                    2000000000));
+    GOLD = static_cast<int32_t>(std::clamp<int64_t>(
+        static_cast<int64_t>(GOLD) - node_int(terms, "price"), INT32_MIN, 2000000000));
     for (NODE* t = FIRSTCHILD(terms, "trade"); t; t = NEXTSIBLING(t, "trade"))
         DELITEM(node_value(t), node_int(t, "count"));
     mapmode::EVALHEROTAGS();
@@ -435,7 +452,8 @@ void BUYSTUFF_REFRESH_SELECTED(SHOPBUYSTATE& buyst, NODE* thing) {
         info_hero(buyst, thing);
     else
         info_item(buyst, thing);
-    if (int32_t* stock = STOCK_ENTRY(buyst.SHOP_ID, node_int(thing, "stockidx", -1)); stock && *stock > 1)
+    if (int32_t* stock = STOCK_ENTRY(buyst.SHOP_ID, node_int(thing, "stockidx", -1));
+        stock && *stock > 1)
         append_info(buyst, std::to_string(*stock - 1) + " " + READGLOBALSTRING(97, "in stock", 20));
     if (!hero) {
         const int32_t item = node_value(thing);
@@ -467,7 +485,8 @@ void BUYSTUFF_REFRESH_MENU(SHOPBUYSTATE& buyst, MENUDEF& menu, MENUSTATE& st) {
     const char* wanted = buyst.SHOPTYPE == SHOPTYPE_HIRE ? "hero" : "item";
     for (NODE* slot = FIRSTCHILD(buyst.STUFF_LIST); slot; slot = NEXTSIBLING(slot)) {
         if (NODENAME(slot) != "stuff_slot") {
-            DEBUG("buystuff_refresh_menu: stuff_list has an unexpected child \"" + NODENAME(slot) + "\"");
+            DEBUG("buystuff_refresh_menu: stuff_list has an unexpected child \"" + NODENAME(slot) +
+                  "\"");
             continue;
         }
         if (!BUYSTUFF_CAN_SHOW(slot, buyst)) continue;
@@ -475,9 +494,10 @@ void BUYSTUFF_REFRESH_MENU(SHOPBUYSTATE& buyst, MENUDEF& menu, MENUSTATE& st) {
         if (!thing) continue;
         const bool hero = is_hero(thing);
         std::string caption = GETCHILDNODESTR(thing, "name");
-        if (caption.empty()) caption = hero ? GETHERONAME(node_value(thing)) : READITEMNAME(node_value(thing));
-        const int32_t at = APPEND_MENU_ITEM(menu, caption, hero ? MENUITEM_HERO : MENUITEM_ITEM, node_value(slot),
-                                            thing);
+        if (caption.empty())
+            caption = hero ? GETHERONAME(node_value(thing)) : READITEMNAME(node_value(thing));
+        const int32_t at = APPEND_MENU_ITEM(menu, caption, hero ? MENUITEM_HERO : MENUITEM_ITEM,
+                                            node_value(slot), thing);
         if (!BUYSTUFF_CAN_BUY(thing, buyst, false)) menu.ITEMS[at]->BASE.DISABLED = YES;
     }
     for (int32_t i = 0; i < 4; ++i) {
@@ -505,9 +525,7 @@ void BUYSTUFF(int32_t shop_id, int32_t shoptype) {
     SETROOTNODE(doc, buyst.STUFF_LIST);
     LOAD_SHOP_STUFF(shop_id, buyst.STUFF_LIST);
 
-    const int32_t page = COMPATPAGE();
-    const int32_t holdpage = ALLOCATEPAGE();
-    COPYPAGE(VPAGE, holdpage);
+    const menustuf::HeldScreen screen;
 
     BUYSTUFF_MAKE_SLICES(buyst);
     Slice* info_panel = LookupSlice(LOOKUP_SHOP_BUY_INFO_PANEL, buyst.ROOT_SL, -1);
@@ -525,11 +543,8 @@ void BUYSTUFF(int32_t shop_id, int32_t shoptype) {
     SETKEYS(false);
 
     for (;;) {
-        SETWAIT(SPEEDCONTROL);
-        SETKEYS(false);
-        buyst.TOG ^= 1;
+        menustuf::tick_start(buyst.TOG);
         if (buyst.TOG == 1) buyst.WALK = (buyst.WALK + 1) % 16;
-        PLAYTIMER();
 
         bool leave = false, buy = false, refresh = false;
         if (GET_GEN_BOOL("/mouse/mouse_menus")) {
@@ -541,7 +556,8 @@ void BUYSTUFF(int32_t shop_id, int32_t shoptype) {
                                     mouse.y >= info_panel->ScreenY &&
                                     mouse.y < info_panel->ScreenY + info_panel->Height;
             const RECTTYPE& r = menu.RECT;
-            const bool over_list = mouse.x >= r.X && mouse.x < r.X + r.WIDE && mouse.y >= r.Y && mouse.y < r.Y + r.HIGH;
+            const bool over_list = mouse.x >= r.X && mouse.x < r.X + r.WIDE && mouse.y >= r.Y &&
+                                   mouse.y < r.Y + r.HIGH;
             if (over_panel) {
                 leave = right_click;
             } else if (!over_list) {
@@ -582,16 +598,14 @@ void BUYSTUFF(int32_t shop_id, int32_t shoptype) {
             ChangeSpriteSlice(sprite, SPRTYPEINVALID, -1, -2, sprite->Extra[0] != 0 ? frame : 0);
         ChangeSpriteSlice(buyst.HIRE_SL, SPRTYPEINVALID, -1, -2, frame);
 
-        COPYPAGE(holdpage, VPAGE);
-        DrawSlice(buyst.ROOT_SL, page);
-        DRAW_MENU(buyst.INFO, buyst.INFO_ST, page);
-        DRAW_MENU(menu, st, page);
+        screen.restore();
+        DrawSlice(buyst.ROOT_SL, screen.page);
+        DRAW_MENU(buyst.INFO, buyst.INFO_ST, screen.page);
+        DRAW_MENU(menu, st, screen.page);
         SETVISPAGE(VPAGE);
         DOWAIT();
     }
 
-    FREEPAGE(page);
-    FREEPAGE(holdpage);
     DeleteSlice(buyst.ROOT_SL);
     FREEDOCUMENT(doc);
     EVALITEMTAGS();

@@ -14,6 +14,7 @@
 #include "game/gameseams.h"
 #include "game/menusounds.h"
 #include "game/menustuf.h"
+#include "game/menustuf_internal.h"
 #include "game/moresubs.h"
 #include "game/yetmore2.h"
 #include "gamedata/boxes.h"
@@ -30,22 +31,21 @@
 #include "graphics/platform.h"
 #include "graphics/text.h"
 
+using menustuf::item_record;
+
 namespace {
 
-constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_WEP_PIC = 52, ITEM_WORD_WEP_PAL = 53, ITEM_WORD_BONUSES = 54;
+constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_WEP_PIC = 52, ITEM_WORD_WEP_PAL = 53,
+                  ITEM_WORD_BONUSES = 54;
 constexpr int32_t GEN_STAT_CAPS = 65;
 constexpr int32_t PREF_CAP_MIN_STATS_AT_ZERO = 43;
 constexpr int32_t ROW_REMOVE = 5, ROW_EXIT = 6;
 constexpr int32_t LIST_ROWS = 17;  // the item list's SIZE: 18 rows shown
 constexpr RECTTYPE NAME_BOX{14, 10, 140, 16}, SLOT_BOX{196, 36, 80, 78}, LIST_BOX{188, 24, 96, 152};
 
-std::vector<int32_t> item_record(int32_t item) {
-    std::vector<int32_t> buf(static_cast<size_t>(std::max(DIMBINSIZE(12) + 1, 239)), 0);
-    if (item >= 0) LOADITEMDATA(buf, item);
-    return buf;
+bool inside(const RECTTYPE& r, XYPAIR p) {
+    return p.X >= r.X && p.X < r.X + r.WIDE && p.Y >= r.Y && p.Y < r.Y + r.HIGH;
 }
-
-bool inside(const RECTTYPE& r, XYPAIR p) { return p.X >= r.X && p.X < r.X + r.WIDE && p.Y >= r.Y && p.Y < r.Y + r.HIGH; }
 
 // The mouse in the view page's coordinates.
 XYPAIR mouse_on_view(const MOUSEINFO& m) {
@@ -54,7 +54,9 @@ XYPAIR mouse_on_view(const MOUSEINFO& m) {
     return {m.x - origin.X, m.y - origin.Y};
 }
 
-bool valid_place(int32_t who, int32_t where) { return who >= 0 && who < PARTY_SLOTS && where >= 0 && where < EQUIP_SLOTS; }
+bool valid_place(int32_t who, int32_t where) {
+    return who >= 0 && who < PARTY_SLOTS && where >= 0 && where < EQUIP_SLOTS;
+}
 
 void equip_tags() {
     EVALITEMTAGS();
@@ -63,7 +65,8 @@ void equip_tags() {
 }
 
 void refresh_info(EQUIPMENUSTATE& st) {
-    st.ITEM_INFO = st.MODE == 0 ? EQUIP_MENU_EQUIPPED_ITEM_INFO(st) : EQUIP_MENU_AVAILABLE_ITEM_INFO(st);
+    st.ITEM_INFO =
+        st.MODE == 0 ? EQUIP_MENU_EQUIPPED_ITEM_INFO(st) : EQUIP_MENU_AVAILABLE_ITEM_INFO(st);
 }
 
 void activate_slot_row(EQUIPMENUSTATE& st) {
@@ -179,8 +182,8 @@ void draw_item_list(const EQUIPMENUSTATE& st, int32_t page) {
     for (int32_t i = c.TOP; i <= last; ++i) {
         const bool cursor = i == c.PT;
         print_at(EQUIP_MENU_AVAILABLE_ITEM_CAPTION(st, i), 192, 28 + 8 * (i - c.TOP),
-                 cursor ? UILOOK[UI_SELECTED + st.TOG] : UILOOK[UI_MENU_ITEM], cursor ? UILOOK[UI_HIGHLIGHT_B] : 0,
-                 page);
+                 cursor ? UILOOK[UI_SELECTED + st.TOG] : UILOOK[UI_MENU_ITEM],
+                 cursor ? UILOOK[UI_HIGHLIGHT_B] : 0, page);
     }
 }
 
@@ -208,8 +211,8 @@ bool DOEQUIP(int32_t toequip, int32_t who, int32_t where) {
         if (!new_is_default) DELITEM(toequip, 1);
         if (ROOM_FOR_ITEM(old, 1) != YES) {
             INVENTORY = before;
-            DEBUG("doequip: no room for item " + std::to_string(old) + ", equip of " + std::to_string(toequip) +
-                  " refused");
+            DEBUG("doequip: no room for item " + std::to_string(old) + ", equip of " +
+                  std::to_string(toequip) + " refused");
             return false;
         }
         taken = true;
@@ -247,7 +250,8 @@ void EQUIP_MENU_SETUP(EQUIPMENUSTATE& st) {
     st.DEFAULT_WEAPON_NAME = RPAD(h.DEF_WEP > 0 ? READITEMNAME(h.DEF_WEP - 1) : "", " ", 11);
     if (TRIM_SPACES(st.DEFAULT_WEAPON_NAME).empty()) st.DEFAULT_WEAPON_NAME = st.UNEQUIP_CAPTION;
     for (int32_t s = 0; s < EQUIP_SLOTS; ++s)
-        st.MENU[s] = h.EQUIP[s].ID >= 0 ? RPAD(READITEMNAME(h.EQUIP[s].ID), " ", 8) : std::string(8, ' ');
+        st.MENU[s] =
+            h.EQUIP[s].ID >= 0 ? RPAD(READITEMNAME(h.EQUIP[s].ID), " ", 8) : std::string(8, ' ');
     for (EQUIPPABLELIST& l : st.EQ) l.COUNT = 0;
     std::vector<int32_t> buf = item_record(-1);
     const int32_t last = LAST_INV_SLOT();
@@ -376,9 +380,10 @@ void EQUIP_MENU_CONTROLS_EQUIP_CHANGE(EQUIPMENUSTATE& st) {
         for (int32_t i = c.TOP; i <= last; ++i)
             if (inside(RECTTYPE{192, 28 + 8 * (i - c.TOP), 88, 8}, p)) hovered = i;
     }
-    const bool back = KEYVAL(ctlCancel) > 1 ||
-                      (mouse_on && (mouse.release & MOUSELEFT) && !inside(LIST_BOX, p)) ||
-                      (mouse_on && (mouse.release & MOUSERIGHT) && mouse.drag_dist < 10 && hovered < 0);
+    const bool back =
+        KEYVAL(ctlCancel) > 1 ||
+        (mouse_on && (mouse.release & MOUSELEFT) && !inside(LIST_BOX, p)) ||
+        (mouse_on && (mouse.release & MOUSERIGHT) && mouse.drag_dist < 10 && hovered < 0);
     if (back) {
         st.MODE = 0;
         MENUSOUND(GEN[genCancelSound]);
@@ -417,7 +422,8 @@ void EQUIP_MENU_INIT(EQUIPMENUSTATE& st, int32_t who, bool allow_switch) {
     st.WHO = who;
     st.ALLOW_SWITCH = allow_switch ? YES : NO;
     st.SLOT_NAME[0] = READGLOBALSTRING(38, "Weapon", 10);
-    for (int32_t s = 1; s < EQUIP_SLOTS; ++s) st.SLOT_NAME[s] = READGLOBALSTRING(24 + s, "Armor" + std::to_string(s), 10);
+    for (int32_t s = 1; s < EQUIP_SLOTS; ++s)
+        st.SLOT_NAME[s] = READGLOBALSTRING(24 + s, "Armor" + std::to_string(s), 10);
     st.MENU[ROW_REMOVE] = RPAD(READGLOBALSTRING(39, "-REMOVE-", 8), " ", 8);
     st.MENU[ROW_EXIT] = RPAD(READGLOBALSTRING(40, "-EXIT-", 8), " ", 8);
     st.UNEQUIP_CAPTION = RPAD(READGLOBALSTRING(110, "Nothing", 10), " ", 11);
@@ -440,36 +446,32 @@ void EQUIP_MENU_DRAW(const EQUIPMENUSTATE& st, int32_t page) {
     else
         draw_item_list(st, page);
     CENTERBOX(160, 192, 312, 16, 3 + 1, page);
-    EDGEPRINT(st.ITEM_INFO, 160 - 4 * static_cast<int32_t>(st.ITEM_INFO.size()), 187, UILOOK[UI_TEXT], page);
+    EDGEPRINT(st.ITEM_INFO, 160 - 4 * static_cast<int32_t>(st.ITEM_INFO.size()), 187,
+              UILOOK[UI_TEXT], page);
 }
 
 void mapmode::EQUIP_MENU(int32_t who, bool allow_switch) {
     if (who < 0 || who > 3) return;
     EQUIPMENUSTATE st;
     EQUIP_MENU_INIT(st, who, allow_switch);
-    const int32_t page = COMPATPAGE();
-    const int32_t holdpage = ALLOCATEPAGE();
-    COPYPAGE(VPAGE, holdpage);
-    SHOW_VIRTUAL_GAMEPAD();
-    MENUSOUND(GEN[genAcceptSound]);
-    SETKEYS(false);
-    for (;;) {
-        SETWAIT(SPEEDCONTROL);
+    {
+        const menustuf::HeldScreen screen;
+        SHOW_VIRTUAL_GAMEPAD();
+        MENUSOUND(GEN[genAcceptSound]);
         SETKEYS(false);
-        st.TOG ^= 1;
-        PLAYTIMER();
-        if (st.MODE == 0)
-            EQUIP_MENU_CONTROLS_SLOT_PICKER(st);
-        else
-            EQUIP_MENU_CONTROLS_EQUIP_CHANGE(st);
-        if (st.QUIT != NO) break;
-        COPYPAGE(holdpage, VPAGE);
-        EQUIP_MENU_DRAW(st, page);
-        SETVISPAGE(VPAGE);
-        DOWAIT();
+        for (;;) {
+            menustuf::tick_start(st.TOG);
+            if (st.MODE == 0)
+                EQUIP_MENU_CONTROLS_SLOT_PICKER(st);
+            else
+                EQUIP_MENU_CONTROLS_EQUIP_CHANGE(st);
+            if (st.QUIT != NO) break;
+            screen.restore();
+            EQUIP_MENU_DRAW(st, screen.page);
+            SETVISPAGE(VPAGE);
+            DOWAIT();
+        }
+        SETKEYS(false);
     }
-    SETKEYS(false);
-    FREEPAGE(page);
-    FREEPAGE(holdpage);
     MENUSOUND(GEN[genCancelSound]);
 }

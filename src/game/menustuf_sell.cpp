@@ -11,6 +11,7 @@
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/menustuf.h"
+#include "game/menustuf_internal.h"
 #include "game/menustuf_shop.h"
 #include "game/moresubs.h"
 #include "game/yetmore2.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int32_t GEN_SELL_SFX = 183, GEN_CANT_SELL_SFX = 185;
 constexpr int32_t UI_MONEY = 16;
-constexpr int32_t BINSIZE_ITM = 12, BINSIZE_STF = 1;
+constexpr int32_t BINSIZE_STF = 1;
 constexpr int32_t ITEM_WORD_VALUE = 46, ITEM_WORD_CONSUMABILITY = 73;
 constexpr int32_t UNDROPPABLE = 2;
 constexpr int32_t SHOP_WORD_LAST_STUFF = 16;
@@ -60,12 +61,12 @@ int32_t word(std::span<const int32_t> b, int32_t slot, int32_t recordsize, int32
     return w < recordsize && at < b.size() ? b[at] : 0;
 }
 
-bool marked(std::span<const int32_t> permask, int32_t slot) { return READBIT(permask, 0, slot) != 0; }
+bool marked(std::span<const int32_t> permask, int32_t slot) {
+    return READBIT(permask, 0, slot) != 0;
+}
 
-int32_t clamp_gold(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 2000000000)); }
-
-std::vector<int32_t> item_buffer() {
-    return std::vector<int32_t>(static_cast<size_t>(std::max(DIMBINSIZE(BINSIZE_ITM) + 1, 239)), 0);
+int32_t clamp_gold(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 2000000000));
 }
 
 // Everything of one visit.
@@ -143,18 +144,20 @@ void SellVisit::draw(int32_t page, MENUSTATE& bar) const {
 }  // namespace
 
 int32_t SELLSTUFF_LAST_STUFF(int32_t shop, std::span<const int32_t> storebuf) {
-    const int32_t last = storebuf.size() > SHOP_WORD_LAST_STUFF ? storebuf[SHOP_WORD_LAST_STUFF] : 0;
+    const int32_t last =
+        storebuf.size() > SHOP_WORD_LAST_STUFF ? storebuf[SHOP_WORD_LAST_STUFF] : 0;
     if (last >= 0 && last < SHOP_STUFF_SLOTS) return last;
     // Game data: a last slot past 49 would read beyond the 50 stuff records.
-    DEBUG("sellstuff: shop " + std::to_string(shop) + " says its last stuff slot is " + std::to_string(last) +
-          "; reading slots 0 to " + std::to_string(std::clamp(last, 0, SHOP_STUFF_SLOTS - 1)));
+    DEBUG("sellstuff: shop " + std::to_string(shop) + " says its last stuff slot is " +
+          std::to_string(last) + "; reading slots 0 to " +
+          std::to_string(std::clamp(last, 0, SHOP_STUFF_SLOTS - 1)));
     return std::clamp(last, 0, SHOP_STUFF_SLOTS - 1);
 }
 
-void SELLSTUFF_REFRESH(int32_t last_stuff, int32_t recordsize, std::span<int32_t> permask, std::span<int32_t> price,
-                       std::span<const int32_t> stuffdata) {
+void SELLSTUFF_REFRESH(int32_t last_stuff, int32_t recordsize, std::span<int32_t> permask,
+                       std::span<int32_t> price, std::span<const int32_t> stuffdata) {
     last_stuff = std::clamp(last_stuff, 0, SHOP_STUFF_SLOTS - 1);
-    std::vector<int32_t> buf = item_buffer();
+    std::vector<int32_t> buf = menustuf::item_record(-1);
     const int32_t last = std::min(LAST_INV_SLOT(), static_cast<int32_t>(price.size()) - 1);
     for (int32_t i = 0; i <= last; ++i) {
         const INVENTSLOT& inv = INVENTORY[i];
@@ -173,8 +176,9 @@ void SELLSTUFF_REFRESH(int32_t last_stuff, int32_t recordsize, std::span<int32_t
     }
 }
 
-void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b, std::span<const int32_t> permask,
-                       std::span<const int32_t> price, int32_t stuff_count, int32_t recordsize) {
+void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b,
+                       std::span<const int32_t> permask, std::span<const int32_t> price,
+                       int32_t stuff_count, int32_t recordsize) {
     info.clear();
     if (ic < 0 || ic >= INVENTORY_SLOTS || INVENTORY[ic].USED == NO) return;
     if (marked(permask, ic)) {
@@ -183,7 +187,9 @@ void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b
     }
     const int32_t item = INVENTORY[ic].ID;
     const int32_t p = static_cast<size_t>(ic) < price.size() ? price[ic] : 0;
-    if (p > 0) info = READGLOBALSTRING(77, "Worth", 20) + " " + std::to_string(p) + " " + READGLOBALSTRING(32, "$", 10);
+    if (p > 0)
+        info = READGLOBALSTRING(77, "Worth", 20) + " " + std::to_string(p) + " " +
+               READGLOBALSTRING(32, "$", 10);
     stuff_count = std::clamp(stuff_count, 0, SHOP_STUFF_SLOTS - 1);
     for (int32_t s = 0; s <= stuff_count; ++s) {
         auto w = [&](int32_t n) { return word(b, s, recordsize, n); };
@@ -192,7 +198,10 @@ void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b
         if (info.empty())
             info = READGLOBALSTRING(79, "Trade for", 20) + " ";
         else
-            info += " " + (several ? READGLOBALSTRING(153, "and", 10) : READGLOBALSTRING(81, "and a", 10)) + " ";
+            info +=
+                " " +
+                (several ? READGLOBALSTRING(153, "and", 10) : READGLOBALSTRING(81, "and a", 10)) +
+                " ";
         if (several) info += std::to_string(static_cast<int64_t>(w(stfSellTradeCount)) + 1) + " ";
         info += READITEMNAME(w(stfSellTrade) - 1);
     }
@@ -239,9 +248,7 @@ void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf) {
     st.stuff.assign(static_cast<size_t>(SHOP_STUFF_SLOTS) * st.recsize, 0);
     LOADSHOPSTUF(st.stuff, id);
     st.last_stuff = SELLSTUFF_LAST_STUFF(id, storebuf);
-    const int32_t page = COMPATPAGE();
-    const int32_t holdpage = ALLOCATEPAGE();
-    COPYPAGE(VPAGE, holdpage);
+    const menustuf::HeldScreen screen;
     st.sold = READGLOBALSTRING(84, "Sold", 10);
 
     for (int32_t s = 0; s <= st.last_stuff; ++s) {
@@ -261,10 +268,7 @@ void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf) {
     SETKEYS(false);
 
     for (;;) {
-        SETWAIT(SPEEDCONTROL);
-        SETKEYS(false);
-        st.tog ^= 1;
-        PLAYTIMER();
+        menustuf::tick_start(st.tog);
         const int32_t was = st.view.IC;
         SELLSTUFF_KEYS(st.view);
         bool leave = KEYVAL(ctlCancel) > 1, sell = KEYVAL(ctlUse) > 1;
@@ -277,7 +281,8 @@ void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf) {
             if (in_grid) {
                 for (int32_t s = st.view.TOP; s < st.view.TOP + GRID_SLOTS; ++s) {
                     const int32_t x = s % 3 * 96 + 20, y = (s - st.view.TOP) / 3 * 8 + 12;
-                    if (mouse.x < x || mouse.x >= x + 96 || mouse.y < y || mouse.y >= y + 8) continue;
+                    if (mouse.x < x || mouse.x >= x + 96 || mouse.y < y || mouse.y >= y + 8)
+                        continue;
                     if (left_release) {
                         if (s == st.view.IC)
                             sell = true;
@@ -290,8 +295,10 @@ void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf) {
             if (mouse.dragging & MOUSERIGHT) {
                 if (st.drag_top == -1) st.drag_top = st.view.TOP;
                 if (mouse.drag_dist > 10)
-                    st.view.TOP = static_cast<int32_t>(std::nearbyint((mouse.clickstart.Y - mouse.y) / 8.0)) * 9 +
-                                  st.drag_top;
+                    st.view.TOP =
+                        static_cast<int32_t>(std::nearbyint((mouse.clickstart.Y - mouse.y) / 8.0)) *
+                            9 +
+                        st.drag_top;
             }
             st.view.TOP += mouse.wheel_clicks * 9;
             if ((mouse.release & MOUSERIGHT) && mouse.drag_dist < 10) leave = true;
@@ -305,19 +312,18 @@ void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf) {
         if (sell) st.sell();
         if (leave) break;
 
-        COPYPAGE(holdpage, VPAGE);
+        screen.restore();
+        const int32_t page = screen.page;
         st.draw(page, bar);
         if (st.alert_ticks > 0) {
             st.alert_ticks -= 1;
             CENTERBOX(160, 178, static_cast<int32_t>(st.alert.size()) * 8 + 8, 14, 3 + 1, page);
-            EDGEPRINT(st.alert, 160 - static_cast<int32_t>(st.alert.size()) * 4, 173, UILOOK[UI_SELECTED + st.tog],
-                      page);
+            EDGEPRINT(st.alert, 160 - static_cast<int32_t>(st.alert.size()) * 4, 173,
+                      UILOOK[UI_SELECTED + st.tog], page);
         }
         SETVISPAGE(VPAGE);
         DOWAIT();
     }
-    FREEPAGE(page);
-    FREEPAGE(holdpage);
     MENUSOUND(GEN[genCancelSound]);
     EVALITEMTAGS();
     TAG_UPDATES(true);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/bcommon.h"
 #include "game/bmodsubs.h"
 #include "game/game.h"
 #include "game/game_udts.h"
@@ -12,7 +13,7 @@
 #include "game/menusounds.h"
 #include "game/menustuf.h"
 #include "game/menustuf_equip.h"
-#include "game/bcommon.h"
+#include "game/menustuf_internal.h"
 #include "game/moresubs.h"
 #include "game/walkabouts.h"
 #include "game/yetmore2.h"
@@ -45,13 +46,16 @@ struct ServiceCaption {
 };
 // Global strings of the services, in code order.
 constexpr ServiceCaption SERVICE_CAPTIONS[] = {
-    {70, "Buy"}, {71, "Sell"}, {73, "Hire"}, {72, "Inn"}, {63, "Equip"}, {66, "Save"}, {68, "Map"}, {65, "Team"},
+    {70, "Buy"},   {71, "Sell"}, {73, "Hire"}, {72, "Inn"},
+    {63, "Equip"}, {66, "Save"}, {68, "Map"},  {65, "Team"},
 };
 
 bool inside(const RECTTYPE& r, int32_t x, int32_t y) {
     return x >= r.X && x < r.X + r.WIDE && y >= r.Y && y < r.Y + r.HIGH;
 }
-bool click(const MOUSEINFO& m, int32_t button) { return (m.release & button) && m.drag_dist < 10; }
+bool click(const MOUSEINFO& m, int32_t button) {
+    return (m.release & button) && m.drag_dist < 10;
+}
 
 void centred_print(const std::string& s, int32_t y, int32_t col, int32_t page) {
     EDGEPRINT(s, 160 - static_cast<int32_t>(s.size()) * 4, y, col, page);
@@ -60,9 +64,15 @@ void centred_print(const std::string& s, int32_t y, int32_t col, int32_t page) {
 // Runs a service other than the inn and Exit.
 void run_service(int32_t id, int32_t code, std::span<const int32_t> shoprec) {
     switch (code) {
-        case shopBuy: BUYSTUFF(id, SHOPTYPE_BUY); break;
-        case shopSell: SELLSTUFF(id, shoprec); break;
-        case shopHire: BUYSTUFF(id, SHOPTYPE_HIRE); break;
+        case shopBuy:
+            BUYSTUFF(id, SHOPTYPE_BUY);
+            break;
+        case shopSell:
+            SELLSTUFF(id, shoprec);
+            break;
+        case shopHire:
+            BUYSTUFF(id, SHOPTYPE_HIRE);
+            break;
         case shopEquip: {
             const int32_t who = ONWHO(READGLOBALSTRING(108, "Equip Who?", 20), true);
             if (who >= 0) EQUIP_MENU(who, true);
@@ -73,9 +83,14 @@ void run_service(int32_t id, int32_t code, std::span<const int32_t> shoprec) {
             if (slot >= 0) SAVEGAME(slot, "");
             break;
         }
-        case shopMap: MINIMAP(HEROPOS(0)); break;
-        case shopTeam: HERO_SWAP_MENU(true); break;
-        default: break;
+        case shopMap:
+            MINIMAP(HEROPOS(0));
+            break;
+        case shopTeam:
+            HERO_SWAP_MENU(true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -84,7 +99,8 @@ bool stay_at_inn(int32_t id, std::span<const int32_t> shoprec, int32_t holdpage)
     if (!mapmode::USEINN(shoprec[SHOP_WORD_INN_PRICE], holdpage)) return false;
     mapmode::INNRESTORE();
     if (shoprec[SHOP_WORD_INN_SCRIPT] > 0) {
-        TRIGGER_SCRIPT(shoprec[SHOP_WORD_INN_SCRIPT], 0, false, "inn", "ID " + std::to_string(id), MAINFIBREGROUP, 0);
+        TRIGGER_SCRIPT(shoprec[SHOP_WORD_INN_SCRIPT], 0, false, "inn", "ID " + std::to_string(id),
+                       MAINFIBREGROUP, 0);
         return true;
     }
     FADEOUT(UILOOK[UI_FADE_INN]);
@@ -100,7 +116,8 @@ SHOPMENU SHOP_MENU_ITEMS(std::span<const int32_t> shoprec) {
     std::vector<std::string> caption;
     std::vector<int32_t> code;
     for (int32_t n = 0; n < 8; ++n) {
-        caption.push_back(READGLOBALSTRING(SERVICE_CAPTIONS[n].string, SERVICE_CAPTIONS[n].deflt, 10));
+        caption.push_back(
+            READGLOBALSTRING(SERVICE_CAPTIONS[n].string, SERVICE_CAPTIONS[n].deflt, 10));
         code.push_back(n);
     }
     const int32_t bits = shoprec.size() > SHOP_WORD_SERVICES ? shoprec[SHOP_WORD_SERVICES] : 0;
@@ -144,10 +161,7 @@ void mapmode::SHOP(int32_t id) {
     int32_t tog = 0;
     bool first = true;
     for (;;) {
-        SETWAIT(SPEEDCONTROL);
-        SETKEYS(false);
-        tog ^= 1;
-        PLAYTIMER();
+        menustuf::tick_start(tog);
         USEMENUSOUNDS();
         USEMENU(st);
         bool cancel = KEYVAL(ctlCancel) > 1, pick = KEYVAL(ctlUse) > 1;
@@ -207,7 +221,8 @@ void mapmode::SHOP(int32_t id) {
 }
 
 bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
-    const std::string entries[2] = {READGLOBALSTRING(49, "Pay", 10), READGLOBALSTRING(50, "Cancel", 10)};
+    const std::string entries[2] = {READGLOBALSTRING(49, "Pay", 10),
+                                    READGLOBALSTRING(50, "Cancel", 10)};
     const std::string costs = READGLOBALSTRING(143, "THE INN COSTS", 20);
     const std::string have = READGLOBALSTRING(145, "You have", 20);
     const std::string money = READGLOBALSTRING(32, "$", 10);
@@ -223,10 +238,7 @@ bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
     int32_t tog = 0;
     bool paid = false;
     for (;;) {
-        SETWAIT(SPEEDCONTROL);
-        SETKEYS(false);
-        tog ^= 1;
-        PLAYTIMER();
+        menustuf::tick_start(tog);
         bool cancel = KEYVAL(ctlCancel) > 1;
         USEMENUSOUNDS();
         USEMENU(st);
@@ -257,7 +269,8 @@ bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
         }
         if (pick) {
             if (st.PT == 0 && GOLD >= price) {
-                GOLD = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(GOLD) - price, 2000000000));
+                GOLD = static_cast<int32_t>(
+                    std::min<int64_t>(static_cast<int64_t>(GOLD) - price, 2000000000));
                 MENUSOUND(GEN[genAcceptSound]);
                 paid = true;
                 break;
@@ -273,9 +286,10 @@ bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
             const HEROSTATE& h = GAM.HERO[slot];
             if (h.ID < 0) continue;
             const int32_t y = rows * 10 + 5;
-            EDGEPRINT(h.NAME, 128 - static_cast<int32_t>(h.NAME.size()) * 8, y, UILOOK[UI_TEXT], page);
-            EDGEPRINT(std::to_string(h.STAT.CUR.HP) + "/" + std::to_string(h.STAT.MAX.HP), 136, y, UILOOK[UI_TEXT],
+            EDGEPRINT(h.NAME, 128 - static_cast<int32_t>(h.NAME.size()) * 8, y, UILOOK[UI_TEXT],
                       page);
+            EDGEPRINT(std::to_string(h.STAT.CUR.HP) + "/" + std::to_string(h.STAT.MAX.HP), 136, y,
+                      UILOOK[UI_TEXT], page);
             ++rows;
         }
         CENTERFUZ(160, 90, 200, 60, 0 + 1, page);

@@ -1,6 +1,7 @@
 // Shops: the stock a shop has left, the buy and hire screen, the sell screen,
 // the shop menu and inns. The screens they open elsewhere (hero picker, equip
-// screen, team, minimap, saves) are reached through game/gameseams.h. Stock lives in GAM.STOCK / GAM.ORIGINAL_STOCK
+// screen, team, minimap, saves) are reached through game/gameseams.h. Stock lives in GAM.STOCK /
+// GAM.ORIGINAL_STOCK
 // ([shop][stock index], shops 0..gen 97, indexes 0..49). Main thread only.
 #pragma once
 
@@ -16,7 +17,6 @@
 #include "ui/menus.h"
 
 struct Slice;
-
 
 // ---- Stock ---------------------------------------------------------------------------------
 // The slot's stock after counting, as STOCK encodes it: -1 unlimited, n >= 1
@@ -98,8 +98,9 @@ void SELLSTUFF(int32_t id, std::span<const int32_t> storebuf);
 // clamped to 0..49.
 void SELLSTUFF_REFRESH(int32_t last_stuff, int32_t recordsize, std::span<int32_t> permask,
                        std::span<int32_t> price, std::span<const int32_t> stuffdata);
-void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b, std::span<const int32_t> permask,
-                       std::span<const int32_t> price, int32_t stuff_count, int32_t recordsize);
+void SELLSTUFF_INFOSTR(int32_t ic, std::string& info, std::span<const int32_t> b,
+                       std::span<const int32_t> permask, std::span<const int32_t> price,
+                       int32_t stuff_count, int32_t recordsize);
 // The grid's keys and the view clamp of one tick (new presses read by KEYVAL).
 void SELLSTUFF_KEYS(SELLVIEW& view);
 void SELLSTUFF_CLAMP_VIEW(SELLVIEW& view);

@@ -14,8 +14,8 @@ using namespace RELOAD;
 namespace {
 
 bool in_arrays(int32_t shop_id, int32_t stockidx) {
-    return shop_id >= 0 && shop_id <= GEN[genLastShop] && stockidx >= 0 && stockidx < SHOP_STUFF_SLOTS &&
-           static_cast<size_t>(shop_id) < GAM.STOCK.size() &&
+    return shop_id >= 0 && shop_id <= GEN[genLastShop] && stockidx >= 0 &&
+           stockidx < SHOP_STUFF_SLOTS && static_cast<size_t>(shop_id) < GAM.STOCK.size() &&
            static_cast<size_t>(shop_id) < GAM.ORIGINAL_STOCK.size();
 }
 
@@ -31,7 +31,8 @@ int32_t INITIALIZE_STOCK(int32_t shop_id, int32_t stockidx, int32_t thingtype, i
     int32_t& s = GAM.STOCK[shop_id][stockidx];
     ORIGINALSTOCK& o = GAM.ORIGINAL_STOCK[shop_id][stockidx];
     if (o.THINGTYPE >= 0) {
-        if (o.THINGTYPE != thingtype || o.THINGID != thingid || (o.STOCK < 0) != (initial_stock < 0)) {
+        if (o.THINGTYPE != thingtype || o.THINGID != thingid ||
+            (o.STOCK < 0) != (initial_stock < 0)) {
             s = 0;
             o.THINGTYPE = -1;
         } else if (o.STOCK != initial_stock) {
@@ -62,6 +63,8 @@ int32_t INITIALIZE_STOCK(int32_t shop_id, NODE* slot) {
             initial = -1;
     }
     // Values of a damaged tree beyond 32 bits land outside the arrays.
-    auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    auto narrow = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     return INITIALIZE_STOCK(shop_id, narrow(stockidx), kind, narrow(id), narrow(initial));
 }

@@ -61,14 +61,6 @@ class EquipTest : public shoptest::ShopScreenTest {
         m.tick();
         for (auto& p : presses) m.tick(p);
     }
-    int differences(int frame, int p) {
-        const std::vector<uint8_t>& got = m.backend().presents.at(frame).pixels8;
-        const Frame* want = VPAGES[p];
-        int n = 0;
-        for (int y = 0; y < 200; y++)
-            for (int x = 0; x < 320; x++) n += got[y * 320 + x] != want->image[y * want->pitch + x];
-        return n;
-    }
 };
 
 TEST_F(EquipTest, TheDefaultWeaponComesFromNowhereAndGoesNowhere) {

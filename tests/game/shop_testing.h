@@ -107,6 +107,15 @@ class ShopScreenTest : public ShopTest {
         return n;
     }
 
+    // The pixels of presented frame `frame` that differ from page p (320 x 200).
+    int differences(int frame, int p) {
+        const std::vector<uint8_t>& got = m.backend().presents.at(frame).pixels8;
+        const Frame* want = VPAGES[p];
+        int n = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) n += got[y * 320 + x] != want->image[y * want->pitch + x];
+        return n;
+    }
     // The debug log's important lines since the last call.
     std::vector<std::string> take_log() {
         std::vector<std::string> out;
