@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "game/menustuf_shop.h"
+#include "gamedata/boxes.h"
 #include "gamedata/gamestrings.h"
+#include "graphics/allmodex.h"
+#include "graphics/text.h"
 #include "game/moresubs.h"
 #include "gamedata/shops.h"
 #include "gamedata/textboxes.h"
@@ -356,6 +359,45 @@ TEST_F(BuyTest, BadInputIsLoggedAndRefused) {
     EXPECT_EQ(lines, want);
     FREENODE(weapon);
     FREENODE(bare);
+}
+
+}  // namespace
+
+namespace {
+
+// The money box and the price box of the first frame against boxes and
+// outlined prints composed at the tree's coordinates: the money box (style
+// 3) spans the 168-wide right panel at y 4, 18 high; the price box (style
+// 0) stands 3 pixels above the bottom, 16 high, its text's width + 16 wide;
+// both texts are centred in their boxes.
+TEST_F(BuyTest, TheMoneyAndPriceBoxesOfAFrame) {
+    FixtureGame g = buy_game(0);
+    stuff(g, 0, 0, POTION, -1, 30);
+    open_game(g);
+    GOLD = 40;
+    CLEARPAGE(VPAGE, 0);
+    keys({{}, {SC_ESC}});
+    BUYSTUFF(0, SHOPTYPE_BUY);
+    ASSERT_EQ(m.backend().presents.size(), 1u);
+    const std::vector<uint8_t>& got = m.backend().presents[0].pixels8;
+
+    const int p = expected_page(0);
+    EDGEBOXSTYLE(152, 4, 168, 18, 3, p);
+    const std::string money = "You have 40 $", price = "30 $";
+    const int mw = 8 * static_cast<int>(money.size());
+    EDGEPRINT(money, 152 + (168 - mw) / 2, 4 + (18 - 10) / 2, UILOOK[16], p);
+    const int pw = 8 * static_cast<int>(price.size()) + 16;
+    EDGEBOXSTYLE(160 - pw / 2, 200 - 3 - 16, pw, 16, 0, p);
+    EDGEPRINT(price, 160 - pw / 2 + 8, 200 - 3 - 16 + 3, UILOOK[13], p);
+    const Frame* want = VPAGES[p];
+    auto region_differs = [&](int x0, int y0, int w, int h) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++) n += got[y * 320 + x] != want->image[y * want->pitch + x];
+        return n;
+    };
+    EXPECT_EQ(region_differs(152, 4, 168, 18), 0) << "the money box";
+    EXPECT_EQ(region_differs(160 - pw / 2, 181, pw, 16), 0) << "the price box";
 }
 
 }  // namespace
