@@ -12,6 +12,7 @@
 #include "game/gameseams.h"
 #include "game/moresubs.h"
 #include "game/game_slices.h"
+#include "game/menustuf.h"
 #include "game/game_udts.h"
 #include "game/walkabouts.h"
 #include "gamedata/doors.h"
@@ -266,7 +267,7 @@ void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
     }
     GAM.MAP.SAME = NO;
     if (mapentry_hooks.update_hero_zones) {
-        for (int32_t r = 0; r < static_cast<int32_t>(HEROW.size()); r++) mapentry_hooks.update_hero_zones(r);
+        for (int32_t r = 0; r < CATERPILLAR_SIZE(); r++) mapentry_hooks.update_hero_zones(r);
     }
     if (mapentry_hooks.update_npc_zones) {
         for (int32_t i = 0; i < MAX_NPC_INSTANCES; i++) {

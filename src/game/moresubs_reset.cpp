@@ -115,7 +115,10 @@ void mapmode::RESETGAME() {
     std::fill(std::begin(GLOBAL), std::end(GLOBAL), 0);
     RESET_VEHICLE();
     CLEANUP_TEXT_BOX();
-    for (PLOTSTRING& ps : PLOTSTR) ps = PLOTSTRING{};
+    for (PLOTSTRING& ps : PLOTSTR) {
+        ps = PLOTSTRING{};
+        ps.COL = -1;
+    }
     MENUS.clear();
     MSTATES.clear();
     TOPMENU = -1;

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "foundation/folders.h"
 #include "gamedata/defaultpals.h"
+#include "gamedata/general_reld.h"
 #include "gamedata/opengame.h"
 #include "gamedata/rgfx.h"
 #include "gamedata/uicolors.h"
@@ -41,4 +43,6 @@ void install_gamedata_gfx_hooks() {
     palette16_hooks.getdefaultpal = GETDEFAULTPAL;
     primitive_hooks.uicolor = ui_colour;
     allmodex_hooks.ui_background_colour = [] { return UILOOK[0]; };
+    // The window title and the game's display name read "browse.txt" through it.
+    folders_hooks.load_gamename = [](const std::string& path) { return LOAD_GAMENAME(path); };
 }

@@ -4,5 +4,5 @@
 #pragma once
 
 // Fills spriteload_hooks, spriteset_hooks, palette16_hooks, the primitives'
-// UI colour and the pages' background colour.
+// UI colour, the pages' background colour and the game's display name.
 void install_gamedata_gfx_hooks();

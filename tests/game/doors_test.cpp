@@ -39,6 +39,7 @@ class DoorsTest : public maptest::MapScreenTest {
         mapmode::PREPARE_MAP(false, false);
     }
     static inline int forcedismounts_ = 0;
+    static inline int hero_zone_updates_ = 0;
 };
 
 TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
@@ -49,6 +50,7 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     enter(0);
     EXPECT_EQ(MAPSIZETILES, (XYPAIR{20, 12}));
     mapentry_hooks.forcedismount = [] { forcedismounts_++; };
+    mapentry_hooks.update_hero_zones = [](int32_t) { hero_zone_updates_++; };
     RGBcolor& fade = MASTER[UILOOK[47]];  // UI colour 47: the fade-out's
     fade.r = 11;
     fade.g = 22;
@@ -69,6 +71,7 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
     EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
     EXPECT_EQ(forcedismounts_, 1);
+    EXPECT_EQ(hero_zone_updates_, 1);  // the caterpillar is off: the leader alone
     EXPECT_EQ(GAM.MAP.SAME, NO);
     EXPECT_EQ(GAM.SHOWTEXT, "Cave");
 }

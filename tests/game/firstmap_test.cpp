@@ -3,7 +3,6 @@
 // this test gives the game writer, never the lumps or the engine's code.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "mapscreen_testing.h"
 #include "script/plotdata.h"
 #include "script/scripting.h"
+#include "script/scriptlog.h"
 #include "storage/reload.h"
 #include "support/fixture_game.h"
 
@@ -52,12 +53,22 @@ class NewGameTest : public maptest::NewGameFixture {
 };
 
 TEST_F(NewGameTest, ANewGameStartsOnTheStartTileOfTheStartMap) {
-    OpenFixtureGame open(start_game());
+    FixtureGame g = start_game();
+    g.record(FixtureGame::Def::dt0, 0).word(22, 3);             // default weapon: item 3
+    g.record(FixtureGame::Def::itm, 3).word(52, 41).word(53, 7);  // its battle picture and palette
+    g.gen[genLastItem] = 3;
+    OpenFixtureGame open(g);
+    const SCRIPTLOGGINGSTATE saved_log = SCRIPT_LOG;
+    SCRIPT_LOG.ENABLED = true;
+    SCRIPT_LOG.FILENAME = open.tmpfile("script_log.txt");
     mapmode::SETUPGAMESLICES();
     mapmode::RESET_GAME_STATE();
     mapmode::INITGAMEDEFAULTS();
     mapmode::ADDHERO(GEN[genStartHero], 0, -1);
     mapmode::PREPARE_MAP(false, false);
+    const std::string trigger_log = qeltest::read_text(SCRIPT_LOG.FILENAME);
+    SCRIPT_LOG = saved_log;
+    EXPECT_NE(trigger_log.find("\r\nLoading map 0"), std::string::npos) << trigger_log;
 
     EXPECT_EQ(HEROX(0), 240);
     EXPECT_EQ(HEROY(0), 180);
@@ -81,6 +92,10 @@ TEST_F(NewGameTest, ANewGameStartsOnTheStartTileOfTheStartMap) {
     EXPECT_EQ(h.LEV, 0);  // level -1: the average of an empty party
     EXPECT_EQ(h.STAT.CUR.HP, h.STAT.MAX.HP);
     EXPECT_EQ(h.EXP_NEXT, EXPTOLEVEL(1, h.EXP_MULT));
+    EXPECT_EQ(h.EQUIP[0].ID, 3);
+    EXPECT_EQ(h.DEF_WEP, 4);
+    EXPECT_EQ(h.WEP_PIC, 41);
+    EXPECT_EQ(h.WEP_PAL, 7);
     ASSERT_NE(HEROW[0].SL, nullptr);
     EXPECT_EQ(HEROW[0].SL->Parent, SLICETABLE.HEROLAYER);
     EXPECT_EQ(HEROW[0].SL->Context->DESCRIPTION(), "Hero rank 0: ID 0 " + h.NAME);
@@ -126,8 +141,14 @@ TEST_F(NewGameTest, AResetEmptiesThePlayState) {
     TAG[5] = 7;
     TIMERS[2].COUNT = 9;
     TIMERS[2].FINISHED_TICK = 33;
+    PLOTSTR[4] = {"shown", 1, 2, 3, 4, 1};
     take_reports();
     mapmode::RESETGAME();
+    EXPECT_EQ(PLOTSTR[4].S, "");
+    EXPECT_EQ(PLOTSTR[4].COL, -1);
+    EXPECT_EQ(PLOTSTR[4].BGCOL, 0);
+    EXPECT_EQ(PLOTSTR[4].X, 0);
+    EXPECT_EQ(PLOTSTR[4].BITS, 0);
     for (const HEROSTATE& h : GAM.HERO) {
         EXPECT_EQ(h.ID, -1);
         for (const EQUIPSLOT& e : h.EQUIP) EXPECT_EQ(e.ID, -1);

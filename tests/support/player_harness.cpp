@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,11 @@ void PlayerRun::start(const std::vector<std::string>& args, const std::string& l
     if (!display_.empty()) {
         ours[3] = "SDL_VIDEODRIVER=x11";
         ours.push_back("DISPLAY=" + display_);
+        // The X and GL libraries' leaks show only frames in unloaded modules,
+        // which no suppression can name; the dummy-driver runs check ours.
+        const char* asan = getenv("ASAN_OPTIONS");
+        ours.push_back(std::string("ASAN_OPTIONS=") +
+                       (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
     }
     for (char** e = environ; *e; e++) {
         const std::string kv = *e;

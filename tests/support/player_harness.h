@@ -57,7 +57,8 @@ class PlayerRun {
     // Gives the next start another run's TMPDIR, so that two runs meet there.
     void share_tmp(const std::string& folder) { tmp_ = folder; }
     // The next start draws on this X display through SDL's x11 driver, not
-    // the dummy one, so that its window can be seen as a window manager does.
+    // the dummy one, so that its window can be seen as a window manager does;
+    // such a child is checked by every sanitizer but the leak checker.
     void use_display(const std::string& display) { display_ = display; }
     std::string start_folder() const { return dir_.file("start"); }
     // A path inside the start folder.
