@@ -1,6 +1,7 @@
 #include "game/collision.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "foundation/array.h"
@@ -49,10 +50,11 @@ bool in_box(XYPAIR pixel, XYPAIR start) {
 const NPCTYPE* npc_definition(const NPCINST& npci, const char* what) {
     const int64_t def = std::abs(int64_t{npci.ID}) - 1;
     if (def < 0 || def >= static_cast<int64_t>(NPCS.size())) {
-        const int64_t slot = &npci - NPC.data();
-        DEBUG(std::string(what) + ": NPC slot " +
-              (slot >= 0 && slot < MAX_NPC_INSTANCES ? std::to_string(slot) : std::string("?")) + " has ID " +
-              std::to_string(npci.ID) + ", which names no loaded NPC definition");
+        // A copy (a test's, a path search's) has no slot number.
+        const std::less<const NPCINST*> before;
+        const bool in_table = !before(&npci, NPC.data()) && before(&npci, NPC.data() + MAX_NPC_INSTANCES);
+        DEBUG(std::string(what) + ": NPC slot " + (in_table ? std::to_string(&npci - NPC.data()) : std::string("?")) +
+              " has ID " + std::to_string(npci.ID) + ", which names no loaded NPC definition");
         return nullptr;
     }
     return &NPCS[def];

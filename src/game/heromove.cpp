@@ -22,6 +22,7 @@
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/scriptnames.h"
+#include "gamedata/tilemaps.h"
 #include "gamedata/zonemap.h"
 #include "graphics/tilemap.h"
 #include "script/scripting.h"
@@ -71,6 +72,17 @@ void push_npc(NPCINST& npc, const NPCTYPE& def, int32_t dir) {
     if (NPC_COLLISION_CHECK(npc, def, npc.XGO, npc.YGO, type, nullptr)) npc.XGO = npc.YGO = 0;
 }
 
+// The tile a walker's pending step ends on and their comparison: the two
+// halves of WRAPCOLLISION, so that a hero's half is worked out once for all
+// 300 NPCs rather than once for each.
+XYPAIR step_tile(XYPAIR pos, XYPAIR go) {
+    return {(pos.X - std::clamp(go.X, -20, 20)) / 20, (pos.Y - std::clamp(go.Y, -20, 20)) / 20};
+}
+bool same_tile(XYPAIR a, XYPAIR b, bool wraps) {
+    if (wraps) return (a.X - b.X) % MAPSIZETILES.X == 0 && (a.Y - b.Y) % MAPSIZETILES.Y == 0;
+    return a.X == b.X && a.Y == b.Y;
+}
+
 // Stage 1: walls, NPCs in the way, pushes and touch NPCs, for a step that starts now.
 void start_of_step(int32_t r) {
     HEROWALKABOUT& w = HEROW[r];
@@ -82,17 +94,20 @@ void start_of_step(int32_t r) {
         WRAPPASS(tile.X, tile.Y, w.XGO, w.YGO, VSTATE.ACTIVE != NO, false);
     }
     if (suspended(SUSPEND_OBSTRUCTION)) return;
+    const bool wraps = gmap_word(gmapEdgeMode) == MAPEDGEWRAP && MAPSIZETILES.X > 0 && MAPSIZETILES.Y > 0;
+    const XYPAIR pos = HEROPOS(r);
+    XYPAIR dest = step_tile(pos, w.XYGO());
     for (int32_t o = 0; o < MAX_NPC_INSTANCES; o++) {
         NPCINST& npc = NPC[o];
-        if (npc.ID <= 0) continue;
+        if (npc.ID <= 0 || !same_tile(step_tile(npc.POS(), npc.XYGO()), dest, wraps)) continue;
         const NPCTYPE* def = npc_definition(npc, "UPDATE_HEROES");
         if (!def || def->ACTIVATION == 2) continue;
-        if (!WRAPCOLLISION(npc.POS(), npc.XYGO(), HEROPOS(r), w.XYGO())) continue;
         if (npc.NOT_OBSTRUCTION == NO) {
             w.XGO = w.YGO = 0;
+            dest = step_tile(pos, {0, 0});
             if (def->PUSHTYPE > 0 && npc.XGO == 0 && npc.YGO == 0) push_npc(npc, *def, HERODIR(r));
         }
-        if (def->ACTIVATION == 1 && r == 0 && WRAPTOUCH(npc.POS(), HEROPOS(0), 20)) USENPC(1, o);
+        if (def->ACTIVATION == 1 && r == 0 && WRAPTOUCH(npc.POS(), pos, 20)) USENPC(1, o);
     }
 }
 
@@ -297,4 +312,12 @@ void install_walking_hooks() {
     mapscreen_hooks.update_textbox = mapmode::UPDATE_TEXTBOX;
     mapscreen_hooks.vehpass = mapmode::VEHPASS;
     install_embed_code_hooks();
+    // The menu stack's rule, until it comes with the game menus: without it
+    // the use key that closes a box would open it again.
+    if (!mapmode_hooks.normal_controls_disabled) {
+        mapmode_hooks.normal_controls_disabled = [] {
+            return TXT.SHOWING != NO || GAM.NEED_FADE_IN != NO || GAM.DEBUG_CAMERA_PAN != 0 || PLAYER_IS_SUSPENDED() ||
+                   VEHICLE_IS_ANIMATING();
+        };
+    }
 }

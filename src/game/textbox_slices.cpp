@@ -156,8 +156,8 @@ void UPDATE_TEXTBOX() {
         TXT.SHOW_LINES++;
         const size_t n = static_cast<size_t>(std::max(TXT.SHOW_LINES, 0));
         if (n < box.TEXT.size() && box.TEXT[n].find_first_not_of(' ') != std::string::npos) {
-            if (box.LINE_SOUND > 0) MENUSOUND(box.LINE_SOUND);
-            else if (box.LINE_SOUND == 0) MENUSOUND(GEN[genTextboxLineSfx]);
+            const int32_t sound = box.LINE_SOUND == 0 ? GEN[genTextboxLineSfx] : box.LINE_SOUND;
+            if (sound > 0) MENUSOUND(sound);
         }
         if (TXT.SHOW_LINES >= TEXT_BOX_LAST_LINE(box)) TXT.FULLY_SHOWN = YES;
         if (Slice* sl = text_slice()) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/vehicles.h"
+#include "gamedata/gamedata_testing.h"
 #include "gamedata/general.h"
+#include "gamedata/tilesets.h"
 #include "support/fixture_game.h"
 #include "support/reports.h"
 #include "walking_testing.h"
@@ -207,6 +209,26 @@ TEST_F(HeroMoveTest, AStepOnNpcNeverBlocksAndFiresAtEachStepEndingOnIt) {
     VSTATE.NPC = 5;
     mapmode::UPDATE_HEROES(true);
     EXPECT_EQ(used_.size(), 1u);
+}
+
+TEST_F(HeroMoveTest, ADoorIsTakenAtAStepsEndButNotByTheForcedCheck) {
+    qeltest::FixtureGame g;
+    qeltest::put_maps(g, qeltest::two_maps_joined_by_a_door());
+    qeltest::OpenFixtureGame open(g);
+    mapmode::SETUPGAMESLICES();
+    mapentry_hooks = MapEntryHooks{};
+    GAM.MAP.LASTMAP = -1;
+    GAM.MAP.ID = 0;
+    mapmode::PREPARE_MAP(false, false);
+    for (NPCINST& n : NPC) n.ID = 0;  // nobody in the way
+    leader_at(3, 4, 1);               // on door 0
+    mapmode::UPDATE_HEROES(true);
+    EXPECT_EQ(GAM.MAP.ID, 0);
+    leader_at(2, 4, 1);
+    step(-20, 0, 1);
+    for (int32_t t = 0; t < 5; t++) mapmode::UPDATE_HEROES(false);
+    EXPECT_EQ(GAM.MAP.ID, 1);
+    UNLOADMAPTILESETS(TILESETS);
 }
 
 TEST_F(HeroMoveTest, AnNpcSlotNamingNoDefinitionIsSkipped) {

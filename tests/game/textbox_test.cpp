@@ -5,6 +5,7 @@
 
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/textboxes.h"
+#include "gamedata/tilesets.h"
 #include "gamedata/translations.h"
 #include "support/reports.h"
 #include "walking_testing.h"
@@ -25,6 +26,7 @@ class TextBoxTest : public WalkingTest {
     }
     void TearDown() override {
         INIT_TRANSLATIONS();
+        UNLOADMAPTILESETS(TILESETS);
         WalkingTest::TearDown();
     }
     static std::vector<std::string>& events() {
@@ -79,6 +81,39 @@ TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
     EXPECT_EQ(GAM.NEED_FADE_IN, YES);
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
     EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
+}
+
+TEST_F(TextBoxTest, TheDoorIsTakenBeforeTheNextBoxOpens) {
+    FixtureGame g = box_game();
+    std::vector<qeltest::FixtureMap> maps = qeltest::two_maps_joined_by_a_door();
+    maps[1].gmap[7] = 33;  // the cave's autorun script
+    qeltest::put_maps(g, maps);
+    say_box(g, 1, {"Off you go"})
+        .s16_at(sayGameTag, ALWAYS).s16_at(sayGameSave, -1)
+        .s16_at(sayDoorTag, ALWAYS).s16_at(sayDoor, 0)
+        .s16_at(sayAfterTag, ALWAYS).s16_at(sayAfter, 2);
+    say_box(g, 2, {"Never shown"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, -9);
+    OpenFixtureGame open(g);
+    mapentry_hooks = MapEntryHooks{};
+    mapmode_hooks.usedoor = mapmode::USEDOOR;
+    GAM.MAP.LASTMAP = -1;
+    GAM.MAP.ID = 0;
+    mapmode::PREPARE_MAP(false, false);
+    queued();
+    LASTSAVESLOT = 2;
+    game_service_hooks.savegame = [](int32_t slot, const std::string&) {
+        events().push_back("save " + std::to_string(slot) + " on map " + std::to_string(GAM.MAP.ID));
+    };
+    mapmode::LOADSAY(1);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(events(), std::vector<std::string>{"save 1 on map 0"});
+    EXPECT_EQ(GAM.MAP.ID, 1);
+    const std::vector<Queued> q = queued();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].id, 33);
+    EXPECT_EQ(q[1].id, 9);
+    EXPECT_EQ(q[1].type, "textbox instead");
+    EXPECT_EQ(q[1].loc, "box 2");
 }
 
 TEST_F(TextBoxTest, InnsAndShopsAndMoney) {
@@ -181,6 +216,14 @@ TEST_F(TextBoxTest, PartyChanges) {
     EXPECT_EQ(GAM.HERO[0].ID, 0);
     EXPECT_EQ(reports.logged("Couldn't remove hero ID 0 from party: only one hero left"), 1) << reports.all();
 
+    GAM.HERO[1].ID = 1;
+    say_box(g, 3, {"Who?"}).s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroAddrem, -4);  // hero 3, not here
+    open.rewrite(g);
+    mapmode::LOADSAY(3);
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(reports.logged("Couldn't find hero with ID 3 in the party"), 1) << reports.all();
+    EXPECT_EQ(PARTY_SIZE(), 2);
+
     for (int32_t s = 0; s < 4; s++) GAM.HERO[s].ID = s;
     GAM.HERO[7].ID = 2;
     mapmode::LOADSAY(2);
@@ -248,6 +291,37 @@ TEST_F(TextBoxTest, TheSpeakerTurnsBackOnlyAtTheChainsEndWhileVisible) {
     mapmode::ADVANCE_TEXT_BOX();
     mapmode::ADVANCE_TEXT_BOX();
     EXPECT_EQ(n.DIR, 3);
+}
+
+TEST_F(TextBoxTest, OpeningSetsTagsPlaysTheAcceptSoundShowsTheBackdropAndOpensTheMenu) {
+    FixtureGame g = box_game();
+    say_box(g, 1, {"Pick"}, {"A", "B"})
+        .s16_at(saySettagTag, ALWAYS).s16_at(saySettag1, 20).s16_at(saySettag2, -21)
+        .s16_at(sayMenuTag, ALWAYS).s16_at(sayMenu, 2)
+        .s16_at(sayBackdrop, 4)
+        .s16_at(sayChoiceTag0, 30).s16_at(sayChoiceTag1, 31);
+    OpenFixtureGame open(g);
+    GEN[genAcceptSound] = 6;
+    TAG[21 / 16] |= 1 << (21 % 16);
+    static std::vector<std::pair<int32_t, bool>> menus;
+    menus.clear();
+    mapmode_hooks.add_menu = [](int32_t id, bool dup) { menus.push_back({id, dup}); };
+    sounds.clear();
+    mapmode::LOADSAY(1);
+    EXPECT_EQ(ISTAG(20, NO), YES);
+    EXPECT_EQ(ISTAG(21, YES), NO);
+    EXPECT_EQ(sounds, std::vector<int32_t>{6});
+    EXPECT_EQ(GEN[genTextBoxBackdrop], 4);
+    EXPECT_EQ(menus, (std::vector<std::pair<int32_t, bool>>{{2, false}}));
+    EXPECT_EQ(TXT.CHOICESTATE.SIZE, 2);
+    EXPECT_EQ(TXT.CHOICESTATE.LAST, 1);
+    EXPECT_EQ(CONTEXT_STRING, "");
+    TXT.CHOICESTATE.PT = 1;
+    mapmode::ADVANCE_TEXT_BOX();
+    EXPECT_EQ(GEN[genTextBoxBackdrop], 0);
+    EXPECT_EQ(ISTAG(31, NO), YES);
+    EXPECT_EQ(ISTAG(30, NO), NO);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{6, 6}));
 }
 
 TEST_F(TextBoxTest, LinesExpandTheirCodesAndAreCutTo38) {

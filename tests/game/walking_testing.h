@@ -17,6 +17,7 @@
 #include "game/game_maps.h"
 #include "game/heromove.h"
 #include "game/menustuf.h"
+#include "game/moresubs.h"
 #include "game/npcuse.h"
 #include "game/textbox.h"
 #include "gamedata/genwords.h"
@@ -35,6 +36,9 @@ struct Queued {
     std::string type, loc;
     std::vector<int32_t> args;
 };
+
+// What the recording MENUSOUND heard.
+inline std::vector<int32_t> sounds;
 
 class WalkingTest : public maptest::MapScreenTest {
   protected:
@@ -117,8 +121,6 @@ class WalkingTest : public maptest::MapScreenTest {
         DEQUEUE_SCRIPTS();
         return out;
     }
-
-    static inline std::vector<int32_t> sounds;
 
   private:
     MapModeHooks saved_mapmode_;
