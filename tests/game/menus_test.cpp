@@ -5,14 +5,18 @@
 // recorded at the audio front end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "backends/audiofile.h"
+#include "backends/backends.h"
 #include "backends/input.h"
+#include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "game/bmodsubs.h"
+#include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -29,12 +33,21 @@
 #include "gamedata/genwords.h"
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/boxes.h"
 #include "gamedata/textboxes.h"
+#include "gamedata/uicolors.h"
+#include "graphics/primitives.h"
+#include "graphics/text.h"
+#include "graphics/platform.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
+#include "slices/shapeslices.h"
 #include "slices/slices_reload.h"
+#include "slices/textslice.h"
 #include "slices/sourceslices.h"
 #include "support/fixture_game.h"
+#include "support/item_collections.h"
+#include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
 #include "ui/plankmenu.h"
@@ -42,6 +55,7 @@
 namespace {
 
 using namespace qeltest;
+using qeltest::ReloadNode;
 
 std::vector<std::string> g_events;
 std::vector<std::string> g_log;
@@ -59,6 +73,7 @@ class GameMenus : public ModalScreenTest {
         saved_debugger_ = debugger_hooks;
         saved_plank_ = plankmenu_hooks;
         saved_audio_ = audiofile_hooks;
+        install_menu_hooks();
         install_menustack_hooks();
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
@@ -120,6 +135,7 @@ class GameMenus : public ModalScreenTest {
     static int32_t queued() { return array_length(MAINFIBREGROUP); }
     // One tick outside a modal loop with key newly pressed.
     void press(int key) {
+        m.input.schedule.clear();
         TickInput t;
         t.press = {key};
         m.input.play(t);
@@ -257,6 +273,64 @@ TEST_F(GameMenus, AdvancingTheTextBoxOnCloseCopesWithMenusItOpensOrCloses) {
     EXPECT_EQ(MENUS[1]->RECORD, 1);
     EXPECT_EQ(queued(), 0);
     EXPECT_TRUE(SCRIPTERR_REPORTS().empty());
+}
+
+// Menu records written from the menus.bin and menuitem.bin word tables: the
+// name at word 0, the bit word at 14 (bit 10 remembers the selection), the
+// on-close script at 23, the escape menu + 1 at 24; an item's menu + 1 at
+// word 0, caption at 1, position at 21, type at 22, argument at 23.
+struct MenuFiles {
+    explicit MenuFiles(FixtureGame& g) : g_(g) {
+        g.gen[genLastMenu] = 5;
+        g.gen[genLastMenuItem] = -1;
+    }
+    WordRecord menu(int n, const std::string& name, int bits = 0) {
+        return g_.record(FixtureGame::Def::menus, n).packed(0, name).word(14, bits);
+    }
+    WordRecord item(int menu, int position, const std::string& caption, int type = 0, int sub_t = 0) {
+        const int n = ++g_.gen[genLastMenuItem];
+        return g_.record(FixtureGame::Def::menuitem, n)
+            .word(0, menu + 1)
+            .packed(1, caption)
+            .word(21, position)
+            .word(22, type)
+            .word(23, sub_t);
+    }
+    FixtureGame& g_;
+};
+
+TEST_F(GameMenus, RecordsReopenWhereTheyClosedOnlyWhenTheyRememberAndCancelOpensTheEscMenu) {
+    FixtureGame g;
+    MenuFiles files(g);
+    files.menu(1, "Remembers", 1 << 10).word(24, 3);
+    files.menu(2, "Forgets");
+    for (int i = 0; i < 4; i++) {
+        files.item(1, i, "R" + std::to_string(i));
+        files.item(2, i, "F" + std::to_string(i));
+    }
+    OpenFixtureGame game(g);
+    GEN[genCancelSound] = 12;
+    MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
+    REMEMBERED_MENU_PTS.assign(GEN[genLastMenu] + 1, 0);
+    for (int id : {1, 2}) {
+        mapmode::ADD_MENU(id, false);
+        ASSERT_EQ(MENUS[TOPMENU]->NUMITEMS(), 4);
+        EXPECT_EQ(MSTATES[TOPMENU].PT, 0);
+        MSTATES[TOPMENU].PT = 2;
+        REMOVE_MENU(TOPMENU, true);
+        EXPECT_EQ(REMEMBERED_MENU_PTS[id], 2);
+        mapmode::ADD_MENU(id, false);
+        EXPECT_EQ(MSTATES[TOPMENU].PT, id == 1 ? 2 : 0) << id;
+        if (id == 2) REMOVE_MENU(TOPMENU, false);
+    }
+    // Menu 1 escapes to menu 2 when cancelled.
+    press(scEsc);
+    m.quiet(2);
+    mapmode::PLAYER_MENU_KEYS();
+    ASSERT_EQ(TOPMENU, 0);
+    EXPECT_EQ(MENUS[0]->RECORD, 2);
+    EXPECT_EQ(MENUS[0]->NAME, "Forgets");
+    EXPECT_EQ(MSTATES[0].ACTIVE, YES);
 }
 
 // ---- Activation ---------------------------------------------------------------------------------
@@ -452,6 +526,64 @@ TEST_F(GameMenus, EnabledStateOfBuiltIns) {
     EXPECT_EQ(item(0).BASE.DISABLED, NO);
     EXPECT_FALSE(UPDATE_MENU_ITEM(item(0)));
     GMAP.clear();
+}
+
+namespace {
+float g_margin = 0.05f;
+}  // namespace
+
+TEST_F(GameMenus, TheMarginsItemWritesOnlyAChangedMargin) {
+    TempDir dir;
+    const std::string saved_config = CONFIG_FILE;
+    CONFIG_FILE = dir.file("gameconfig.ini");
+    auto* saved_get = Gfx_get_safe_zone_margin;
+    auto* saved_set = Gfx_set_safe_zone_margin;
+    auto* saved_supports = Gfx_supports_safe_zone_margin;
+    Gfx_get_safe_zone_margin = [] { return g_margin; };
+    Gfx_set_safe_zone_margin = [](float margin) { g_margin = margin; };
+    Gfx_supports_safe_zone_margin = [] { return true; };
+    open(1, {""});
+    item(0).T = 1;
+    item(0).SUB_T = 14;
+    mapmode::UPDATE_MENU_ITEMS();
+    EXPECT_EQ(item(0).BASE.DISABLED, NO);
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 6);
+    EXPECT_EQ(READ_INI_INT(CONFIG_FILE, "gfx.margin", -1), 6);
+    g_margin = 0.10f;
+    write_file(CONFIG_FILE, std::string_view(""));
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
+    EXPECT_EQ(read_text(CONFIG_FILE), "");
+    // Without margins the item is disabled and its keys are dead.
+    Gfx_supports_safe_zone_margin = [] { return false; };
+    mapmode::UPDATE_MENU_ITEMS();
+    EXPECT_EQ(item(0).BASE.DISABLED, YES);
+    press(scLeft);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
+    EXPECT_EQ(read_text(CONFIG_FILE), "");
+    Gfx_get_safe_zone_margin = saved_get;
+    Gfx_set_safe_zone_margin = saved_set;
+    Gfx_supports_safe_zone_margin = saved_supports;
+    CONFIG_FILE = saved_config;
+}
+
+TEST_F(GameMenus, WindowedAndFullscreenFollowTheBackend) {
+    open(1, {"", ""});
+    item(0).T = 1;
+    item(0).SUB_T = 16;
+    item(1).T = 1;
+    item(1).SUB_T = 17;
+    for (int32_t full : {0, 1}) {
+        m.input.window.fullscreen = full;
+        mapmode::UPDATE_MENU_ITEMS();
+        EXPECT_EQ(item(0).BASE.DISABLED, full ? NO : YES) << "Windowed, full screen " << full;
+        EXPECT_EQ(item(1).BASE.DISABLED, full ? YES : NO) << "Fullscreen, full screen " << full;
+    }
+    m.input.window.fullscreen = 0;
 }
 
 // ---- The main menu and the top menu's input -------------------------------------------------------
@@ -728,3 +860,721 @@ TEST_F(GameMenus, TargetsCuresAndLearning) {
 }
 
 }  // namespace
+
+// ---- The item screen over collections of the game's own ---------------------------------------------
+
+class ItemScreen : public GameMenus {
+  protected:
+    void SetUp() override {
+        GameMenus::SetUp();
+        saved_vpage_ = VPAGE;
+        VPAGE = vis;
+    }
+    void TearDown() override {
+        if (st.PS.M) DeleteSlice(st.PS.M);
+        VPAGE = saved_vpage_;
+        GameMenus::TearDown();
+    }
+    // Items: 0 "Potion" cures with attack 0 and is used up, 1 "Rock" does
+    // nothing, 2 "Key" cannot be dropped, 3 "Note" shows text box 7.
+    void write_game(bool with_list = true) {
+        g.gen[genInventorySlots] = 5;
+        g.gen[genLastItem] = 3;
+        g.gen[genLastAttack] = 0;
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
+        g.record(FixtureGame::Def::itm, 1).chars(0, "Rock");
+        g.record(FixtureGame::Def::itm, 2).chars(0, "Key").word(73, 2);
+        g.record(FixtureGame::Def::itm, 3).chars(0, "Note").word(51, -7);
+        g.put("slicetree_1_0.reld", qeltest::reload_bytes(item_screen_collection(6, with_list)));
+        g.put("slicetree_2_0.reld", qeltest::reload_bytes(item_plank_collection()));
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        GEN[genCancelSound] = 12;
+        GEN[genCursorSound] = 13;
+    }
+    void bag(std::vector<std::pair<int32_t, int32_t>> slots) {
+        for (size_t i = 0; i < slots.size(); i++) {
+            if (slots[i].first >= 0) INVENTORY[i] = slot_of(slots[i].first, slots[i].second);
+            UPDATE_INVENTORY_CAPTION(static_cast<int32_t>(i));
+        }
+    }
+    // The screen's tree as ITEM_SCREEN builds it, without its loop.
+    void build() {
+        st.PS.M = NewSliceOfType(slSpecial, nullptr, 0);
+        st.PS.M->Fill = YES;
+        RefreshSliceScreenPos(st.PS.M);
+        st.PS.IS_PLANK_CALLBACK = IS_ITEM_PLANK;
+        st.PS.STATE_CALLBACK = SET_ITEM_PLANK_STATE;
+        LOAD_SLICE_COLLECTION(st.PS.M, 1, 0);
+        ITEM_SCREEN_REFRESH(st);
+    }
+    Slice* plank(int32_t slot) {
+        Slice* list = LookupSlice(SL_ITEM_ITEMLIST, st.PS.M, -1);
+        for (Slice* p = list ? list->FirstChild : nullptr; p; p = p->NextSibling)
+            if (p->Extra[0] == slot) return p;
+        return nullptr;
+    }
+    static Slice* rect_of(Slice* pl) { return pl->FirstChild; }
+    static Slice* text_of(Slice* pl) { return pl->FirstChild->NextSibling; }
+    void refresh_if_needed() {
+        if (st.NEED_UPDATE) ITEM_SCREEN_REFRESH(st);
+        st.NEED_UPDATE = false;
+    }
+
+    FixtureGame g;
+    OpenFixtureGame game;
+    ITEMSCREENSTATE st;
+
+  private:
+    int32_t saved_vpage_ = 0;
+};
+
+TEST_F(ItemScreen, OnePlankPerSlotAndTheButtons) {
+    write_game();
+    bag({{0, 3}, {-1, 0}, {2, 1}});
+    build();
+    Slice* list = LookupSlice(SL_ITEM_ITEMLIST, st.PS.M, -1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumChildren, LAST_INV_SLOT() + 1);
+    int32_t n = 0;
+    for (Slice* p = list->FirstChild; p; p = p->NextSibling, n++) {
+        EXPECT_EQ(p->Extra[0], n);
+        EXPECT_EQ(p->Lookup, SL_PLANK_HOLDER);
+    }
+    for (int32_t b : {SL_ITEM_EXITBUTTON, SL_ITEM_SORTBUTTON, SL_ITEM_TRASHBUTTON})
+        EXPECT_EQ(LookupSlice(b, st.PS.M, -1)->Extra[0], -1) << b;
+    EXPECT_EQ(text_of(plank(0))->TextData()->S, "Potion\x01 3");
+    EXPECT_EQ(text_of(plank(1))->TextData()->S, "");
+    EXPECT_EQ(st.PS.CUR, plank(0));
+    EXPECT_EQ(text_of(LookupSlice(SL_ITEM_EXITBUTTON, st.PS.M, -1))->TextData()->S, "DONE");
+}
+
+TEST_F(ItemScreen, PlankStatesAndColours) {
+    write_game();
+    bag({{0, 3}, {1, 1}, {2, 1}});
+    build();
+    struct Row {
+        Slice* pl;
+        int32_t text_col;
+        bool rect_shown;
+        int32_t rect_bg;
+    };
+    // Cursor on the usable Potion; Rock unusable, Key undroppable.
+    Row rows[] = {{plank(0), -29, true, -35}, {plank(1), -26, false, 0}, {plank(2), -27, false, 0},
+                  {plank(3), -26, false, 0}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(text_of(r.pl)->TextData()->Col, r.text_col) << r.pl->Extra[0];
+        EXPECT_EQ(rect_of(r.pl)->Visible != NO, r.rect_shown) << r.pl->Extra[0];
+        if (r.rect_shown) {
+            EXPECT_EQ(rect_of(r.pl)->RectData()->BgCol, r.rect_bg);
+        }
+    }
+    struct StateRow {
+        int32_t cur, swap;  // slots
+        int32_t slot, text_col, rect_bg;  // rect_bg 0: hidden
+    };
+    const StateRow states[] = {
+        {1, -1, 0, -25, 0},  {1, -1, 1, -31, -35}, {2, -1, 2, -33, -35}, {0, 0, 0, -22, -37},
+        {0, 1, 1, -23, -37}, {0, 2, 2, -24, -37},
+    };
+    for (const StateRow& s : states) {
+        st.PS.CUR = plank(s.cur);
+        st.SWAPCUR = s.swap >= 0 ? plank(s.swap) : nullptr;
+        UPDATE_ITEM_PLANK(plank(s.slot), st);
+        EXPECT_EQ(text_of(plank(s.slot))->TextData()->Col, s.text_col) << s.cur << " " << s.swap << " " << s.slot;
+        EXPECT_EQ(rect_of(plank(s.slot))->Visible != NO, s.rect_bg != 0) << s.slot;
+        if (s.rect_bg) {
+            EXPECT_EQ(rect_of(plank(s.slot))->RectData()->BgCol, s.rect_bg) << s.slot;
+        }
+    }
+    st.SWAPCUR = nullptr;
+    // Hover changes no colour and shows the rectangle as it is.
+    Slice* r = rect_of(plank(1));
+    r->Visible = NO;
+    SET_ITEM_PLANK_STATE(r, PLANKMOUSEHOVER);
+    EXPECT_EQ(r->Visible, YES);
+    EXPECT_FALSE(IS_ITEM_PLANK(nullptr));
+    EXPECT_TRUE(logged("is_item_plank: null slice ptr"));
+}
+
+TEST_F(ItemScreen, PickingUpMovingTrashingAndSorting) {
+    write_game();
+    bag({{1, 4}, {-1, 0}, {2, 1}, {1, 2}});
+    build();
+    // Use on the empty slot picks it up; on a filled slot then moves that item there.
+    st.PS.CUR = plank(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(st.SWAPCUR, plank(1));
+    st.PS.CUR = plank(0);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[1].ID, 1);
+    EXPECT_EQ(INVENTORY[1].NUM, 4);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_TRUE(st.NEED_UPDATE && st.REFOCUS);
+    refresh_if_needed();
+
+    // Trash with nothing picked up does nothing.
+    g_events.clear();
+    st.PS.CUR = LookupSlice(SL_ITEM_TRASHBUTTON, st.PS.M, -1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_FALSE(st.NEED_UPDATE);
+    // The undroppable Key picked up: nothing removed, no sound, a rebuild.
+    st.SWAPCUR = plank(2);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[2].USED, YES);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(st.NEED_UPDATE);
+    refresh_if_needed();
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    // A droppable one goes, with the accept sound.
+    st.PS.CUR = LookupSlice(SL_ITEM_TRASHBUTTON, st.PS.M, -1);
+    st.SWAPCUR = plank(3);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[3].USED, NO);
+    EXPECT_EQ(INVENTORY[3].TEXT, std::string(11, ' '));
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 10"});
+    refresh_if_needed();
+
+    // Sort while something is picked up only puts it down.
+    st.SWAPCUR = plank(2);
+    st.PS.CUR = LookupSlice(SL_ITEM_SORTBUTTON, st.PS.M, -1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(INVENTORY[0].ID, 2);  // compacted, then by kind: the undroppable Key first
+    EXPECT_EQ(INVENTORY[1].ID, 1);
+    // Cancel puts a pick-up down before it quits.
+    st.SWAPCUR = plank(0);
+    ITEM_SCREEN_CANCEL_ACTION(st);
+    EXPECT_FALSE(st.QUIT);
+    ITEM_SCREEN_CANCEL_ACTION(st);
+    EXPECT_TRUE(st.QUIT);
+}
+
+TEST_F(ItemScreen, UsingTwiceOpensThePickerAndATextBoxItemClosesTheScreen) {
+    write_game();
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].STAT.CUR.HP = 5;
+    GAM.HERO[0].STAT.MAX.HP = 10;
+    bag({{3, 1}, {0, 2}});
+    // The screen: open, use twice on the Note (slot 0, top left) shows box 7.
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});
+    m.quiet(2);
+    EXPECT_EQ(ITEM_SCREEN(), 7);
+    EXPECT_EQ(m.overruns(), 0);
+    EXPECT_EQ(INVENTORY[0].USED, YES);  // a Note is not used up
+    EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
+
+    // Twice on the Potion: the picker opens (accept sound), cancelled there (cancel sound).
+    build();
+    st.PS.CUR = plank(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEsc});
+    m.quiet(1);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11"}));
+    EXPECT_FALSE(st.RE_USE);
+    EXPECT_EQ(INVENTORY[1].NUM, 2);
+}
+
+TEST_F(ItemScreen, ACollectionWithoutTheListHasWorkingButtons) {
+    write_game(false);
+    bag({{1, 1}});
+    build();
+    EXPECT_TRUE(logged("Failed to load item plank for slot 0"));
+    EXPECT_TRUE(logged("plank_menu_append: menu not found -102010"));
+    ASSERT_NE(st.PS.CUR, nullptr);
+    EXPECT_EQ(st.PS.CUR->Lookup, SL_ITEM_EXITBUTTON);
+    ITEM_SCREEN_USE_ACTION(st);
+    EXPECT_TRUE(st.QUIT);
+}
+
+// ---- Using items and attacks outside battle ------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> g_inflicted;
+
+// INFLICT that cures 10 HP and raises ATK (stat 2) by 5, recording the target and count.
+void inflict_recorder(int32_t&, int32_t&, int32_t, int32_t, BATTLESPRITE&, BATTLESPRITE& target, const ATTACKDATA&,
+                      int32_t tcount) {
+    g_inflicted.push_back("hp " + std::to_string(target.STAT.CUR.HP) + " count " + std::to_string(tcount));
+    target.STAT.CUR.HP += 10;
+    target.STAT.CUR.STR += 5;
+}
+
+}  // namespace
+
+class ItemUse : public ItemScreen {
+  protected:
+    void SetUp() override {
+        ItemScreen::SetUp();
+        g_inflicted.clear();
+        game_service_hooks.inflict = inflict_recorder;
+        oobtarg::TARG = -1;
+        oobtarg::SPREAD = false;
+    }
+    // Heroes in slots 0..3 with the given HP (-1 empty), each of 50 max HP
+    // and ATK 10.
+    static void party(std::vector<int32_t> hp) {
+        for (size_t i = 0; i < hp.size(); i++) {
+            HEROSTATE& h = GAM.HERO[i];
+            h = HEROSTATE{};
+            if (hp[i] < 0) continue;
+            h.ID = 0;
+            h.NAME = "Hero" + std::to_string(i);
+            h.STAT.CUR.HP = hp[i];
+            h.STAT.BASE.HP = h.STAT.MAX.HP = 50;
+            h.STAT.BASE.STR = h.STAT.MAX.STR = h.STAT.CUR.STR = 10;
+        }
+    }
+    // Items: 0 a cure (attack 0), 1 a party cure (attack 1, target set 2),
+    // 2 an all-party cure (attack 2, target set 1), 3 teaches attack 3, 4
+    // shows box 7, 5 nothing, 6 a revival (attack 4, target class 10).
+    void write_use_game() {
+        g.gen[genLastItem] = 6;
+        g.gen[genLastAttack] = 4;
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
+        g.record(FixtureGame::Def::itm, 1).chars(0, "Mist").word(51, 2);
+        g.record(FixtureGame::Def::itm, 2).chars(0, "Rain").word(51, 3);
+        g.record(FixtureGame::Def::itm, 3).chars(0, "Book").word(50, 4);
+        g.record(FixtureGame::Def::itm, 4).chars(0, "Note").word(51, -7);
+        g.record(FixtureGame::Def::itm, 5).chars(0, "Rock");
+        g.record(FixtureGame::Def::itm, 6).chars(0, "Feather").word(51, 5);
+        g.record(FixtureGame::Def::dt6, 1).word(attack_targ_set_word, 2);
+        g.record(FixtureGame::Def::dt6, 2).word(attack_targ_set_word, 1);
+        g.record(FixtureGame::Def::dt6, 4).word(attack_targ_class_word, 10);
+        // Hero definition 0 can learn attack 3 from an item in list 0 slot 2
+        // and list 2 slot 5 (learn level 0), and at level 4 in list 1 slot 0.
+        auto spell = [](int list, int slot) { return 47 + 2 * (24 * list + slot); };
+        g.record(FixtureGame::Def::dt0, 0).word(spell(0, 2), 4).word(spell(2, 5), 4).word(spell(1, 0), 4).word(
+            spell(1, 0) + 1, 5);
+        g.gen[genInventorySlots] = 5;
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        GEN[genCancelSound] = 12;
+        GEN[genCursorSound] = 13;
+        GEN[179] = 21;  // learned
+        GEN[180] = 22;  // cannot learn
+    }
+    static constexpr int attack_targ_class_word = 3, attack_targ_set_word = 4;
+};
+
+TEST_F(ItemUse, WhatAnItemDoes) {
+    write_use_game();
+    party({30, 40});
+    int32_t box = 0;
+    EXPECT_TRUE(USE_ITEM_BY_ID(4, box, ""));
+    EXPECT_EQ(box, 7);
+    box = 0;
+    EXPECT_FALSE(USE_ITEM_BY_ID(5, box, ""));
+    EXPECT_EQ(box, 0);
+    // The attack picker: use on the first hero.
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(USE_ITEM_BY_ID(0, box, ""));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 40);
+    EXPECT_TRUE(CHECKFATAL);
+    // The learning picker: the spell goes into both entries an item can teach.
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});  // the "learned" notice waits for a key
+    m.quiet(1);
+    EXPECT_TRUE(USE_ITEM_BY_ID(3, box, ""));
+    EXPECT_EQ(GAM.HERO[0].SPELLS[0][2], 4);
+    EXPECT_EQ(GAM.HERO[0].SPELLS[2][5], 4);
+    EXPECT_EQ(GAM.HERO[0].SPELLS[1][0], 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 20"}));
+    // A second time nothing is left to learn.
+    g_events.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_FALSE(USE_ITEM_BY_ID(3, box, ""));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 21"}));
+}
+
+TEST_F(ItemUse, TheLastOfAStackIsShownOnceMoreWithACountOfZero) {
+    write_use_game();
+    party({30});
+    INVENTORY[0] = slot_of(0, 1);
+    UPDATE_INVENTORY_CAPTION(0);
+    m.quiet(1);
+    m.tick({scEnter});  // use on the hero
+    m.quiet(1);
+    m.quiet(1);
+    m.tick({scEsc});  // the picker shown once more
+    m.quiet(1);
+    int32_t box = 0;
+    bool consumed = false;
+    EXPECT_TRUE(USE_ITEM_IN_SLOT(0, box, consumed));
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(INVENTORY[0].USED, NO);
+    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11", "sfx 11"}));
+    EXPECT_EQ(m.overruns(), 0);
+}
+
+TEST_F(ItemUse, ValidTargets) {
+    write_use_game();
+    party({30, 0, -1, 20});
+    EXPECT_FALSE(CHKOOBTARG(41, 0));
+    EXPECT_FALSE(CHKOOBTARG(2, 0));
+    EXPECT_FALSE(CHKOOBTARG(0, -2));
+    EXPECT_FALSE(CHKOOBTARG(0, GEN[genLastAttack] + 1));
+    EXPECT_TRUE(CHKOOBTARG(0, 0));
+    EXPECT_FALSE(CHKOOBTARG(1, 0));  // dead, and the cure cannot reach the dead
+    EXPECT_TRUE(CHKOOBTARG(1, 4));   // the revival can
+    EXPECT_FALSE(CHKOOBTARG(0, 4));  // ... and only the dead
+    game_service_hooks.attack_can_hit_dead = [](int32_t, const ATTACKDATA&, bool) { return true; };
+    EXPECT_TRUE(CHKOOBTARG(1, 0));
+    game_service_hooks.attack_can_hit_dead = nullptr;
+    int32_t t = 3;
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
+    EXPECT_EQ(t, 0);
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
+    EXPECT_EQ(t, 3);
+    EXPECT_TRUE(GETOOBTARG(1, t, 0, true));  // stays when still valid
+    EXPECT_EQ(t, 3);
+}
+
+TEST_F(ItemUse, ARememberedTargetStaysOrMovesOnWhenItDied) {
+    write_use_game();
+    party({30, 40, 20});
+    oobtarg::TARG = 2;
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 20 count 1"});
+    GAM.HERO[2].STAT.CUR.HP = 0;
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(oobtarg::TARG, 0);
+}
+
+TEST_F(ItemUse, SpreadingOverTheParty) {
+    write_use_game();
+    party({30, 0, 20});
+    // Target set 2: right spreads; each valid hero is treated, counting them.
+    m.quiet(1);
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(1, -1, -1, "Mist", 0, true));
+    EXPECT_EQ(g_inflicted, (std::vector<std::string>{"hp 30 count 2", "hp 20 count 2"}));
+    EXPECT_TRUE(oobtarg::SPREAD);
+    // Target set 1 always spreads; the cure alone never does.
+    oobtarg::SPREAD = false;
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(2, -1, -1, "Rain", 0, true));
+    EXPECT_EQ(g_inflicted.size(), 2u);
+    g_inflicted.clear();
+    m.quiet(1);
+    m.tick({scRight});
+    m.tick({scEnter});
+    m.quiet(1);
+    EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
+    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_FALSE(oobtarg::SPREAD);
+}
+
+TEST_F(ItemUse, RaisedStatsRaiseBaseMaximumAndCurrentUnlessTheBitIsSet) {
+    write_use_game();
+    party({30});
+    int32_t t = 0;
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    const HEROSTATE& h = GAM.HERO[0];
+    EXPECT_EQ(h.STAT.BASE.STR, 15);
+    EXPECT_EQ(h.STAT.MAX.STR, 15);
+    EXPECT_EQ(h.STAT.CUR.STR, 15);
+    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    party({30});
+    SETPREFBIT(31, YES);
+    GEN[65 + 2] = 12;  // the ATK cap
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    EXPECT_EQ(h.STAT.BASE.STR, 10);
+    EXPECT_EQ(h.STAT.MAX.STR, 10);
+    EXPECT_EQ(h.STAT.CUR.STR, 12);
+    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    // Nothing valid: nothing done.
+    party({0});
+    t = 0;
+    EXPECT_FALSE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+}
+
+// The picker's frame, composed from the primitives at the picker's
+// coordinates: box style 1 centred at (160, 47), 160 x 88; the target's row
+// (84, 8 + 20 TARG) 152 x 20 in UI colour 8, or the whole party's (84, 8)
+// 152 x 80; each hero's "HP cur/max" outlined at (119, 16 + 20 i) in "Menu
+// item", the target in "Selected (Flash)" on the first tick; the caption's
+// fuzzy box style 3 centred at (160, 100), 16 high, the caption at y 95.
+TEST_F(ItemUse, ThePickersFrame) {
+    write_use_game();
+    party({30, 40});
+    for (bool spread : {false, true}) {
+        oobtarg::TARG = 1;
+        oobtarg::SPREAD = spread;
+        const int32_t want = DUPLICATEPAGE(vis);
+        m.quiet(2);
+        m.tick({scEsc});
+        m.quiet(1);
+        EXPECT_FALSE(MENU_ATTACK_TARG_PICKER(spread ? 1 : 0, -1, -1, "Potion", 0, true));
+        // The first tick: the flash toggle is 1.
+        CENTERBOX(160, 47, 160, 88, 2, want);
+        if (spread) RECTANGLE(84, 8, 152, 80, UILOOK[UI_HIGHLIGHT_B], want);
+        else RECTANGLE(84, 28, 152, 20, UILOOK[UI_HIGHLIGHT_B], want);
+        const std::string hp = STATNAMES.empty() ? "" : STATNAMES[0];
+        EDGEPRINT(hp + " 30/50", 119, 16, UILOOK[UI_MENU_ITEM], want);
+        EDGEPRINT(hp + " 40/50", 119, 36, UILOOK[UI_SELECTED + 1], want);
+        CENTERFUZ(160, 100, 6 * 8 + 32, 16, 4, want);
+        TEXTCOLOR(UILOOK[UI_TEXT], 0);
+        PRINTSTR("Potion", POS_CENTRE, 95, want);
+        EXPECT_EQ(m.last_present(), ModalSandbox::pixels(want)) << (spread ? "spread" : "one");
+        FREEPAGE(want);
+        EXPECT_EQ(ModalSandbox::pages_in_use(), pages);
+    }
+}
+
+// ---- The main menu from the map, through the tick --------------------------------------------------------
+
+class MainMenu : public ItemScreen {
+  protected:
+    void SetUp() override {
+        ItemScreen::SetUp();
+        saved_dpage_ = DPAGE;
+        DPAGE = ALLOCATEPAGE();
+        GAM.QUIT = NO;
+        GAM.PAUSED = NO;
+        GAM.NEED_FADE_IN = NO;
+        HEROW[0] = HEROWALKABOUT{};
+        VSTATE = decltype(VSTATE){};
+        FATAL = false;
+    }
+    void TearDown() override {
+        FREEPAGE(DPAGE);
+        DPAGE = saved_dpage_;
+        TXT.SHOWING = NO;
+        HEROW[0] = HEROWALKABOUT{};
+        ItemScreen::TearDown();
+    }
+    // Menu 0 "Main" and menu 1 "Other" (no controls, gameplay allowed).
+    void write_menus(bool right_click = false) {
+        MenuFiles files(g);
+        files.menu(0, "Main");
+        files.item(0, 0, "Apple");
+        files.menu(1, "Other", (1 << 2) | (1 << 6));
+        files.item(1, 0, "Pear");
+        if (right_click)
+            g.general_reld = ReloadNode("general_data").add(ReloadNode("mouse").add(ReloadNode("menu_right_click").integer(1)));
+        game.open(g);
+        GEN[genAcceptSound] = 11;
+        MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
+        REMEMBERED_MENU_PTS.assign(GEN[genLastMenu] + 1, 0);
+    }
+    // One tick with Esc newly pressed; whether menu 0 is open afterwards.
+    bool esc_tick() {
+        m.input.schedule.clear();
+        m.tick({scEsc});
+        m.quiet(2);
+        ONE_TICK();
+        return FIND_MENU_ID(0) >= 0;
+    }
+
+  private:
+    int32_t saved_dpage_ = 1;
+};
+
+TEST_F(MainMenu, EscOpensItWithTheAcceptSoundUnlessSomethingForbids) {
+    write_menus();
+    EXPECT_TRUE(esc_tick());
+    EXPECT_EQ(g_events, std::vector<std::string>{"sfx 10"});
+    // Esc in it closes it, and the same press does not open it again.
+    EXPECT_FALSE(esc_tick());
+    EXPECT_EQ(TOPMENU, -1);
+
+    TXT.SHOWING = YES;
+    EXPECT_FALSE(esc_tick());
+    TXT.SHOWING = NO;
+    GAM.NEED_FADE_IN = YES;
+    EXPECT_FALSE(esc_tick());
+    GAM.NEED_FADE_IN = NO;
+    HEROW[0].XGO = 5;
+    EXPECT_FALSE(esc_tick());
+    HEROW[0].XGO = 0;
+    // A menu that lets play and the key through, over menu 0 or preventing it.
+    mapmode::ADD_MENU(0, false);
+    mapmode::ADD_MENU(1, false);
+    EXPECT_FALSE(esc_tick() && TOPMENU > 1);
+    EXPECT_EQ(TOPMENU, 1);
+    REMOVE_MENU(0, false);
+    MENUS[TOPMENU]->PREVENT_MAIN_MENU = YES;
+    EXPECT_FALSE(esc_tick());
+    MENUS[TOPMENU]->PREVENT_MAIN_MENU = NO;
+    EXPECT_TRUE(esc_tick());
+    while (TOPMENU >= 0) REMOVE_MENU(TOPMENU, false);
+
+    // The game's replacement script instead of the menu.
+    GEN[genEscMenuScript] = 4;
+    DEQUEUE_SCRIPTS();
+    EXPECT_FALSE(esc_tick());
+    ASSERT_GE(queued(), 1);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 4);
+}
+
+TEST_F(MainMenu, ARightReleaseOpensItWhenTheGameSaysSo) {
+    write_menus(true);
+    EXPECT_TRUE(GET_GEN_BOOL("/mouse/menu_right_click"));
+    m.quiet(1);  // the window's focus first: the click that gives it is not the game's
+    ONE_TICK();
+    TickInput hold;
+    hold.buttons = MOUSERIGHT;
+    m.input.schedule.push_back(hold);
+    ONE_TICK();
+    EXPECT_EQ(TOPMENU, -1);
+    m.input.schedule.push_back(TickInput());
+    m.quiet(2);
+    ONE_TICK();  // released
+    EXPECT_EQ(FIND_MENU_ID(0), 0);
+}
+
+TEST_F(ItemScreen, TheItemsBuiltInClosesTheMenuAndShowsTheBoxAnItemAsked) {
+    write_game();
+    bag({{3, 1}});
+    mapmode_hooks.loadsay = [](int32_t box) {
+        record("LOADSAY " + std::to_string(box) + " over " + std::to_string(TOPMENU + 1) + " menus");
+    };
+    open(1, {""});
+    item(0).T = 1;
+    item(0).SUB_T = 0;
+    m.quiet(1);
+    m.tick({scEnter});
+    m.tick({scEnter});
+    m.quiet(3);
+    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    EXPECT_EQ(TOPMENU, -1);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.back(), "LOADSAY 7 over 0 menus");
+}
+
+TEST_F(GameMenus, QuitVolumeAndMusic) {
+    // Quit: the accept sound, then the quit dialog (cancelled here).
+    open(1, {"", "", ""});
+    item(0).T = 1;
+    item(0).SUB_T = 10;
+    m.quiet(1);
+    m.tick({scEsc});
+    m.quiet(2);
+    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), "sfx 10");
+    EXPECT_EQ(GAM.QUIT, NO);
+    // Volume: a new menu of the two sliders on top.
+    item(1).T = 1;
+    item(1).SUB_T = 11;
+    ACTIVATE_MENU_ITEM(item(1), 0);
+    ASSERT_EQ(TOPMENU, 1);
+    ASSERT_EQ(MENUS[1]->NUMITEMS(), 2);
+    EXPECT_EQ(MENUS[1]->ITEMS[0]->SUB_T, 18);
+    EXPECT_EQ(MENUS[1]->ITEMS[1]->SUB_T, 19);
+    EXPECT_EQ(MSTATES[1].LAST, 1);
+    // Music: left from 0.5, right at 1.0.
+    const float saved = GET_MUSIC_VOLUME();
+    MSTATES[1].PT = 0;
+    SET_MUSIC_VOLUME(0.5f);
+    press(scLeft);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 0.4375f);
+    SET_MUSIC_VOLUME(1.0f);
+    press(scRight);
+    mapmode::PLAYER_MENU_KEYS();
+    EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 1.0f);
+    SET_MUSIC_VOLUME(saved);
+}
+
+TEST_F(ItemScreen, TheMouse) {
+    write_game();
+    bag({{1, 1}, {2, 1}, {0, 2}});
+    build();
+    m.input.play(TickInput());  // the window's focus first
+    // A press and a release at a place (the planks are 80 x 20 cells from (0, 0);
+    // the buttons at y 170, x 0, 80 and 160).
+    auto click = [&](XYPAIR at, int button) {
+        TickInput down;
+        down.mouse = at;
+        down.buttons = button;
+        m.input.play(down);
+        ITEM_SCREEN_MOUSE_HANDLER(st);
+        TickInput up;
+        up.mouse = at;
+        m.input.play(up);
+        ITEM_SCREEN_MOUSE_HANDLER(st);
+    };
+    ASSERT_EQ(st.PS.CUR, plank(0));
+    click({90, 5}, MOUSELEFT);  // another plank: only the cursor moves
+    EXPECT_EQ(st.PS.CUR, plank(1));
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    click({90, 5}, MOUSELEFT);  // again: activated, picked up
+    EXPECT_EQ(st.SWAPCUR, plank(1));
+    click({170, 5}, MOUSELEFT);  // a release on another slot swaps at once
+    EXPECT_EQ(INVENTORY[1].ID, 0);
+    EXPECT_EQ(INVENTORY[2].ID, 2);
+    refresh_if_needed();
+
+    // A right click moves the cursor without activating; holding it drops a pick-up.
+    st.PS.CUR = plank(0);
+    st.SWAPCUR = plank(0);
+    click({10, 25}, MOUSERIGHT);
+    EXPECT_EQ(st.PS.CUR, plank(3));
+    EXPECT_EQ(st.SWAPCUR, nullptr);
+    EXPECT_FALSE(st.NEED_UPDATE);
+
+    // The sort and exit buttons act at once.
+    click({90, 175}, MOUSELEFT);
+    EXPECT_TRUE(st.NEED_UPDATE);
+    refresh_if_needed();
+    click({10, 175}, MOUSELEFT);
+    EXPECT_TRUE(st.QUIT);
+}
+
+TEST_F(GameMenus, ResistancePatternsOfTheGameAndHiddenStats) {
+    FixtureGame g;
+    g.global_strings = {{171, "$E $A"}, {165, "$E $R"}, {302, "Effects:"}, {130, "None"}, {162, "Weak to $E"}};
+    g.heroes_reld = ReloadNode("heroes").add(ReloadNode("hero").integer(0).add(
+        ReloadNode("stat_options").add(ReloadNode("stat").integer(2).add(ReloadNode("hide")))));
+    g.gen[genNumElements] = 1;
+    OpenFixtureGame game(g);
+    const std::string saved_strings = GLOBAL_STRINGS_BUFFER;
+    LOADGLOBALSTRINGS();
+    EXPECT_EQ(HERO_ELEMENTAL_RESIST_MSG("Fire", -0.5f), "Fire 50%");
+    EXPECT_EQ(HERO_ELEMENTAL_RESIST_MSG("Fire", 0.5f), "Fire 50%");
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].STAT.CUR.STR = 7;
+    GAM.HERO[0].STAT.CUR.MAG = 8;
+    std::fill(std::begin(GAM.HERO[0].ELEMENTALS), std::end(GAM.HERO[0].ELEMENTALS), 1.0f);
+    EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(0), "None");
+    GAM.HERO[0].ELEMENTALS[0] = 2.0f;
+    std::vector<std::string> names;
+    GETELEMENTNAMES(names);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(GET_ELEMENTAL_INFO_TEXT(0), "Effects:\nWeak to " + names[0] + "\n");
+    int32_t slot = 0;
+    EXPECT_EQ(EMBED_TEXT_CODES("${ATKCUR} ${MAGICCUR}", -1, EXPANDTEXTHEROSLOT, &slot), "${ATKCUR} 8");
+    GLOBAL_STRINGS_BUFFER = saved_strings;
+}

@@ -1,0 +1,191 @@
+// The in-game menus' hot paths beside baselines in the same run: rebuilding
+// the item screen's 600 planks from the tests' collections (ITEM_SCREEN_REFRESH)
+// beside cloning the plank template 600 times; sorting 600 filled slots in
+// reverse order by caption (INVENTORY_AUTOSORT mode 2) beside std::stable_sort
+// of the same captions; one tick's UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS
+// over five open menus of 20 items beside INIT_MENU_STATE of the five.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backends/input.h"
+#include "foundation/debuglog.h"
+#include "game/game.h"
+#include "game/game_udts.h"
+#include "game/gameseams.h"
+#include "game/herotext.h"
+#include "game/itemscreen.h"
+#include "game/menustack.h"
+#include "gamedata/general.h"
+#include "gamedata/genwords.h"
+#include "gamedata/opengame.h"
+#include "slices/slices.h"
+#include "storage/records.h"
+#include "support/item_collections.h"
+#include "support/test_backend.h"
+
+// The toolkit's file writer, whose own module needs GoogleTest.
+namespace qeltest {
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+}  // namespace qeltest
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder holding the two collections and one item record, and the
+// globals pointing at it; 600 filled slots.
+struct ItemGame {
+    ItemGame() {
+        char templ[] = "/tmp/qelbench.XXXXXX";
+        dir = mkdtemp(templ);
+        LOG_DIR = dir + "/";
+        saved_workingdir = WORKINGDIR;
+        saved_game = GAME;
+        WORKINGDIR = dir;
+        GAME = dir + "/bench";
+        install_menustack_hooks();
+        qeltest::write_reload(dir + "/slicetree_1_0.reld", qeltest::item_screen_collection(INVENTORY_SLOTS));
+        qeltest::write_reload(dir + "/slicetree_2_0.reld", qeltest::item_plank_collection());
+        std::vector<int32_t> record(static_cast<size_t>(GETBINSIZE(12) / 2), 0);
+        const std::string name = "Potion";
+        record[0] = static_cast<int32_t>(name.size());
+        for (size_t i = 0; i < name.size(); i++) record[i + 1] = static_cast<unsigned char>(name[i]);
+        STORERECORD(record, GAME + ".itm", GETBINSIZE(12) / 2, 0);
+        GEN.fill(0);
+        GEN[genLastItem] = 0;
+        for (int32_t slot = 0; slot < INVENTORY_SLOTS; slot++) {
+            INVENTORY[slot].USED = YES;
+            INVENTORY[slot].ID = 0;
+            INVENTORY[slot].NUM = 1 + slot % 99;
+            UPDATE_INVENTORY_CAPTION(slot);
+        }
+    }
+    ~ItemGame() {
+        WORKINGDIR = saved_workingdir;
+        GAME = saved_game;
+        LOG_DIR.clear();
+        fs::remove_all(dir);
+    }
+    std::string dir, saved_workingdir, saved_game;
+};
+
+void BM_ITEM_SCREEN_REFRESH_600_slots(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    ItemGame game;
+    VPAGE = 0;
+    ITEMSCREENSTATE st;
+    st.PS.M = NewSliceOfType(slSpecial, nullptr, 0);
+    st.PS.M->Fill = YES;
+    RefreshSliceScreenPos(st.PS.M);
+    st.PS.IS_PLANK_CALLBACK = IS_ITEM_PLANK;
+    st.PS.STATE_CALLBACK = SET_ITEM_PLANK_STATE;
+    LOAD_SLICE_COLLECTION(st.PS.M, 1, 0);
+    for (auto _ : state) ITEM_SCREEN_REFRESH(st);
+    DeleteSlice(st.PS.M);
+}
+BENCHMARK(BM_ITEM_SCREEN_REFRESH_600_slots)->Unit(benchmark::kMillisecond);
+
+// Baseline: the plank template cloned into the list 600 times.
+void BM_clone_plank_600_times(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    ItemGame game;
+    Slice* templ = NewSliceOfType(slSpecial, nullptr, 0);
+    LOAD_SLICE_COLLECTION(templ, 2, 0);
+    Slice* list = NewSliceOfType(slContainer, nullptr, 0);
+    for (auto _ : state) {
+        DeleteSliceChildren(list);
+        for (int32_t i = 0; i < INVENTORY_SLOTS; i++) SetSliceParent(CloneSliceTree(templ, true, true), list);
+    }
+    DeleteSlice(list);
+    DeleteSlice(templ);
+}
+BENCHMARK(BM_clone_plank_600_times)->Unit(benchmark::kMillisecond);
+
+// 600 filled slots whose captions run in reverse order.
+void reverse_bag() {
+    for (int32_t slot = 0; slot < INVENTORY_SLOTS; slot++) {
+        INVENTORY[slot].USED = YES;
+        INVENTORY[slot].ID = 0;
+        INVENTORY[slot].NUM = 1;
+        char caption[16];
+        std::snprintf(caption, sizeof caption, "Item%04d", INVENTORY_SLOTS - slot);
+        INVENTORY[slot].TEXT = caption;
+    }
+}
+
+void BM_INVENTORY_AUTOSORT_mode2_600_reversed(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    ItemGame game;
+    GEN[190] = 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reverse_bag();
+        state.ResumeTiming();
+        INVENTORY_AUTOSORT();
+    }
+}
+BENCHMARK(BM_INVENTORY_AUTOSORT_mode2_600_reversed)->Unit(benchmark::kMicrosecond);
+
+void BM_stable_sort_600_captions(benchmark::State& state) {
+    reverse_bag();
+    std::vector<std::string> captions;
+    for (const INVENTSLOT& s : INVENTORY) captions.push_back(s.TEXT);
+    for (auto _ : state) {
+        std::vector<std::string> copy = captions;
+        std::stable_sort(copy.begin(), copy.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_stable_sort_600_captions)->Unit(benchmark::kMicrosecond);
+
+// Five open menus of 20 items, each item behind two tags.
+struct FiveMenus {
+    FiveMenus() {
+        install_menustack_hooks();
+        GEN.fill(0);
+        for (int32_t m = 0; m < 5; m++) {
+            mapmode::ADD_MENU(-1, false);
+            MENUDEF& menu = *MENUS[TOPMENU];
+            menu.RECORD = 10 + m;
+            for (int32_t i = 0; i < 20; i++) {
+                APPEND_MENU_ITEM(menu, "Item " + std::to_string(i));
+                menu.ITEMS.back()->TAG1 = 2 + i;
+                menu.ITEMS.back()->TAG2 = -(3 + i);
+            }
+            MSTATES[TOPMENU].PT = 0;
+            INIT_MENU_STATE(MSTATES[TOPMENU], menu);
+        }
+    }
+    ~FiveMenus() {
+        while (TOPMENU >= 0) REMOVE_MENU(TOPMENU, false);
+    }
+};
+
+void BM_UPDATE_MENU_ITEMS_and_PLAYER_MENU_KEYS_5x20(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    FiveMenus menus;
+    for (auto _ : state) {
+        mapmode::UPDATE_MENU_ITEMS();
+        mapmode::PLAYER_MENU_KEYS();
+    }
+}
+BENCHMARK(BM_UPDATE_MENU_ITEMS_and_PLAYER_MENU_KEYS_5x20)->Unit(benchmark::kMicrosecond);
+
+void BM_INIT_MENU_STATE_5x20(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    FiveMenus menus;
+    for (auto _ : state)
+        for (int32_t m = 0; m <= TOPMENU; m++) INIT_MENU_STATE(MSTATES[m], *MENUS[m]);
+}
+BENCHMARK(BM_INIT_MENU_STATE_5x20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
