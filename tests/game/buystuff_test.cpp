@@ -401,3 +401,34 @@ TEST_F(BuyTest, TheMoneyAndPriceBoxesOfAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuyTest, TheMouseLeavesFromOutsideTheListAndOnlyByRightClickOverThePanel) {
+    FixtureGame g = buy_game(0);
+    stuff(g, 0, 0, POTION, -1, 30);
+    open_game(g);
+    SET_GEN_BOOL("/mouse/mouse_menus", true);
+    GOLD = 100;
+    struct Case {
+        XYPAIR at;
+        int button;
+        bool leaves;
+    };
+    for (const Case c : {Case{{200, 100}, MOUSELEFT, false}, Case{{200, 100}, MOUSERIGHT, true},
+                         Case{{60, 190}, MOUSELEFT, true}}) {
+        sounds().clear();
+        m.input.schedule.clear();
+        m.input.overruns = 0;
+        m.tick();
+        m.tick();
+        click(c.at, c.button);
+        m.quiet(2);
+        BUYSTUFF(0, SHOPTYPE_BUY);
+        // A run that does not leave ends by the schedule's overrun (Esc).
+        EXPECT_EQ(m.overruns() > 0, !c.leaves) << c.at.X << "," << c.at.Y << " button " << c.button;
+        EXPECT_EQ(GOLD, 100);
+    }
+}
+
+}  // namespace

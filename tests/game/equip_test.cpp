@@ -368,3 +368,31 @@ TEST_F(EquipTest, APlusFiveCandidateBlinks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EquipTest, TheMouseOnTheSlotList) {
+    open_game(equip_game());
+    SET_GEN_BOOL("/mouse/mouse_menus", true);
+    add_ann(0);
+    // A release on row 6 ("-EXIT-", y 99..107) moves the cursor there and
+    // leaves at once; one outside both boxes just leaves.
+    struct Case {
+        XYPAIR at;
+        std::vector<int32_t> sounds;
+    };
+    for (const Case& c : {Case{{210, 100}, {SND_ACCEPT, SND_CURSOR, SND_CANCEL}},
+                          Case{{300, 190}, {SND_ACCEPT, SND_CANCEL}}}) {
+        sounds().clear();
+        m.input.schedule.clear();
+        m.input.overruns = 0;
+        m.tick();
+        click(c.at);
+        m.quiet(1);  // the flush on leaving
+        mapmode::EQUIP_MENU(0, true);
+        EXPECT_EQ(m.overruns(), 0) << c.at.X;
+        EXPECT_EQ(sounds(), c.sounds) << c.at.X;
+    }
+}
+
+}  // namespace

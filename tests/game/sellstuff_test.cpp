@@ -294,3 +294,29 @@ TEST_F(SellTest, BothScreensCountOneStockWhateverTheKindWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SellTest, TheMouseMovesThenSellsAndLeaves) {
+    FixtureGame g = sell_game(0);
+    stuff(g, 0, GEM, 8);
+    open_game(g);
+    SET_GEN_BOOL("/mouse/mouse_menus", true);
+    put(0, POTION);
+    put(1, GEM);
+    // Slot 1's cell: x 116..211, y 12..19. A click moves the cursor there, a
+    // second sells; a click outside the grid box leaves.
+    m.tick();
+    click({130, 14});
+    click({130, 14});
+    click({2, 190});
+    std::vector<int32_t> rec(20, 0);
+    LOADRECORD(rec, GAME + ".sho", 20, 0);
+    SELLSTUFF(0, rec);
+    EXPECT_EQ(GOLD, 8);
+    EXPECT_EQ(COUNTITEM(GEM), 0);
+    EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CURSOR, SND_SELL, SND_CANCEL}));
+    EXPECT_EQ(m.overruns(), 0);
+}
+
+}  // namespace

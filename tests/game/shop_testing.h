@@ -116,6 +116,16 @@ class ShopScreenTest : public ShopTest {
             for (int x = 0; x < 320; x++) n += got[y * 320 + x] != want->image[y * want->pitch + x];
         return n;
     }
+    // A click: the button down at p on one tick, up on the next.
+    void click(XYPAIR p, int button = MOUSELEFT) {
+        qeltest::TickInput down;
+        down.mouse = p;
+        down.buttons = button;
+        m.input.schedule.push_back(down);
+        qeltest::TickInput up;
+        up.mouse = p;
+        m.input.schedule.push_back(up);
+    }
     // The debug log's important lines since the last call.
     std::vector<std::string> take_log() {
         std::vector<std::string> out;

@@ -234,3 +234,41 @@ TEST_F(ShopMenuTest, TheFrameOfTheInnPrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShopMenuTest, TheMouseInTheMenuAndThePrompt) {
+    open_game(menu_game(0, (1 << 1) | (1 << 6), 10));
+    SET_GEN_BOOL("/mouse/mouse_menus", true);
+    static int maps = 0;
+    maps = 0;
+    mapmode_hooks.minimap = [](XYPAIR) { maps++; };
+    // A release on the second row ("Map") picks it; a click outside the box leaves.
+    m.tick();
+    click({150, 121});
+    click({10, 10});
+    mapmode::SHOP(0);
+    EXPECT_EQ(maps, 1);
+    EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CANCEL}));
+    EXPECT_EQ(m.overruns(), 0);
+
+    // The prompt: a release on "Cancel" (130, 102) answers no; a right click anywhere too.
+    for (XYPAIR at : {XYPAIR{150, 104}, XYPAIR{-1, -1}}) {
+        sounds().clear();
+        GOLD = 50;
+        const int hold = ALLOCATEPAGE();
+        m.input.schedule.clear();
+        m.tick();
+        if (at.X < 0)
+            click({5, 5}, MOUSERIGHT);
+        else
+            click(at);
+        EXPECT_FALSE(mapmode::USEINN(10, hold));
+        FREEPAGE(hold);
+        EXPECT_EQ(GOLD, 50);
+        EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CANCEL})) << at.X;
+        EXPECT_EQ(m.overruns(), 0);
+    }
+}
+
+}  // namespace
