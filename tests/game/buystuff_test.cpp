@@ -3,6 +3,7 @@
 // visits in process over the input schedule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,122 @@ TEST_F(BuyTest, TheMouseLeavesFromOutsideTheListAndOnlyByRightClickOverThePanel)
         EXPECT_EQ(m.overruns() > 0, !c.leaves) << c.at.X << "," << c.at.Y << " button " << c.button;
         EXPECT_EQ(GOLD, 100);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The pages a buy screen's first frame is composed on, from the tree's table
+// and the two lists' settings: boxes as styled boxes, texts as outlined
+// prints, the lists as MENUDEFs set up here and drawn by the menus.
+struct ComposedBuyFrame {
+    // The right panel (168 x 176 at the right edge, top padding 25: the money
+    // box at y 4, the info box filling the rest) and the price box 3 pixels
+    // above the bottom, its text centred.
+    static void boxes(int p, const std::string& money, const std::string& price) {
+        EDGEBOXSTYLE(152, 4, 168, 18, 3, p);
+        EDGEPRINT(money, 152 + (168 - 8 * static_cast<int>(money.size())) / 2, 8, UILOOK[16], p);
+        EDGEBOXSTYLE(152, 25, 168, 151, 0, p);
+        const int pw = 8 * static_cast<int>(price.size()) + 16;
+        EDGEBOXSTYLE(160 - pw / 2, 181, pw, 16, 0, p);
+        EDGEPRINT(price, 160 - pw / 2 + 8, 184, UILOOK[13], p);
+    }
+    // The info lines over the 160 x 99 info area at (156, 29).
+    static void info(int p, const std::vector<std::pair<std::string, int>>& lines) {
+        MENUDEF menu;
+        menu.OFFSET = {76, 29 - 102};
+        menu.ANCHORVERT = 0;
+        menu.BORDERSIZE = -8;
+        menu.MAXROWS = 12;
+        menu.ITEMSPACING = -2;
+        menu.MIN_CHARS = menu.MAX_CHARS = 20;
+        menu.NO_BOX = YES;
+        for (const auto& [text, col] : lines) {
+            APPEND_MENU_ITEM(menu, text);
+            menu.ITEMS.back()->BASE.COL = col;
+        }
+        MENUSTATE st;
+        INIT_MENU_STATE(st, menu);
+        st.ACTIVE = NO;
+        DRAW_MENU(menu, st, p);
+    }
+    // The offer list of one item drawn over a copy of p, its cursor row in
+    // either phase of its flash: the fewer differing pixels of the two.
+    template <typename Fixture>
+    static int best_with_offer(Fixture& t, int p, const std::string& caption) {
+        int best = 64000;
+        for (int tog : {0, 1}) {
+            const int q = t.page_like(p);
+            MENUDEF offers;
+            offers.TEXTALIGN = 0;
+            offers.ANCHORHORIZ = offers.ANCHORVERT = 0;
+            offers.OFFSET = {-155, -95};
+            offers.BORDERSIZE = -2;
+            offers.MAXROWS = 16;
+            offers.MIN_CHARS = offers.MAX_CHARS = 16;
+            offers.HIGHLIGHT_SELECTION = YES;
+            APPEND_MENU_ITEM(offers, caption, 5, 0);
+            MENUSTATE st;
+            INIT_MENU_STATE(st, offers);
+            st.TOG = tog;
+            DRAW_MENU(offers, st, q);
+            best = std::min(best, t.differences(0, q));
+        }
+        return best;
+    }
+};
+
+class BuyFrameTest : public BuyTest {
+  public:
+    int page_like(int p) {
+        const int q = expected_page(0);
+        COPYPAGE(p, q);
+        return q;
+    }
+    using BuyTest::differences;
+
+  protected:
+    // The first frame of shop 0 with GOLD 40.
+    void first_frame() {
+        GOLD = 40;
+        CLEARPAGE(VPAGE, 0);
+        keys({{}, {SC_ESC}});
+        BUYSTUFF(0, SHOPTYPE_BUY);
+        ASSERT_EQ(m.backend().presents.size(), 1u);
+    }
+};
+
+TEST_F(BuyFrameTest, TheFrameOfAOneItemShop) {
+    FixtureGame g = buy_game(0);
+    stuff(g, 0, 0, POTION, -1, 30);
+    open_game(g);
+    first_frame();
+    const int p = expected_page(0);
+    ComposedBuyFrame::boxes(p, "You have 40 $", "30 $");
+    ComposedBuyFrame::info(p, {{"Potion", 0}, {"Heals a little", -3}});
+    EXPECT_EQ(ComposedBuyFrame::best_with_offer(*this, p, "Potion"), 0);
+}
+
+// With equipment on offer the hero boxes show: a style 3 box for the hero
+// who can wear it, style 0 for the others, each with a line border, four
+// 38 x 44 boxes 40 apart from (160, 128).
+TEST_F(BuyFrameTest, TheFrameOfAnEquipmentShop) {
+    FixtureGame g = buy_game(0);
+    stuff(g, 0, 0, SWORD, -1, 30);
+    g.record(Def::itm, SWORD).bit(66, 0);  // hero 0 may wear it
+    open_game(g);
+    put_hero(0, 0, 3);
+    first_frame();
+    const int p = expected_page(0);
+    ComposedBuyFrame::boxes(p, "You have 40 $", "30 $");
+    for (int i = 0; i < 4; i++) EDGEBOXSTYLE(156 + 40 * i + 4, 128, 38, 44, i == 0 ? 3 : 0, p, false, true);
+    ComposedBuyFrame::info(p, {{"Sword", 0},
+                               {"", -3},
+                               {"Equip: Weapon", 0},
+                               {"+2 " + STATNAMES[0], -4},
+                               {"-3 " + STATNAMES[2], -6}});
+    EXPECT_EQ(ComposedBuyFrame::best_with_offer(*this, p, "Sword"), 0);
 }
 
 }  // namespace

@@ -320,3 +320,32 @@ TEST_F(SellTest, TheMouseMovesThenSellsAndLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A marked slot's caption is drawn in UI colour 2; marked under the cursor
+// in UI colour 16 on UI colour 8.
+TEST_F(SellTest, MarkedSlotsAreDrawnDisabled) {
+    FixtureGame g = sell_game(0);
+    g.record(Def::stf, 0).word(17, 0).word(18, GEM).word(26, 3);  // refuse Gems
+    open_game(g);
+    INVENTORY[0] = {YES, ROCK, 1, "Rock", 0};
+    INVENTORY[1] = {YES, GEM, 1, "Gem", 0};
+    CLEARPAGE(VPAGE, 0);
+    visit({{}, {SC_ESC}});
+    ASSERT_EQ(m.backend().presents.size(), 1u);
+    const int p = expected_page(0);
+    COPYPAGE(VPAGE, p);
+    const std::vector<uint8_t>& got = m.backend().presents[0].pixels8;
+    Frame* want = VPAGES[p];
+    for (int i = 0; i < 320 * 200; i++) want->image[i / 320 * want->pitch + i % 320] = got[i];
+    TEXTCOLOR(UILOOK[16], UILOOK[8]);
+    PRINTSTR("Rock", 20, 12, p);
+    TEXTCOLOR(UILOOK[2], 0);
+    PRINTSTR("Gem", 116, 12, p);
+    EXPECT_EQ(differences(0, p), 0);
+    refresh();
+    EXPECT_EQ(info(1), "CANNOT SELL");
+}
+
+}  // namespace
