@@ -164,17 +164,22 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
         std::vector<qeltest::KeyHold> holds;
         double seed;
         std::vector<std::string> args;
+        int32_t idle = 0;
     };
     const Case cases[] = {
-        {{}, 0, {}},                                                       // the header alone
+        {{}, 0, {}},                                                          // the header alone
         {qeltest::taps(SC_ESC, 5, 10, 3), 0, {"5:1:1", "15:1:1", "25:1:1"}},  // taps
-        {{{0, SC_ENTER, 10}, {3, 75, 2}}, 1.5e18, {"0:28:10", "3:75:2"}},  // holds overlapping
+        {{{0, SC_ENTER, 10}, {3, 75, 2}}, 1.5e18, {"0:28:10", "3:75:2"}},     // holds overlapping
+        // Idle ticks after the last key; the release tick the only one; no keys at all.
+        {qeltest::taps(SC_ESC, 5, 10, 2), 0, {"idle=10", "5:1:1", "15:1:1"}, 10},
+        {qeltest::taps(SC_ESC, 5, 10, 1), 0, {"idle=1", "5:1:1"}, 1},
+        {{}, 0, {"idle=4"}, 4},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string ours = dir.file("ours" + std::to_string(n) + ".qelkeys");
         const std::string theirs = dir.file("theirs" + std::to_string(n++) + ".qelkeys");
-        qeltest::write_file(ours, qeltest::replay_bytes(c.holds, c.seed));
+        qeltest::write_file(ours, qeltest::replay_bytes(c.holds, c.seed, c.idle));
         char seed[64];
         std::snprintf(seed, sizeof seed, "%.17g", c.seed);
         std::vector<std::string> args = {"/usr/bin/python3", maker, theirs, seed};
@@ -184,8 +189,8 @@ TEST(ReplayFiles, TheHarnessWritesWhatTheFormatsLayoutSays) {
     }
 }
 
-// With preference bits 11 and 12 (no load menu, quit leaves) a key at the
-// title starts a new game at once; "-autosnap 1" shoots every tick: the first
+// With preference bits 11 and 12 (no title screen, no load menu) a new game
+// starts at once, before any key; "-autosnap 1" shoots every tick: the first
 // before the queued fade-in (every colour the fade's), then the game's own
 // palette over the start map.
 TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {

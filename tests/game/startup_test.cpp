@@ -121,7 +121,11 @@ class GameChoice : public ::testing::Test {
     void SetUp() override {
         saved_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
-        TMPDIR = tmp_.path().string() + "/";
+        // Made by the program, as its own temporary folder always is: the
+        // exit path deletes only folders the program made.
+        const std::string tmpdir = tmp_.file("run.tmp");
+        ASSERT_EQ(MAKEDIR(tmpdir), 0);
+        TMPDIR = tmpdir + "/";
         APP_DIR = dir_.path().string() + "/";
         saved_exename_ = EXENAME;
         EXENAME = "game";
@@ -273,9 +277,12 @@ TEST_F(GameChoice, AStalePlayingFolderIsEmptiedWhole) {
     EXPECT_FALSE(ISDIR(stale + "/sub"));
 }
 
-TEST_F(GameChoice, CancellingTheBrowserEndsTheProgramWithCode0) {
+TEST_F(GameChoice, CancellingTheBrowserEndsTheProgramWithCode0AndDeletesItsTemporaryFolder) {
     browse_answer.clear();
+    qeltest::write_file(TMPDIR + "keepalive.tmp", "x");
     EXPECT_EXIT(CHOOSE_GAME({}), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(ISDIR(TMPDIR));
+    EXPECT_FALSE(has(qeltest::read_text(log_.log_file()), "killdir: refusing"));
 }
 
 }  // namespace

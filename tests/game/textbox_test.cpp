@@ -3,7 +3,9 @@
 // the chain's end. Boxes come from the fixture's ".say" lump.
 #include <gtest/gtest.h>
 
+#include "gamedata/fades.h"
 #include "gamedata/gamedata_testing.h"
+#include "gamedata/gfxdata_testing.h"
 #include "gamedata/textboxes.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/translations.h"
@@ -128,12 +130,22 @@ TEST_F(TextBoxTest, InnsAndShopsAndMoney) {
     mapmode_hooks.useinn = [](int32_t, int32_t) { return stay; };
     mapmode_hooks.innrestore = [] { events().push_back("restore"); };
     mapmode_hooks.shop = [](int32_t id) { events().push_back("shop " + std::to_string(id)); };
+    // Every colour its own, so the screen shows which one the inn faded to.
+    for (int i = 0; i < 256; i++) MASTER[i].col = 0x030507u * static_cast<uint32_t>(i) + 0x102030u;
+    ASSERT_EQ(UILOOK[48], 148);
+    const uint32_t inn_colour = qeltest::rgb_of(MASTER[148]);
     for (const bool s : {true, false}) {
         stay = s;
         GAM.NEED_FADE_IN = NO;
+        SETPAL(MASTER);
+        FADESTATE = true;
         mapmode::LOADSAY(1);
         mapmode::ADVANCE_TEXT_BOX();
         EXPECT_EQ(GAM.NEED_FADE_IN, s ? YES : NO) << "stay " << s;
+        EXPECT_EQ(FADESTATE, !s) << "stay " << s;
+        for (int i = 0; i < 256; i++)
+            ASSERT_EQ(qeltest::rgb_of(INTPAL[i]), s ? inn_colour : qeltest::rgb_of(MASTER[i]))
+                << "stay " << s << ", colour " << i;
     }
     mapmode::LOADSAY(2);
     mapmode::ADVANCE_TEXT_BOX();

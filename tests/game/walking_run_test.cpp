@@ -102,8 +102,9 @@ TEST(WalkingRun, TheLeaderWalksUpTalksAndTheBoxCloses) {
     PlayerRun run;
     const FixtureGame game = talking_game();
     game.write_folder(run.at_start("g.rpgdir"));
+    // Right held 30 ticks, Enter tapped twice, then 10 idle ticks.
     std::vector<qeltest::KeyHold> keys = {{10, SC_RIGHT, 30}, {50, SC_ENTER, 1}, {61, SC_ENTER, 1}};
-    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(keys));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(keys, 0, 10));
     run.start({"-autotest", "-autosnap", "1", "-replayinput", "keys.qelkeys", "g.rpgdir"});
     ASSERT_TRUE(run.wait_for_log("The end of the playback file was reached."));
     // One more checkpoint after the end of the playback.

@@ -17,7 +17,8 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed) {
+std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed,
+                                  int32_t idle_ticks) {
     std::vector<uint8_t> out;
     for (char c : std::string("QELMARINkeys")) out.push_back(static_cast<uint8_t>(c));
     put32(out, 4);
@@ -25,6 +26,18 @@ std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed
     std::memcpy(&seedbits, &seed, 8);
     for (int i = 0; i < 8; i++) out.push_back(static_cast<uint8_t>(seedbits >> (8 * i)));
 
+    int32_t last_written = -1;
+    auto record = [&](int32_t tick, const std::vector<std::pair<uint8_t, uint8_t>>& changed) {
+        put32(out, static_cast<uint32_t>(tick));
+        out.push_back(55);
+        out.push_back(static_cast<uint8_t>(changed.size()));
+        for (const auto& [sc, state] : changed) {
+            out.push_back(sc);
+            out.push_back(state);
+        }
+        out.push_back(0);  // no typed text
+        last_written = tick;
+    };
     int32_t last_tick = 0;
     for (const KeyHold& h : holds) last_tick = std::max(last_tick, h.tick + h.ticks);
     uint8_t previous[128] = {};
@@ -41,16 +54,13 @@ std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed
             any_down = any_down || now[sc] != 0;
         }
         if (changed.empty() && !any_down) continue;
-        put32(out, static_cast<uint32_t>(tick));
-        out.push_back(55);
-        out.push_back(static_cast<uint8_t>(changed.size()));
-        for (const auto& [sc, state] : changed) {
-            out.push_back(sc);
-            out.push_back(state);
-        }
-        out.push_back(0);  // no typed text
+        record(tick, changed);
         std::memcpy(previous, now, sizeof now);
     }
+    // The player replays until the file ends, so idle ticks after the last
+    // key need a record of their own at their end, one that names no key.
+    const int32_t idle_end = last_tick + idle_ticks - 1;
+    if (idle_ticks > 0 && idle_end > last_written) record(idle_end, {});
     return out;
 }
 

@@ -20,8 +20,12 @@ struct KeyHold {
 // The ".qelkeys" bytes: "QELMARINkeys", version 4, the seed, then one record
 // for every tick in which a key changed or was down: a pressed key reads 7
 // (down, pressed, new press) on its first tick and 1 while held, and 0 on the
-// tick after it is let go. Every record says 55 ms.
-std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed = 0);
+// tick after it is let go. Every record says 55 ms. Then `idle_ticks` ticks
+// with no key down, the first of them the tick the last key is let go; the
+// last of them gets a record naming no key when none falls there, since a
+// replay ends with the file's last record.
+std::vector<uint8_t> replay_bytes(const std::vector<KeyHold>& holds, double seed = 0,
+                                  int32_t idle_ticks = 0);
 // The same key tapped every `every` ticks from tick `first`, `count` times.
 std::vector<KeyHold> taps(uint8_t scancode, int32_t first, int32_t every, int32_t count);
 
