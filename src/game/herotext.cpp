@@ -1,6 +1,7 @@
 // Hero and item texts of the slice-based screens.
 #include "game/herotext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

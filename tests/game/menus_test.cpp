@@ -50,6 +50,7 @@
 #include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
+#include "ui/modalseams.h"
 #include "ui/plankmenu.h"
 
 namespace {
@@ -1577,4 +1578,48 @@ TEST_F(GameMenus, ResistancePatternsOfTheGameAndHiddenStats) {
     int32_t slot = 0;
     EXPECT_EQ(EMBED_TEXT_CODES("${ATKCUR} ${MAGICCUR}", -1, EXPANDTEXTHEROSLOT, &slot), "${ATKCUR} 8");
     GLOBAL_STRINGS_BUFFER = saved_strings;
+}
+
+TEST_F(GameMenus, AFullInventoryIsSortedToItsLastSlot) {
+    FixtureGame g;
+    g.gen[genInventorySlots] = 5;  // slots 0..5
+    g.gen[genLastItem] = 5;
+    for (int i = 0; i <= 5; i++) g.record(FixtureGame::Def::itm, i).chars(0, std::string(1, char('A' + i)));
+    OpenFixtureGame game(g);
+    GEN[genAcceptSound] = 11;
+    for (int32_t slot = 0; slot <= 5; slot++) {
+        INVENTORY[slot] = slot_of(5 - slot, 1);
+        UPDATE_INVENTORY_CAPTION(slot);
+    }
+    for (int32_t mode : {2, 3}) {
+        GEN[190] = mode;
+        for (int32_t slot = 0; slot <= 5; slot++) {
+            INVENTORY[slot] = slot_of(5 - slot, 1);
+            UPDATE_INVENTORY_CAPTION(slot);
+        }
+        INVENTORY_AUTOSORT();
+        for (int32_t slot = 0; slot <= 5; slot++) EXPECT_EQ(INVENTORY[slot].ID, slot) << "mode " << mode;
+    }
+}
+
+TEST_F(ItemScreen, F8OpensTheSliceEditorOnTheScreensTreeAndRebuilds) {
+    write_game();
+    bag({{1, 1}});
+    const ModalHooks saved = modal_hooks;
+    static std::vector<std::string> opened;
+    opened.clear();
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+        Slice* list = root ? LookupSlice(SL_ITEM_ITEMLIST, root, -1) : nullptr;
+        opened.push_back("group " + std::to_string(group) + " file '" + file + "' planks " +
+                         std::to_string(list ? list->NumChildren : -1));
+        if (list) DeleteSliceChildren(list);  // the author's edit; the screen rebuilds its planks
+    };
+    m.quiet(1);
+    m.tick({scF8});
+    m.tick({scF8});
+    m.tick({scEsc});
+    m.quiet(1);
+    EXPECT_EQ(ITEM_SCREEN(), 0);
+    modal_hooks = saved;
+    EXPECT_EQ(opened, (std::vector<std::string>{"group 0 file '' planks 6", "group 0 file '' planks 6"}));
 }
