@@ -24,8 +24,13 @@
 #include "game/gameseams.h"
 #include "game/heromove.h"
 #include "game/menustack.h"
+#include "game/menustuf_screens.h"
 #include "game/menustuf_shop.h"
 #include "game/yetmore2.h"
+#include "game/yetmore2_mapstate.h"
+#include "game/npcmove.h"
+#include "game/vehicles.h"
+#include "game/pathfinding.h"
 #include "game/moresubs.h"
 #include "gamedata/fades.h"
 #include "gamedata/gamestrings.h"
@@ -919,7 +924,12 @@ void install_game_hooks() {
     install_tag_hooks();
     install_mapscreen_hooks();
     install_walking_hooks();
+    install_mapstate_hooks();
+    install_npc_movement_hooks();
+    install_vehicle_hooks();
+    install_pathfinding_hooks();
     install_menustack_hooks();
+    install_menu_screen_hooks();
     install_shop_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };

@@ -111,20 +111,6 @@ void start_of_step(int32_t r) {
     }
 }
 
-// One axis of the pixel step: never further than the distance left, so that
-// a speed that does not divide 20 still ends the step on the tile.
-void step_axis(int32_t& go, int32_t& coord, int32_t speed) {
-    if (go > 0) {
-        const int32_t d = std::min(speed, go);
-        go -= d;
-        coord -= d;
-    } else if (go < 0) {
-        const int32_t d = std::min(speed, -go);
-        go += d;
-        coord += d;
-    }
-}
-
 bool step_ends(int32_t rank, const std::array<bool, 4>& didgo) {
     const HEROWALKABOUT& w = HEROW[rank];
     return didgo[rank] && w.XGO % 20 == 0 && w.YGO % 20 == 0;

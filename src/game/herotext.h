@@ -6,12 +6,29 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gamedata/udts.h"
 
-// The on-screen keyboard's screen state, as far as its texts go.
+struct Slice;
+
+// The on-screen keyboard's screen state (game/menustuf_screens.h runs it).
 struct VIRTUALKEYBOARDSCREENSTATE {
+    Slice* SL = nullptr;  // owned by the screen
+    std::string RESULT;
+    int32_t MAX_LENGTH = -1;  // -1 no limit
     std::string PROMPT;
+    bool DONE = false;
+    Slice* ENTRY_SL = nullptr;
+    Slice* SELECT_SL = nullptr;
+    bool SHIFT = false;
+    bool SYMBOLS = false;
+    std::vector<Slice*> ARR;  // the keys that can be pressed now, in tree order
+    Slice* PUSHED_SL = nullptr;
+    bool DRAG_OFF = false;
+    // Set when the collection has no enter key: the cancel control ends the
+    // screen then (the player would be trapped otherwise).
+    bool NO_ENTER = false;
 };
 
 // The callbacks of EMBED_TEXT_CODES (ui/embedcodes.h). Each overwrites insert

@@ -1,6 +1,7 @@
 // Walkabout slices, the caterpillar and the map geometry.
 #include "game/walkabouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -705,15 +706,6 @@ bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo) {
     return CHECKZONEATTILE(ZMAP, zone, dest.X / 20, dest.Y / 20);
 }
 
-bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob) {
-    const XYPAIR a{(posa.X - BOUND(xygoa.X, -20, 20)) / 20, (posa.Y - BOUND(xygoa.Y, -20, 20)) / 20};
-    const XYPAIR b{(posb.X - BOUND(xygob.X, -20, 20)) / 20, (posb.Y - BOUND(xygob.Y, -20, 20)) / 20};
-    if (map_wraps() && MAPSIZETILES.X > 0 && MAPSIZETILES.Y > 0) {
-        return rem(a.X - b.X, MAPSIZETILES.X) == 0 && rem(a.Y - b.Y, MAPSIZETILES.Y) == 0;
-    }
-    return a.X == b.X && a.Y == b.Y;
-}
-
 bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance) {
     int32_t dx = pos1.X - pos2.X, dy = pos1.Y - pos2.Y;
     if (map_wraps()) {
@@ -755,4 +747,16 @@ int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt) {
 int32_t WALKROTATE(int32_t d, int32_t rota, int32_t amount) {
     const int64_t v = (int64_t{d} + int64_t{rota} * amount) % 4;
     return static_cast<int32_t>(v < 0 ? v + 4 : v);
+}
+
+void step_axis(int32_t& go, int32_t& coord, int32_t speed) {
+    if (go > 0) {
+        const int32_t d = std::min(speed, go);
+        go -= d;
+        coord -= d;
+    } else if (go < 0) {
+        const int32_t d = std::min(speed, -go);
+        go += d;
+        coord += d;
+    }
 }

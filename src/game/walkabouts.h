@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include <algorithm>
+
 #include "foundation/numbers.h"
+#include "game/game_udts.h"
+#include "gamedata/tilemaps.h"
 #include "slices/slices.h"
 
 // ---- Walkabout slices ----------------------------------------------------------------------
@@ -105,9 +109,21 @@ int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAI
 int32_t SLIDING_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAIR xygo, bool isveh,
                                   bool walls_over_edges, int32_t friction);
 bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo);
-bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob);
+// Inline: every NPC's step start tests it against all 300 instances.
+inline bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob) {
+    const XYPAIR a{(posa.X - std::clamp(xygoa.X, -20, 20)) / 20, (posa.Y - std::clamp(xygoa.Y, -20, 20)) / 20};
+    const XYPAIR b{(posb.X - std::clamp(xygob.X, -20, 20)) / 20, (posb.Y - std::clamp(xygob.Y, -20, 20)) / 20};
+    if (GMAP.size() > gmapEdgeMode && GMAP[gmapEdgeMode] == MAPEDGEWRAP && MAPSIZETILES.X > 0 && MAPSIZETILES.Y > 0) {
+        return (int64_t{a.X} - b.X) % MAPSIZETILES.X == 0 && (int64_t{a.Y} - b.Y) % MAPSIZETILES.Y == 0;
+    }
+    return a.X == b.X && a.Y == b.Y;
+}
 bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance);
 // Margin -1: no on-screen test.
 bool FRAMEWALKABOUT(XYPAIR mappos, XYPAIR& screenpos, XYPAIR mapsize, int32_t wrapmode, int32_t margin);
 int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt);
 int32_t WALKROTATE(int32_t d, int32_t rota, int32_t amount);
+// One axis of a walker's pixel step (go pending, positive toward smaller
+// coord): never further than the distance left, so that a speed that does
+// not divide 20 still ends the step on the tile.
+void step_axis(int32_t& go, int32_t& coord, int32_t speed);
