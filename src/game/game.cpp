@@ -25,6 +25,7 @@
 #include "game/heromove.h"
 #include "game/menustack.h"
 #include "game/menustuf_screens.h"
+#include "game/menustuf_shop.h"
 #include "game/yetmore2.h"
 #include "game/yetmore2_mapstate.h"
 #include "game/npcmove.h"
@@ -929,6 +930,7 @@ void install_game_hooks() {
     install_pathfinding_hooks();
     install_menustack_hooks();
     install_menu_screen_hooks();
+    install_shop_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;

@@ -106,3 +106,25 @@ void APPEND_TRADE_NODE(RELOAD::NODE* parent, int32_t stored_item, int32_t stored
     if (stored_item <= 0) return;
     SETCHILDNODE(APPENDCHILDNODE(parent, "trade", stored_item - 1), "count", stored_count + 1);
 }
+
+void LOADSHOPSTUF(std::span<int32_t> array, int32_t id) {
+    const int32_t f = GETBINSIZE(1) / 2, c = CURBINSIZE(1) / 2;
+    const size_t used = std::min(array.size(), static_cast<size_t>(SHOP_STUFF_SLOTS) * c);
+    std::fill(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(used), 0);
+    if (id < 0) {
+        DEBUG("loadshopstuf: invalid shop number " + std::to_string(id));
+        return;
+    }
+    if (f <= 0 || c <= 0) return;
+    // All 50 records are one record of the file's stride.
+    std::vector<int32_t> raw(static_cast<size_t>(SHOP_STUFF_SLOTS) * f, 0);
+    LOADRECORD(raw, GAME + ".stf", SHOP_STUFF_SLOTS * f, id, false);
+    const int32_t copy = std::min(f, c);
+    for (int32_t slot = 0; slot < SHOP_STUFF_SLOTS; ++slot) {
+        const size_t to = static_cast<size_t>(slot) * c;
+        if (to + c > array.size()) break;
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(slot) * f, copy,
+                    array.begin() + static_cast<std::ptrdiff_t>(to));
+        if (stfStockIdx < c && array[to + stfStockIdx] == 0) array[to + stfStockIdx] = slot + 1;
+    }
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "storage/reload.h"
 
@@ -19,3 +20,9 @@ void LOAD_SHOP_STUFF(int32_t shopnum, RELOAD::NODE* list);
 // A "trade" child (valued the item, stored_item - 1, with "count"
 // stored_count + 1) when stored_item is above 0; nothing otherwise.
 void APPEND_TRADE_NODE(RELOAD::NODE* parent, int32_t stored_item, int32_t stored_count);
+
+// The shop's 50 stuff records as one array at this engine's record length
+// (CURBINSIZE(1) / 2 words each: word w of slot s at s * length + w). Longer
+// records of the game are cut, shorter ones (and missing data) read as
+// zeros; a word 37 of 0 reads as the slot + 1. array must hold 50 records.
+void LOADSHOPSTUF(std::span<int32_t> array, int32_t id);
