@@ -27,7 +27,7 @@ void mapmode::CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t w
         row.resize(MAX_ELEMENTS, none);
         if (hero.EQUIP[j].ID < 0) std::fill(row.begin(), row.end(), none);
     }
-    const int32_t formula = GEN[GEN_EQUIP_MERGE_FORMULA];
+    const int32_t formula = GEN[genEquipMergeFormula];
     std::array<float, 6> column{};
     for (int32_t k = 0; k < count; ++k) {
         for (size_t r = 0; r < rows.size(); ++r) column[r] = rows[r][k];

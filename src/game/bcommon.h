@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <span>
 
-constexpr int32_t GEN_EQUIP_MERGE_FORMULA = 88;
-
 // Fills resists(k), k = 0 .. genNumElements - 1 (held to the span's size),
 // for the hero in party slot who; later entries are left alone. Others call
 // it by its plain name through game_service_hooks.

@@ -41,7 +41,6 @@ using menustuf::item_record;
 
 namespace {
 
-constexpr int32_t GEN_BUY_SFX = 181, GEN_HIRE_SFX = 182, GEN_CANT_BUY_SFX = 184;
 constexpr int32_t LOOKUP_SHOP_BUY_INFO_PANEL = -102027;
 constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_BONUSES = 54;
 constexpr int32_t ALERT_TICKS_DEFAULT = 18;
@@ -341,7 +340,7 @@ bool BUYSTUFF_CAN_BUY(NODE* thing, SHOPBUYSTATE& buyst, bool sound_and_alert) {
     }
     auto refuse = [&](const std::string& alert) {
         if (sound_and_alert) {
-            MENUSOUND(GEN[GEN_CANT_BUY_SFX]);
+            MENUSOUND(GEN[genCantBuySfx]);
             BUYSTUFF_SET_ALERT(buyst, alert, ALERT_TICKS_DEFAULT);
         }
         return false;
@@ -355,7 +354,7 @@ bool BUYSTUFF_CAN_BUY(NODE* thing, SHOPBUYSTATE& buyst, bool sound_and_alert) {
             return refuse(READGLOBALSTRING(305, "No room in inventory", 30));
     } else {
         DEBUG("buystuff_can_buy: unknown stuff kind \"" + NODENAME(thing) + "\"");
-        MENUSOUND(GEN[GEN_CANT_BUY_SFX]);
+        MENUSOUND(GEN[genCantBuySfx]);
         return false;
     }
     const std::string broke =
@@ -373,7 +372,7 @@ void BUYSTUFF_DO_PURCHASE(SHOPBUYSTATE& buyst, NODE* thing, int32_t thing_slot) 
         return;
     }
     if (is_hero(thing)) {
-        MENUSOUND(GEN[GEN_HIRE_SFX]);
+        MENUSOUND(GEN[genHireSfx]);
         const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
         HERODEF def;
         LOADHERODATA(def, node_value(thing));
@@ -382,14 +381,14 @@ void BUYSTUFF_DO_PURCHASE(SHOPBUYSTATE& buyst, NODE* thing, int32_t thing_slot) 
         BUYSTUFF_SET_ALERT(buyst, name + " " + READGLOBALSTRING(95, "Joined!", 20),
                            ALERT_TICKS_DEFAULT);
     } else if (is_item(thing)) {
-        MENUSOUND(GEN[GEN_BUY_SFX]);
+        MENUSOUND(GEN[genBuySfx]);
         GETITEM(node_value(thing), 1);
         BUYSTUFF_SET_ALERT(
             buyst, READGLOBALSTRING(93, "Purchased", 20) + " " + READITEMNAME(node_value(thing)),
             ALERT_TICKS_DEFAULT);
     } else {
         DEBUG("buystuff_do_purchase: invalid thing \"" + NODENAME(thing) + "\"");
-        MENUSOUND(GEN[GEN_CANT_BUY_SFX]);
+        MENUSOUND(GEN[genCantBuySfx]);
         return;
     }
     if (int32_t* stock = STOCK_ENTRY(buyst.SHOP_ID, node_int(thing, "stockidx", thing_slot));

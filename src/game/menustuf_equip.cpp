@@ -37,7 +37,6 @@ namespace {
 
 constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_WEP_PIC = 52, ITEM_WORD_WEP_PAL = 53,
                   ITEM_WORD_BONUSES = 54;
-constexpr int32_t GEN_STAT_CAPS = 65;
 constexpr int32_t PREF_CAP_MIN_STATS_AT_ZERO = 43;
 constexpr int32_t ROW_REMOVE = 5, ROW_EXIT = 6;
 constexpr int32_t LIST_ROWS = 17;  // the item list's SIZE: 18 rows shown
@@ -135,7 +134,7 @@ void draw_stats(const EQUIPMENUSTATE& st, int32_t page) {
                 bonus = "+" + std::to_string(b);
                 col = UILOOK[UI_SELECTED + st.TOG];
             }
-            const int32_t cap = GEN[GEN_STAT_CAPS + s];
+            const int32_t cap = GEN[genStatCaps + s];
             if (cap >= 1 && value > cap) {
                 value = cap;
                 if (b != 0) {

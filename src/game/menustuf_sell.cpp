@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t GEN_SELL_SFX = 183, GEN_CANT_SELL_SFX = 185;
 constexpr int32_t UI_MONEY = 16;
 constexpr int32_t BINSIZE_STF = 1;
 constexpr int32_t ITEM_WORD_VALUE = 46, ITEM_WORD_CONSUMABILITY = 73;
@@ -93,11 +92,11 @@ void SellVisit::sell() {
     const int32_t ic = view.IC;
     if (ic < 0 || ic >= INVENTORY_SLOTS || INVENTORY[ic].USED == NO) return;
     if (marked(permask, ic)) {
-        MENUSOUND(GEN[GEN_CANT_SELL_SFX]);
+        MENUSOUND(GEN[genCantSellSfx]);
         return;
     }
     const int32_t item = INVENTORY[ic].ID;
-    MENUSOUND(GEN[GEN_SELL_SFX]);
+    MENUSOUND(GEN[genSellSfx]);
     alert = sold + " " + READITEMNAME(item);
     alert_ticks = SOLD_ALERT_TICKS;
     GOLD = clamp_gold(static_cast<int64_t>(GOLD) + price[ic]);

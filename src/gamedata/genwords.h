@@ -1,7 +1,7 @@
 // The words of the general data GEN by name: every word the game-data code
 // reads or writes by number is named here, so that a reader can grep for a
 // setting instead of a bare index. Words without a name are read by number
-// where they are used (the preference-bit words, the battle and shop sounds).
+// where they are used (the preference-bit words, the battle sounds).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,7 @@ enum GenWord : int32_t {
     // Last inventory slot index asked for; 0 means the default of 600 slots.
     genInventorySlots = 85,
     genLevelCap = 87,
+    genEquipMergeFormula = 88,  // how equipment merges elemental resistances
     genNumElements = 89,  // elements in use, 1 to 64
     // Format version of the game data: this engine writes 21; 22 and above
     // are newer than the engine.
@@ -62,6 +63,11 @@ enum GenWord : int32_t {
     genTextboxLineSfx = 176,      // text-box line sound + 1, 0 none
     genLearnSfx = 179,            // a spell learned outside battle, sound + 1
     genCantLearnSfx = 180,        // a spell that cannot be learned, sound + 1
+    genBuySfx = 181,              // shop sounds, each sound + 1, 0 none
+    genHireSfx = 182,
+    genSellSfx = 183,
+    genCantBuySfx = 184,
+    genCantSellSfx = 185,
     genDamageDisplayTicks = 186,  // ticks a battle damage number stays
     genDamageDisplayRise = 187,   // pixels a battle damage number rises
     genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/bcommon.h"
+#include "gamedata/genwords.h"
 #include "shop_testing.h"
 
 namespace {
@@ -64,7 +65,7 @@ class HeroElementals : public shoptest::ShopTest {};
 TEST_F(HeroElementals, TheHeroAndWhatItWears) {
     FixtureGame g = shop_game();
     g.gen[genNumElements] = 8;
-    g.gen[GEN_EQUIP_MERGE_FORMULA] = 1;
+    g.gen[genEquipMergeFormula] = 1;
     // Item 2 halves element 0 and doubles element 7; item 3 is immune to element 1.
     auto elementals = [&](int item, std::vector<float> v) {
         qeltest::WordRecord r = g.record(Def::itm, item).chars(0, "Armour");
@@ -84,7 +85,7 @@ TEST_F(HeroElementals, TheHeroAndWhatItWears) {
     const std::vector<float> want = {1, 0, 1, 1, 1, 1, 1, 2};
     for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(out[k], want[k]) << k;
     for (int k = 8; k < 64; ++k) EXPECT_EQ(out[k], 9.0f) << k << " kept";
-    GEN[GEN_EQUIP_MERGE_FORMULA] = 2;
+    GEN[genEquipMergeFormula] = 2;
     mapmode::CALC_HERO_ELEMENTALS(out, 1);
     EXPECT_FLOAT_EQ(out[0], 1.5f);
     EXPECT_FLOAT_EQ(out[1], 0.0f);
