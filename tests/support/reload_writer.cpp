@@ -104,10 +104,10 @@ std::vector<uint8_t> record(const ReloadNode& n, const Ids& ids) {
     }
     append(body, reload_vli(static_cast<int64_t>(n.children.size())));
     for (const auto& c : n.children) append(body, record(c, ids));
-    std::vector<uint8_t> out(4);
-    put_le32(out, 0, static_cast<uint32_t>(body.size()));
-    append(out, body);
-    return out;
+    const auto size = static_cast<uint32_t>(body.size());
+    body.insert(body.begin(), 4, 0);
+    put_le32(body, 0, size);
+    return body;
 }
 
 }  // namespace
