@@ -41,11 +41,11 @@ def main():
 
     # Tile pixels: tileset tile t, 20 x 20.
     def tile_pixel(t, x, y):
-        spec = scene["tiles"][t]
-        if "column" in spec:
-            cx, colour = spec["column"]
-            return colour if x == cx else spec["fill"]
-        return spec["mark"] if (x, y) == (0, 0) else spec["fill"]
+        look = scene["tiles"][t]
+        if "column" in look:
+            cx, colour = look["column"]
+            return colour if x == cx else look["fill"]
+        return look["mark"] if (x, y) == (0, 0) else look["fill"]
 
     # The edge: crop maps show the default tile (word 6) unless preference bit
     # 37 wraps them, wrap maps wrap, mode 2 shows the default tile.

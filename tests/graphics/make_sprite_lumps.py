@@ -59,8 +59,8 @@ def write_pt(out, w, h, frames, records, pixels):
         f.write(data)
 
 
-def numbers(spec):
-    return [int(n) for n in spec.split(":")]
+def numbers(field):
+    return [int(n) for n in field.split(":")]
 
 
 def main(argv):
