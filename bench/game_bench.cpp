@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "backends/input.h"
 #include "foundation/debuglog.h"
 #include "foundation/files.h"
@@ -27,20 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own for the run's debug log and temporary folders.
-struct BenchDir {
-    BenchDir() {
-        char templ[] = "/tmp/qelbench.XXXXXX";
-        path = mkdtemp(templ);
-        LOG_DIR = path + "/";
-    }
-    ~BenchDir() {
-        LOG_DIR.clear();
-        fs::remove_all(path);
-    }
-    std::string path;
-};
 
 void BM_bare_frame_test_backend(benchmark::State& state) {
     qeltest::GraphicsSandbox gfx;

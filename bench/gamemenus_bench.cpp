@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "backends/input.h"
 #include "foundation/debuglog.h"
 #include "game/game.h"
@@ -39,15 +39,10 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A game folder holding the two collections and one item record, and the
 // globals pointing at it; 600 filled slots.
 struct ItemGame {
     ItemGame() {
-        char templ[] = "/tmp/qelbench.XXXXXX";
-        dir = mkdtemp(templ);
-        LOG_DIR = dir + "/";
         saved_workingdir = WORKINGDIR;
         saved_game = GAME;
         WORKINGDIR = dir;
@@ -72,10 +67,10 @@ struct ItemGame {
     ~ItemGame() {
         WORKINGDIR = saved_workingdir;
         GAME = saved_game;
-        LOG_DIR.clear();
-        fs::remove_all(dir);
     }
-    std::string dir, saved_workingdir, saved_game;
+    BenchDir tmp;
+    const std::string& dir = tmp.path;
+    std::string saved_workingdir, saved_game;
 };
 
 void BM_ITEM_SCREEN_REFRESH_600_slots(benchmark::State& state) {

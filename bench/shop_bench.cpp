@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "foundation/debuglog.h"
 #include "game/game.h"
 #include "game/game_udts.h"
@@ -29,19 +29,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int ITEMS = 200;
 
 // A game folder of its own: 200 items, shop 0 with 50 stuff slots selling
 // items 0..49 (every other one with a sale trade-in and a sell tag), binsize
 // at this engine's sizes.
 struct ShopGame {
-    std::string path;
+    BenchDir tmp;
+    const std::string& path = tmp.path;
     ShopGame() {
-        char templ[] = "/tmp/qelshopbench.XXXXXX";
-        path = mkdtemp(templ);
-        LOG_DIR = path + "/";
         WORKINGDIR = path;
         GAME = path + "/bench";
         CLEAR_BINSIZE_CACHE();
@@ -84,11 +80,7 @@ struct ShopGame {
         for (int i = 0; i < INVENTORY_SLOTS; i++) INVENTORY[i] = {YES, (i * 7) % ITEMS, 1 + i % 9, "", 0};
         GOLD = 1000;
     }
-    ~ShopGame() {
-        LOG_DIR.clear();
-        CLEAR_BINSIZE_CACHE();
-        fs::remove_all(path);
-    }
+    ~ShopGame() { CLEAR_BINSIZE_CACHE(); }
 };
 
 void BM_SELLSTUFF_REFRESH_600_slots_50_stuff(benchmark::State& state) {

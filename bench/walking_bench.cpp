@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "foundation/debuglog.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
@@ -28,8 +28,6 @@
 #include "support/test_backend.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A 100 x 100 map, the party on row 50, 300 NPCs elsewhere.
 void walking_map() {
@@ -85,9 +83,6 @@ BENCHMARK(BM_UPDATE_HEROES_300_npcs_four_ranks_starting)->Unit(benchmark::kMicro
 // A game folder holding only ".say": box 1 of eight lines with two codes each.
 struct BoxGame {
     BoxGame() {
-        char templ[] = "/tmp/qelbench.XXXXXX";
-        path = mkdtemp(templ);
-        LOG_DIR = path + "/";
         WORKINGDIR = path;
         GAME = path + "/bench";
         // Without "binsize.bin" the records have the lump's old size.
@@ -104,12 +99,11 @@ struct BoxGame {
         GAM.HERO[0].NAME = "Ava";
     }
     ~BoxGame() {
-        LOG_DIR.clear();
         GAME.clear();
         WORKINGDIR.clear();
-        fs::remove_all(path);
     }
-    std::string path;
+    BenchDir tmp;
+    const std::string& path = tmp.path;
 };
 
 void BM_LOADTEXTBOX_alone(benchmark::State& state) {

@@ -197,15 +197,7 @@ TEST(EndToEnd, AutosnapShootsTheFadedAndThenTheShownFrame) {
     PlayerRun run;
     FixtureGame game = qeltest::playable_game();
     game.put_graphics();  // UI colour 0 is index 100
-    // The start map's tileset: one MXS page of colour 0 (tilesets load only
-    // from ".til"); one NPC definition, since a definitions lump without any
-    // is reported as damaged.
-    game.put(game.lump_name("til"), std::vector<uint8_t>(64000, 0));
-    qeltest::FixtureMap start;
-    start.name = "Start";
-    start.layers = {std::vector<uint8_t>(size_t{16} * 10, 0)};
-    start.npc_defs.resize(1);
-    qeltest::put_maps(game, {start});
+    const qeltest::FixtureMap start = qeltest::put_plain_start_map(game);
     game.gen[101] |= (1 << 11) | (1 << 12);
     game.write_folder(run.at_start("g.rpgdir"));
     qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(qeltest::taps(SC_ENTER, 5, 10, 1)));

@@ -37,12 +37,7 @@ FixtureGame main_menu_game() {
         ui.edgecol[s] = static_cast<int16_t>(220 + s);
     }
     game.put("uicolors.bin", qeltest::uicolors_bin({ui}));
-    game.put(game.lump_name("til"), std::vector<uint8_t>(64000, 0));
-    qeltest::FixtureMap start;
-    start.name = "Start";
-    start.layers = {std::vector<uint8_t>(size_t{16} * 10, 0)};
-    start.npc_defs.resize(1);
-    qeltest::put_maps(game, {start});
+    qeltest::put_plain_start_map(game);
     game.gen[101] |= (1 << 11) | (1 << 12);
     game.gen[102] = 2;
     game.gen[103] = 4;

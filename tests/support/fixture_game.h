@@ -279,6 +279,10 @@ std::string map_lump_name(const FixtureGame& game, const std::string& kind, int 
 void put_maps(FixtureGame& game, const std::vector<FixtureMap>& maps);
 // ".tap": record n is tileset n's two animation patterns.
 void put_tile_animations(FixtureGame& game, const std::vector<std::array<int16_t, 40>>& records);
+// Map 0 "Start" alone, 16 x 10 of tile 0 over a tileset of colour 0 (tilesets
+// load only from ".til"), with one NPC definition, since a definitions lump
+// without any is reported as damaged. Answers the map put.
+FixtureMap put_plain_start_map(FixtureGame& game);
 // Map 0 (20 x 12, two layers, zones, NPCs) and map 1 (16 x 10, one layer),
 // joined by door 0 of each: link 0 of each map leads to door 0 of the other.
 std::vector<FixtureMap> two_maps_joined_by_a_door();

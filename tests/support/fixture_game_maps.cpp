@@ -175,6 +175,16 @@ void put_maps(FixtureGame& game, const std::vector<FixtureMap>& maps) {
     game.gen[0] = static_cast<int16_t>(maps.size() - 1);
 }
 
+FixtureMap put_plain_start_map(FixtureGame& game) {
+    game.put(game.lump_name("til"), std::vector<uint8_t>(64000, 0));
+    FixtureMap start;
+    start.name = "Start";
+    start.layers = {std::vector<uint8_t>(size_t{16} * 10, 0)};
+    start.npc_defs.resize(1);
+    put_maps(game, {start});
+    return start;
+}
+
 void put_tile_animations(FixtureGame& game, const std::vector<std::array<int16_t, 40>>& records) {
     std::vector<uint8_t> b;
     for (const auto& rec : records)
