@@ -20,6 +20,7 @@
 #include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
+#include "game/bmod.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/heromove.h"

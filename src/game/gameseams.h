@@ -1,6 +1,6 @@
 // What the spine asks of subsystems that stand beside or above map mode and
-// are not built yet: battles, save games, the key-press script and the
-// developer tools' editor link and debug keys. Each member's default is noted;
+// are not built yet: save games, the key-press script and the developer
+// tools' editor link and debug keys. Each member's default is noted;
 // a null member takes it. Main thread only.
 #pragma once
 
@@ -14,14 +14,8 @@
 struct Slice;
 struct MENUDEF;
 struct ATTACKDATA;
-struct BATTLESPRITE;
 
 struct GameServiceHooks {
-    // Fights formation; true when the party won. Default: logs
-    // "battle <n> skipped: no battle system" and answers true.
-    bool (*battle)(int32_t formation) = nullptr;
-    // Living heroes of the active party. Default: active slots with HP of 1 or more.
-    int32_t (*liveherocount)() = nullptr;
     // Chooses and creates the loaded game's save folder. Default: nothing.
     void (*init_save_system)() = nullptr;
     // The load picker: a slot (0 or more), -1 new game, -2 quit, below that
@@ -40,19 +34,11 @@ struct GameServiceHooks {
     void (*check_game_velkor_versions_match)() = nullptr;
     // Once a tick under the editor: reloads what it changed. Default: nothing.
     void (*try_to_reload_lumps_onmap)() = nullptr;
-    // Copies the enemy and formation lumps into TMPDIR. Default: nothing.
-    void (*makebackups)() = nullptr;
+    // Under the editor, in a battle: reloads what it changed that can be
+    // reloaded in any mode. Default: nothing.
+    void (*try_reload_lumps_anywhere)() = nullptr;
     // The map-mode debug keys. Default: nothing.
     void (*check_debug_keys)() = nullptr;
-    // The battle system's damage routine on two units: changes target's
-    // current stats. Default: target unchanged, logs "inflict: no battle system".
-    void (*inflict)(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot,
-                    BATTLESPRITE& attacker, BATTLESPRITE& target, const ATTACKDATA& attack,
-                    int32_t tcount) = nullptr;
-    // Whether the attack's target class reaches dead units. Default: target
-    // class 10 (dead only) alone.
-    bool (*attack_can_hit_dead)(int32_t attackerslot, const ATTACKDATA& attack,
-                                bool stored_targs_can_be_dead) = nullptr;
     // The hero's 64 damage multipliers. Default: the hero's own (its definition's).
     void (*calc_hero_elementals)(float* elementals, int32_t hero_slot) = nullptr;
     // Script handles of open menus and their items. Defaults: fresh handles
@@ -87,8 +73,6 @@ struct GameServiceHooks {
 extern GameServiceHooks game_service_hooks;
 
 // The calls through game_service_hooks, with their defaults.
-bool BATTLE(int32_t formation);
-int32_t LIVEHEROCOUNT();
 void INIT_SAVE_SYSTEM();
 int32_t PICKLOAD(bool newgame_entry, bool beep_if_none);
 void LOADGAME(int32_t slot, const std::string& prefix);
@@ -97,11 +81,8 @@ void TRIGGER_ONKEYPRESS_SCRIPT();
 bool HANDSHAKE_WITH_MASTER();
 void CHECK_GAME_VELKOR_VERSIONS_MATCH();
 void TRY_TO_RELOAD_LUMPS_ONMAP();
-void MAKEBACKUPS();
+void TRY_RELOAD_LUMPS_ANYWHERE();
 void CHECK_DEBUG_KEYS();
-void INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot, BATTLESPRITE& attacker,
-             BATTLESPRITE& target, const ATTACKDATA& attack, int32_t tcount);
-bool ATTACK_CAN_HIT_DEAD(int32_t attackerslot, const ATTACKDATA& attack, bool stored_targs_can_be_dead);
 void CALC_HERO_ELEMENTALS(float* elementals, int32_t hero_slot);
 int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu);
 int32_t FIND_MENU_ID(int32_t id);

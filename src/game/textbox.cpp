@@ -10,6 +10,7 @@
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
+#include "game/bmod.h"
 #include "game/embedtext.h"
 #include "game/game.h"
 #include "game/game_maps.h"

@@ -53,10 +53,12 @@ TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
     OpenFixtureGame open(g);
     GOLD = 5;
     LASTSAVESLOT = 2;
-    game_service_hooks.battle = [](int32_t f) {
-        events().push_back("battle " + std::to_string(f) + " gold " + std::to_string(GOLD) + " items " +
-                           std::to_string(count_item(2)));
-        return true;
+    // A formation without enemies is won at once by a living party.
+    GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+    battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+        events().push_back("battle " + std::to_string(LASTFORMATION) + " gold " + std::to_string(GOLD) +
+                           " items " + std::to_string(count_item(2)));
+        bat.VIC.STATE = VICEXITDELAY;
     };
     mapmode_hooks.prepare_map = [](bool, bool) { events().push_back("prepare"); };
     mapmode_hooks.useinn = [](int32_t price, int32_t) {

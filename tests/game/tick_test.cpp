@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/array.h"
+#include "game/bmod.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -31,6 +32,7 @@ class OneTick : public ModalScreenTest {
         ModalScreenTest::SetUp();
         saved_map_ = mapmode_hooks;
         saved_service_ = game_service_hooks;
+        saved_battle_ = battle_hooks;
         SCRIPTING_INIT();
         calls_.clear();
         menu_key_ = false;
@@ -64,14 +66,20 @@ class OneTick : public ModalScreenTest {
         h.find_useable_npc = [] { return 7; };
         h.user_triggered_main_menu = [] { return menu_key_; };
         h.add_menu = [](int32_t record_, bool) { record("ADD_MENU(" + std::to_string(record_) + ")"); };
-        game_service_hooks.battle = [](int32_t formation) {
-            record("BATTLE(" + std::to_string(formation) + ")");
-            return true;
+        // No game is open, so every formation is empty and won at once by a
+        // living hero; the victory says which one was fought.
+        GAM.HERO[0].ID = 0;
+        GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+            record("BATTLE(" + std::to_string(LASTFORMATION) + ")");
+            bat.VIC.STATE = VICEXITDELAY;
         };
     }
     void TearDown() override {
         mapmode_hooks = saved_map_;
         game_service_hooks = saved_service_;
+        battle_hooks = saved_battle_;
+        GAM.HERO[0] = HEROSTATE{};
         FREEPAGE(own_dpage_);
         DPAGE = saved_dpage_;
         VPAGE = saved_vpage_;
@@ -98,6 +106,7 @@ class OneTick : public ModalScreenTest {
     static inline int pickloads_ = 0;
     MapModeHooks saved_map_;
     GameServiceHooks saved_service_;
+    BattleHooks saved_battle_;
     int32_t saved_dpage_ = 1, saved_vpage_ = 0, own_dpage_ = 0;
 };
 
@@ -267,7 +276,9 @@ TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
     const auto saved = interpreter_hooks.act_on_wants;
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
     GAM.WANT.BATTLE = 5;
-    m.quiet(2);  // the tick and the battle's flush
+    // The tick; the battle's start, its two ticks, its fade-in's flush and
+    // its end; the flush after it.
+    m.quiet(7);
     ONE_TICK();
     EXPECT_EQ(calls(), (std::vector<std::string>{"BATTLE(4)", "PREPARE_MAP(YES, NO)"}));
     EXPECT_EQ(GAM.NEED_FADE_IN, YES);

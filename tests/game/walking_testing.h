@@ -12,6 +12,7 @@
 #include "foundation/array.h"
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
+#include "game/bmod.h"
 #include "game/collision.h"
 #include "game/gameseams.h"
 #include "game/game_maps.h"
@@ -46,6 +47,7 @@ class WalkingTest : public maptest::MapScreenTest {
         MapScreenTest::SetUp();
         saved_mapmode_ = mapmode_hooks;
         saved_services_ = game_service_hooks;
+        saved_battle_ = battle_hooks;
         saved_entry_ = mapentry_hooks;
         saved_party_ = party_hooks;
         saved_embed_ = embedcode_hooks;
@@ -83,6 +85,7 @@ class WalkingTest : public maptest::MapScreenTest {
         TEXTBOX_FLASH_TOGGLE = 0;
         mapmode_hooks = saved_mapmode_;
         game_service_hooks = saved_services_;
+        battle_hooks = saved_battle_;
         mapentry_hooks = saved_entry_;
         party_hooks = saved_party_;
         embedcode_hooks = saved_embed_;
@@ -125,6 +128,7 @@ class WalkingTest : public maptest::MapScreenTest {
   private:
     MapModeHooks saved_mapmode_;
     GameServiceHooks saved_services_;
+    BattleHooks saved_battle_;
     MapEntryHooks saved_entry_;
     PartyHooks saved_party_;
     EmbedCodeHooks saved_embed_;
