@@ -60,7 +60,7 @@ int32_t battle_time_mode() {
 void draw_alert(BATTLESTATE& bat, int32_t page) {
     if (bat.ALERT_TICKS <= 0) return;
     bat.ALERT_TICKS--;
-    const int32_t w = TEXTWIDTH(bat.ALERT, 1, false, false);
+    const int32_t w = 8 * static_cast<int32_t>(bat.ALERT.size());
     CENTERFUZ(POS_FROM_CENTRE, 200 - 10, w + 16, 16, 2 + 1, page);
     EDGEPRINT(bat.ALERT, POS_CENTRE, 200 - 15, UILOOK[UI_SELECTED + bat.TOG], page);
 }
@@ -224,7 +224,8 @@ void BATTLE_PAUSE() {
     Frame* vpage = VPAGES[VPAGE];
     FUZZYRECT(0, 0, vpage->w, vpage->h, BOXLOOK[0].BGCOL, VPAGE, 50, false, 1);
     EDGEPRINT(caption, POS_CENTRE, 95, UILOOK[UI_TEXT], VPAGE);
-    SETVISPAGE(VPAGE, true);
+    // Never skipped: the screen stays until a key.
+    SETVISPAGE(VPAGE, false);
     WAITFORANYKEY();
 }
 

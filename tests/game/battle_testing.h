@@ -18,7 +18,9 @@
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/menustuf.h"
+#include "gamedata/fades.h"
 #include "gamedata/gamedata_testing.h"
+#include "gamedata/gfxdata_testing.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/uicolors.h"
@@ -77,6 +79,9 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
         FATAL = false;
         LASTFORMATION = -1;
         GAM.PAD.IN_BATTLE = NO;
+        GAM.NEED_FADE_IN = NO;
+        FADESTATE = true;  // a battle ends faded out
+        PRESENTSONG = -1;
         GAM.DEBUG_SHOWTAGS = 0;
         VPAGE = saved_vpage_;
         battle_hooks = saved_battle_;
@@ -86,8 +91,10 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
     }
 
     // The fixture's sprites, then the game written and opened, its working
-    // copies of enemies and formations made, and the known UI colours.
+    // copies of enemies and formations made, and the known UI colours; the
+    // input schedule starts empty.
     void open(FixtureGame& g) {
+        m.input.schedule.clear();  // input left over from an earlier battle of the test
         g.put_graphics();
         std::vector<qeltest::FixtureSpriteSet> enemies = {qeltest::marked_set(0, 34, 34, ENEMY_COLOUR, ENEMY_MARK)};
         enemies.insert(enemies.end(), extra_enemy_sets.begin(), extra_enemy_sets.end());
@@ -131,6 +138,9 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
 
     // Small enemy sets 1, 2, ... besides set 0, for the next open().
     std::vector<qeltest::FixtureSpriteSet> extra_enemy_sets;
+    // The graphics core's game-data hooks (sprite sets from the game's
+    // documents), put back with the colours afterwards.
+    qeltest::ColourState colours_;
     qeltest::OpenFixtureGame game_;
 
   private:

@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "gamedata/fades.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "script/plotdata.h"
@@ -80,6 +81,9 @@ class OneTick : public ModalScreenTest {
         game_service_hooks = saved_service_;
         battle_hooks = saved_battle_;
         GAM.HERO[0] = HEROSTATE{};
+        // What a battle leaves: the last formation and a faded-out screen.
+        LASTFORMATION = -1;
+        FADESTATE = true;
         FREEPAGE(own_dpage_);
         DPAGE = saved_dpage_;
         VPAGE = saved_vpage_;

@@ -21,6 +21,7 @@
 #include "game/moresubs.h"
 #include "game/npcuse.h"
 #include "game/textbox.h"
+#include "gamedata/fades.h"
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
@@ -86,6 +87,9 @@ class WalkingTest : public maptest::MapScreenTest {
         mapmode_hooks = saved_mapmode_;
         game_service_hooks = saved_services_;
         battle_hooks = saved_battle_;
+        // What a battle leaves: the last formation and a faded-out screen.
+        LASTFORMATION = -1;
+        FADESTATE = true;
         mapentry_hooks = saved_entry_;
         party_hooks = saved_party_;
         embedcode_hooks = saved_embed_;
