@@ -369,6 +369,21 @@ TEST_F(Damage, BadBaseStatsAreLoggedAndTheDefaultsKept) {
     }
 }
 
+TEST_F(Damage, ANegativePercentageIsLogged) {
+    BATTLESPRITE attacker, target;
+    target.STAT.CUR.HP = 50;
+    target.STAT.MAX.HP = -40;  // a damaged record
+    ATTACKDATA atk;
+    atk.AIM_MATH = 3;
+    atk.DAMAGE_MATH = 5;
+    atk.PERCENT_DAMAGE_NOT_SET = YES;
+    int32_t h = 0, targstat = 0;
+    take_reports();
+    EXPECT_EQ(INFLICT(h, targstat, 0, 4, attacker, target, atk, 1), ATKHIT);
+    EXPECT_EQ(h, -40);
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"inflict: negative h!"});
+}
+
 TEST_F(Damage, SafeArithmetic) {
     EXPECT_EQ(SAFESUBTRACT(100, 50000), -32768);
     EXPECT_EQ(SAFESUBTRACT(-30000, -70000), 32767);

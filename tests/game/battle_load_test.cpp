@@ -163,6 +163,23 @@ TEST_F(Loading, TheOutcomeOfTheDeathCheck) {
     }
 }
 
+// A slot id below -1 (a stored word below 0) is an empty slot too.
+TEST_F(Loading, ASlotBelowMinusOneIsEmpty) {
+    FixtureGame g = party_game();
+    FixtureFormation f = formation({-6, 0});
+    qeltest::put_formation(g, 0, f);
+    open(g);
+    Records& r = loaded(0);
+    EXPECT_EQ(r.formdata.SLOTS[0].ID, -6);
+    EXPECT_EQ(r.bslot[4].SL, nullptr);
+    EXPECT_EQ(r.bslot[4].VIS, NO);
+    EXPECT_EQ(FIND_EMPTY_ENEMY_SLOT(r.formdata), 0);
+    EXPECT_EQ(r.bslot[5].NAME, "Imp");
+    r.bslot[5].STAT.CUR.HP = 0;
+    FULLDEATHCHECK(-1, r.bat, r.bslot, r.formdata);
+    EXPECT_EQ(r.bat.DEATH_MODE, DEATHENEMIES);
+}
+
 TEST_F(Loading, ABadFormationNumberFightsNobody) {
     FixtureGame g = party_game();
     open(g);
@@ -230,7 +247,7 @@ TEST_F(EnemySlots, ASpawnThatDiesWithoutABossPaysAndSpawnsButNeverAppears) {
 }
 
 TEST_F(EnemySlots, TransmogrifyingKeepsTheCentreAndTheFeet) {
-    extra_enemy_sets = {qeltest::marked_set(1, 32, 40, 41, 91), qeltest::marked_set(2, 48, 20, 42, 91)};
+    extra_enemy_sets = {qeltest::marked_set(1, 32, 40, 12, 11), qeltest::marked_set(2, 48, 20, 13, 11)};
     FixtureGame g;
     FixtureEnemy from = enemy("Small", 40);
     from.pic = 1;

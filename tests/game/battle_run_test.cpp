@@ -190,6 +190,32 @@ TEST_F(Running, AShortHoldTurnsNobodyAndAnUnescapableEnemyAlertsEveryFourthCount
     for (const Seen& s : seen()) EXPECT_EQ(s.d0, 0);
 }
 
+// Enemy speeds far below zero leave a chance of 1 (a reading of ours): the
+// first roll escapes.
+TEST_F(Running, ASpeedBelowZeroStillLeavesAChance) {
+    open_game();
+    FixtureGame g;
+    FixtureEnemy e;
+    e.name = "Snail";
+    e.pal = 0;
+    e.stats[0] = 10;
+    e.stats[8] = -1000;
+    qeltest::put_enemy(g, 0, e);
+    qeltest::FixtureFormation f;
+    f.slots[0] = {0, 40, 90};
+    qeltest::put_formation(g, 0, f);
+    open(g);
+    SETPREFBIT(PREF_NO_RANDOM_READY, YES);
+    put_hero(0, "Ava", 30, 30);
+    hold_tab(40);
+    BATTLE(0);  // held on, every roll escapes again
+    const int r = first_repeat();
+    ASSERT_GT(r, 2);
+    ASSERT_GE(seen().size(), static_cast<size_t>(r + 4));
+    EXPECT_EQ(seen()[r + 2].away, 0);
+    EXPECT_EQ(seen()[r + 3].away, 2) << "the first roll, on tick " << r + 4;
+}
+
 TEST_F(Running, OnlyALivingVisibleUnescapableEnemyForbidsRunning) {
     open_game();
     Records& r = records();

@@ -37,11 +37,12 @@ using qeltest::FixtureFormation;
 using qeltest::FixtureGame;
 using qeltest::JoinedAttack;
 
-// The fixture's sprites: hero battle set 0 (frames in colours 20-27, left
-// column 90), small enemy 0 (colour 40, left column 91) and backdrop 0
-// (colour 60, left column 92).
-constexpr int HERO_COLOUR = 20, ENEMY_COLOUR = 40, BACKDROP_COLOUR = 60;
-constexpr int HERO_MARK = 90, ENEMY_MARK = 91, BACKDROP_MARK = 92;
+// The fixture's sprites: hero battle set 0 (frames in colours 1-8, left
+// column 9), small enemy 0 (colour 10, left column 11) and backdrop 0
+// (colour 60, left column 92). Palette 0 maps sprite colour i to master i;
+// backdrops have no palette.
+constexpr int HERO_COLOUR = 1, ENEMY_COLOUR = 10, BACKDROP_COLOUR = 60;
+constexpr int HERO_MARK = 9, ENEMY_MARK = 11, BACKDROP_MARK = 92;
 
 // The battle's own records, for the routines that take them by reference.
 struct Records {

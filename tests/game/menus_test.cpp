@@ -103,6 +103,8 @@ class GameMenus : public ModalScreenTest {
         DEQUEUE_SCRIPTS();
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
         for (INVENTSLOT& s : INVENTORY) s = INVENTSLOT{};
+        // Item use asks for a death test, which a later tick would make of an empty party.
+        CHECKFATAL = false;
         external_log_sink = nullptr;
         mapmode_hooks = saved_map_;
         game_service_hooks = saved_service_;
