@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int kTicks = 200;  // battle ticks per iteration
+constexpr int kTicks = 1000;  // battle ticks per iteration
 
 // A game of its own: hero 0, enemy 0 of the small set 0, formation 0 of
 // eight of them, attacks 0-3 (normal ones), the fixture's sprites, opened
@@ -124,8 +124,8 @@ void BM_battle_tick_default_hooks(benchmark::State& state) {
         if (LASTFORMATION != 0) state.SkipWithError("no battle");
     }
     TIMERS[0] = PLOTTIMER{};
-    state.counters["per_tick_us"] = benchmark::Counter(
-        1e6 * kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_tick"] =
+        benchmark::Counter(kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_battle_tick_default_hooks)->Unit(benchmark::kMillisecond);
 
@@ -163,8 +163,8 @@ void BM_battle_picture_with_primitives(benchmark::State& state) {
     FRAME_UNLOAD(&backdrop);
     FRAME_UNLOAD(&hero);
     FRAME_UNLOAD(&enemy);
-    state.counters["per_tick_us"] = benchmark::Counter(
-        1e6 * kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_tick"] =
+        benchmark::Counter(kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_battle_picture_with_primitives)->Unit(benchmark::kMillisecond);
 

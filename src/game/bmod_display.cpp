@@ -75,7 +75,8 @@ void cell_colours(const BATTLESTATE& bat, bool enabled, bool pointed, bool hover
     if (hovered) col = MOUSE_HOVER_TINTED_COLOR(col);
 }
 
-void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, int32_t i, int32_t page) {
+// def: the hero's definition, loaded for the battle.
+void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, const HERODEF& def, int32_t i, int32_t page) {
     const int32_t row = 10 * i;
     if (PREFBIT(PREF_NO_READY_METER) == NO) {
         int32_t col = UILOOK[b.READY != NO ? UI_TIME_BAR_FULL : UI_TIME_BAR];
@@ -90,15 +91,14 @@ void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, int32_t i, int32_t page) 
         }
     }
     int32_t texty = row + 5;
-    const int32_t id = GAM.HERO[i].ID;
-    const bool hide_hp = SHOULD_HIDE_HERO_STAT(id, 0);
+    const bool hide_hp = SHOULD_HIDE_HERO_STAT(def, 0);
     int32_t col = 0;
     if (PREFBIT(PREF_NO_HP_METER) == NO && !hide_hp) {
         UPDATE_STAT_METER(bat, b.LIFEMETER, BAR_LENGTH, b.STAT.CUR.HP, b.STAT.MAX.HP, UI_HEALTH, col);
         EDGEBOXSTYLE(136, row + 4, 89, 11, 0, page, true, true);
         RECTANGLE(137, row + 5, static_cast<int32_t>(std::nearbyint(b.LIFEMETER)), 9, col, page);
     }
-    if (PREFBIT(PREF_MP_METER) != NO && !SHOULD_HIDE_HERO_STAT(id, 1)) {
+    if (PREFBIT(PREF_MP_METER) != NO && !SHOULD_HIDE_HERO_STAT(def, 1)) {
         UPDATE_STAT_METER(bat, b.MPMETER, BAR_LENGTH, b.STAT.CUR.MP, b.STAT.MAX.MP, UI_MP_BAR, col);
         RECTANGLE(137, row + 12, static_cast<int32_t>(std::nearbyint(b.MPMETER)), 2, col, page);
         texty--;
@@ -271,10 +271,10 @@ void UPDATE_STAT_METER(const BATTLESTATE& bat, double& meter, int32_t length, in
     if (meter == length && current > maximum && bat.MENU_MODE == BATMENUHERO) col = UILOOK[uicol + bat.TOG];
 }
 
-void BATTLE_DISPLAY(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs&, int32_t page) {
+void BATTLE_DISPLAY(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st, int32_t page) {
     if (bat.VIC.STATE == VICNONE) {
         for (int32_t i = 0; i < 4; i++)
-            if (GAM.HERO[i].ID >= 0) hero_panel_row(bat, bslot[i], i, page);
+            if (GAM.HERO[i].ID >= 0) hero_panel_row(bat, bslot[i], st[i], i, page);
         draw_caption(bat, page);
         if (bat.HERO_TURN >= 0 && bat.HERO_TURN <= 3) draw_hero_turn(bat, bslot, page);
         if (bat.TARG.MODE > TARGNONE) draw_target_cursors(bat, bslot, page);
