@@ -222,6 +222,12 @@ struct Tick {
         seek = sl;
         make_stale();
     }
+    // After slices may have been deleted: the mouse's pick may be one of
+    // them, and the rows are rebuilt before any is read again.
+    void forget_slices() {
+        picked = nullptr;
+        make_stale();
+    }
 };
 
 void load_slice_lookup(SLICEEDITSTATE& ses) {
@@ -242,7 +248,7 @@ void delete_current(Tick& t, Slice* cur) {
     }
     if (YESNO("Delete this " + SLICETYPENAME(cur->SliceType) + " slice?", false, false)) {
         SLICE_EDITOR_REFRESH_DELETE(ses.SLICEMENUST.PT, ses.SLICEMENU);
-        t.make_stale();
+        t.forget_slices();
     }
 }
 
@@ -395,6 +401,7 @@ void SLICE_EDITOR_MAIN(SLICEEDITSTATE& ses, Slice*& edslice) {
                 if (SLICE_EDITOR_SAVE_WHEN_LEAVING(ses, edslice)) break;
             } else if (st.PT == ses.COLLECTION_NAME_PT) {
                 SLICE_EDITOR_IMPORT_FILE(ses, edslice, true);
+                t.forget_slices();
             } else {
                 t.seek = ses.CURSLICE();
                 SLICE_EDIT_DETAIL(ses, edslice, ses.CURSLICE());
@@ -411,7 +418,7 @@ void SLICE_EDITOR_MAIN(SLICEEDITSTATE& ses, Slice*& edslice) {
                 // A refused collection leaves the old one, which keeps its number.
                 if (!SLICE_EDITOR_LOAD(ses, edslice, SLICE_EDITOR_FILENAME(ses), false))
                     ses.COLLECTION_NUMBER = old_number;
-                t.make_stale();
+                t.forget_slices();
             }
         }
         if (pressed(sliceedit::scF2)) sliceedit::export_collection(ses, edslice, held(scCtrl));
@@ -430,7 +437,7 @@ void SLICE_EDITOR_MAIN(SLICEEDITSTATE& ses, Slice*& edslice) {
                 if (held(scCtrl) && pressed(scF)) {
                     Slice* sub = cur;
                     SLICE_EDITOR(sub, ses.COLLECTION_GROUP_NUMBER, ses.COLLECTION_FILE, true, false);
-                    t.make_stale();
+                    t.forget_slices();
                 }
                 if (pressed(scDelete))
                     delete_current(t, cur);
