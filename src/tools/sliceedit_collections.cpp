@@ -98,6 +98,10 @@ bool forbidden_slice(Slice* sl, const std::vector<SPECIALLOOKUPCODE>& specialcod
 // A file named in a message: relative to the current folder where it lies inside it.
 std::string shown_path(const std::string& filename) { return SIMPLIFY_PATH_FURTHER(filename, ""); }
 
+bool readable_document(const std::string& filename) {
+    return RELOAD::DocPtr(RELOAD::LOADDOCUMENT(filename, RELOAD::OPTNODELAY)) != nullptr;
+}
+
 // Saves the tree over filename; a file that could not be written is
 // reported and answers false.
 bool save_collection(Slice* sl, const std::string& filename) {
@@ -252,6 +256,12 @@ bool SLICE_EDITOR_SAVE_WHEN_LEAVING(SLICEEDITSTATE& ses, Slice* edslice) {
             return true;
         }
         if (edslice->NumChildren == 0) {
+            // An empty collection goes, so that the game falls back to its
+            // built-in tree; a file that never loaded was not emptied by anyone.
+            if (ISFILE(filename) && !readable_document(filename)) {
+                DEBUG("Slice collection " + filename + " could not be read: it is kept as it is");
+                return true;
+            }
             if (ISFILE(filename)) SAFEKILL(filename);
             return true;
         }

@@ -343,6 +343,35 @@ TEST_F(SliceEditor, ASelectShowsTheBranchOfTheCurrentSlice) {
     EXPECT_EQ(select->SelectData()->Index, 0);
 }
 
+TEST_F(SliceEditor, NoKeyReachesForASliceOnAHeaderRow) {
+    // On "Previous Menu" and on the file row there is no current slice.
+    for (int downs : {0, 1}) {
+        ScreenTree t = screen_tree();
+        DrawSlice(t.root, GETVISPAGE());  // the sprite takes its picture's size when first drawn
+        const Saved before = saved(t.root);
+        asked.clear();
+        m.input.ticks_played = 0;
+        opens_and_rows_built();
+        down(downs);
+        // Up and down, with Shift or Ctrl too, move the cursor as the menu does.
+        const std::vector<std::pair<std::vector<int>, std::vector<int>>> keys = {
+            {{scV}, {}},        {{scH}, {}},          {{scR}, {}},
+            {{scF8}, {}},       {{scDelete}, {}},     {{scDelete}, {scLeftShift}},
+            {{scLeft}, {scLeftShift}}, {{scRight}, {scLeftShift}}, {{scLeft}, {}},
+            {{scRight}, {}},    {{scLeft}, {scCtrl}}, {{scRight}, {scCtrl}},
+            {{scF}, {scCtrl}},  {{scC}, {scCtrl}},    {{scEquals}, {}},
+            {{scNumpadPlus}, {}},
+        };
+        for (const auto& [press, hold] : keys) tick(press, hold);
+        leaves();
+        edit(t.root, -1, "thingbrowser.slice", false);
+        const Saved after = saved(t.root);
+        EXPECT_TRUE(RELOAD::EXT::COMPARENODES(before.root, after.root, true, false)) << "row " << downs;
+        // Only the type picker asked (twice), and was cancelled.
+        EXPECT_EQ(asked.size(), 2u) << all_asked();
+    }
+}
+
 // ---- Deleting ------------------------------------------------------------------------------------
 
 TEST_F(SliceEditor, DeleteRefusesSpecialSlicesAndTheRootAndAsksForTheRest) {
