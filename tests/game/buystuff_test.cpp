@@ -320,6 +320,8 @@ TEST_F(BuyTest, F8EditsTheScreensTreeAndTheListIsRebuilt) {
         EXPECT_FALSE(recursive);
         EXPECT_FALSE(privileged);
         EXPECT_NE(LookupSlice(-102027, root, -1), nullptr);
+        // The screen keeps pointers to its slices: the editor may not delete any.
+        for (Slice* sl = root; sl; sl = NextDescendent(sl, root)) EXPECT_NE(sl->Protect, NO) << SLICETYPENAME(sl);
         GOLD = 60;  // now affordable, once the list is rebuilt
     };
     keys({{SC_F8}, {SC_ENTER}, {SC_ESC}});
