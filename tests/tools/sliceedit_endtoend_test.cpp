@@ -89,7 +89,9 @@ TEST(SliceEditorEndToEnd, TheItemScreenGoesOnWithTheEditedTree) {
     for (const auto& [path, bytes] : files_under(run.start_folder())) {
         const std::string file = std::filesystem::path(path).filename().string();
         EXPECT_FALSE(file.size() > 6 && file.substr(file.size() - 6) == ".slice") << path;
-        if (file.rfind("slicetree_", 0) == 0) EXPECT_TRUE(game_files.count(path)) << path;
+        if (file.rfind("slicetree_", 0) == 0) {
+            EXPECT_TRUE(game_files.count(path)) << path;
+        }
     }
 }
 
