@@ -56,6 +56,17 @@ TEST_F(SliceEditor, LeavingAtOnceGivesBackTheTreeUnchangedAndFreesEverything) {
     EXPECT_EQ(m.input.ticks_played, 3);
 }
 
+TEST_F(SliceEditor, ConfirmingPreviousMenuLeavesAndF1ShowsHelp) {
+    ScreenTree t = screen_tree();
+    opens_and_rows_built();
+    tick({scF1});
+    tick({scEnter});
+    m.quiet();  // the state pop
+    edit(t.root);
+    EXPECT_EQ(asked, std::vector<std::string>{"help: sliceedit_game"});
+    EXPECT_EQ(m.input.ticks_played, 5);
+}
+
 TEST_F(SliceEditor, ANullTreeOpensNothing) {
     Slice* none = nullptr;
     SLICE_EDITOR(none, 0, "", false, false);
@@ -621,6 +632,7 @@ class EditorFrame : public SliceEditor {
         opts.HIGHLIGHT = YES;
         opts.ITEMSPACING = -1;
         STANDARDMENU(menu, st, 8, 0, page, opts);
+        DRAW_FULLSCREEN_SCROLLBAR(st, 0, page, ALIGNLEFT);
         EDGEPRINT("+ to add a slice. SHIFT+arrows to sort", 8, POS_END, UILOOK[13], page);
         GLOBAL_TOG = saved_tog;
         TICKCOUNT = saved_ticks;
@@ -684,6 +696,36 @@ TEST_F(EditorFrame, RowsOverTheTreeOnTheChequerWithTheirColours) {
                   "")
             << "frame " << f << (f == 4 ? ", after F7: no ants" : "");
     }
+}
+
+TEST_F(EditorFrame, ManyRowsGetAScrollbarAlongTheLeftEdge) {
+    Slice* root = keep(NewSliceOfType(slContainer, nullptr, 0));
+    root->Width = 320;
+    root->Height = 200;
+    std::vector<std::string> rows = {"Previous Menu"};
+    for (int i = 0; i < 40; i++) {
+        add(root, slContainer, i, 0, 1, 1);
+        rows.push_back("Container " + std::to_string(i) + ",0(1x1)${K113} ");
+    }
+    opens();
+    m.quiet();
+    leaves();
+    tog0 = GLOBAL_TOG;
+    tick0 = TICKCOUNT;
+    edit(root);
+    const auto& presents = m.backend().presents;
+    ASSERT_EQ(presents.size(), 1u);
+    const int32_t expected = compose(root, rows, 0, 0, nullptr);
+    EXPECT_EQ(first_difference(presents[0].pixels8, expected), "");
+    // The bar itself is there: a column of the left edge not in the chequer's colours.
+    int32_t chequer = 0;
+    const int32_t plain = ALLOCATEPAGE(320, 200, 8);
+    pages_.push_back(plain);
+    DRAW_BACKGROUND(VPAGES[plain], BGCHEQUER, chequer);
+    RECTANGLE(VPAGES[plain], 0, 0, 320, 200, UILOOK[0]);
+    int bar = 0;
+    for (int y = 0; y < 200; y++) bar += presents[0].pixels8[y * 320 + 3] != VPAGES[plain]->image[y * VPAGES[plain]->pitch + 3];
+    EXPECT_GT(bar, 100);
 }
 
 }  // namespace
