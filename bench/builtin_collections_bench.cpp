@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "bench_dir.h"
+#include "game/game.h"
 #include "game/game_udts.h"
 #include "game/itemscreen.h"
 #include "game/menustack.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/opengame.h"
+#include "graphics/fonts.h"
 #include "slices/slices.h"
 #include "slices/slices_reload.h"
 #include "slices/sourceslices.h"
@@ -23,8 +25,8 @@
 
 namespace {
 
-// WORKINGDIR and GAME in a folder of their own (no collection files), with
-// one blank item record filling all 600 slots.
+// WORKINGDIR and GAME in a folder of their own (no collection files), the
+// default font, and one blank item record filling all 600 slots.
 struct EmptyGame {
     EmptyGame() {
         saved_workingdir = WORKINGDIR;
@@ -32,6 +34,9 @@ struct EmptyGame {
         WORKINGDIR = tmp.path;
         GAME = tmp.path + "/bench";
         SLICES_INIT();
+        std::vector<int32_t> font(FONT_DATA_WORDS);
+        GETDEFAULTFONT(font.data());
+        SETFONT(font.data());
         install_menustack_hooks();
         STORERECORD(std::vector<int32_t>(static_cast<size_t>(GETBINSIZE(12) / 2), 0), GAME + ".itm",
                     GETBINSIZE(12) / 2, 0);
@@ -45,6 +50,7 @@ struct EmptyGame {
     ~EmptyGame() {
         WORKINGDIR = saved_workingdir;
         GAME = saved_game;
+        for (FONT*& f : FONTS) FONT_UNLOAD(&f);
     }
     qeltest::GraphicsSandbox gfx;
     BenchDir tmp;

@@ -11,10 +11,12 @@
 #include "slices/scrollslices.h"
 #include "slices/shapeslices.h"
 #include "slices/slices.h"
+#include "slices/sourceslices.h"
 
 namespace sourceslices {
 
 // ---- Lookup codes the screens find their parts by ------------------------------------------
+// (the keyboard's are sourceslices.h's)
 constexpr int32_t SL_STATUS_PORTRAIT = -102000;
 constexpr int32_t SL_STATUS_BATTLESPRITE = -102002;
 constexpr int32_t SL_STATUS_PAGE_SELECT = -102003;
@@ -31,14 +33,6 @@ constexpr int32_t SL_PLANK_MENU_SELECTABLE = -102014;
 constexpr int32_t SL_SPELL_LISTLIST = -102015;
 constexpr int32_t SL_SPELL_SPELLLIST = -102016;
 constexpr int32_t SL_SPELL_HIDE_IF_NO_LIST = -102017;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_BUTTON = -102019;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_BUTTONTEXT = -102020;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SHIFT = -102021;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SYMBOLS = -102022;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SELECT = -102023;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTRYTEXT = -102024;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_DEL = -102025;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTER = -102026;
 constexpr int32_t SL_STATUS_HIDE_IF_NO_HP = -102028;
 
 // ---- Colour codes ---------------------------------------------------------------------------

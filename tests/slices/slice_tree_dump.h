@@ -3,10 +3,10 @@
 // pre-order: "<row> <parent row> <type> [<lookup name>] | <properties> |
 // <type data>". Row 0 is the root, whose parent is "-". The slice properties
 // are written only where they differ from a new slice's (so a line holds
-// what a table row fills in; an empty column leaves "|" alone): "at X,Y", "size WxH", "align H,V", "anchor
-// H,V" (left/centre/right, top/middle/bottom), "pad T,L,R,B", "fill",
-// "fill horiz", "fill vert", "hidden", "clip". The type data is written
-// whole for the fields the tables name. Header-only.
+// what a table row fills in; an empty column leaves "|" alone): "at X,Y", "size WxH", "align H,V",
+// "anchor H,V" (left/centre/right, top/middle/bottom), "pad T,L,R,B", "fill", "fill horiz", "fill
+// vert", "hidden", "clip". The type data is written whole for the fields the tables name.
+// Header-only.
 #pragma once
 
 #include <cstdio>
@@ -61,15 +61,16 @@ inline std::string type_data(Slice* sl) {
     switch (sl->SliceType) {
         case slRectangle: {
             const RectangleSliceData* d = sl->RectData();
-            return "style " + n(d->Style) + " bg " + n(d->BgCol) + " fg " + n(d->FgCol) + " border " +
-                   n(d->Border) + " trans " + n(d->Translucent) + " fuzz " + n(d->FuzzFactor);
+            return "style " + n(d->Style) + " bg " + n(d->BgCol) + " fg " + n(d->FgCol) +
+                   " border " + n(d->Border) + " trans " + n(d->Translucent) + " fuzz " +
+                   n(d->FuzzFactor);
         }
         case slText: {
             const TextSliceData* d = sl->TextData();
             std::string text;  // a line break as the two characters \n
             for (char c : d->S) text += c == '\n' ? std::string("\\n") : std::string(1, c);
-            return "\"" + text + "\" col " + n(d->Col) + " outline " + n(d->Outline != NO) + " wrap " +
-                   n(d->Wrap != NO) + " bg " + n(d->BgCol);
+            return "\"" + text + "\" col " + n(d->Col) + " outline " + n(d->Outline != NO) +
+                   " wrap " + n(d->Wrap != NO) + " bg " + n(d->BgCol);
         }
         case slSprite: {
             const SPRITESLICEDATA* d = sl->SpriteData();
@@ -91,8 +92,9 @@ inline std::string type_data(Slice* sl) {
             const PANELSLICEDATA* d = sl->PanelData();
             char percent[32];
             std::snprintf(percent, sizeof percent, "%g", d->Percent);
-            return std::string(d->Vertical != NO ? "vertical" : "horizontal") + " primary " + n(d->Primary) +
-                   " pixels " + n(d->Pixels) + " percent " + percent + " padding " + n(d->Padding);
+            return std::string(d->Vertical != NO ? "vertical" : "horizontal") + " primary " +
+                   n(d->Primary) + " pixels " + n(d->Pixels) + " percent " + percent + " padding " +
+                   n(d->Padding);
         }
         default:
             return "";
@@ -111,7 +113,8 @@ inline std::vector<std::string> dump_tree(Slice* root) {
         const Item it = stack.back();
         stack.pop_back();
         const int row = static_cast<int>(out.size());
-        std::string line = std::to_string(row) + " " + (it.parent < 0 ? "-" : std::to_string(it.parent)) + " " +
+        std::string line = std::to_string(row) + " " +
+                           (it.parent < 0 ? "-" : std::to_string(it.parent)) + " " +
                            SLICETYPENAME(it.sl);
         if (it.sl->Lookup) line += " " + SLICELOOKUPCODENAME(it.sl->Lookup);
         const std::string props = slice_properties(it.sl), data = type_data(it.sl);

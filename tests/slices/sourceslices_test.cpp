@@ -40,7 +40,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::vector<std::string> golden_lines(const std::string& name) {
-    return lines_of(qeltest::read_text(std::string(QEL_TEST_SOURCE_DIR) + "/slices/golden/" + name));
+    return lines_of(
+        qeltest::read_text(std::string(QEL_TEST_SOURCE_DIR) + "/slices/golden/" + name));
 }
 
 class BuiltInCollections : public slicetest::TypedSliceTest {
@@ -98,7 +99,8 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
     std::string saved_workingdir_;
 };
 
-// ---- The loader ----------------------------------------------------------------------------------
+// ---- The loader
+// ----------------------------------------------------------------------------------
 
 enum class Expect { built_tree, file_tree, unchanged };
 
@@ -108,7 +110,7 @@ struct LoaderCase {
     // Puts the game's files into the folder.
     void (*put)(const qeltest::TempDir& dir);
     Expect want;
-    int32_t tree_kind;     // built_tree: whose tree
+    int32_t tree_kind;      // built_tree: whose tree
     const char* file_type;  // file_tree: the type of the file's root
     const char* log;        // a line the loader logs, or ""
 };
@@ -121,9 +123,12 @@ void lone_rectangle(const std::string& path) {
 
 TEST_F(BuiltInCollections, TheLoaderTakesTheGamesReadableFileElseTheBuiltInTree) {
     struct Files {
-        static void status_rectangle(const qeltest::TempDir& t) { lone_rectangle(t.file("slicetree_3_0.reld")); }
+        static void status_rectangle(const qeltest::TempDir& t) {
+            lone_rectangle(t.file("slicetree_3_0.reld"));
+        }
         static void item_grid_5(const qeltest::TempDir& t) {
-            qeltest::write_reload(t.file("slicetree_1_5.reld"), qeltest::slice_node("Grid", 0, 0, 0, 8, 8));
+            qeltest::write_reload(t.file("slicetree_1_5.reld"),
+                                  qeltest::slice_node("Grid", 0, 0, 0, 8, 8));
         }
         static void random_bytes(const qeltest::TempDir& t) {
             std::vector<uint8_t> bytes(300);
@@ -131,7 +136,9 @@ TEST_F(BuiltInCollections, TheLoaderTakesTheGamesReadableFileElseTheBuiltInTree)
             for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
             qeltest::write_file(t.file("slicetree_2_0.reld"), bytes);
         }
-        static void folder(const qeltest::TempDir& t) { std::filesystem::create_directory(t.file("slicetree_2_0.reld")); }
+        static void folder(const qeltest::TempDir& t) {
+            std::filesystem::create_directory(t.file("slicetree_2_0.reld"));
+        }
     };
     const LoaderCase cases[] = {
         {"kind 1", 1, 0, nothing, Expect::built_tree, 1, "", ""},
@@ -142,8 +149,8 @@ TEST_F(BuiltInCollections, TheLoaderTakesTheGamesReadableFileElseTheBuiltInTree)
         {"kind 6", 6, 0, nothing, Expect::built_tree, 6, "", ""},
         {"kind 7", 7, 0, nothing, Expect::built_tree, 7, "", ""},
         {"kind 21", 21, 0, nothing, Expect::built_tree, 21, "", ""},
-        {"the game's lone rectangle", 3, 0, Files::status_rectangle, Expect::file_tree, 0, "Rectangle",
-         "SliceLoadFromNode slice already has 1 children"},
+        {"the game's lone rectangle", 3, 0, Files::status_rectangle, Expect::file_tree, 0,
+         "Rectangle", "SliceLoadFromNode slice already has 1 children"},
         {"number 5 without its file", 1, 5, nothing, Expect::built_tree, 1, "", ""},
         {"number 5 with its file", 1, 5, Files::item_grid_5, Expect::file_tree, 0, "Grid",
          "SliceLoadFromNode slice already has 1 children"},
@@ -189,8 +196,9 @@ TEST_F(BuiltInCollections, TheLoaderTakesTheGamesReadableFileElseTheBuiltInTree)
                 EXPECT_EQ(sl->FirstChild->Lookup, 5);
                 break;
             case Expect::unchanged:
-                EXPECT_EQ(slicetest::dump_tree(sl),
-                          (std::vector<std::string>{"0 - Special 77 | at 3,4 |", "1 0 Container 5 | |"}));
+                EXPECT_EQ(
+                    slicetest::dump_tree(sl),
+                    (std::vector<std::string>{"0 - Special 77 | at 3,4 |", "1 0 Container 5 | |"}));
                 break;
         }
     }
@@ -240,12 +248,13 @@ TEST_F(BuiltInCollections, AStandInBuilderIsCalledOnlyWithoutTheFile) {
     std::filesystem::remove(file("slicetree_3_0.reld"));
     Slice* none = root(slSpecial);
     EXPECT_FALSE(LOAD_SLICE_COLLECTION(none, 3, 0));
-    EXPECT_EQ(take("DEBUG"),
-              std::vector<std::string>{"WARNING: no default slice collection for collection kind 3"});
+    EXPECT_EQ(take("DEBUG"), std::vector<std::string>{
+                                 "WARNING: no default slice collection for collection kind 3"});
     sourceslice_hooks = saved;
 }
 
-// ---- The trees -----------------------------------------------------------------------------------
+// ---- The trees
+// -----------------------------------------------------------------------------------
 
 TEST_F(BuiltInCollections, EachTreeIsTheNodeListOfItsLayoutTable) {
     for (int32_t kind : {1, 2, 3, 4, 5, 6, 7}) {
@@ -253,9 +262,10 @@ TEST_F(BuiltInCollections, EachTreeIsTheNodeListOfItsLayoutTable) {
         EXPECT_EQ(built_lines(kind), golden_lines(name)) << name;
     }
     const std::string out = file("keyboard.tree");
-    ASSERT_EQ(qeltest::run_program({"/usr/bin/python3",
-                                    std::string(QEL_TEST_SOURCE_DIR) + "/slices/golden/make_keyboard_tree.py", out},
-                                   dir_.path().string()),
+    ASSERT_EQ(qeltest::run_program(
+                  {"/usr/bin/python3",
+                   std::string(QEL_TEST_SOURCE_DIR) + "/slices/golden/make_keyboard_tree.py", out},
+                  dir_.path().string()),
               0)
         << "python3 is needed";
     EXPECT_EQ(built_lines(21), lines_of(qeltest::read_text(out)));
@@ -277,7 +287,7 @@ std::vector<Slice*> preorder(Slice* root) {
 std::vector<std::string> captions_under(Slice* sl) {
     std::vector<std::string> out;
     for (Slice* s : preorder(sl))
-        if (s->Lookup == -102020) out.push_back(GetTextSliceString(s));
+        if (s->Lookup == SL_VIRTUAL_KEYBOARD_BUTTONTEXT) out.push_back(GetTextSliceString(s));
     return out;
 }
 
@@ -294,15 +304,22 @@ TEST_F(BuiltInCollections, TheKeyboardsKeysPagesAndFunctionKeys) {
         by_code[s->Lookup]++;
     }
     EXPECT_EQ(all.size(), 358u);
-    EXPECT_EQ(by_type, (std::map<std::string, int>{
-                           {"Container", 148}, {"Rectangle", 95}, {"Text", 95}, {"Grid", 18}, {"Select", 1}, {"Panel", 1}}));
+    EXPECT_EQ(by_type, (std::map<std::string, int>{{"Container", 148},
+                                                   {"Rectangle", 95},
+                                                   {"Text", 95},
+                                                   {"Grid", 18},
+                                                   {"Select", 1},
+                                                   {"Panel", 1}}));
     EXPECT_EQ(coded, 184);
-    EXPECT_EQ(by_code[-102019], 89);
-    EXPECT_EQ(by_code[-102020], 89);
-    for (int32_t single : {-102021, -102022, -102023, -102024, -102025, -102026}) EXPECT_EQ(by_code[single], 1) << single;
+    EXPECT_EQ(by_code[SL_VIRTUAL_KEYBOARD_BUTTON], 89);
+    EXPECT_EQ(by_code[SL_VIRTUAL_KEYBOARD_BUTTONTEXT], 89);
+    for (int32_t single :
+         {SL_VIRTUAL_KEYBOARD_SHIFT, SL_VIRTUAL_KEYBOARD_SYMBOLS, SL_VIRTUAL_KEYBOARD_SELECT,
+          SL_VIRTUAL_KEYBOARD_ENTRYTEXT, SL_VIRTUAL_KEYBOARD_DEL, SL_VIRTUAL_KEYBOARD_ENTER})
+        EXPECT_EQ(by_code[single], 1) << single;
     EXPECT_EQ(filling, 263);
 
-    Slice* select = LookupSlice(-102023, kb, slSelect);
+    Slice* select = LookupSlice(SL_VIRTUAL_KEYBOARD_SELECT, kb, slSelect);
     ASSERT_NE(select, nullptr);
     ASSERT_EQ(select->NumChildren, 3);
     // page -> page grid -> row n (1: the row grid; 2 to 4: a holder of the row grid).
@@ -316,8 +333,10 @@ TEST_F(BuiltInCollections, TheKeyboardsKeysPagesAndFunctionKeys) {
     ASSERT_EQ(symbols_row3->NumChildren, 9);
     EXPECT_EQ(symbols_row3->FirstChild->NumChildren, 0);
     EXPECT_EQ(symbols_row3->LastChild->NumChildren, 0);
-    EXPECT_EQ(slicetest::slice_properties(symbols_row3->FirstChild), "fill");  // a blank: no padding
-    EXPECT_EQ(captions_under(symbols_row3), (std::vector<std::string>{"*", "\"", "'", ":", ";", "!", "?"}));
+    EXPECT_EQ(slicetest::slice_properties(symbols_row3->FirstChild),
+              "fill");  // a blank: no padding
+    EXPECT_EQ(captions_under(symbols_row3),
+              (std::vector<std::string>{"*", "\"", "'", ":", ";", "!", "?"}));
     const std::vector<std::string> symbols = captions_under(SliceChildByIndex(select, 2));
     EXPECT_EQ(std::count(symbols.begin(), symbols.end(), "\\"), 1);
     EXPECT_EQ(symbols.size(), 31u);
@@ -345,8 +364,10 @@ TEST_F(BuiltInCollections, TheKeyboardsKeysPagesAndFunctionKeys) {
         int32_t label_w;
     };
     const FunctionKey keys[] = {
-        {-102021, "pad 2,-14,2,2 fill", -6, "SHIFT", 40}, {-102025, "pad 2,2,-14,2 fill", -6, "DEL", 24},
-        {-102022, "pad 2,-14,2,2 fill", -6, "123", 24},   {-102026, "pad 2,2,-14,2 fill", -9, "ENTER", 40},
+        {SL_VIRTUAL_KEYBOARD_SHIFT, "pad 2,-14,2,2 fill", -6, "SHIFT", 40},
+        {SL_VIRTUAL_KEYBOARD_DEL, "pad 2,2,-14,2 fill", -6, "DEL", 24},
+        {SL_VIRTUAL_KEYBOARD_SYMBOLS, "pad 2,-14,2,2 fill", -6, "123", 24},
+        {SL_VIRTUAL_KEYBOARD_ENTER, "pad 2,2,-14,2 fill", -9, "ENTER", 40},
     };
     for (const FunctionKey& k : keys) {
         Slice* rect = LookupSlice(k.code, kb, slRectangle);
@@ -359,14 +380,16 @@ TEST_F(BuiltInCollections, TheKeyboardsKeysPagesAndFunctionKeys) {
         EXPECT_EQ(rect->FirstChild->Width, k.label_w) << k.label;
         EXPECT_EQ(rect->FirstChild->Lookup, 0) << k.label;
     }
-    Slice* entry = LookupSlice(-102024, kb, -1);
+    Slice* entry = LookupSlice(SL_VIRTUAL_KEYBOARD_ENTRYTEXT, kb, -1);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(SLICETYPENAME(entry), "Text");
     EXPECT_EQ(GetTextSliceString(entry), "This is the text");
-    EXPECT_EQ(entry->TextData()->BgCol, 0);  // the builder's "Highlight A" is not a background value
+    EXPECT_EQ(entry->TextData()->BgCol,
+              0);  // the builder's "Highlight A" is not a background value
 }
 
-// ---- Through a file ------------------------------------------------------------------------------
+// ---- Through a file
+// ------------------------------------------------------------------------------
 
 TEST_F(BuiltInCollections, EachTreeSavedLoadedAndSavedAgainIsTheSame) {
     for (int32_t kind : BUILT_KINDS) {
