@@ -93,7 +93,8 @@ Slice* sourceslices::append_row(Slice* parent, const TreeRow& row) {
     return sl;
 }
 
-void sourceslices::build_rows(Slice* root, std::span<const TreeRow> rows) {
+void sourceslices::build_collection(Slice* root, std::span<const TreeRow> rows) {
+    become_collection_root(root);
     // Row n's slice, row 0 the root; parents always come first.
     std::vector<Slice*> made;
     made.reserve(rows.size() + 1);

@@ -106,7 +106,7 @@ void become_collection_root(Slice* sl);
 // The second: a new slice of the row's type with its lookup code and
 // properties, its type properties set, appended as the parent's last child.
 Slice* append_row(Slice* parent, const TreeRow& row);
-// Every row under root, in order.
-void build_rows(Slice* root, std::span<const TreeRow> rows);
+// Both steps for a tree given whole as rows: root, then every row in order.
+void build_collection(Slice* root, std::span<const TreeRow> rows);
 
 }  // namespace sourceslices

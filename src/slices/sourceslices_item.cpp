@@ -76,11 +76,9 @@ static_assert(rows_in_tree_order(item_plank_rows));
 }  // namespace
 
 void DEFAULT_ITEM_SCREEN(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, item_screen_rows);
+    build_collection(SL1, item_screen_rows);
 }
 
 void DEFAULT_ITEM_PLANK(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, item_plank_rows);
+    build_collection(SL1, item_plank_rows);
 }

@@ -99,16 +99,13 @@ static_assert(rows_in_tree_order(spell_spell_plank_rows));
 }  // namespace
 
 void DEFAULT_SPELL_SCREEN(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, spell_screen_rows);
+    build_collection(SL1, spell_screen_rows);
 }
 
 void DEFAULT_SPELL_LIST_PLANK(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, spell_list_plank_rows);
+    build_collection(SL1, spell_list_plank_rows);
 }
 
 void DEFAULT_SPELL_SPELL_PLANK(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, spell_spell_plank_rows);
+    build_collection(SL1, spell_spell_plank_rows);
 }

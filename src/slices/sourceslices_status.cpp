@@ -103,11 +103,9 @@ static_assert(rows_in_tree_order(stat_plank_rows));
 }  // namespace
 
 void DEFAULT_STATUS_SCREEN(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, status_screen_rows);
+    build_collection(SL1, status_screen_rows);
 }
 
 void DEFAULT_STATUS_STAT_PLANK(Slice* SL1) {
-    become_collection_root(SL1);
-    build_rows(SL1, stat_plank_rows);
+    build_collection(SL1, stat_plank_rows);
 }
