@@ -253,4 +253,38 @@ TEST_F(BuiltInScreens, TheStatusScreenHidesWhatTheHeroLacksAndTurnsToTheElements
     EXPECT_EQ(seen()[1].lines[0], "page 1 0 hidden 1 shown");
 }
 
+// ---- A game's damaged collection file ---------------------------------------------------------
+
+TEST_F(BuiltInScreens, AGamesFileThatIsNoDocumentLeavesTheScreenEmptyButWorking) {
+    struct Case {
+        const char* file;
+        bool item_screen;  // else the status screen
+    };
+    for (const Case& c : {Case{"slicetree_1_0.reld", true}, Case{"slicetree_2_0.reld", true},
+                          Case{"slicetree_3_0.reld", false}, Case{"slicetree_4_0.reld", false}}) {
+        SCOPED_TRACE(c.file);
+        FixtureGame g;
+        g.put(c.file, std::vector<uint8_t>(64, 0x5a));
+        open(g);
+        put_hero(0, 0, "Ann");
+        take_reports();
+        m.input.schedule.clear();
+        m.quiet(2);
+        m.tick({SC_ESC});
+        m.quiet(1);
+        if (c.item_screen)
+            ITEM_SCREEN();
+        else
+            STATUS_SCREEN(0);
+        EXPECT_EQ(m.overruns(), 0);
+        bool refused = false, fell_back = false;
+        for (const qeltest::ChannelReport& r : take_reports()) {
+            refused = refused || r.msg == "Reload.LoadDocument failed in SliceLoadFromFile";
+            fell_back = fell_back || r.msg.starts_with("WARNING: no default slice collection");
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(fell_back);
+    }
+}
+
 }  // namespace
