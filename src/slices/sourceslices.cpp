@@ -60,7 +60,9 @@ void sourceslices::become_collection_root(Slice* sl) {
 }
 
 Slice* sourceslices::append_row(Slice* parent, const TreeRow& row) {
-    Slice* sl = NewSliceOfType(row.type, nullptr, 0);
+    // Out of memory: the rest of the subtree is left out.
+    Slice* sl = parent ? NewSliceOfType(row.type, nullptr, 0) : nullptr;
+    if (!sl) return nullptr;
     sl->Lookup = row.lookup;
     sl->X = row.pos.X;
     sl->Y = row.pos.Y;

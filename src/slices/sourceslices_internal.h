@@ -105,6 +105,7 @@ constexpr bool rows_in_tree_order(std::span<const TreeRow> rows) {
 void become_collection_root(Slice* sl);
 // The second: a new slice of the row's type with its lookup code and
 // properties, its type properties set, appended as the parent's last child.
+// Null, making nothing, when memory runs out or the parent is null.
 Slice* append_row(Slice* parent, const TreeRow& row);
 // Both steps for a tree given whole as rows: root, then every row in order.
 void build_collection(Slice* root, std::span<const TreeRow> rows);

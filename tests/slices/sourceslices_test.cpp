@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "gamedata/opengame.h"
+#include "graphics/frame.h"
+#include "graphics/palette16.h"
+#include "graphics/spritecache.h"
+#include "graphics/spriteload.h"
+#include "graphics/spritetype.h"
 #include "slices/slice_tree_dump.h"
 #include "slices/slicetypes_testing.h"
 #include "slices/sourceslices.h"
@@ -50,10 +55,23 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
         TypedSliceTest::SetUp();
         saved_workingdir_ = WORKINGDIR;
         WORKINGDIR = dir_.path().string();
+        // No game is open: every sprite set is a blank one of its type's
+        // size, and none has a default palette.
+        saved_sprites_ = spriteload_hooks;
+        saved_palettes_ = palette16_hooks;
+        spriteload_hooks.rgfx_load_spriteset = [](int32_t sprtype, int32_t, bool) {
+            const SPRITESIZE& size = SPRITE_SIZES[sprtype];
+            return FRAME_NEW(size.SIZE.W, size.SIZE.H, size.FRAMES, true);
+        };
+        palette16_hooks.getdefaultpal = [](int32_t, int32_t) { return -1; };
+        palette16_hooks.graphics_file = [](const std::string&) { return std::string(); };
     }
     void TearDown() override {
         WORKINGDIR = saved_workingdir_;
         TypedSliceTest::TearDown();
+        SPRITE_CACHE_FREE();
+        spriteload_hooks = saved_sprites_;
+        palette16_hooks = saved_palettes_;
     }
 
     // A fresh slice as the screens make it, holding the kind's collection.
@@ -84,12 +102,10 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
         return slicetest::dump_tree(sl);
     }
     std::string file(const std::string& name) const { return dir_.file(name); }
-    // What was reported since the last call, leaving out the sprite loader's
-    // notes: no game is open, so the portraits' sprite set is not found.
+    // What was reported since the last call.
     std::vector<std::string> reports() {
         std::vector<std::string> out;
-        for (const qeltest::ChannelReport& r : take_reports())
-            if (!r.msg.starts_with("Error: frame_load_4bit: could not open")) out.push_back(r.msg);
+        for (const qeltest::ChannelReport& r : take_reports()) out.push_back(r.msg);
         return out;
     }
 
@@ -97,6 +113,8 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
 
   private:
     std::string saved_workingdir_;
+    SpriteLoadHooks saved_sprites_;
+    Palette16Hooks saved_palettes_;
 };
 
 // ---- The loader
