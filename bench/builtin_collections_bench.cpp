@@ -2,7 +2,8 @@
 // the on-screen keyboard's collection (358 slices built) beside cloning the
 // finished tree; rebuilding the item screen's 600 planks over the built-in
 // trees beside the same rebuild with the item plank read from a game file
-// that holds the built plank.
+// that holds the built plank, and the one step in which the two differ,
+// loading the plank template, on its own.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -82,6 +83,36 @@ void BM_CloneSliceTree_keyboard(benchmark::State& state) {
 }
 BENCHMARK(BM_CloneSliceTree_keyboard)->Unit(benchmark::kMicrosecond);
 
+// The built item plank saved as the game's own "slicetree_2_0.reld".
+void put_plank_file() {
+    Slice* plank = NewSliceOfType(slSpecial, nullptr, 0);
+    sourceslices::LOAD_SLICE_COLLECTION(plank, SL_COLLECT_ITEMPLANK, 0);
+    SliceSaveToFile(plank, WORKINGDIR + "/slicetree_2_0.reld");
+    DeleteSlice(plank);
+}
+
+void load_plank_template(benchmark::State& state) {
+    for (auto _ : state) {
+        Slice* sl = NewSliceOfType(slSpecial, nullptr, 0);
+        sourceslices::LOAD_SLICE_COLLECTION(sl, SL_COLLECT_ITEMPLANK, 0);
+        benchmark::DoNotOptimize(sl->NumChildren);
+        DeleteSlice(sl);
+    }
+}
+
+void BM_LOAD_SLICE_COLLECTION_item_plank_built_in(benchmark::State& state) {
+    EmptyGame game;
+    load_plank_template(state);
+}
+BENCHMARK(BM_LOAD_SLICE_COLLECTION_item_plank_built_in)->Unit(benchmark::kMicrosecond);
+
+void BM_LOAD_SLICE_COLLECTION_item_plank_file(benchmark::State& state) {
+    EmptyGame game;
+    put_plank_file();
+    load_plank_template(state);
+}
+BENCHMARK(BM_LOAD_SLICE_COLLECTION_item_plank_file)->Unit(benchmark::kMicrosecond);
+
 void refresh_600_slots(benchmark::State& state) {
     VPAGE = 0;
     ITEMSCREENSTATE st;
@@ -104,10 +135,7 @@ BENCHMARK(BM_ITEM_SCREEN_REFRESH_600_slots_built_in)->Unit(benchmark::kMilliseco
 // Baseline: the same plank, read from the game's file on every refresh.
 void BM_ITEM_SCREEN_REFRESH_600_slots_plank_file(benchmark::State& state) {
     EmptyGame game;
-    Slice* plank = NewSliceOfType(slSpecial, nullptr, 0);
-    sourceslices::LOAD_SLICE_COLLECTION(plank, SL_COLLECT_ITEMPLANK, 0);
-    SliceSaveToFile(plank, WORKINGDIR + "/slicetree_2_0.reld");
-    DeleteSlice(plank);
+    put_plank_file();
     refresh_600_slots(state);
 }
 BENCHMARK(BM_ITEM_SCREEN_REFRESH_600_slots_plank_file)->Unit(benchmark::kMillisecond);
