@@ -35,6 +35,10 @@ enum GenWord : int32_t {
     genLoadgameScript = 57,  // run when a saved game is loaded (0 none)
     genTextBoxBackdrop = 58,  // backdrop + 1 of the open text box, 0 none
     genEnemyDissolve = 59,  // default death fade of enemies
+    genPoisonChar = 61,     // the status marks shown beside a hero: poisoned, stunned
+    genStunChar = 62,
+    genDamageCap = 63,      // the most damage one hit does, 0 none
+    genMuteChar = 64,       // the status mark of a muted hero
     genStatCaps = 65,       // cap of stat s at 65 + s (12 stats), 0 or less: none
     genMasterPalette = 78,  // master palette the game starts with
     genLastMasterPal = 79,  // highest master palette number
@@ -73,13 +77,15 @@ enum GenWord : int32_t {
     genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak
     genEnemyWeakHP = 189,         // the same for enemies
     genAutosortMode = 190,   // how the item screen sorts
-    genMaxLevel = 191,
+    genMaxLevel = 191,      // the highest level cap
     genBattleMode = 192,     // battle time mode
     genItemStackSize = 193,  // default item stack size, 1 to 99
     genResolutionX = 194,    // game screen width in pixels
     genResolutionY = 195,    // game screen height in pixels
     genEscMenuScript = 196,  // run instead of the main menu (0 none)
+    genSaveSlotCount = 197,  // save slots offered; 0 or less: four
     genMillisecondsPerTick = 198,
+    genRegenChar = 202,       // the status mark of a regenerating hero
     genDebugMode = 205,       // non-zero: script errors of every level are shown
     genStartHero = 206,       // hero definition the party starts with
     genStartTextbox = 207,    // text box shown when a new game starts
