@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes an older shared save file (".sav") from the format's word tables:
 slot s is record A (15000 little-endian 16-bit words) then record B, at byte
-60000 s. The slots come as JSON on standard input:
+60000 s. The slots come as a JSON file:
 
     {"slots": 2,                          slots in the file (its length / 60000)
      "slot": {"0": {...}, "1": {...}}}    what each slot holds; absent: zeros
@@ -30,7 +30,7 @@ A slot's keys, all optional (words are stored as their low 16 bits):
     picpal       {"slot": [battle_pic, battle_pal, def_wep, pic, pal]}; sets the magic 4444
     raw          {"A": {"word": value}, "B": {...}} written last, over everything
 
-usage: sav_write.py OUTPUT < spec.json
+usage: sav_write.py SPEC.json OUTPUT
 """
 import json
 import struct
@@ -137,8 +137,8 @@ def pack(words):
     return b"".join(struct.pack("<H", w & 0xFFFF) for w in words)
 
 
-def main(out):
-    spec = json.load(sys.stdin)
+def main(spec_file, out):
+    spec = json.load(open(spec_file))
     data = bytearray()
     for s in range(spec["slots"]):
         slot = spec.get("slot", {}).get(str(s), {})
@@ -151,4 +151,4 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])
