@@ -20,6 +20,7 @@
 #include "game/game_slices.h"
 #include "game/moresubs_reset.h"
 #include "game/savegame.h"
+#include "gamedata/fades.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
@@ -157,9 +158,10 @@ class SaveGameTest : public maptest::NewGameFixture {
   protected:
     void SetUp() override {
         NewGameFixture::SetUp();
-        saved_gen_ = GEN;
+        saved_fadestate_ = FADESTATE;
     }
     void TearDown() override {
+        FADESTATE = saved_fadestate_;
         std::fill(std::begin(GLOBAL), std::end(GLOBAL), 0);
         VSTATE.~VEHICLESTATE();
         new (&VSTATE) VEHICLESTATE();
@@ -183,7 +185,7 @@ class SaveGameTest : public maptest::NewGameFixture {
     std::unique_ptr<qeltest::OpenFixtureGame> game_;
 
   private:
-    std::array<int32_t, GEN_WORDS> saved_gen_{};
+    bool saved_fadestate_ = true;
 };
 
 }  // namespace savetest
