@@ -106,7 +106,8 @@ inline std::string without_line(const std::string& line) {
 }
 
 // The fixture game: map 0 (16 x 10) and map 1 (20 x 12, save offset (2, 1)),
-// hero definitions 0..2 (walkabouts 0 and 1, portraits 5 + id), items 0..30,
+// hero definitions 0..2 (walkabouts 0 and 1, portraits 5 + id, element 3 at
+// 0.75), items 0..30,
 // shops 0..2 (last stuff slots 9, 49 and 5), vehicle 0, gen 191 = 99.
 inline FixtureGame save_game(bool strings = true, bool sprite_layer = true) {
     FixtureGame g;
@@ -133,7 +134,8 @@ inline FixtureGame save_game(bool strings = true, bool sprite_layer = true) {
             .word(22, 1)        // default weapon item 1
             .word(239, 5 + id)  // portrait
             .word(287, 2)       // its palette
-            .word(297, 3).word(298, 4).word(299, 5).word(300, 6);  // hand positions
+            .word(297, 3).word(298, 4).word(299, 5).word(300, 6)  // hand positions
+            .single(301 + 2 * 3, 0.75f);                          // element 3's multiplier; the others 0
     }
     g.gen[genLastItem] = 30;
     for (int i = 0; i <= 30; i++) g.record(FixtureGame::Def::itm, i).chars(0, "Item" + std::to_string(i));
