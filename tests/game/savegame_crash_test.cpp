@@ -1,0 +1,161 @@
+// Saves killed half-way: a forked child saves two play states in turn into
+// one slot and two globals-only files into another, and is killed with
+// SIGKILL at random moments; each time, both slots hold one of their two
+// contents whole, and the next save succeeds.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <cerrno>
+#include <random>
+
+#include "savegame_testing.h"
+
+namespace {
+
+using namespace savetest;
+
+// A child forked once, whose own children do the saving. They are copies of
+// a process that does not grow as the rounds run, so that two hundred of
+// them start and end quickly. Commands and answers go through two pipes.
+class SaverFactory {
+  public:
+    template <typename Work>
+    explicit SaverFactory(Work work) {
+        if (pipe(to_) != 0 || pipe(from_) != 0) return;
+        server_ = fork();
+        if (server_ != 0) return;
+        for (;;) {
+            char cmd = 0;
+            if (read(to_[0], &cmd, 1) != 1 || cmd == 'q') _exit(0);
+            if (cmd == 'f') {
+                worker_ = fork();
+                if (worker_ == 0) {
+                    work();
+                    _exit(0);
+                }
+                answer(worker_);
+            } else if (cmd == 'w') {
+                int status = 0;
+                while (waitpid(worker_, &status, 0) < 0 && errno == EINTR) {
+                }
+                answer(status);
+            }
+        }
+    }
+    ~SaverFactory() {
+        if (server_ <= 0) return;
+        command('q');
+        while (waitpid(server_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    SaverFactory(const SaverFactory&) = delete;
+    SaverFactory& operator=(const SaverFactory&) = delete;
+
+    bool ready() const { return server_ > 0; }
+    // A new saver's process id.
+    pid_t start() { return command('f'); }
+    // The last saver's wait status, once it has ended.
+    int reap() { return command('w'); }
+
+  private:
+    void answer(int v) {
+        if (write(from_[1], &v, sizeof v) != sizeof v) _exit(1);
+    }
+    int command(char c) {
+        int v = -1;
+        if (write(to_[1], &c, 1) != 1) return -1;
+        if (c != 'q' && read(from_[0], &v, sizeof v) != sizeof v) return -1;
+        return v;
+    }
+    int to_[2] = {-1, -1}, from_[2] = {-1, -1};
+    pid_t server_ = -1, worker_ = -1;
+};
+
+class KilledSaves : public SaveGameTest {
+  protected:
+    // The saves lie in memory when the system has /dev/shm, so that the
+    // synced writes of 200 rounds need not wait for a disk.
+    void SetUp() override {
+        SaveGameTest::SetUp();
+        open(save_game());
+        char shm[] = "/dev/shm/qelsaves-XXXXXX";
+        if (std::filesystem::is_directory("/dev/shm") && mkdtemp(shm)) {
+            memory_folder_ = shm;
+            SAVEDIR = memory_folder_;
+        }
+    }
+    void TearDown() override {
+        if (!memory_folder_.empty()) std::filesystem::remove_all(memory_folder_);
+        SaveGameTest::TearDown();
+    }
+    std::string memory_folder_;
+    // Play state A or B: money and a global of their own, and a party that
+    // makes the two documents differ in length.
+    static void put_state(bool b) {
+        GOLD = b ? 2222 : 1111;
+        GLOBAL[7] = b ? 22 : 11;
+        for (int i = 0; i < PARTY_SLOTS; i++) {
+            GAM.HERO[i].ID = b || i < 4 ? i % 3 : -1;
+            GAM.HERO[i].NAME = b ? "Bravo" + std::to_string(i) : "A";
+        }
+    }
+    static void put_globals(bool b) { GLOBAL[5] = b ? 55 : 5; }
+};
+
+TEST_F(KilledSaves, EveryKillLeavesEachSlotWholeAndTheNextSaveWorks) {
+    put_state(false);
+    ASSERT_TRUE(SAVEGAME(3));
+    put_globals(false);
+    SAVEGLOBALVARS(4, 0, 10);
+    SaverFactory savers([] {
+        for (bool b = true;; b = !b) {
+            put_state(b);
+            SAVEGAME(3);
+            put_globals(b);
+            SAVEGLOBALVARS(4, 0, 10);
+        }
+    });
+    ASSERT_TRUE(savers.ready());
+    std::mt19937 rng(47);
+    // A few saves' time: most kills come in the middle of one.
+    std::uniform_int_distribution<int> wait_us(0, 8000);
+    int kills_while_saving = 0;
+    for (int round = 0; round < 200; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t saver = savers.start();
+        ASSERT_GT(saver, 0);
+        usleep(static_cast<useconds_t>(wait_us(rng)));
+        kill(saver, SIGKILL);
+        const int status = savers.reap();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (qeltest::file_exists(saves_.slot(3) + ".tmp") || qeltest::file_exists(saves_.slot(4) + ".tmp"))
+            kills_while_saving++;
+
+        take_reports();
+        ASSERT_EQ(NEW_LOADGAME(3), "");
+        EXPECT_EQ(warnings(), std::vector<std::string>{});
+        const bool b = GOLD == 2222;
+        EXPECT_TRUE(GOLD == 1111 || b) << GOLD;
+        EXPECT_EQ(GLOBAL[7], b ? 22 : 11);
+        EXPECT_EQ(GAM.HERO[10].NAME, b ? "Bravo10" : "A");
+        GLOBAL[5] = 0;
+        NEW_LOADGLOBALVARS(4, 0, 10);
+        EXPECT_TRUE(GLOBAL[5] == 5 || GLOBAL[5] == 55) << GLOBAL[5];
+        EXPECT_EQ(COUNT_USED_SAVE_SLOTS(), 1) << "slot 3 once, the globals-only slot 4 not";
+
+        put_state(false);
+        ASSERT_TRUE(SAVEGAME(3));
+        put_globals(false);
+        SAVEGLOBALVARS(4, 0, 10);
+        ASSERT_FALSE(qeltest::file_exists(saves_.slot(3) + ".tmp"));
+    }
+    // Some kills must have come while a save was under way for the rounds to mean anything.
+    EXPECT_GT(kills_while_saving, 0);
+}
+
+}  // namespace
