@@ -21,12 +21,13 @@ using namespace savetest;
 
 // A child forked once, whose own children do the saving. They are copies of
 // a process that does not grow as the rounds run, so that two hundred of
-// them start and end quickly. Commands and answers go through two pipes.
+// them start and end quickly. Commands and answers go through two pipes; a
+// third tells that a saver has begun its work.
 class SaverFactory {
   public:
     template <typename Work>
     explicit SaverFactory(Work work) {
-        if (pipe(to_) != 0 || pipe(from_) != 0) return;
+        if (pipe(to_) != 0 || pipe(from_) != 0 || pipe(ready_) != 0) return;
         server_ = fork();
         if (server_ != 0) return;
         for (;;) {
@@ -35,6 +36,8 @@ class SaverFactory {
             if (cmd == 'f') {
                 worker_ = fork();
                 if (worker_ == 0) {
+                    const char go = 1;
+                    if (write(ready_[1], &go, 1) != 1) _exit(1);
                     work();
                     _exit(0);
                 }
@@ -57,8 +60,13 @@ class SaverFactory {
     SaverFactory& operator=(const SaverFactory&) = delete;
 
     bool ready() const { return server_ > 0; }
-    // A new saver's process id.
-    pid_t start() { return command('f'); }
+    // A new saver's process id, once it has begun.
+    pid_t start() {
+        const pid_t pid = command('f');
+        char go = 0;
+        if (pid <= 0 || read(ready_[0], &go, 1) != 1) return -1;
+        return pid;
+    }
     // The last saver's wait status, once it has ended.
     int reap() { return command('w'); }
 
@@ -72,7 +80,7 @@ class SaverFactory {
         if (c != 'q' && read(from_[0], &v, sizeof v) != sizeof v) return -1;
         return v;
     }
-    int to_[2] = {-1, -1}, from_[2] = {-1, -1};
+    int to_[2] = {-1, -1}, from_[2] = {-1, -1}, ready_[2] = {-1, -1};
     pid_t server_ = -1, worker_ = -1;
 };
 
