@@ -72,12 +72,11 @@ NODE* party_slot(NODE* saveroot, int32_t slot) {
 
 namespace savegame {
 
-void warn(const char* routine, const std::string& text, std::source_location where) {
-    RSAV_WARN("savegame:" + std::to_string(where.line()) + ", in " + routine + ": " + text);
+void warn(const char* routine, const std::string& text, int line) {
+    RSAV_WARN("savegame:" + std::to_string(line) + ", in " + routine + ": " + text);
 }
 
-void read_children(NODE* node, const char* routine, const char* label, std::span<const Rule> rules,
-                   std::source_location where) {
+void read_children(NODE* node, const char* routine, const char* label, std::span<const Rule> rules, int line) {
     std::vector<bool> seen(rules.size(), false);
     for (NODE* ch = node ? RELOAD::FIRSTCHILD(node) : nullptr; ch; ch = RELOAD::NEXTSIBLING(ch)) {
         const std::string_view name = ch->NAME ? std::string_view(ch->NAME) : std::string_view();
@@ -87,7 +86,7 @@ void read_children(NODE* node, const char* routine, const char* label, std::span
             i++;
         }
         if (i == rules.size()) {
-            warn(routine, std::string("unexpected node ") + label + std::string(name), where);
+            warn(routine, std::string("unexpected node ") + label + std::string(name), line);
             continue;
         }
         seen[i] = true;
@@ -98,7 +97,7 @@ void read_children(NODE* node, const char* routine, const char* label, std::span
     for (const Rule& r : rules) {
         if (!seen[i++] && (r.need == Need::required || r.need == Need::defaulted)) {
             if (r.need == Need::required)
-                warn(routine, std::string("Did not see expected node ") + label + std::string(r.name), where);
+                warn(routine, std::string("Did not see expected node ") + label + std::string(r.name), line);
             if (r.handle) r.handle(nullptr);
         }
     }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,19 +30,19 @@ struct Rule {
 };
 
 // RSAV_WARN of "savegame:" + the line + ", in " + routine + ": " + text;
-// the line is the caller's.
+// the line is the caller's (both compilers give __builtin_LINE the call's).
 void warn(const char* routine, const std::string& text,
-          std::source_location where = std::source_location::current());
+          int line = __builtin_LINE());
 
 // The reading convention over node's children (none when node is null);
 // label ("node:/", "n:/", "_ch1://", ...) names the level in its warnings.
 // Missing expected names are handled in the order of rules.
 void read_children(RELOAD::NODE* node, const char* routine, const char* label, std::span<const Rule> rules,
-                   std::source_location where = std::source_location::current());
+                   int line = __builtin_LINE());
 inline void read_children(RELOAD::NODE* node, const char* routine, const char* label,
                           std::initializer_list<Rule> rules,
-                          std::source_location where = std::source_location::current()) {
-    read_children(node, routine, label, std::span<const Rule>(rules.begin(), rules.size()), where);
+                          int line = __builtin_LINE()) {
+    read_children(node, routine, label, std::span<const Rule>(rules.begin(), rules.size()), line);
 }
 
 // A child's integer as the play state keeps it: 32 bits (0 when missing).
