@@ -6,6 +6,7 @@
 // opening the picker (its previews of 1000 slots) over the tests' backend.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,10 @@
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/heroes.h"
+#include "gamedata/items.h"
 #include "gamedata/opengame.h"
 #include "script/oldzvinterpreter.h"
+#include "storage/records.h"
 #include "support/input_script.h"
 #include "support/test_backend.h"
 
@@ -44,10 +47,33 @@ struct FullSave {
         GEN[genLastMap] = 0;
         GEN[genLastHero] = 2;
         GEN[genLastItem] = 99;
+        GEN[genLastShop] = 2;
         GEN[genNumElements] = 64;
         GEN[genMaxLevel] = 99;
         SETPREFBIT(32, YES);  // 16000 tags
+        // The records a save and a load read: heroes, items, the map's and the shops'.
+        CLEAR_BINSIZE_CACHE();
+        for (int kind : {4, 10, 12}) SETBINSIZE(kind, CURBINSIZE(kind));
+        CLEAR_BINSIZE_CACHE();
+        SETFIXBIT(fixHeroElementals, YES);
         for (int i = 0; i <= 2; i++) SAVEHERODATA(HERODEF(i), i);
+        std::vector<int32_t> item(static_cast<size_t>(CURBINSIZE(12) / 2), 0);
+        for (int i = 0; i <= 99; i++) {
+            const std::string name = "Item" + std::to_string(i);
+            item.assign(item.size(), 0);
+            item[0] = static_cast<int32_t>(name.size());
+            for (size_t c = 0; c < name.size(); c++) item[1 + c] = static_cast<uint8_t>(name[c]);
+            SAVEITEMDATA(item, i);
+        }
+        STORERECORD(std::vector<int32_t>(static_cast<size_t>(CURBINSIZE(4) / 2), 0), GAME + ".map",
+                    CURBINSIZE(4) / 2, 0);
+        std::vector<int32_t> shop(20, 0);
+        shop[16] = 49;
+        for (int s = 0; s <= 2; s++) STORERECORD(shop, GAME + ".sho", 20, s);
+        GAM.STOCK.assign(3, {});
+        GAM.ORIGINAL_STOCK.assign(3, {});
+        for (int s = 0; s <= 2; s++)
+            for (int j = 0; j < 50; j++) GAM.STOCK[s][j] = j + 1;
         for (int g = 0; g <= MAX_GLOBAL; g++) GLOBAL[g] = g * 7 + 1;
         for (int t = 2; t < 16000; t++) SETTAG(t, t % 3 == 0);
         for (int i = 0; i < PARTY_SLOTS; i++) {
@@ -131,7 +157,8 @@ void BM_baseline_read_same_bytes(benchmark::State& state) {
 }
 BENCHMARK(BM_baseline_read_same_bytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 1001 used slots of about 20 KB: the party and 2000 globals of the full state.
+// 1001 used slots of about 20 KB: two heroes of four spells a list and 16
+// elements, 100 items, 100 globals, 1000 tags.
 struct ManySlots {
     std::string folder;
     int64_t slot_bytes = 0;
@@ -139,11 +166,25 @@ struct ManySlots {
         FullSave& f = full();
         folder = f.memory + "/many";
         fs::create_directories(folder);
-        std::vector<int32_t> kept(GLOBAL + 2000, GLOBAL + MAX_GLOBAL + 1);
-        std::fill(GLOBAL + 2000, GLOBAL + MAX_GLOBAL + 1, 0);
+        std::vector<int32_t> globals(GLOBAL, GLOBAL + MAX_GLOBAL + 1);
+        std::array<HEROSTATE, PARTY_SLOTS> party = GAM.HERO;
+        std::array<INVENTSLOT, INVENTORY_SLOTS> bag = INVENTORY;
+        const int32_t elements = GEN[genNumElements];
+        std::fill(GLOBAL + 100, GLOBAL + MAX_GLOBAL + 1, 0);
+        for (int i = 0; i < PARTY_SLOTS; i++) {
+            if (i >= 2) GAM.HERO[i] = HEROSTATE{};
+            for (auto& list : GAM.HERO[i].SPELLS) std::fill(list + 4, list + 24, 0);
+        }
+        for (int i = 100; i < INVENTORY_SLOTS; i++) INVENTORY[i] = INVENTSLOT{};
+        GEN[genNumElements] = 16;
+        SETPREFBIT(32, NO);
         SAVEDIR = folder;
         SAVEGAME(0);
-        std::copy(kept.begin(), kept.end(), GLOBAL + 2000);
+        SETPREFBIT(32, YES);
+        std::copy(globals.begin(), globals.end(), GLOBAL);
+        GAM.HERO = party;
+        INVENTORY = bag;
+        GEN[genNumElements] = elements;
         slot_bytes = static_cast<int64_t>(fs::file_size(folder + "/0.rsav"));
         for (int s = 1; s <= 1000; s++) fs::copy_file(folder + "/0.rsav", folder + "/" + std::to_string(s) + ".rsav");
     }

@@ -56,10 +56,9 @@ bool usable_save_name(const std::string& name) {
     return name.find_first_not_of('.') != std::string::npos;
 }
 
+// The slot's document, or null (quietly when there is no file).
 RELOAD::DocPtr load_slot(int32_t slot, const std::string& prefix, int32_t options) {
-    const std::string file = SAVE_SLOT_FILE(slot, prefix);
-    if (!ISFILE(file)) return nullptr;
-    return RELOAD::DocPtr(RELOAD::LOADDOCUMENT(file, options));
+    return RELOAD::DocPtr(RELOAD::LOADDOCUMENT(SAVE_SLOT_FILE(slot, prefix), options | RELOAD::OPTIGNOREMISSING));
 }
 
 NODE* party_slot(NODE* saveroot, int32_t slot) {
@@ -77,29 +76,25 @@ void warn(const char* routine, const std::string& text, int line) {
 }
 
 void read_children(NODE* node, const char* routine, const char* label, std::span<const Rule> rules, int line) {
-    std::vector<bool> seen(rules.size(), false);
+    // One bit a rule: the readers know at most a few dozen names a level.
+    uint64_t seen = 0;
     for (NODE* ch = node ? RELOAD::FIRSTCHILD(node) : nullptr; ch; ch = RELOAD::NEXTSIBLING(ch)) {
         const std::string_view name = ch->NAME ? std::string_view(ch->NAME) : std::string_view();
         size_t i = 0;
-        for (const Rule& r : rules) {
-            if (r.name == name) break;
-            i++;
-        }
+        while (i < rules.size() && rules[i].name != name) i++;
         if (i == rules.size()) {
             warn(routine, std::string("unexpected node ") + label + std::string(name), line);
             continue;
         }
-        seen[i] = true;
-        const Rule& r = rules[i];
-        if (r.handle) r.handle(ch);
+        seen |= uint64_t{1} << i;
+        if (rules[i].handle) rules[i].handle(ch);
     }
-    size_t i = 0;
-    for (const Rule& r : rules) {
-        if (!seen[i++] && (r.need == Need::required || r.need == Need::defaulted)) {
-            if (r.need == Need::required)
-                warn(routine, std::string("Did not see expected node ") + label + std::string(r.name), line);
-            if (r.handle) r.handle(nullptr);
-        }
+    for (size_t i = 0; i < rules.size(); i++) {
+        const Rule& r = rules[i];
+        if ((seen >> i) & 1 || (r.need != Need::required && r.need != Need::defaulted)) continue;
+        if (r.need == Need::required)
+            warn(routine, std::string("Did not see expected node ") + label + std::string(r.name), line);
+        if (r.handle) r.handle(nullptr);
     }
 }
 

@@ -124,31 +124,31 @@ void GAMESTATE_FROM_RELOAD(NODE* root) {
 
 void GAMESTATE_STATE_TO_RELOAD(NODE* root) {
     NODE* state = RELOAD::SETCHILDNODE(root, "state");
-    RELOAD::SETCHILDNODE(state, "current_map", GAM.MAP.ID);
+    RELOAD::APPENDCHILDNODE(state, "current_map", GAM.MAP.ID);
     const XYPAIR offset = LOAD_MAP_POS_SAVE_OFFSET(GAM.MAP.ID);
-    NODE* cat = RELOAD::SETCHILDNODE(state, "caterpillar");
+    NODE* cat = RELOAD::APPENDCHILDNODE(state, "caterpillar");
     for (int32_t rank = 0; rank < 4; rank++) {
         NODE* hero = RELOAD::APPENDCHILDNODE(cat, "hero", rank);
-        RELOAD::SETCHILDNODE(hero, "x", HEROX(rank) - offset.X * TILE);
-        RELOAD::SETCHILDNODE(hero, "y", HEROY(rank) - offset.Y * TILE);
-        RELOAD::SETCHILDNODE(hero, "d", HERODIR(rank));
+        RELOAD::APPENDCHILDNODE(hero, "x", HEROX(rank) - offset.X * TILE);
+        RELOAD::APPENDCHILDNODE(hero, "y", HEROY(rank) - offset.Y * TILE);
+        RELOAD::APPENDCHILDNODE(hero, "d", HERODIR(rank));
     }
-    RELOAD::SETCHILDNODE(state, "random_battle_countdown", GAM.RANDOM_BATTLE_COUNTDOWN);
-    NODE* camera = RELOAD::SETCHILDNODE(state, "camera");
-    RELOAD::SETCHILDNODE(camera, "x", MAPX);
-    RELOAD::SETCHILDNODE(camera, "y", MAPY);
-    for (const GenNode& g : CAMERA_WORDS) RELOAD::SETCHILDNODE(camera, g.name, GEN[g.word]);
-    RELOAD::SETCHILDNODE(state, "gold", GOLD);
-    NODE* playtime = RELOAD::SETCHILDNODE(state, "playtime");
-    for (const GenNode& g : PLAYTIME_WORDS) RELOAD::SETCHILDNODE(playtime, g.name, GEN[g.word]);
-    RELOAD::SETCHILDNODE(RELOAD::SETCHILDNODE(state, "textbox"), "backdrop", GEN[genTextBoxBackdrop]);
-    NODE* status = RELOAD::SETCHILDNODE(state, "status_char");
-    for (const GenNode& g : STATUS_WORDS) RELOAD::SETCHILDNODE(status, g.name, GEN[g.word]);
-    RELOAD::SETCHILDNODE(state, "damage_cap", GEN[genDamageCap]);
-    RELOAD::SETCHILDNODE(state, "level_cap", GEN[genLevelCap]);
-    NODE* stats = RELOAD::SETCHILDNODE(state, "stats");
+    RELOAD::APPENDCHILDNODE(state, "random_battle_countdown", GAM.RANDOM_BATTLE_COUNTDOWN);
+    NODE* camera = RELOAD::APPENDCHILDNODE(state, "camera");
+    RELOAD::APPENDCHILDNODE(camera, "x", MAPX);
+    RELOAD::APPENDCHILDNODE(camera, "y", MAPY);
+    for (const GenNode& g : CAMERA_WORDS) RELOAD::APPENDCHILDNODE(camera, g.name, GEN[g.word]);
+    RELOAD::APPENDCHILDNODE(state, "gold", GOLD);
+    NODE* playtime = RELOAD::APPENDCHILDNODE(state, "playtime");
+    for (const GenNode& g : PLAYTIME_WORDS) RELOAD::APPENDCHILDNODE(playtime, g.name, GEN[g.word]);
+    RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(state, "textbox"), "backdrop", GEN[genTextBoxBackdrop]);
+    NODE* status = RELOAD::APPENDCHILDNODE(state, "status_char");
+    for (const GenNode& g : STATUS_WORDS) RELOAD::APPENDCHILDNODE(status, g.name, GEN[g.word]);
+    RELOAD::APPENDCHILDNODE(state, "damage_cap", GEN[genDamageCap]);
+    RELOAD::APPENDCHILDNODE(state, "level_cap", GEN[genLevelCap]);
+    NODE* stats = RELOAD::APPENDCHILDNODE(state, "stats");
     for (int32_t i = 0; i < STAT_COUNT; i++)
-        RELOAD::SETCHILDNODE(RELOAD::APPENDCHILDNODE(stats, "stat", i), "cap", GEN[genStatCaps + i]);
+        RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(stats, "stat", i), "cap", GEN[genStatCaps + i]);
 }
 
 void GAMESTATE_STATE_FROM_RELOAD(NODE* node) {

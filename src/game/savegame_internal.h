@@ -36,7 +36,7 @@ void warn(const char* routine, const std::string& text,
 
 // The reading convention over node's children (none when node is null);
 // label ("node:/", "n:/", "_ch1://", ...) names the level in its warnings.
-// Missing expected names are handled in the order of rules.
+// Missing expected names are handled in the order of rules (at most 64).
 void read_children(RELOAD::NODE* node, const char* routine, const char* label, std::span<const Rule> rules,
                    int line = __builtin_LINE());
 inline void read_children(RELOAD::NODE* node, const char* routine, const char* label,

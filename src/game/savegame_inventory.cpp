@@ -3,6 +3,7 @@
 // being ridden).
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "game/game_udts.h"
@@ -12,6 +13,7 @@
 #include "game/savegame_internal.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
+#include "gamedata/loading.h"
 #include "gamedata/opengame.h"
 #include "gamedata/shops.h"
 #include "gamedata/textboxes.h"
@@ -56,20 +58,31 @@ std::array<int32_t*, 6> vehicle_flags(VEHICLESTATE& v) {
 }  // namespace
 
 void REBUILD_INVENTORY_CAPTIONS(std::span<INVENTSLOT>) {
-    for (int32_t slot = 0; slot < INVENTORY_SLOTS; slot++) UPDATE_INVENTORY_CAPTION(slot);
+    // Each item's name is read from its lump once, however many slots hold it.
+    std::map<int32_t, std::string> names;
+    for (int32_t slot = 0; slot < INVENTORY_SLOTS; slot++) {
+        INVENTSLOT& s = INVENTORY[slot];
+        if (s.USED == NO) {
+            UPDATE_INVENTORY_CAPTION(slot);
+            continue;
+        }
+        auto [name, fresh] = names.try_emplace(s.ID);
+        if (fresh) name->second = READITEMNAME(s.ID);
+        s.TEXT = INVENTORY_CAPTION(s, name->second);
+    }
 }
 
 // ---- "inventory" ---------------------------------------------------------------------------
 
 void GAMESTATE_INVENTORY_TO_RELOAD(NODE* parent) {
     NODE* inventory = RELOAD::SETCHILDNODE(parent, "inventory");
-    RELOAD::SETCHILDNODE(inventory, "size", GEN[genInventorySlots]);
-    NODE* slots = RELOAD::SETCHILDNODE(inventory, "slots");
+    RELOAD::APPENDCHILDNODE(inventory, "size", GEN[genInventorySlots]);
+    NODE* slots = RELOAD::APPENDCHILDNODE(inventory, "slots");
     for (int32_t i = 0; i < INVENTORY_SLOTS; i++) {
         if (INVENTORY[i].USED == 0) continue;
         NODE* slot = RELOAD::APPENDCHILDNODE(slots, "slot", i);
-        RELOAD::SETCHILDNODE(slot, "item", INVENTORY[i].ID);
-        RELOAD::SETCHILDNODE(slot, "num", INVENTORY[i].NUM);
+        RELOAD::APPENDCHILDNODE(slot, "item", INVENTORY[i].ID);
+        RELOAD::APPENDCHILDNODE(slot, "num", INVENTORY[i].NUM);
     }
 }
 
@@ -118,17 +131,17 @@ void GAMESTATE_INVENTORY_FROM_RELOAD(NODE* node) {
 void GAMESTATE_SHOPS_TO_RELOAD(NODE* parent) {
     NODE* shops = RELOAD::SETCHILDNODE(parent, "shops");
     for (int32_t n = 0; n <= GEN[genLastShop]; n++) {
-        NODE* slots = RELOAD::SETCHILDNODE(RELOAD::APPENDCHILDNODE(shops, "shop", n), "slots");
+        NODE* slots = RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(shops, "shop", n), "slots");
         const int32_t last = last_stuff_slot(n);
         for (int32_t i = 0; i <= last; i++) {
             if (!stock_slot_exists(n, i) || GAM.STOCK[n][i] == 0) continue;
             NODE* slot = RELOAD::APPENDCHILDNODE(slots, "slot", i);
-            RELOAD::SETCHILDNODE(slot, "stock", GAM.STOCK[n][i]);
+            RELOAD::APPENDCHILDNODE(slot, "stock", GAM.STOCK[n][i]);
             const ORIGINALSTOCK& orig = GAM.ORIGINAL_STOCK[n][i];
             if (orig.THINGTYPE < 0) continue;
-            RELOAD::SETCHILDNODE(slot, "orig_type", orig.THINGTYPE);
-            RELOAD::SETCHILDNODE(slot, "orig_id", orig.THINGID);
-            RELOAD::SETCHILDNODE(slot, "orig_stock", orig.STOCK);
+            RELOAD::APPENDCHILDNODE(slot, "orig_type", orig.THINGTYPE);
+            RELOAD::APPENDCHILDNODE(slot, "orig_id", orig.THINGID);
+            RELOAD::APPENDCHILDNODE(slot, "orig_stock", orig.STOCK);
         }
     }
 }
@@ -167,14 +180,14 @@ void GAMESTATE_SHOPS_FROM_RELOAD(NODE* node) {
 void GAMESTATE_VEHICLE_TO_RELOAD(NODE* parent) {
     NODE* vehicle = RELOAD::SETCHILDNODE(parent, "vehicle");
     if (VSTATE.ID < 0) return;
-    RELOAD::SETCHILDNODE(vehicle, "id", VSTATE.ID);
-    NODE* state = RELOAD::SETCHILDNODE(vehicle, "state");
-    RELOAD::SETCHILDNODE(state, "active", VSTATE.ACTIVE);
-    RELOAD::SETCHILDNODE(state, "npc", VSTATE.NPC);
-    RELOAD::SETCHILDNODE(state, "old_speed", VSTATE.OLD_SPEED);
+    RELOAD::APPENDCHILDNODE(vehicle, "id", VSTATE.ID);
+    NODE* state = RELOAD::APPENDCHILDNODE(vehicle, "state");
+    RELOAD::APPENDCHILDNODE(state, "active", VSTATE.ACTIVE);
+    RELOAD::APPENDCHILDNODE(state, "npc", VSTATE.NPC);
+    RELOAD::APPENDCHILDNODE(state, "old_speed", VSTATE.OLD_SPEED);
     const auto flags = vehicle_flags(VSTATE);
     for (size_t f = 0; f < flags.size(); f++)
-        if (*flags[f] != 0) RELOAD::SETCHILDNODE(state, VEHICLE_FLAGS[f]);
+        if (*flags[f] != 0) RELOAD::APPENDCHILDNODE(state, VEHICLE_FLAGS[f]);
 }
 
 void GAMESTATE_VEHICLE_FROM_RELOAD(NODE* node) {

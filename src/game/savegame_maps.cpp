@@ -23,12 +23,12 @@ constexpr int32_t ONETIME_COUNT = 16000;
 
 // Flags 0..count - 1 of bits as count + 15 div 16 words, the bits past count cleared.
 void write_flags(NODE* group, std::span<const int32_t> bits, int32_t count) {
-    RELOAD::SETCHILDNODE(group, "count", count);
+    RELOAD::APPENDCHILDNODE(group, "count", count);
     const int32_t words = (count + 15) / 16;
     std::vector<int32_t> out(static_cast<size_t>(words), 0);
     for (int32_t w = 0; w < words && w < static_cast<int32_t>(bits.size()); w++) out[w] = bits[w] & 0xFFFF;
     if (count % 16 != 0 && words > 0) out[words - 1] &= (1 << (count % 16)) - 1;
-    RELOAD::EXT::SAVEBITSETARRAY(RELOAD::SETCHILDNODE(group, "data"), out.data(), words - 1);
+    RELOAD::EXT::SAVEBITSETARRAY(RELOAD::APPENDCHILDNODE(group, "data"), out.data(), words - 1);
 }
 
 // The stored flags, count held to 0..limit; what says which set it is in the warnings.
@@ -67,7 +67,7 @@ void GAMESTATE_MAPS_TO_RELOAD(NODE* root) {
 
 // The map's own state restores its NPCs when the map is prepared after a
 // load, so none are written.
-void GAMESTATE_NPCS_TO_RELOAD(NODE* mapnode, int32_t) { RELOAD::SETCHILDNODE(mapnode, "npcs"); }
+void GAMESTATE_NPCS_TO_RELOAD(NODE* mapnode, int32_t) { RELOAD::APPENDCHILDNODE(mapnode, "npcs"); }
 
 void GAMESTATE_MAPS_FROM_RELOAD(NODE* node) {
     static const char* const routine = "gamestate_maps_from_reload";

@@ -2,6 +2,8 @@
 // experience, pictures, spell lists, level MP, equipment, hand positions and
 // elemental resistances.
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 
 #include "game/bmodsubs.h"
@@ -23,38 +25,63 @@ constexpr int32_t SPELL_LISTS = 4, SPELL_SLOTS = 24, LEVELMP_LEVELS = 8, EQUIP_S
 int32_t element_count() { return std::clamp(GEN[genNumElements], 0, MAX_ELEMENTS); }
 
 void write_picture(NODE* slot, const char* name, int32_t pic, int32_t pal) {
-    NODE* n = RELOAD::SETCHILDNODE(slot, name);
-    RELOAD::SETCHILDNODE(n, "pic", pic);
-    RELOAD::SETCHILDNODE(n, "pal", pal);
+    NODE* n = RELOAD::APPENDCHILDNODE(slot, name);
+    RELOAD::APPENDCHILDNODE(n, "pic", pic);
+    RELOAD::APPENDCHILDNODE(n, "pal", pal);
 }
 
-void write_slot(NODE* party, int32_t i, HERODEF& def) {
+// What a pass needs of the hero definitions, each read once however many
+// slots hold that hero.
+struct Definitions {
+    struct Part {
+        int32_t portrait = 0, portrait_pal = -1;
+        std::array<float, MAX_ELEMENTS> elementals{};
+        std::array<XYPAIR, 2> hand;
+        double exp_mult = 0.2;
+    };
+    HERODEF def;
+    std::map<int32_t, Part> by_id;
+    // The experience multiplier of the definition the reader took last: an
+    // unloaded definition's until one is taken.
+    double last_exp_mult = HERODEF().EXP_MULT;
+
+    const Part& of(int32_t id) {
+        auto [at, fresh] = by_id.try_emplace(id);
+        if (fresh) {
+            LOADHERODATA(def, id);
+            at->second = {def.PORTRAIT, def.PORTRAIT_PAL, def.ELEMENTALS, def.HAND_POS, def.EXP_MULT};
+        }
+        return at->second;
+    }
+};
+
+void write_slot(NODE* party, int32_t i, Definitions& defs) {
     const HEROSTATE& h = GAM.HERO[i];
     NODE* slot = RELOAD::APPENDCHILDNODE(party, "slot", i);
-    if (h.ID >= 0) RELOAD::SETCHILDNODE(slot, "id", h.ID);
-    RELOAD::SETCHILDNODE(slot, "name", h.NAME);
-    if (h.LOCKED != 0) RELOAD::SETCHILDNODE(slot, "locked");
-    NODE* stats = RELOAD::SETCHILDNODE(slot, "stats");
+    if (h.ID >= 0) RELOAD::APPENDCHILDNODE(slot, "id", h.ID);
+    RELOAD::APPENDCHILDNODE(slot, "name", h.NAME);
+    if (h.LOCKED != 0) RELOAD::APPENDCHILDNODE(slot, "locked");
+    NODE* stats = RELOAD::APPENDCHILDNODE(slot, "stats");
     for (int32_t j = 0; j < STAT_COUNT; j++) {
         const int32_t cur = h.STAT.CUR.STA(j), max = h.STAT.MAX.STA(j), base = h.STAT.BASE.STA(j);
         if (cur == 0 && max == 0 && base == 0) continue;
         NODE* stat = RELOAD::APPENDCHILDNODE(stats, "stat", j);
-        RELOAD::SETCHILDNODE(stat, "cur", cur);
-        RELOAD::SETCHILDNODE(stat, "max", max);
-        RELOAD::SETCHILDNODE(stat, "base", base);
+        RELOAD::APPENDCHILDNODE(stat, "cur", cur);
+        RELOAD::APPENDCHILDNODE(stat, "max", max);
+        RELOAD::APPENDCHILDNODE(stat, "base", base);
     }
-    RELOAD::SETCHILDNODE(slot, "lev", h.LEV);
-    RELOAD::SETCHILDNODE(slot, "lev_gain", h.LEV_GAIN);
-    RELOAD::SETCHILDNODE(slot, "exp", h.EXP_CUR);
-    RELOAD::SETCHILDNODE(slot, "exp_next", h.EXP_NEXT);
-    RELOAD::SETCHILDNODE(slot, "exp_mult", h.EXP_MULT);
-    RELOAD::SETCHILDNODE(slot, "def_wep", h.DEF_WEP);
+    RELOAD::APPENDCHILDNODE(slot, "lev", h.LEV);
+    RELOAD::APPENDCHILDNODE(slot, "lev_gain", h.LEV_GAIN);
+    RELOAD::APPENDCHILDNODE(slot, "exp", h.EXP_CUR);
+    RELOAD::APPENDCHILDNODE(slot, "exp_next", h.EXP_NEXT);
+    RELOAD::APPENDCHILDNODE(slot, "exp_mult", h.EXP_MULT);
+    RELOAD::APPENDCHILDNODE(slot, "def_wep", h.DEF_WEP);
     if (h.ID >= 0 && h.HAND_POS_OVERRIDDEN != 0) {
-        NODE* hand = RELOAD::SETCHILDNODE(slot, "hand");
+        NODE* hand = RELOAD::APPENDCHILDNODE(slot, "hand");
         for (int32_t k = 0; k < 2; k++) {
             NODE* frame = RELOAD::APPENDCHILDNODE(hand, "frame", k);
-            RELOAD::SETCHILDNODE(frame, "x", h.HAND_POS[k].X);
-            RELOAD::SETCHILDNODE(frame, "y", h.HAND_POS[k].Y);
+            RELOAD::APPENDCHILDNODE(frame, "x", h.HAND_POS[k].X);
+            RELOAD::APPENDCHILDNODE(frame, "y", h.HAND_POS[k].Y);
         }
     }
     write_picture(slot, "wep", h.WEP_PIC, h.WEP_PAL);
@@ -63,30 +90,30 @@ void write_slot(NODE* party, int32_t i, HERODEF& def) {
     if (h.ID >= 0) {
         // A portrait equal to the definition's is left out, so that a later
         // change of the definition shows through.
-        LOADHERODATA(def, h.ID);
-        NODE* portrait = RELOAD::SETCHILDNODE(slot, "portrait");
-        if (h.PORTRAIT_PIC != def.PORTRAIT) RELOAD::SETCHILDNODE(portrait, "pic", h.PORTRAIT_PIC);
-        if (h.PORTRAIT_PAL != def.PORTRAIT_PAL) RELOAD::SETCHILDNODE(portrait, "pal", h.PORTRAIT_PAL);
+        const Definitions::Part& def = defs.of(h.ID);
+        NODE* portrait = RELOAD::APPENDCHILDNODE(slot, "portrait");
+        if (h.PORTRAIT_PIC != def.portrait) RELOAD::APPENDCHILDNODE(portrait, "pic", h.PORTRAIT_PIC);
+        if (h.PORTRAIT_PAL != def.portrait_pal) RELOAD::APPENDCHILDNODE(portrait, "pal", h.PORTRAIT_PAL);
     }
-    NODE* lists = RELOAD::SETCHILDNODE(slot, "spell_lists");
+    NODE* lists = RELOAD::APPENDCHILDNODE(slot, "spell_lists");
     for (int32_t l = 0; l < SPELL_LISTS; l++)
         GAMESTATE_SPELLLIST_TO_RELOAD(i, l, RELOAD::APPENDCHILDNODE(lists, "list", l));
-    NODE* levelmp = RELOAD::SETCHILDNODE(slot, "level_mp");
+    NODE* levelmp = RELOAD::APPENDCHILDNODE(slot, "level_mp");
     for (int32_t v = 0; v < LEVELMP_LEVELS; v++)
         if (h.LEVELMP[v] != 0) RELOAD::EXT::SETKEYVALUENODE(levelmp, "lev", v, h.LEVELMP[v], "val");
-    NODE* equipment = RELOAD::SETCHILDNODE(slot, "equipment");
+    NODE* equipment = RELOAD::APPENDCHILDNODE(slot, "equipment");
     for (int32_t s = 0; s < EQUIP_SLOTS; s++)
         if (h.EQUIP[s].ID >= 0) RELOAD::EXT::SETKEYVALUENODE(equipment, "equip", s, h.EQUIP[s].ID, "item");
     if (h.ID >= 0) {
-        NODE* elements = RELOAD::SETCHILDNODE(slot, "elements");
+        NODE* elements = RELOAD::APPENDCHILDNODE(slot, "elements");
         for (int32_t e = 0; e < element_count(); e++)
-            RELOAD::SETCHILDNODE(RELOAD::APPENDCHILDNODE(elements, "element", e), "damage",
+            RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(elements, "element", e), "damage",
                                  static_cast<double>(h.ELEMENTALS[e]));
     }
 }
 
-// The reader of one "slot" node; def is the definition record of the whole call.
-void read_slot(NODE* slot, HERODEF& def) {
+// The reader of one "slot" node.
+void read_slot(NODE* slot, Definitions& defs) {
     static const char* const routine = "gamestate_party_from_reload";
     const int64_t n = RELOAD::GETINTEGER(slot);
     if (n < 0 || n >= PARTY_SLOTS) {
@@ -102,13 +129,14 @@ void read_slot(NODE* slot, HERODEF& def) {
             warn(routine, "invalid hero id " + std::to_string(hero) + " in party slot " + std::to_string(n));
         } else {
             h.ID = static_cast<int32_t>(hero);
-            LOADHERODATA(def, h.ID);
-            for (int32_t e = 0; e < element_count(); e++) h.ELEMENTALS[e] = def.ELEMENTALS[e];
-            h.HAND_POS[0] = def.HAND_POS[0];
-            h.HAND_POS[1] = def.HAND_POS[1];
+            const Definitions::Part& def = defs.of(h.ID);
+            for (int32_t e = 0; e < element_count(); e++) h.ELEMENTALS[e] = def.elementals[e];
+            h.HAND_POS[0] = def.hand[0];
+            h.HAND_POS[1] = def.hand[1];
             h.HAND_POS_OVERRIDDEN = NO;
-            h.PORTRAIT_PIC = def.PORTRAIT;
-            h.PORTRAIT_PAL = def.PORTRAIT_PAL;
+            h.PORTRAIT_PIC = def.portrait;
+            h.PORTRAIT_PAL = def.portrait_pal;
+            defs.last_exp_mult = def.exp_mult;
         }
     }
     auto picture = [](int32_t& pic, int32_t& pal) {
@@ -146,7 +174,7 @@ void read_slot(NODE* slot, HERODEF& def) {
         {"lev_gain", Need::defaulted, integer(h.LEV_GAIN)},
         {"exp", Need::defaulted, integer(h.EXP_CUR)},
         {"exp_next", Need::defaulted, integer(h.EXP_NEXT)},
-        {"exp_mult", Need::defaulted, [&](NODE* v) { h.EXP_MULT = v ? RELOAD::GETFLOAT(v) : def.EXP_MULT; }},
+        {"exp_mult", Need::defaulted, [&](NODE* v) { h.EXP_MULT = v ? RELOAD::GETFLOAT(v) : defs.last_exp_mult; }},
         {"def_wep", Need::defaulted, integer(h.DEF_WEP)},
         {"wep", Need::required, picture(h.WEP_PIC, h.WEP_PAL)},
         {"in_battle", Need::required, picture(h.BATTLE_PIC, h.BATTLE_PAL)},
@@ -240,24 +268,24 @@ void read_slot(NODE* slot, HERODEF& def) {
 
 void GAMESTATE_PARTY_TO_RELOAD(NODE* parent) {
     NODE* party = RELOAD::SETCHILDNODE(parent, "party");
-    HERODEF def;
-    for (int32_t i = 0; i < PARTY_SLOTS; i++) write_slot(party, i, def);
+    Definitions defs;
+    for (int32_t i = 0; i < PARTY_SLOTS; i++) write_slot(party, i, defs);
 }
 
 void GAMESTATE_PARTY_FROM_RELOAD(NODE* node) {
     if (!node) return;
-    HERODEF def;
+    Definitions defs;
     read_children(node, "gamestate_party_from_reload", "node:/", {
-        {"slot", Need::optional, [&](NODE* slot) { read_slot(slot, def); }},
+        {"slot", Need::optional, [&](NODE* slot) { read_slot(slot, defs); }},
     });
 }
 
 void GAMESTATE_SPELLLIST_TO_RELOAD(int32_t hero_slot, int32_t spell_list, NODE* parent) {
-    NODE* spells = RELOAD::SETCHILDNODE(parent, "spells", spell_list);
+    NODE* spells = RELOAD::APPENDCHILDNODE(parent, "spells", spell_list);
     const HEROSTATE& h = GAM.HERO[hero_slot];
     for (int32_t s = 0; s < SPELL_SLOTS; s++) {
         const int32_t v = h.SPELLS[spell_list][s];
-        if (v >= 1) RELOAD::SETCHILDNODE(RELOAD::APPENDCHILDNODE(spells, "spell", s), "attack", v - 1);
+        if (v >= 1) RELOAD::APPENDCHILDNODE(RELOAD::APPENDCHILDNODE(spells, "spell", s), "attack", v - 1);
     }
 }
 

@@ -89,10 +89,10 @@ void GAMESTATE_SCRIPT_TO_RELOAD(NODE* root) {
     GAMESTATE_STRINGS_TO_RELOAD(script);
     SCRIPT_TRIGGER_TO_RELOAD(script, "gameover_script", GEN[genGameoverScript]);
     SCRIPT_TRIGGER_TO_RELOAD(script, "loadgame_script", GEN[genLoadgameScript]);
-    NODE* suspend = RELOAD::SETCHILDNODE(script, "suspend");
+    NODE* suspend = RELOAD::APPENDCHILDNODE(script, "suspend");
     for (size_t bit = 0; bit < SUSPEND_NAMES.size(); bit++)
         if (READBIT(GEN, genSuspendBits, static_cast<int32_t>(bit))) RELOAD::APPENDCHILDNODE(suspend, SUSPEND_NAMES[bit]);
-    RELOAD::SETCHILDNODE(script, "backdrop", GEN[genScriptBackdrop]);
+    RELOAD::APPENDCHILDNODE(script, "backdrop", GEN[genScriptBackdrop]);
 }
 
 void GAMESTATE_SCRIPT_FROM_RELOAD(NODE* node) {
@@ -122,10 +122,18 @@ void GAMESTATE_GLOBALS_TO_RELOAD(NODE* parent, int32_t first, int32_t last) {
         if (in_range(RELOAD::GETINTEGER(ch), first, last)) RELOAD::FREENODE(ch);
         ch = next;
     }
+    // Every stored global is the same two nodes: copies of one pair spare
+    // looking their names up once for each of fifty thousand globals.
+    NODE* pair = RELOAD::CREATENODE(globals, "global");
+    RELOAD::APPENDCHILDNODE(pair, "int", 0);
     for (int32_t id = std::max(first, 0); id <= std::min(last, MAX_GLOBAL); id++) {
         if (GLOBAL[id] == 0) continue;
-        RELOAD::SETCHILDNODE(RELOAD::APPENDCHILDNODE(globals, "global", id), "int", GLOBAL[id]);
+        NODE* g = RELOAD::CLONENODETREE(pair);
+        RELOAD::SETCONTENT(g, id);
+        RELOAD::SETCONTENT(RELOAD::FIRSTCHILD(g), GLOBAL[id]);
+        RELOAD::ADDCHILD(globals, g);
     }
+    RELOAD::FREENODE(pair);
 }
 
 void GAMESTATE_GLOBALS_FROM_RELOAD(NODE* parent, int32_t first, int32_t last) {
@@ -157,13 +165,13 @@ void GAMESTATE_STRINGS_TO_RELOAD(NODE* script) {
         const PLOTSTRING& ps = PLOTSTR[id];
         if (default_string(ps)) continue;
         NODE* s = RELOAD::APPENDCHILDNODE(strings, "string", id);
-        RELOAD::SETCHILDNODE(s, "str", ps.S);
-        RELOAD::SETCHILDNODE(s, "x", ps.X);
-        RELOAD::SETCHILDNODE(s, "y", ps.Y);
-        RELOAD::SETCHILDNODE(s, "col", ps.COL);
-        RELOAD::SETCHILDNODE(s, "bgcol", ps.BGCOL);
-        RELOAD::SETCHILDNODE(s, "visible", ps.BITS & 1);
-        RELOAD::SETCHILDNODE(s, "style", (ps.BITS & 2) ? 1 : 0);
+        RELOAD::APPENDCHILDNODE(s, "str", ps.S);
+        RELOAD::APPENDCHILDNODE(s, "x", ps.X);
+        RELOAD::APPENDCHILDNODE(s, "y", ps.Y);
+        RELOAD::APPENDCHILDNODE(s, "col", ps.COL);
+        RELOAD::APPENDCHILDNODE(s, "bgcol", ps.BGCOL);
+        RELOAD::APPENDCHILDNODE(s, "visible", ps.BITS & 1);
+        RELOAD::APPENDCHILDNODE(s, "style", (ps.BITS & 2) ? 1 : 0);
     }
 }
 
