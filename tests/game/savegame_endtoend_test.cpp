@@ -157,6 +157,24 @@ TEST(SaveGameEndToEnd, AnOlderSaveFileIsPreviewedAndLoaded) {
     expect_leader_drawn(first_shown_checkpoint(run), 2, 2, 3);
 }
 
+// A ".rpg" game's save name is read once its own general data is: the save
+// folder is named after it, not after the file.
+TEST(SaveGameEndToEnd, ARpgGamesSaveNameNamesItsSaveFolder) {
+    PlayerRun run;
+    FixtureGame game = fix_game();
+    game.general_reld = qeltest::ReloadNode("general_data").add(
+        qeltest::ReloadNode("saved_games").add(qeltest::ReloadNode("savename").text("Q2")));
+    game.write_rpg(run.at_start("Quest.rpg"));
+    qeltest::write_file(run.at_start("save.qelkeys"), qeltest::replay_bytes(saving_keys()));
+    run.start({"-replayinput", "save.qelkeys", "Quest.rpg"});
+    ASSERT_TRUE(run.wait_for_log("Saving in slot 0")) << run.log_text();
+    ASSERT_TRUE(run.wait_for_path(run.at_start("Q2.saves/0.rsav")));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    EXPECT_TRUE(run.log_in_order({"savedir: " + run.at_start("Q2.saves")})) << run.log_text();
+    EXPECT_FALSE(std::filesystem::exists(run.at_start("Quest.saves")));
+}
+
 // Killed the moment its log says it began to save, a run leaves slot 0 as it
 // was or as the new save, never damaged; the next run saves and loads it.
 TEST(SaveGameEndToEnd, AKilledSaveLeavesTheSlotWhole) {

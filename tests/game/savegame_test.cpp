@@ -342,6 +342,22 @@ TEST_F(SaveRoundTrip, TheFileHoldsWhatTheNodeTablesSay) {
     EXPECT_EQ(facts_of(facts, "shop"), shops);
 }
 
+TEST_F(SaveRoundTrip, TheQueriesOnTheStoredSlot) {
+    put_play_state();
+    ASSERT_TRUE(SAVEGAME(3, ""));
+    RELOAD::NODE* root = SAVESLOT_QUICK_ROOT_NODE(3);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(SAVESLOT_GLOBAL(root, 12345), -7);
+    EXPECT_EQ(SAVESLOT_GLOBAL(root, 12346), 0);
+    EXPECT_EQ(SAVESLOT_PLOTSTR(root, 4), "Hi");
+    EXPECT_EQ(SAVESLOT_HERO_NAME_BY_SLOT(root, EMPTY_SLOT), "") << "the empty slot has a name but no id";
+    EXPECT_EQ(SAVESLOT_HERO_ID_BY_SLOT(root, EMPTY_SLOT), -1);
+    EXPECT_EQ(SAVESLOT_HERO_NAME_BY_SLOT(root, 4), "H4");
+    EXPECT_EQ(SAVESLOT_FINDHERO(root, 2), 2);
+    EXPECT_EQ(SAVESLOT_RANK_TO_PARTY_SLOT(root, 3), 3);
+    RELOAD::FREEDOCUMENT(RELOAD::GETDOCUMENT(root));
+}
+
 TEST_F(SaveRoundTrip, AVehicleLessGameWritesAnEmptyVehicleAndNoStringsWhenTheGameSavesNone) {
     open(save_game(false, false));
     PLOTSTR[4].S = "Hi";
