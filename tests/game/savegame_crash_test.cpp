@@ -1,9 +1,12 @@
 // Saves killed half-way: a forked child saves two play states in turn into
 // one slot and two globals-only files into another, and is killed with
-// SIGKILL at random moments; each time, both slots hold one of their two
-// contents whole, and the next save succeeds.
+// SIGKILL, every other time at a random moment and otherwise as soon as one
+// of its saves has made its temporary file; each time, both slots hold one
+// of their two contents whole, and the next save succeeds.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +17,31 @@
 #include <random>
 
 #include "savegame_testing.h"
+#include "storage/filelayer.h"
 
 namespace {
 
 using namespace savetest;
+
+// The saver's file filter tells through this pipe that a save made its
+// temporary file; a full pipe drops the news rather than stop the saver.
+int save_began[2] = {-1, -1};
+
+FilterActionEnum tell_temporary_files(const std::string& name, int32_t, int32_t) {
+    const std::string tail = ".rsav.tmp";
+    if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+        const char c = 1;
+        if (write(save_began[1], &c, 1) < 0) {
+        }
+    }
+    return DONT_HOOK;
+}
+
+void drain(int fd) {
+    char buf[256];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+}
 
 // A child forked once, whose own children do the saving. They are copies of
 // a process that does not grow as the rounds run, so that two hundred of
@@ -120,7 +144,11 @@ TEST_F(KilledSaves, EveryKillLeavesEachSlotWholeAndTheNextSaveWorks) {
     ASSERT_TRUE(SAVEGAME(3));
     put_globals(false);
     SAVEGLOBALVARS(4, 0, 10);
+    ASSERT_EQ(pipe(save_began), 0);
+    fcntl(save_began[0], F_SETFL, O_NONBLOCK);
+    fcntl(save_began[1], F_SETFL, O_NONBLOCK);
     SaverFactory savers([] {
+        set_OPEN_hook(tell_temporary_files, true, nullptr);
         for (bool b = true;; b = !b) {
             put_state(b);
             SAVEGAME(3);
@@ -130,19 +158,22 @@ TEST_F(KilledSaves, EveryKillLeavesEachSlotWholeAndTheNextSaveWorks) {
     });
     ASSERT_TRUE(savers.ready());
     std::mt19937 rng(47);
-    // A few saves' time: most kills come in the middle of one.
-    std::uniform_int_distribution<int> wait_us(0, 8000);
-    int kills_while_saving = 0;
+    std::uniform_int_distribution<int> wait_us(0, 8000), after_begin_us(0, 1000);
     for (int round = 0; round < 200; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
+        drain(save_began[0]);
         const pid_t saver = savers.start();
         ASSERT_GT(saver, 0);
-        usleep(static_cast<useconds_t>(wait_us(rng)));
+        if (round % 2 == 0) {
+            pollfd began{save_began[0], POLLIN, 0};
+            ASSERT_EQ(poll(&began, 1, 60000), 1) << "the saver never began a save";
+            usleep(static_cast<useconds_t>(after_begin_us(rng)));
+        } else {
+            usleep(static_cast<useconds_t>(wait_us(rng)));
+        }
         kill(saver, SIGKILL);
         const int status = savers.reap();
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (qeltest::file_exists(saves_.slot(3) + ".tmp") || qeltest::file_exists(saves_.slot(4) + ".tmp"))
-            kills_while_saving++;
 
         take_reports();
         ASSERT_EQ(NEW_LOADGAME(3), "");
@@ -162,8 +193,8 @@ TEST_F(KilledSaves, EveryKillLeavesEachSlotWholeAndTheNextSaveWorks) {
         SAVEGLOBALVARS(4, 0, 10);
         ASSERT_FALSE(qeltest::file_exists(saves_.slot(3) + ".tmp"));
     }
-    // Some kills must have come while a save was under way for the rounds to mean anything.
-    EXPECT_GT(kills_while_saving, 0);
+    close(save_began[0]);
+    close(save_began[1]);
 }
 
 }  // namespace
