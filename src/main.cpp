@@ -16,6 +16,7 @@
 #include "script/scripterrors.h"
 #include "script/scripting.h"
 #include "script/scripttools.h"
+#include "scriptcommands/scriptcommands.h"
 #include "slices/slices.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
@@ -52,6 +53,7 @@ void install_hooks() {
     install_script_error_hooks();
     install_script_tool_hooks();
     install_game_hooks();
+    install_script_command_hooks();
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ struct GameServiceHooks {
     void (*erase_save_slot)(int32_t slot) = nullptr;
     bool (*save_slot_used)(int32_t slot, const std::string& prefix) = nullptr;
     bool (*valid_save_slot)(int32_t slot) = nullptr;
+    // The script commands' check of a script string id (0..99, else "invalid
+    // string ID " + id at errlvl, after the command's name). Default: the same
+    // check through BOUND_ARG.
+    bool (*valid_plotstr)(int32_t id, int32_t errlvl) = nullptr;
     // What the save-slot embed codes read of a slot's stored game; each
     // answers false when the slot cannot be opened (the default). The party
     // is 41 slots of {hero ID (-1 empty), name}.

@@ -36,6 +36,7 @@ enum GenWord : int32_t {
     genTextBoxBackdrop = 58,  // backdrop + 1 of the open text box, 0 none
     genEnemyDissolve = 59,  // default death fade of enemies
     genStatCaps = 65,       // cap of stat s at 65 + s (12 stats), 0 or less: none
+    genLastSfx = 77,        // highest sound effect number
     genMasterPalette = 78,  // master palette the game starts with
     genLastMasterPal = 79,  // highest master palette number
     genLastMenu = 80,       // highest menu number
@@ -90,6 +91,7 @@ enum GenWord : int32_t {
     genSfxVolume = 212,       // percent
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
+    genDefaultOnKeypressScript = 215,  // the key-press script of maps that name none
     genDefaultEachStepScript = 216,
     genDefaultAfterBattleScript = 217,
     genDefaultInsteadOfBattleScript = 218,
