@@ -25,9 +25,12 @@
 #include "script/oldzvinterpreter.h"
 #include "script/scripterrors.h"
 #include "script/scripting.h"
+#include "scriptcommands/scriptcommands_input.h"
 #include "scriptcommands/scriptcommands_menuhandles.h"
 #include "scriptcommands/scriptcommands_npcrefs.h"
+#include "scriptcommands/scriptcommands_screen.h"
 #include "scriptcommands/scriptcommands_slicehandles.h"
+#include "scriptcommands/scriptcommands_sound.h"
 #include "scriptcommands/scriptcommands_strings.h"
 #include "scriptcommands/scriptcommands_validators.h"
 #include "slices/slices.h"
@@ -261,6 +264,14 @@ const char* SCRIPT_COMMAND_FAMILY(int32_t id) {
     return id >= 0 && id <= LAST_SCRIPT_COMMAND ? FAMILY_OF[id] : nullptr;
 }
 
+void stop_fibre_timing() {
+    if (SCRIPTPROFILING && interpreter_hooks.stop_fibre_timing) interpreter_hooks.stop_fibre_timing();
+}
+
+void start_fibre_timing() {
+    if (SCRIPTPROFILING && interpreter_hooks.start_fibre_timing) interpreter_hooks.start_fibre_timing();
+}
+
 // ---- Waiting -------------------------------------------------------------------------------
 
 void PROCESS_WAIT_CONDITIONS() {
@@ -405,6 +416,9 @@ void scriptcommands::TRIGGER_ONKEYPRESS_SCRIPT() {
 void install_script_command_hooks() {
     REGISTER_SCRIPT_COMMANDS("frame", FRAME_COMMANDS);
     register_string_commands();
+    register_screen_commands();
+    register_input_commands();
+    register_sound_commands();
 
     interpreter_hooks.script_functions = SCRIPT_FUNCTIONS;
     interpreter_hooks.process_wait_conditions = PROCESS_WAIT_CONDITIONS;

@@ -59,6 +59,12 @@ void REGISTER_SCRIPT_COMMANDS(const char* family, std::span<const ScriptCommandE
 // The family that registered id, or null for an id running the default body.
 const char* SCRIPT_COMMAND_FAMILY(int32_t id);
 
+// The profiler's clocks stop around a modal screen a command opens (a fade, a
+// menu), as around the interpreter's own dialogs: through interpreter_hooks,
+// only while SCRIPTPROFILING.
+void stop_fibre_timing();
+void start_fibre_timing();
+
 // ---- Waiting -------------------------------------------------------------------------------
 // The wait processor (interpreter_hooks.process_wait_conditions): for the top
 // instance, counts a tick wait down, or tests the condition of the command
