@@ -420,7 +420,9 @@ void install_script_command_hooks() {
     register_input_commands();
     register_sound_commands();
 
-    interpreter_hooks.script_functions = SCRIPT_FUNCTIONS;
+    interpreter_hooks.script_functions = SCRIPT_COMMAND_TABLE.data();
+    interpreter_hooks.script_function_count = SCRIPT_COMMAND_COUNT;
+    interpreter_hooks.unsupported_script_command = SCRIPT_COMMAND_DEFAULT;
     interpreter_hooks.process_wait_conditions = PROCESS_WAIT_CONDITIONS;
     game_service_hooks.trigger_onkeypress_script = scriptcommands::TRIGGER_ONKEYPRESS_SCRIPT;
     game_service_hooks.assign_menu_handles = scriptcommands::ASSIGN_MENU_HANDLES;

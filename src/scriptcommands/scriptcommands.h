@@ -27,19 +27,22 @@
 #include <cstdint>
 #include <span>
 
+#include "script/scripting.h"
+
 // ---- Dispatch ------------------------------------------------------------------------------
 constexpr int32_t LAST_SCRIPT_COMMAND = 682;
 constexpr int32_t SCRIPT_COMMAND_COUNT = LAST_SCRIPT_COMMAND + 1;
 
-// One command body; cmdid is the id it was called for.
-using ScriptCommandBody = void (*)(int32_t cmdid);
+// A command body is the interpreter's ScriptCommandBody (script/scripting.h):
+// void(int32_t cmdid), cmdid being the id it was called for.
 
 // The jump table, indexed by command id. Filled by the families' registrations;
 // every other entry is SCRIPT_COMMAND_DEFAULT.
 extern std::array<ScriptCommandBody, SCRIPT_COMMAND_COUNT> SCRIPT_COMMAND_TABLE;
 
 // Runs command cmdid: SCRIPTRET := 0, then the id's body, or the default body
-// for an id outside 0..682 (negative ids included).
+// for an id outside 0..682 (negative ids included). The interpreter does the
+// same through the table itself (interpreter_hooks.script_functions).
 void SCRIPT_FUNCTIONS(int32_t cmdid);
 // The body of the unsupported ids: SCRIPTERR level 7 "Unsupported script
 // command " + id + " " + COMMANDNAME(id) + ". Try downloading the latest
@@ -90,7 +93,8 @@ void TRIGGER_ONKEYPRESS_SCRIPT();
 
 // ---- Start-up ------------------------------------------------------------------------------
 // Registers every family's commands and fills what the lower floors ask of
-// this one: interpreter_hooks.script_functions and .process_wait_conditions,
+// this one: interpreter_hooks' command table (script_functions,
+// script_function_count, unsupported_script_command) and .process_wait_conditions,
 // game_service_hooks' key-press script, menu handles, save slots and script
 // strings, and mapscreen_hooks.valid_plotslice. The main program calls it
 // after install_game_hooks(); calling it again changes nothing.
