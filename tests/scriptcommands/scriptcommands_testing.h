@@ -5,7 +5,9 @@
 // as (text, level) the way the script error reporter receives it: SCRIPTERR's
 // own and the range checks' (BOUND_ARG), with the running command's name in
 // front. Scripts are written by the assembler, triggered as map mode
-// triggers them and run by INTERPRET_SCRIPTS one tick at a time. Header-only.
+// triggers them and run by INTERPRET_SCRIPTS one tick at a time, after the
+// tick's input (the test backend and the scripted input devices of the modal
+// sandbox, over the fake clock). Header-only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include "slices/slices.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
+#include "support/modal_sandbox.h"
 #include "support/script_assembler.h"
 
 namespace cmdtest {
@@ -107,6 +110,11 @@ class CommandTest : public maptest::NewGameFixture {
     void trigger(int32_t id) { TRIGGER_SCRIPT(id, 0, false, "test", "here", MAINFIBREGROUP); }
     // One tick's script step.
     void tick() { INTERPRET_SCRIPTS(); }
+    // One tick: its input (SETKEYS), then the script step.
+    void tick(const TickInput& input) {
+        m.input.play(input);
+        tick();
+    }
     // Runs the statements as a new script for one tick.
     void run(std::vector<ScriptNode> statements, std::vector<std::string> strings = {}) {
         ScriptFile file = script_file(do_(std::move(statements)), 4);
@@ -141,6 +149,8 @@ class CommandTest : public maptest::NewGameFixture {
         return out;
     }
     static inline std::vector<Report> reports_;
+
+    ModalSandbox m;
 
   private:
     TempDir game_, tmp_;
