@@ -114,7 +114,7 @@ bool all_walkers_still() {
 
 // ---- The key waits ---------------------------------------------------------------------------
 
-// One tick's test of waitforkey and waitforscancode; true when it ended the wait.
+// One tick's test of waitforkey and waitforscancode; it ends the wait at most once.
 void test_key_wait(SCRIPTINST& inst) {
     if (TXT.SHOWING != NO && USE_TOUCH_TEXTBOXES() != NO && (READMOUSE().clicks & 1)) {
         SCRIPT_STOP_WAITING(0);
