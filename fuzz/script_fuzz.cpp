@@ -85,8 +85,13 @@ void make_command_table() {
     for (int32_t id = 2000; id <= 2005; id++) commands[size_t(id)] = dispatch;
 }
 
-// A map and its NPC definitions for the map, NPC and camera commands.
+// A map and its NPC definitions for the map, NPC and camera commands, and a
+// master palette for the palette commands to reload ("palettes.bin": header
+// length 4, record length 768, one grey ramp).
 void make_play_state() {
+    std::vector<uint8_t> palettes = {4, 0, 0, 3};
+    for (int32_t i = 0; i < 768; i++) palettes.push_back(static_cast<uint8_t>(i / 3));
+    write_bytes(WORKINGDIR + "/palettes.bin", palettes.data(), palettes.size());
     constexpr int32_t w = 20, h = 15;
     MAPTILES.assign(1, TILEMAP{});
     MAPTILES[0].WIDE = PASS.WIDE = w;

@@ -293,6 +293,8 @@ TEST_F(ScreenCommands, FadesPauseTheProfilerAndSettleAPendingFadeIn) {
     call(cmdFadeOut, {0, 0, 0});
     EXPECT_EQ(GAM.NEED_FADE_IN, YES);
     for (const RGBcolor& c : m.backend().palettes.back()) ASSERT_TRUE(same_rgb(c, rgb(0, 0, 0)));
+    call(cmdFadeOut, {INT_MAX, INT_MIN, 1});
+    for (const RGBcolor& c : m.backend().palettes.back()) ASSERT_TRUE(same_rgb(c, rgb(255, 0, 7)));
 
     GAM.FADE_IN_DELAY = 3;
     call(cmdFadeIn);
@@ -332,6 +334,15 @@ TEST_F(ScreenCommands, AScreenshotIsWrittenAndAnnounced) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(OVERLAY_MESSAGE, "Saved screenshot " + files[0]);
     EXPECT_TRUE(OVERLAY_MESSAGE_VISIBLE());
+}
+
+TEST_F(ScreenCommands, AScreenshotThatCouldNotBeWrittenIsNotAnnounced) {
+    TempDir gone;
+    InFolder in(gone.path());
+    std::filesystem::remove_all(gone.path());
+    OVERLAY_MESSAGE.clear();
+    call(cmdScreenshot);
+    EXPECT_EQ(OVERLAY_MESSAGE, "");
 }
 
 TEST_F(ScreenCommands, WallCollision) {

@@ -80,6 +80,8 @@ TEST_F(SoundCommands, OldSoundSlots) {
     call(cmdLoadSound, {8, 5});
     call(cmdLoadSound, {-1, 5});
     EXPECT_EQ(call(cmdPlaySound, {8, 0, 0}), YES);
+    call(cmdLoadSound, {2, INT_MAX});  // the slot's effect + 1 held to 32 bits
+    EXPECT_EQ(call(cmdPlaySound, {2, 0, 0}), 0);
     EXPECT_EQ(played(), (std::vector<Played>{{3, 0}, {12, 0}, {0, -1}, {0, 0}}));
     EXPECT_TRUE(reports_.empty()) << all_reports();
 }
