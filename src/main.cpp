@@ -18,6 +18,7 @@
 #include "script/scripttools.h"
 #include "scriptcommands/scriptcommands.h"
 #include "slices/slices.h"
+#include "tools/tools.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -54,6 +55,7 @@ void install_hooks() {
     install_script_tool_hooks();
     install_game_hooks();
     install_script_command_hooks();
+    install_tool_hooks();
 }
 
 }  // namespace
