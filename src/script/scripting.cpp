@@ -192,7 +192,7 @@ bool LOADSCRIPT_READ_DATA(SCRIPTDATA& header, int32_t fh) {
     }
     header.PTR = std::move(words);
     header.CORRUPT = CHECK_SCRIPT_TREE(header);
-    if (header.CORRUPT.empty()) COMPILE_SCRIPT_EXPRESSIONS(header);
+    if (header.CORRUPT.empty()) header.PROGRAM = COMPILE_SCRIPT_PROGRAM(header);
     return true;
 }
 

@@ -66,12 +66,9 @@ struct SCRIPTDATA {
     SCRIPTDATA** BACKPTR = nullptr;  // the link pointing at this record
     // What CHECK_SCRIPT_TREE found wrong with the words; "" when sound.
     std::string CORRUPT;
-    // The words' expressions made ready for the interpreter (see
-    // COMPILE_SCRIPT_EXPRESSIONS): EXPRESSION_AT holds, per word, where the
-    // program of the expression whose node starts there begins in
-    // EXPRESSIONS, or -1.
-    std::vector<int32_t> EXPRESSIONS;
-    std::vector<int32_t> EXPRESSION_AT;
+    // The words decoded for the interpreter (COMPILE_SCRIPT_PROGRAM); null
+    // while there are no sound words.
+    std::unique_ptr<ScriptProgram> PROGRAM;
 };
 
 constexpr int32_t SCRIPT_BUCKETS = 512;
