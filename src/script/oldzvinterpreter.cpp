@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/scriptnames.h"
 #include "graphics/allmodex.h"
 #include "script/scripting.h"
 #include "script/oldzvinterpreter_internal.h"
@@ -273,6 +274,12 @@ bool round_checked(Top& t) {
     return stopped;
 }
 
+// The evaluation-stack room an instance's start makes: the root's, or all
+// that its program uses, which is known.
+int32_t start_room(const ScriptProgram* prog, int32_t* words) {
+    return std::max(node_at(words, 0)->ARGC + RESERVE_ROOT, prog ? prog->stack_need : 0);
+}
+
 // ---- The state machine's steps ---------------------------------------------------------------
 Flow SUBSTART(Top& t) {
     t.cmd = node_at(t.words, t.ptr);
@@ -281,9 +288,7 @@ Flow SUBSTART(Top& t) {
     t.s->STACKBASE = t.position();
     // Damaged words stop the script before their counts are believed.
     if (!t.s->SCR->CORRUPT.empty()) return fail(t, "script data corrupt: " + t.s->SCR->CORRUPT, 7);
-    // A program's stack use is known: its room is made here, once per start.
-    const int32_t room = std::max(t.cmd->ARGC + RESERVE_ROOT, t.prog ? t.prog->stack_need : 0);
-    if (!reserve(t, room)) return fail(t, "script stack overflow: out of memory", 8);
+    if (!reserve(t, start_room(t.prog, t.words))) return fail(t, "script stack overflow: out of memory", 8);
     if (t.cmd->KIND != tyflow)
         return fail(t, "Root script command not flow, but " + std::to_string(t.cmd->KIND), 7);
     return go_on;
@@ -700,9 +705,9 @@ inline bool programs_allowed() {
     X(13, gt, false, bool_value(a > b))                                        \
     X(14, le, false, bool_value(a <= b))                                       \
     X(15, ge, false, bool_value(a >= b))                                       \
-    X(16, setvar, !(cell = var_cell(t.s, a)), *cell = b)                       \
-    X(17, inc, !(cell = var_cell(t.s, a)), *cell = wrap_add(*cell, b))         \
-    X(18, dec, !(cell = var_cell(t.s, a)), *cell = wrap_sub(*cell, b))         \
+    X(16, setvar, !(cell = var_cell(r.s, a)), *cell = b)                       \
+    X(17, inc, !(cell = var_cell(r.s, a)), *cell = wrap_add(*cell, b))         \
+    X(18, dec, !(cell = var_cell(r.s, a)), *cell = wrap_sub(*cell, b))         \
     X(19, lnot, false, bool_value(a == 0))                                     \
     X(20, land, false, bool_value(b != 0))                                     \
     X(21, lor, false, bool_value(b != 0))                                      \
@@ -710,31 +715,54 @@ inline bool programs_allowed() {
     X(23, abs, false, a < 0 ? wrap_neg(a) : a)                                 \
     X(24, sign, false, (a > 0) - (a < 0))
 
-// The registers the walk has at point i of the top instance's program,
-// stored, after the entries the program kept back.
-void settle_at(Top& t, const ScriptProgram& prog, int32_t* base, int32_t i) {
-    const ProgramPoint& p = prog.points[size_t(i)];
-    const int32_t* q = prog.pairs.data() + size_t(p.first_pair) * 3;
+// The registers a program runs an instance with: its slot, record, words and
+// program, the start of its frame and of its evaluation-stack entries. The
+// walk's own registers (Top) are left alone: whoever goes on after a program
+// has stopped reads the instance afresh.
+struct ProgramRegs {
+    int32_t slot = -1;
+    OLDSCRIPTSTATE* s = nullptr;
+    int32_t* words = nullptr;
+    const ScriptProgram* prog = nullptr;
+    int32_t* frame0 = nullptr;
+    int32_t* base = nullptr;
+
+    // The top instance; false when it has no program to run.
+    bool take() {
+        slot = NOWSCRIPT;
+        if (slot < 0) return false;
+        s = &SCRAT[slot];
+        words = s->SCRDATA;
+        prog = s->SCR ? s->SCR->PROGRAM.get() : nullptr;
+        frame0 = HEAP + s->FRAMES[0].HEAP;
+        base = SCRST.BOTTOM + s->STACKBASE;
+        return prog != nullptr;
+    }
+    // Whether the instance is still the top one, in state (after something
+    // outside ran); its stack entries found again.
+    bool still(int32_t state) {
+        if (NOWSCRIPT != slot || s->STATE != state) return false;
+        base = SCRST.BOTTOM + s->STACKBASE;
+        return true;
+    }
+};
+
+// Stores the walk's registers at point i of the instance's program (after
+// the entries the program kept back), as Top::store would.
+void settle_at(const ProgramRegs& r, int32_t i) {
+    const ProgramPoint& p = r.prog->points[size_t(i)];
+    const int32_t* q = r.prog->pairs.data() + size_t(p.first_pair) * 3;
     for (int32_t k = 0; k < p.pairs; k++, q += 3) {
-        base[q[0]] = q[1];
-        base[q[0] + 1] = q[2];
+        r.base[q[0]] = q[1];
+        r.base[q[0] + 1] = q[2];
     }
     if (p.ret_zero) SCRIPTRET = 0;
-    t.ptr = p.ptr;
-    t.argn = p.argn;
-    t.depth = p.depth;
-    t.state = p.state;
-    t.cmd = node_at(t.words, p.ptr);
-    t.sp = base + p.sp;
-    t.store();
-}
-
-// Whether the instance the program ran is still the top one, in state; its
-// registers read afresh.
-bool same_instance(Top& t, int32_t state) {
-    if (NOWSCRIPT != t.slot || SCRAT[t.slot].STATE != state) return false;
-    t.load();
-    return true;
+    r.s->PTR = p.ptr;
+    r.s->CURARGN = p.argn;
+    r.s->DEPTH = p.depth;
+    r.s->STATE = p.state;
+    SCRST.POS = r.base + p.sp;
+    CURCMD = node_at(r.words, p.ptr);
 }
 
 // Runs the top instance's program from position at (the walk's registers
@@ -763,30 +791,29 @@ Flow run_program(Top& t, int32_t at) {
 #undef QEL_MATH_LABELS
     }
 
-    const ScriptProgram* prog = t.prog;
-    const int32_t* code = prog->code.data();
+    ProgramRegs r;
+    r.take();
+    const int32_t* code = r.prog->code.data();
     const int32_t* pc = code + at;
-    int32_t* base = SCRST.BOTTOM + t.s->STACKBASE;
-    int32_t* frame0 = HEAP + t.s->FRAMES[0].HEAP;
+    // Plain locals, never captured, so that they stay in registers.
+    int32_t* base = r.base;
+    int32_t* frame0 = r.frame0;
     // The math node being finished.
     int32_t a = 0, b = 0, op = 0, form = 0, off = 0, pt = 0, length = 0;
     int32_t* cell = nullptr;
 
-    // Plain locals, never captured, so that they stay in registers.
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
 #define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
-#define SETTLE(i) settle_at(t, *prog, base, i)
-    // After something outside ran: the same instance goes on in state, its
-    // registers read afresh.
-#define SAME(state) (same_instance(t, state) && ((base = SCRST.BOTTOM + t.s->STACKBASE), true))
-    // The new top instance, at position `to` of its program.
-#define SWITCH_TO(to)                          \
-    do {                                       \
-        prog = t.prog;                         \
-        code = prog->code.data();              \
-        pc = code + (to);                      \
-        base = SCRST.BOTTOM + t.s->STACKBASE;  \
-        frame0 = HEAP + t.s->FRAMES[0].HEAP;   \
+#define SETTLE(i) settle_at(r, i)
+    // After something outside ran: the same instance goes on in state.
+#define SAME(state) (r.still(state) && ((base = r.base), true))
+    // The new top instance (taken), at position `to` of its program.
+#define SWITCH_TO(to)                 \
+    do {                              \
+        code = r.prog->code.data();   \
+        pc = code + (to);             \
+        base = r.base;                \
+        frame0 = r.frame0;            \
     } while (0)
 #define NEXT() goto* table[*pc]
 #define OFF pc[1]
@@ -805,7 +832,7 @@ op_PushGlobal:
     pc += 3;
     NEXT();
 op_PushNonlocal: {
-    const OLDSCRIPTFRAME& f = t.s->FRAMES[pc[2] >> 8];
+    const OLDSCRIPTFRAME& f = r.s->FRAMES[pc[2] >> 8];
     const int32_t slot = pc[2] & 255;
     if (slot >= f.SIZE) {
         // The walk reports it.
@@ -816,12 +843,15 @@ op_PushNonlocal: {
     pc += 4;
     NEXT();
 }
-op_Enter:
-    base[OFF] = pc[2];
-    base[OFF + 1] = pc[3];
+op_Enter: {
+    const int32_t* const end = pc + 2 + 3 * pc[1];
+    for (pc += 2; pc < end; pc += 3) {
+        base[pc[0]] = pc[1];
+        base[pc[0] + 1] = pc[2];
+    }
     SCRIPTRET = 0;
-    pc += 4;
     NEXT();
+}
 op_HandOver:
     SETTLE(pc[1]);
     return reload;
@@ -841,10 +871,12 @@ op_EndOnNonzero:
     }
     pc += 3;
     NEXT();
-op_BlockEnd:
-    SCRIPTRET = base[OFF] = 0;
-    pc += 2;
+op_BlockEnd: {
+    const int32_t* const end = pc + 2 + pc[1];
+    for (pc += 2; pc < end; pc++) base[*pc] = 0;
+    SCRIPTRET = 0;
     NEXT();
+}
 op_RootEnd:
     SCRIPTRET = 0;
     SETTLE(pc[1]);
@@ -904,18 +936,18 @@ op_ForStep: {
 op_Return:
     // The node's value is SCRIPTRET as its argument left it: the descent's 0
     // after a variable.
-    t.s->RET = base[OFF + 2];
+    r.s->RET = base[OFF + 2];
     if (pc[2]) SCRIPTRET = 0;
     base[OFF] = SCRIPTRET;
     pc += 3;
     NEXT();
 op_ReturnLeaf:
-    t.s->RET = LEAF(pc[2], pc[3]);
+    r.s->RET = LEAF(pc[2], pc[3]);
     SCRIPTRET = base[OFF] = 0;
     pc += 4;
     NEXT();
 op_ExitReturn:
-    t.s->RET = base[OFF + 2];
+    r.s->RET = base[OFF + 2];
     SETTLE(pc[2]);
     goto finished;
 op_Exit:
@@ -931,17 +963,49 @@ op_Command: {
     NEXT();
 }
 op_Call: {
-    const int32_t argc = pc[3];
+    const int32_t id = pc[2], argc = pc[3];
     SETTLE(pc[4]);
-    if (RUNSCRIPT(pc[2], false, false, SCRIPT_CALL_TYPE) == 1) {
+    // A cached script that is nested in none, called without the profiler:
+    // RUNSCRIPT's own steps for it (nothing can fail), then the callee starts
+    // as SUBSTART would start it when its stack room is there.
+    const int32_t index = NOWSCRIPT + 1;
+    SCRIPTDATA* callee = nullptr;
+    if (id > 0 && id < TRIGGER_BASE && index < MAX_SCRIPT_INSTANCES && !SCRIPTPROFILING && INSIDEINTERPRETER &&
+        (callee = SCRIPTCACHE_FIND(id)) && callee->PTR && callee->PROGRAM && callee->PARENT == 0 &&
+        r.s->HEAPEND + callee->VARS <= HEAP_LAST) {
+        int32_t* const top = SCRST.POS - argc;
+        const int32_t position = static_cast<int32_t>(top - SCRST.BOTTOM);
+        if (int64_t{position} + start_room(callee->PROGRAM.get(), callee->PTR.get()) < SCRST.SIZE) {
+            save_current_node(SCRIPTINSTS[r.slot], *CURCMD);
+            SCRIPTINST& inst = SCRIPTINSTS[index];
+            inst.SCR = callee;
+            open_instance(inst, *callee, id);
+            prepare_instance(index, callee);
+            push_instance(*callee, index);
+            for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
+            r.take();
+            r.s->STACKBASE = position;
+            r.base = top;
+            SCRIPTRET = 0;
+            SWITCH_TO(0);
+            NEXT();
+        }
+    }
+    if (RUNSCRIPT(id, false, false, SCRIPT_CALL_TYPE) == 1) {
         for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
-        if (!t.load() || t.state != ststart || !t.prog || !programs_allowed()) return reload;
-        if (const Flow flow = SUBSTART(t); flow != go_on) return flow;
+        // The callee starts here as SUBSTART would start it when it has a
+        // program and its stack room is there; otherwise the loop starts it.
+        if (!r.take() || r.s->STATE != ststart || !programs_allowed()) return reload;
+        const int32_t position = static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
+        if (int64_t{position} + start_room(r.prog, r.words) >= SCRST.SIZE) return reload;
+        r.s->STACKBASE = position;
+        r.base = SCRST.POS;
+        SCRIPTRET = 0;
         SWITCH_TO(0);
         NEXT();
     }
     SCRST.POS -= argc;
-    if (t.slot == NOWSCRIPT) SCRAT[t.slot].STATE = streturn;
+    if (r.slot == NOWSCRIPT) r.s->STATE = streturn;
     if (!SAME(streturn) || !programs_allowed()) return reload;
     pc += 5;
     NEXT();
@@ -954,9 +1018,9 @@ op_RetPush:
 finished:
     // The instance has finished (its registers are stored): a caller with a
     // program takes the value where its call returns.
-    if (const int32_t r = finish_instance(); r != 0) return r == 1 ? leave : reload;
-    if (!t.load() || t.state != streturn || !t.prog || !programs_allowed()) return reload;
-    if (const int32_t to = t.prog->entry(streturn, static_cast<int32_t>(t.ptr), 0); to >= 0) {
+    if (const int32_t done = finish_instance(); done != 0) return done == 1 ? leave : reload;
+    if (!r.take() || r.s->STATE != streturn || !programs_allowed()) return reload;
+    if (const int32_t to = r.prog->entry(streturn, r.s->PTR, 0); to >= 0) {
         SWITCH_TO(to);
         NEXT();
     }
@@ -1027,12 +1091,12 @@ math_slow_of_form: {
     // values where the walk left them, SCRIPTRET as the walk has it.
     off = OFF;
     pt = pc[2];
-    const ProgramPoint& p = prog->points[size_t(pt)];
+    const ProgramPoint& p = r.prog->points[size_t(pt)];
     base[off + 2] = a;
     if (form <= formStacks) base[off + 3] = b;
     SETTLE(pt);
     SCRIPTMATH_OP(op);
-    if (NOWSCRIPT != t.slot || SCRAT[t.slot].STATE != p.state) return reload;
+    if (!SAME(p.state)) return reload;
     if (!programs_allowed()) {
         // The debugger asks for break spots now: the walk goes on, finishing
         // the node as it would (the loop's SUBRETURN, or SUBDOARG's push).
@@ -1042,13 +1106,11 @@ math_slow_of_form: {
         t.ptr = p.parent;
         t.argn = p.parent_argn;
         t.cmd = node_at(t.words, p.parent);
-        t.sp = SCRST.BOTTOM + t.s->STACKBASE + off;
+        t.sp = base + off;
         t.push(SCRIPTRET);
         t.state = stnext;
         return evaluate_arguments(t, true);
     }
-    t.load();
-    base = SCRST.BOTTOM + t.s->STACKBASE;
     base[off] = SCRIPTRET;
     pc += length;
     NEXT();
@@ -1067,6 +1129,11 @@ math_slow_of_form: {
 // ---- Interfaces --------------------------------------------------------------------------------
 
 std::string OLDSCRIPTSTATE_INIT(int32_t index, SCRIPTDATA* script) {
+    const char* err = prepare_instance(index, script);
+    return err ? err : "";
+}
+
+const char* prepare_instance(int32_t index, SCRIPTDATA* script) {
     OLDSCRIPTSTATE& s = SCRAT[index];
     s.STATE = ststart;
     s.PTR = s.RET = s.DEPTH = s.CURARGN = 0;
@@ -1095,7 +1162,7 @@ std::string OLDSCRIPTSTATE_INIT(int32_t index, SCRIPTDATA* script) {
         for (int32_t d = 1; d <= script->NESTDEPTH; d++) s.FRAMES[d] = SCRAT[j].FRAMES[d - 1];
     }
     CURCMD = node_at(s.SCRDATA, 0);
-    return "";
+    return nullptr;
 }
 
 void SETSCRIPTARG(int32_t arg, int32_t value) {

@@ -21,11 +21,11 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(PushLocal)     /* off slot */                                                             \
     X(PushGlobal)    /* off id (0..MAX_GLOBAL) */                                               \
     X(PushNonlocal)  /* off depth*256+slot point: outside its frame, to the walk at point */    \
-    X(Enter)         /* off ptr argn: a descent's saved position; SCRIPTRET 0 */                \
+    X(Enter)         /* n, then n times off ptr argn: descents' saved positions; SCRIPTRET 0 */ \
     X(HandOver)      /* point: the walk goes on from there */                                   \
     X(EndOnZero)     /* off pc: a first value of 0 ends the node ("&&", "while") with 0 */      \
     X(EndOnNonzero)  /* off pc: another first value ends "||" with 1; both go to pc */          \
-    X(BlockEnd)      /* off: a flow node's value 0 */                                           \
+    X(BlockEnd)      /* n, then n times off: flow nodes finishing in turn with 0 */             \
     X(RootEnd)       /* point: the root has finished */                                         \
     X(IfTest)        /* off pc: a false condition goes to pc */                                 \
     X(IfElse)        /* off: 0 in place of the then-block's value */                            \

@@ -163,12 +163,38 @@ class Compiler {
     // ---- Emitting ----
     int32_t pc() const { return static_cast<int32_t>(p_.code.size()); }
     void emit(std::initializer_list<int32_t> words) {
+        last_op_ = pc();
         p_.code.insert(p_.code.end(), words);
+        here_.clear();
+    }
+    // An operation of a list (Enter, BlockEnd): one more element when the
+    // operation just written is the same list, else a new list of one. The
+    // walk then takes nothing back between the two.
+    void list_op(int32_t op, std::initializer_list<int32_t> element) {
+        if (last_op_ >= 0 && p_.code[size_t(last_op_)] == op) {
+            no_entries_here();
+            p_.code.insert(p_.code.end(), element);
+            p_.code[size_t(last_op_) + 1]++;
+            return;
+        }
+        last_op_ = pc();
+        p_.code.push_back(op);
+        p_.code.push_back(1);
+        p_.code.insert(p_.code.end(), element);
         here_.clear();
     }
     // The operand just emitted, as a place for a later program position.
     int32_t hole() const { return pc() - 1; }
-    void patch(int32_t at) { p_.code[size_t(at)] = pc(); }
+    // A position jumps go back to: the next operation starts a list of its own.
+    int32_t label() {
+        last_op_ = -1;
+        return pc();
+    }
+    // A jump lands here: the next operation starts a list of its own.
+    void patch(int32_t at) {
+        p_.code[size_t(at)] = pc();
+        last_op_ = -1;
+    }
     void touch(int32_t entry) { need_ = std::max(need_, entry); }
     void entry(int32_t state, int32_t n, int32_t argn) {
         const uint64_t key = ScriptProgram::entry_key(state, n, argn);
@@ -221,7 +247,7 @@ class Compiler {
         // A descent saves the parent's position. Nodes that cannot stop at a
         // point keep it back until one of their own points needs it.
         if (info.hands_over) {
-            emit({opEnter, off, par, k});
+            list_op(opEnter, {off, par, k});
         } else {
             kept_back_.insert(kept_back_.end(), {off, par, k});
         }
@@ -325,7 +351,7 @@ class Compiler {
         if (d == 0) {
             emit({opRootEnd, point(stdone, n, c, -1, 0)});
         } else {
-            emit({opBlockEnd, off});
+            list_op(opBlockEnd, {off});
         }
     }
 
@@ -349,12 +375,12 @@ class Compiler {
                     argument(n, 2, d, off + 4, arg(n, 2));
                     entry(stnext, n, 3);
                 }
-                emit({opBlockEnd, off});
+                list_op(opBlockEnd, {off});
                 patch(done);
                 return;
             }
             case flowwhile: {
-                const int32_t top = pc();
+                const int32_t top = label();
                 next_here(n, 0);
                 argument(n, 0, d, off + 2, arg(n, 0));
                 entry(stnext, n, 1);
@@ -381,7 +407,7 @@ class Compiler {
                     if (i == 3) next_here(n, i);
                     argument(n, i, d, off + 2 + i, arg(n, i));
                 }
-                const int32_t test = pc();
+                const int32_t test = label();
                 entry(stnext, n, 4);
                 emit({opForTest, off, cell.kind, cell.value, 0});
                 const int32_t done = hole();
@@ -434,6 +460,7 @@ class Compiler {
     // The walk's SCRIPTRET is still the 0 of the descent into a node whose
     // saved position is kept back (the program did not write it).
     bool ret_zero_ = false;
+    int32_t last_op_ = -1;  // where the operation written last starts
     // The entries made so far, and those for the position about to be written.
     std::map<uint64_t, int32_t> entries_;
     std::vector<uint64_t> here_;

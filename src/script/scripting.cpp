@@ -33,10 +33,6 @@ namespace {
 // Unreferenced words the cache keeps, and what eviction brings them down to.
 constexpr int32_t UNUSED_CACHE_LIMIT = 65536, UNUSED_CACHE_TARGET = 49152;
 
-int32_t bucket_of(int32_t id) {
-    return ((id % SCRIPT_BUCKETS) + SCRIPT_BUCKETS) % SCRIPT_BUCKETS;
-}
-
 std::string num(int64_t n) {
     return std::to_string(n);
 }
@@ -231,15 +227,9 @@ SCRIPTDATA* LOADSCRIPT(int32_t id, bool loaddata) {
 
 // ---- The cache ----------------------------------------------------------------------------------
 
-SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id) {
-    for (SCRIPTDATA* rec = SCRIPT[bucket_of(id)]; rec; rec = rec->NEXT)
-        if (rec->ID == id) return rec;
-    return nullptr;
-}
-
 SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record) {
     SCRIPTDATA* rec = record.release();
-    SCRIPTDATA*& head = SCRIPT[bucket_of(id)];
+    SCRIPTDATA*& head = SCRIPT[script_bucket(id)];
     rec->NEXT = head;
     if (head) head->BACKPTR = &rec->NEXT;
     rec->BACKPTR = &head;

@@ -116,7 +116,14 @@ std::unique_ptr<SCRIPTDATA> LOADSCRIPT_READ_HEADER(int32_t fh, int32_t id);
 // Reads, and checks, the words of the open file into header. False after a
 // report (the words are then not kept).
 bool LOADSCRIPT_READ_DATA(SCRIPTDATA& header, int32_t fh);
-SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id);
+inline int32_t script_bucket(int32_t id) {
+    return ((id % SCRIPT_BUCKETS) + SCRIPT_BUCKETS) % SCRIPT_BUCKETS;
+}
+inline SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id) {
+    for (SCRIPTDATA* rec = SCRIPT[script_bucket(id)]; rec; rec = rec->NEXT)
+        if (rec->ID == id) return rec;
+    return nullptr;
+}
 // Takes the record over and links it in at the head of its bucket.
 SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record);
 // An instance stops using the record; may evict unreferenced scripts.

@@ -30,10 +30,21 @@ std::string snapshot(const std::string& what) {
         if (slot > NOWSCRIPT) break;
         out += " ptr " + std::to_string(s.PTR) + " depth " + std::to_string(s.DEPTH) + " argn " +
                std::to_string(s.CURARGN) + " state " + std::to_string(s.STATE) + " base " +
-               std::to_string(s.STACKBASE) + " ret " + std::to_string(s.RET) + " cur " +
-               std::to_string(inst.CURKIND) + "," + std::to_string(inst.CURVALUE) + "," +
-               std::to_string(inst.CURARGC) + " waiting " + std::to_string(inst.WAITING);
+               std::to_string(s.STACKBASE) + " ret " + std::to_string(s.RET) + " id " + std::to_string(s.ID) +
+               " frames";
+        for (const OLDSCRIPTFRAME& f : s.FRAMES) out += " " + std::to_string(f.HEAP) + "+" + std::to_string(f.SIZE);
+        out += " inst " + std::to_string(inst.ID) + " cur " + std::to_string(inst.CURKIND) + "," +
+               std::to_string(inst.CURVALUE) + "," + std::to_string(inst.CURARGC) + " waiting " +
+               std::to_string(inst.WAITING) + " " + std::to_string(inst.WAITARG) + " " +
+               std::to_string(inst.WAITARG2) + (inst.WATCHED ? " watched" : "") + (inst.STARTED ? " started" : "") +
+               (s.SCR == inst.SCR && s.SCR ? "" : " records differ");
     }
+    // The cache's counts, which every start and finish moves.
+    out += " | cache " + std::to_string(NUMLOADEDSCR) + " " + std::to_string(TOTALSCRMEM) + " " +
+           std::to_string(UNUSED_SCRIPT_CACHE_MEM);
+    for (int32_t id : {1, 2})
+        if (const SCRIPTDATA* rec = SCRIPTCACHE_FIND(id))
+            out += " " + std::to_string(id) + ":" + std::to_string(rec->REFCOUNT) + "," + std::to_string(rec->LASTUSE);
     const OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
     out += " | cmd " + std::to_string(reinterpret_cast<int32_t*>(CURCMD) - s.SCRDATA) + " scriptret " +
            std::to_string(SCRIPTRET) + " retvals";
@@ -189,9 +200,12 @@ TEST(ScriptPrograms, CompiledExpressionsLeaveTheNodeWalksStates) {
 // locals 4-5 and globals 8-9 count loops and nothing else writes them.
 class ScriptGenerator {
   public:
-    // A nested script sees its parent's frame of 6 slots (slot 6 lies outside
-    // it) and calls nothing.
-    ScriptGenerator(uint32_t seed, bool nested) : rng_(seed), nested_(nested), loops_(nested ? 2 : 0) {}
+    // The called script has 2 slots and calls nothing; nested, it sees its
+    // parent's frame of 6 slots (slot 6 lies outside it).
+    enum Kind { caller, callee, nested_callee };
+    ScriptGenerator(uint32_t seed, Kind kind)
+        : rng_(seed), vars_(kind == caller ? 6 : 2), nested_(kind == nested_callee), calls_(kind == caller),
+          loops_(kind == caller ? 0 : 2) {}
 
     ScriptNode script() {
         std::vector<ScriptNode> body = statements(0);
@@ -204,7 +218,7 @@ class ScriptGenerator {
     bool chance(int percent) { return pick(100) < percent; }
 
     ScriptNode leaf() {
-        if (chance(12)) return nested_ ? nonlocal(1, pick(7)) : nonlocal(0, pick(6));
+        if (chance(12)) return nested_ ? nonlocal(1, pick(7)) : nonlocal(0, pick(vars_));
         switch (pick(10)) {
             case 0:
                 return num(std::array<int32_t, 6>{0, 1, -1, INT32_MIN, INT32_MAX, 50001}[size_t(pick(6))]);
@@ -214,7 +228,7 @@ class ScriptGenerator {
                 return num(pick(21) - 10);
             case 4:
             case 5:
-                return local(pick(nested_ ? 2 : 6));
+                return local(pick(vars_));
             case 6:
                 return chance(3) ? global(50001) : global(pick(10));
             default:
@@ -226,7 +240,7 @@ class ScriptGenerator {
     // range or outside the frame.
     int32_t target() {
         if (chance(4)) return std::array<int32_t, 3>{50001, -7, -300}[size_t(pick(3))];
-        return chance(50) ? local_var(pick(nested_ ? 2 : 4)) : pick(8);
+        return chance(50) ? local_var(pick(std::min(vars_, 4))) : pick(8);
     }
 
     ScriptNode expr(int depth) {
@@ -253,7 +267,7 @@ class ScriptGenerator {
             case 5:
                 return cmd(cmdSum, {expr(depth + 1), expr(depth + 1)});
             case 6:
-                if (nested_) return leaf();
+                if (!calls_) return leaf();
                 return call(2, {expr(depth + 1), expr(depth + 1)});
             case 7:
                 return if_(expr(depth + 1), then_({expr(depth + 1)}), else_({expr(depth + 1)}));
@@ -333,7 +347,8 @@ class ScriptGenerator {
     }
 
     std::mt19937 rng_;
-    bool nested_;
+    int vars_;
+    bool nested_, calls_;
     int loops_;  // loops open (a nested script has no counters for them)
 };
 
@@ -341,12 +356,15 @@ TEST(ScriptPrograms, RandomScriptsLeaveTheNodeWalksStates) {
     ScriptSandbox sb;
     int compared = 0;
     for (uint32_t seed = 1; seed <= 300; seed++) {
-        // Script 1 calls script 2, which is nested in it, with two arguments.
-        ScriptGenerator gen(seed, false), nested(seed + 1000, true);
+        // Script 1 calls script 2 with two arguments; every other seed script
+        // 2 is nested in script 1.
+        const bool nested = seed % 2;
+        ScriptGenerator gen(seed, ScriptGenerator::caller);
+        ScriptGenerator called(seed + 1000, nested ? ScriptGenerator::nested_callee : ScriptGenerator::callee);
         sb.put(1, script_file(gen.script(), 6));
-        ScriptFile callee = script_file(nested.script(), 2, 2);
-        callee.parent = 1;
-        callee.nestdepth = 1;
+        ScriptFile callee = script_file(called.script(), 2, 2);
+        callee.parent = nested ? 1 : 0;
+        callee.nestdepth = nested ? 1 : 0;
         sb.put(2, callee);
         for (Breaks flips : {Breaks::never, Breaks::from_reports}) {
             const std::vector<std::string> walked = run_observed(sb, {1, 2}, false, 0, flips);
