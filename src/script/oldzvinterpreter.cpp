@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "backends/input.h"
@@ -38,10 +39,10 @@ namespace {
 constexpr int32_t BREAK_NEXT_STEP = 1, BREAK_FIBRE_RESUMED = 2, BREAK_FOR_TEST = 5;
 // The debugger's flag bits that ask for them.
 constexpr int32_t DEBUG_STEP_FLAG = 8, DEBUG_LOOP_FLAG = 64;
-// Room reserved on the evaluation stack once per node: the root and nested
-// nodes push at most their arguments' values, their parent's saved position
-// and the few entries of "if" and "switch" within this.
-constexpr int32_t RESERVE_ROOT = 5, RESERVE_NODE = 7;
+// Room reserved on the evaluation stack once per node: nested nodes push at
+// most their arguments' values, their parent's saved position and the few
+// entries of "if" and "switch" within this (the root's is the program's).
+constexpr int32_t RESERVE_NODE = 7;
 
 SCRIPTCOMMAND* node_at(int32_t* words, int32_t ptr) {
     return reinterpret_cast<SCRIPTCOMMAND*>(words + ptr);
@@ -277,7 +278,7 @@ bool round_checked(Top& t) {
 // The evaluation-stack room an instance's start makes: the root's, or all
 // that its program uses, which is known.
 int32_t start_room(const ScriptProgram* prog, int32_t* words) {
-    return std::max(node_at(words, 0)->ARGC + RESERVE_ROOT, prog ? prog->stack_need : 0);
+    return prog ? prog->start_room : node_at(words, 0)->ARGC + program::RESERVE_ROOT;
 }
 
 // ---- The state machine's steps ---------------------------------------------------------------
@@ -669,11 +670,48 @@ Flow next_step(Top& t) {
 }
 
 
+// FUNCTIONDONE. The profiler's and the trigger log's entries read the
+// instances; none of them pushes or pops one.
+void report_finish_to_tools(int32_t slot) {
+    if (SCRIPTPROFILING && interpreter_hooks.script_return_timing) interpreter_hooks.script_return_timing();
+    if (SCRIPTINSTS[slot].WATCHED && interpreter_hooks.watched_script_finished)
+        interpreter_hooks.watched_script_finished();
+}
+int32_t resume_fibre(OLDSCRIPTSTATE& s, int32_t slot) {
+    s.STATE = -s.STATE;
+    if (SCRIPTINSTS[slot].WATCHED && interpreter_hooks.watched_script_resumed)
+        interpreter_hooks.watched_script_resumed();
+    profiler_start_fibre_timing();
+    return 2;
+}
+inline int32_t function_done() {
+    const int32_t slot = NOWSCRIPT;
+    OLDSCRIPTSTATE& done = SCRAT[slot];
+    SCRIPTINST& done_inst = SCRIPTINSTS[slot];
+    SCRIPTDATA* const script = done.SCR;
+    SCRIPTCTR++;
+    if (script) script->LASTUSE = SCRIPTCTR;
+    if (SCRIPTPROFILING || done_inst.WATCHED) [[unlikely]]
+        report_finish_to_tools(slot);
+    if (script) DEREF_SCRIPT(script);
+    done.SCR = nullptr;
+    done_inst.SCR = nullptr;
+    NOWSCRIPT = slot - 1;
+    if (slot == 0) return 1;
+    OLDSCRIPTSTATE& s = SCRAT[slot - 1];
+    CURCMD = node_at(s.SCRDATA, s.PTR);
+    if (s.STATE < 0) [[unlikely]]
+        return resume_fibre(s, slot - 1);
+    SCRIPTRET = done.RET;
+    s.STATE = streturn;
+    return 0;
+}
+
 // The top instance has finished (stdone): pops it as the loop does. 0 when
 // its caller takes the value, 1 when no instance is left, 2 when a suspended
 // fibre resumed.
 int32_t finish_instance() {
-    const int32_t r = FUNCTIONDONE();
+    const int32_t r = function_done();
     if (r == 2) {
         WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
         if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
@@ -728,8 +766,9 @@ struct ProgramRegs {
     int32_t* base = nullptr;
 
     // The top instance; false when it has no program to run.
-    bool take() {
-        slot = NOWSCRIPT;
+    bool take() { return take(NOWSCRIPT); }
+    bool take(int32_t instance) {
+        slot = instance;
         if (slot < 0) return false;
         s = &SCRAT[slot];
         words = s->SCRDATA;
@@ -745,6 +784,18 @@ struct ProgramRegs {
         base = SCRST.BOTTOM + s->STACKBASE;
         return true;
     }
+};
+
+// A caller whose program called into another without leaving: its
+// registers, where its call returns (the call's RetPush) and the call's
+// point. A call's point is stored only when something inside the callee
+// stops at a point of its own: until then nothing outside can see the
+// caller, and a callee that returns without one leaves it as its program
+// goes on.
+struct ProgramCaller {
+    int32_t slot = -1;
+    int32_t point = 0;
+    const int32_t* resume = nullptr;
 };
 
 // Stores the walk's registers at point i of the instance's program (after
@@ -793,18 +844,32 @@ Flow run_program(Top& t, int32_t at) {
 
     ProgramRegs r;
     r.take();
+    // The callers the program is inside, the last `unstored` of them with
+    // their call's point not yet stored.
+    ProgramCaller callers[MAX_SCRIPT_INSTANCES];
+    int32_t ncallers = 0, unstored = 0;
     const int32_t* code = r.prog->code.data();
     const int32_t* pc = code + at;
     // Plain locals, never captured, so that they stay in registers.
     int32_t* base = r.base;
     int32_t* frame0 = r.frame0;
     // The math node being finished.
-    int32_t a = 0, b = 0, op = 0, form = 0, off = 0, pt = 0, length = 0;
+    int32_t a = 0, b = 0, v = 0, op = 0, form = 0, off = 0, pt = 0, length = 0;
     int32_t* cell = nullptr;
 
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
 #define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
-#define SETTLE(i) settle_at(r, i)
+    // Every stop at a point stores the callers' points first, oldest first.
+#define SETTLE(i)                                                                      \
+    do {                                                                               \
+        for (; unstored > 0; unstored--) {                                             \
+            const ProgramCaller& c = callers[ncallers - unstored];                     \
+            ProgramRegs caller;                                                        \
+            caller.take(c.slot);                                                       \
+            settle_at(caller, c.point);                                                \
+        }                                                                              \
+        settle_at(r, i);                                                               \
+    } while (0)
     // After something outside ran: the same instance goes on in state.
 #define SAME(state) (r.still(state) && ((base = r.base), true))
     // The new top instance (taken), at position `to` of its program.
@@ -843,7 +908,13 @@ op_PushNonlocal: {
     pc += 4;
     NEXT();
 }
-op_Enter: {
+op_Enter:
+    base[OFF] = pc[2];
+    base[OFF + 1] = pc[3];
+    SCRIPTRET = 0;
+    pc += 4;
+    NEXT();
+op_Enters: {
     const int32_t* const end = pc + 2 + 3 * pc[1];
     for (pc += 2; pc < end; pc += 3) {
         base[pc[0]] = pc[1];
@@ -871,7 +942,11 @@ op_EndOnNonzero:
     }
     pc += 3;
     NEXT();
-op_BlockEnd: {
+op_BlockEnd:
+    SCRIPTRET = base[OFF] = 0;
+    pc += 2;
+    NEXT();
+op_BlockEnds: {
     const int32_t* const end = pc + 2 + pc[1];
     for (pc += 2; pc < end; pc++) base[*pc] = 0;
     SCRIPTRET = 0;
@@ -879,7 +954,14 @@ op_BlockEnd: {
 }
 op_RootEnd:
     SCRIPTRET = 0;
-    SETTLE(pc[1]);
+    // Only the profiler and the trigger log look at an instance that has
+    // finished (FUNCTIONDONE pops it); otherwise its stack position is all
+    // the rest needs.
+    if (SCRIPTPROFILING || SCRIPTINSTS[r.slot].WATCHED) {
+        SETTLE(pc[1]);
+    } else {
+        SCRST.POS = base;
+    }
     goto finished;
 op_IfTest:
     pc = base[OFF + 2] == 0 ? code + pc[2] : pc + 3;
@@ -930,7 +1012,46 @@ op_ForStep: {
         SETTLE(pc[4] + 1);
         return reload;
     }
+    const int32_t v = counter, end = base[OFF + 4], step = base[OFF + 5];
+    if ((v > end && step > 0) || (v < end && step < 0)) {
+        SCRIPTRET = base[OFF] = 0;
+        pc = code + pc[6];
+        NEXT();
+    }
     pc = code + pc[5];
+    NEXT();
+}
+#define QEL_TEST_HANDLER(name, test) \
+    op_##name:                        \
+    a = LEAF(pc[3], pc[4]);           \
+    b = LEAF(pc[5], pc[6]);           \
+    v = bool_value(test);             \
+    goto tested;
+    QEL_PROGRAM_TESTS(QEL_TEST_HANDLER)
+#undef QEL_TEST_HANDLER
+tested:
+    RETVALS[1] = b;
+    RETVALS[0] = a;
+    SCRIPTRET = base[OFF + 2] = v;
+    if (v == 0) {
+        if (pc[7]) SCRIPTRET = base[OFF] = 0;
+        pc = code + pc[8];
+        NEXT();
+    }
+    pc += 9;
+    NEXT();
+op_VarLeaf:
+    b = LEAF(pc[5], pc[6]);
+    goto var_op;
+op_VarStack:
+    b = base[OFF + 3];
+var_op: {
+    RETVALS[1] = b;
+    RETVALS[0] = pc[7];
+    int32_t& var = VAR(pc[3], pc[4]);
+    var = pc[2] == 16 ? b : pc[2] == 17 ? wrap_add(var, b) : wrap_sub(var, b);
+    SCRIPTRET = base[OFF] = var;
+    pc += 8;
     NEXT();
 }
 op_Return:
@@ -964,40 +1085,56 @@ op_Command: {
 }
 op_Call: {
     const int32_t id = pc[2], argc = pc[3];
-    SETTLE(pc[4]);
     // A cached script that is nested in none, called without the profiler:
-    // RUNSCRIPT's own steps for it (nothing can fail), then the callee starts
-    // as SUBSTART would start it when its stack room is there.
+    // RUNSCRIPT's own steps for it (nothing can fail, so nothing outside
+    // runs), then the callee starts as SUBSTART would start it when its
+    // stack room is there.
     const int32_t index = NOWSCRIPT + 1;
     SCRIPTDATA* callee = nullptr;
     if (id > 0 && id < TRIGGER_BASE && index < MAX_SCRIPT_INSTANCES && !SCRIPTPROFILING && INSIDEINTERPRETER &&
-        (callee = SCRIPTCACHE_FIND(id)) && callee->PTR && callee->PROGRAM && callee->PARENT == 0 &&
+        (callee = SCRIPTCACHE_FIND(id)) && callee->PROGRAM && callee->PARENT == 0 &&
         r.s->HEAPEND + callee->VARS <= HEAP_LAST) {
-        int32_t* const top = SCRST.POS - argc;
+        int32_t* const top = base + OFF + 2;
         const int32_t position = static_cast<int32_t>(top - SCRST.BOTTOM);
-        if (int64_t{position} + start_room(callee->PROGRAM.get(), callee->PTR.get()) < SCRST.SIZE) {
-            save_current_node(SCRIPTINSTS[r.slot], *CURCMD);
+        if (int64_t{position} + callee->PROGRAM->start_room < SCRST.SIZE) {
+            callers[ncallers++] = {r.slot, pc[4], pc + 5};
+            unstored++;
+            save_current_node(SCRIPTINSTS[r.slot], *node_at(r.words, r.prog->points[size_t(pc[4])].ptr));
             SCRIPTINST& inst = SCRIPTINSTS[index];
             inst.SCR = callee;
             open_instance(inst, *callee, id);
             prepare_instance(index, callee);
             push_instance(*callee, index);
-            for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
-            r.take();
-            r.s->STACKBASE = position;
+            // The arguments, last first, as SETSCRIPTARG stores them: the
+            // slots below both ARGS and VARS take theirs.
+            OLDSCRIPTSTATE& s = SCRAT[index];
+            int32_t* const frame = HEAP + s.FRAMES[0].HEAP;
+            const int32_t takes = std::min(callee->ARGS, callee->VARS);
+            for (int32_t j = argc - 1; j >= 0; j--)
+                if (j < takes) frame[j] = top[j];
+            SCRST.POS = top;
+            s.STACKBASE = position;
+            r.slot = index;
+            r.s = &s;
+            r.words = s.SCRDATA;
+            r.prog = callee->PROGRAM.get();
+            r.frame0 = frame;
             r.base = top;
             SCRIPTRET = 0;
             SWITCH_TO(0);
             NEXT();
         }
     }
+    SETTLE(pc[4]);
     if (RUNSCRIPT(id, false, false, SCRIPT_CALL_TYPE) == 1) {
         for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
         // The callee starts here as SUBSTART would start it when it has a
         // program and its stack room is there; otherwise the loop starts it.
+        const int32_t caller = r.slot;
         if (!r.take() || r.s->STATE != ststart || !programs_allowed()) return reload;
         const int32_t position = static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
         if (int64_t{position} + start_room(r.prog, r.words) >= SCRST.SIZE) return reload;
+        callers[ncallers++] = {caller, pc[4], pc + 5};
         r.s->STACKBASE = position;
         r.base = SCRST.POS;
         SCRIPTRET = 0;
@@ -1016,12 +1153,27 @@ op_RetPush:
     NEXT();
 
 finished:
-    // The instance has finished (its registers are stored): a caller with a
-    // program takes the value where its call returns.
+    // The instance has finished: a caller with a program takes the value
+    // where its call returns (RetPush, done here).
     if (const int32_t done = finish_instance(); done != 0) return done == 1 ? leave : reload;
+    if (ncallers > 0 && callers[ncallers - 1].slot == NOWSCRIPT) {
+        const ProgramCaller& c = callers[--ncallers];
+        if (unstored > ncallers) unstored = ncallers;
+        r.take(c.slot);
+        code = r.prog->code.data();
+        pc = c.resume;
+        base = r.base;
+        frame0 = r.frame0;
+        base[OFF] = SCRIPTRET;
+        pc += 2;
+        NEXT();
+    }
     if (!r.take() || r.s->STATE != streturn || !programs_allowed()) return reload;
     if (const int32_t to = r.prog->entry(streturn, r.s->PTR, 0); to >= 0) {
+        // The caller's RetPush, done here.
         SWITCH_TO(to);
+        base[OFF] = SCRIPTRET;
+        pc += 2;
         NEXT();
     }
     return reload;
@@ -1126,6 +1278,7 @@ math_slow_of_form: {
 
 }  // namespace
 
+
 // ---- Interfaces --------------------------------------------------------------------------------
 
 std::string OLDSCRIPTSTATE_INIT(int32_t index, SCRIPTDATA* script) {
@@ -1133,35 +1286,21 @@ std::string OLDSCRIPTSTATE_INIT(int32_t index, SCRIPTDATA* script) {
     return err ? err : "";
 }
 
-const char* prepare_instance(int32_t index, SCRIPTDATA* script) {
+void report_stale_start() {
+    showbug("Starting a stale script");
+}
+
+const char* nest_in_parent(int32_t index, const SCRIPTDATA& script) {
     OLDSCRIPTSTATE& s = SCRAT[index];
-    s.STATE = ststart;
-    s.PTR = s.RET = s.DEPTH = s.CURARGN = 0;
-    s.STACKBASE = -1;
-    s.SCR = script;
-    s.SCRDATA = script->PTR.get();
-    s.ID = std::abs(script->ID);
-    if (script->ID < 0) showbug("Starting a stale script");
-
-    const int32_t start = index == 0 ? 0 : SCRAT[index - 1].HEAPEND;
-    s.FRAMES[0] = {start, script->VARS};
-    for (int32_t d = 1; d <= MAX_NESTDEPTH; d++) s.FRAMES[d] = {};
-    s.HEAPEND = start + script->VARS;
-    if (s.HEAPEND > HEAP_LAST) return "script heap overflow";
-    for (int32_t i = start; i < s.HEAPEND; i++) HEAP[i] = 0;
-
-    if (script->PARENT != 0) {
-        int32_t j = index - 1;
-        for (;; j--) {
-            if (j < 0 || SCRAT[j].STATE < 0) {
-                SCRIPTERR("Could not find parent call frame on scrat stack", 8);
-                return "corrupt/unsupported script";
-            }
-            if (SCRAT[j].ID == script->PARENT) break;
+    int32_t j = index - 1;
+    for (;; j--) {
+        if (j < 0 || SCRAT[j].STATE < 0) {
+            SCRIPTERR("Could not find parent call frame on scrat stack", 8);
+            return "corrupt/unsupported script";
         }
-        for (int32_t d = 1; d <= script->NESTDEPTH; d++) s.FRAMES[d] = SCRAT[j].FRAMES[d - 1];
+        if (SCRAT[j].ID == script.PARENT) break;
     }
-    CURCMD = node_at(s.SCRDATA, 0);
+    for (int32_t d = 1; d <= script.NESTDEPTH; d++) s.FRAMES[d] = SCRAT[j].FRAMES[d - 1];
     return nullptr;
 }
 
@@ -1208,30 +1347,7 @@ void KILLTOPSCRIPT() {
 }
 
 int32_t FUNCTIONDONE() {
-    OLDSCRIPTSTATE& done = SCRAT[NOWSCRIPT];
-    SCRIPTCTR++;
-    if (done.SCR) done.SCR->LASTUSE = SCRIPTCTR;
-    if (SCRIPTPROFILING && interpreter_hooks.script_return_timing)
-        interpreter_hooks.script_return_timing();
-    if (SCRIPTINSTS[NOWSCRIPT].WATCHED && interpreter_hooks.watched_script_finished)
-        interpreter_hooks.watched_script_finished();
-    if (done.SCR) DEREF_SCRIPT(done.SCR);
-    done.SCR = nullptr;
-    SCRIPTINSTS[NOWSCRIPT].SCR = nullptr;
-    if (--NOWSCRIPT < 0) return 1;
-
-    OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-    CURCMD = node_at(s.SCRDATA, s.PTR);
-    if (s.STATE < 0) {
-        s.STATE = -s.STATE;
-        if (SCRIPTINSTS[NOWSCRIPT].WATCHED && interpreter_hooks.watched_script_resumed)
-            interpreter_hooks.watched_script_resumed();
-        profiler_start_fibre_timing();
-        return 2;
-    }
-    SCRIPTRET = done.RET;
-    s.STATE = streturn;
-    return 0;
+    return function_done();
 }
 
 bool INTERPRETER_OCCASIONAL_CHECKS() {

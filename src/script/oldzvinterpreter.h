@@ -266,8 +266,9 @@ struct ScriptProgram {
     // at node PTR with CURARGN: (entry_key, position), sorted by key.
     std::vector<std::pair<uint64_t, int32_t>> entries;
     // Evaluation-stack entries the instance may use above its STACKBASE,
-    // reserved once when it starts.
+    // and the room reserved once when it starts (at least the root's).
     int32_t stack_need = 0;
+    int32_t start_room = 0;
 
     static uint64_t entry_key(int32_t state, int32_t ptr, int32_t argn) {
         return (uint64_t(uint32_t(state)) << 56) ^ (uint64_t(uint32_t(ptr)) << 28) ^ uint32_t(argn);

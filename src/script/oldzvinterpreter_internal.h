@@ -15,17 +15,26 @@ namespace program {
 
 enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
 
+// The comparisons of two leaves as the condition of "if" or "while", in the
+// order of their math operations (10 to 15). Operands: off op leaf leaf
+// ends pc: a condition of 0 goes to pc, ending the node with 0 when ends.
+#define QEL_PROGRAM_TESTS(X)                                                           \
+    X(TestEqual, a == b) X(TestNotEqual, a != b) X(TestLess, a < b) X(TestGreater, a > b) \
+    X(TestLessEqual, a <= b) X(TestGreaterEqual, a >= b)
+
 // Operations and their operands.
 #define QEL_PROGRAM_OPS(X)                                                                      \
     X(PushNumber)    /* off value: the entry takes the value */                                 \
     X(PushLocal)     /* off slot */                                                             \
     X(PushGlobal)    /* off id (0..MAX_GLOBAL) */                                               \
     X(PushNonlocal)  /* off depth*256+slot point: outside its frame, to the walk at point */    \
-    X(Enter)         /* n, then n times off ptr argn: descents' saved positions; SCRIPTRET 0 */ \
+    X(Enter)         /* off ptr argn: a descent's saved position; SCRIPTRET 0 */                \
+    X(Enters)        /* n, then n times off ptr argn: descents in turn */                       \
     X(HandOver)      /* point: the walk goes on from there */                                   \
     X(EndOnZero)     /* off pc: a first value of 0 ends the node ("&&", "while") with 0 */      \
     X(EndOnNonzero)  /* off pc: another first value ends "||" with 1; both go to pc */          \
-    X(BlockEnd)      /* n, then n times off: flow nodes finishing in turn with 0 */             \
+    X(BlockEnd)      /* off: a flow node's value 0 */                                           \
+    X(BlockEnds)     /* n, then n times off: flow nodes finishing in turn with 0 */             \
     X(RootEnd)       /* point: the root has finished */                                         \
     X(IfTest)        /* off pc: a false condition goes to pc */                                 \
     X(IfElse)        /* off: 0 in place of the then-block's value */                            \
@@ -33,7 +42,12 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(WhileRound)    /* off point pc: a round's stuck-script check, back to pc */               \
     X(ForInit)       /* off kind value: the counter (a global or own local) takes the start */  \
     X(ForTest)       /* off kind value pc: past the end, the loop ends with 0, go to pc */      \
-    X(ForStep)       /* off kind value point pc: the check, the step, back to pc */             \
+    X(ForStep)       /* off kind value point pc pc2: the check, the step, the test: the body at */ \
+                     /* pc, or past the end the loop ends with 0 and goes to pc2 */                \
+    X(TestEqual) X(TestNotEqual) X(TestLess) X(TestGreater) X(TestLessEqual) X(TestGreaterEqual)  \
+    X(VarLeaf)       /* off op kind value leaf id: setvar, inc or dec of a variable with a known */ \
+                     /* place (a global or own local) by a leaf; id is the variable id */         \
+    X(VarStack)      /* off op kind value 0 0 id: the same by the value at off + 3 */              \
     X(Return)        /* off zero: RET takes the argument's value; zero: the value is 0 */      \
     X(ReturnLeaf)    /* off kind value: the same for a leaf argument */                         \
     X(ExitReturn)    /* off point: RET, then the instance has finished */                       \
@@ -63,6 +77,9 @@ enum MathForm : int32_t {
 };
 constexpr int32_t OP_COUNT = opMath + MATH_FORMS * MATH_OPS;
 constexpr int32_t MATH_LENGTH = 7;
+// Room an instance's start makes on the evaluation stack besides the root's
+// arguments, when there is no program to say.
+constexpr int32_t RESERVE_ROOT = 5;
 constexpr int32_t MATH_OTHER_LENGTH = 9;
 
 }  // namespace program

@@ -49,6 +49,7 @@ class Compiler {
         // The root has no saved position: its values start at the instance's base.
         block(0, -1, -1, 0, -2);
         p_.stack_need = need_ + 1;
+        p_.start_room = std::max(argc(0) + RESERVE_ROOT, p_.stack_need);
         p_.entries.assign(entries_.begin(), entries_.end());
     }
 
@@ -82,9 +83,10 @@ class Compiler {
     // Whether finishing the node sets SCRIPTRET (pushing a variable does not).
     bool sets_ret(int32_t n) const { return evaluates_args(n); }
 
-    // The variable of a "for" counter given as a number, when it is a global
-    // or a slot of the script's own frame.
-    bool counter_cell(int32_t n, Leaf& cell) const {
+    // The variable a number names (a "for" counter, the first argument of
+    // setvar, inc and dec), when it is a global or a slot of the script's own
+    // frame: its place is known.
+    bool own_cell(int32_t n, Leaf& cell) const {
         if (kind(n) != tynumber) return false;
         const int64_t id = value(n);
         if (id >= 0) {
@@ -121,7 +123,7 @@ class Compiler {
                         return c == 2;
                     case flowfor: {
                         Leaf cell;
-                        return c == 5 && counter_cell(arg(n, 0), cell);
+                        return c == 5 && own_cell(arg(n, 0), cell);
                     }
                     case flowexit:
                         return c == 0;
@@ -167,21 +169,24 @@ class Compiler {
         p_.code.insert(p_.code.end(), words);
         here_.clear();
     }
-    // An operation of a list (Enter, BlockEnd): one more element when the
-    // operation just written is the same list, else a new list of one. The
-    // walk then takes nothing back between the two.
-    void list_op(int32_t op, std::initializer_list<int32_t> element) {
-        if (last_op_ >= 0 && p_.code[size_t(last_op_)] == op) {
+    // An operation that may come in runs (Enter, BlockEnd): right after one
+    // of its kind, the two become its list form (Enters, BlockEnds), and the
+    // walk takes nothing back between them.
+    void list_op(int32_t op, int32_t list, std::initializer_list<int32_t> element) {
+        const int32_t last = last_op_ >= 0 ? p_.code[size_t(last_op_)] : -1;
+        if (last == op) {
+            // One element becomes a list of one, then grows.
+            p_.code[size_t(last_op_)] = list;
+            p_.code.insert(p_.code.begin() + last_op_ + 1, 1);
+        }
+        if (last == op || last == list) {
             no_entries_here();
             p_.code.insert(p_.code.end(), element);
             p_.code[size_t(last_op_) + 1]++;
             return;
         }
-        last_op_ = pc();
-        p_.code.push_back(op);
-        p_.code.push_back(1);
+        emit({op});
         p_.code.insert(p_.code.end(), element);
-        here_.clear();
     }
     // The operand just emitted, as a place for a later program position.
     int32_t hole() const { return pc() - 1; }
@@ -247,7 +252,7 @@ class Compiler {
         // A descent saves the parent's position. Nodes that cannot stop at a
         // point keep it back until one of their own points needs it.
         if (info.hands_over) {
-            list_op(opEnter, {off, par, k});
+            list_op(opEnter, opEnters, {off, par, k});
         } else {
             kept_back_.insert(kept_back_.end(), {off, par, k});
         }
@@ -285,8 +290,43 @@ class Compiler {
         }
     }
 
+    // A comparison of two leaves, which cannot fail.
+    bool is_leaf_comparison(int32_t n) const {
+        return kind(n) == tymath && value(n) >= 10 && value(n) <= 15 && argc(n) == 2 && is_leaf(arg(n, 0)) &&
+               is_leaf(arg(n, 1));
+    }
+    // The condition of "if" or "while" when it is a comparison of leaves:
+    // one operation evaluates it and leaves at pc when it is 0 (ending the
+    // node with 0 when ends).
+    int32_t leaf_test(int32_t n, int32_t off, bool ends) {
+        const Leaf a = leaf(arg(n, 0)), b = leaf(arg(n, 1));
+        touch(off + 3);
+        emit({opTestEqual + value(n) - 10, off, value(n), a.kind, a.value, b.kind, b.value, ends ? 1 : 0, 0});
+        ret_zero_ = false;
+        return hole();
+    }
+
     void math(int32_t n, int32_t par, int32_t k, int32_t d, int32_t off) {
         const int32_t a0 = arg(n, 0);
+        Leaf cell;
+        const int32_t op = value(n);
+        if (op >= 16 && op <= 18 && argc(n) == 2 && own_cell(a0, cell)) {
+            // setvar, inc or dec of a variable whose place is known: no report
+            // can follow.
+            const int32_t a1 = arg(n, 1);
+            touch(off + 3);
+            if (is_leaf(a1)) {
+                const Leaf b = leaf(a1);
+                emit({opVarLeaf, off, op, cell.kind, cell.value, b.kind, b.value, value(a0)});
+                return;
+            }
+            // The stack holds the id while the value is evaluated.
+            argument(n, 0, d, off + 2, a0);
+            next_here(n, 1);
+            if (argument(n, 1, d, off + 3, a1) == modeLoop) entry(stnext, n, 2);
+            emit({opVarStack, off, op, cell.kind, cell.value, 0, 0, value(a0)});
+            return;
+        }
         if (argc(n) == 1) {
             if (is_leaf(a0)) return finish_math(n, par, k, d, off, formLeaf, leaf(a0), {}, modeInline);
             const uint8_t m = argument(n, 0, d, off + 2, a0);
@@ -351,7 +391,7 @@ class Compiler {
         if (d == 0) {
             emit({opRootEnd, point(stdone, n, c, -1, 0)});
         } else {
-            list_op(opBlockEnd, {off});
+            list_op(opBlockEnd, opBlockEnds, {off});
         }
     }
 
@@ -359,10 +399,15 @@ class Compiler {
         switch (value(n)) {
             case flowif: {
                 next_here(n, 0);
-                argument(n, 0, d, off + 2, arg(n, 0));
-                entry(stnext, n, 1);
-                emit({opIfTest, off, 0});
-                const int32_t otherwise = hole();
+                int32_t otherwise = 0;
+                if (is_leaf_comparison(arg(n, 0))) {
+                    otherwise = leaf_test(arg(n, 0), off, false);
+                } else {
+                    argument(n, 0, d, off + 2, arg(n, 0));
+                    entry(stnext, n, 1);
+                    emit({opIfTest, off, 0});
+                    otherwise = hole();
+                }
                 const bool ret_zero = ret_zero_;
                 argument(n, 1, d, off + 3, arg(n, 1));
                 entry(stnext, n, 2);
@@ -375,17 +420,22 @@ class Compiler {
                     argument(n, 2, d, off + 4, arg(n, 2));
                     entry(stnext, n, 3);
                 }
-                list_op(opBlockEnd, {off});
+                list_op(opBlockEnd, opBlockEnds, {off});
                 patch(done);
                 return;
             }
             case flowwhile: {
                 const int32_t top = label();
                 next_here(n, 0);
-                argument(n, 0, d, off + 2, arg(n, 0));
-                entry(stnext, n, 1);
-                emit({opEndOnZero, off, 0});
-                const int32_t done = hole();
+                int32_t done = 0;
+                if (is_leaf_comparison(arg(n, 0))) {
+                    done = leaf_test(arg(n, 0), off, true);
+                } else {
+                    argument(n, 0, d, off + 2, arg(n, 0));
+                    entry(stnext, n, 1);
+                    emit({opEndOnZero, off, 0});
+                    done = hole();
+                }
                 argument(n, 1, d, off + 3, arg(n, 1));
                 entry(stnext, n, 2);
                 const int32_t check = point(stnext, n, 2, d, off + 4);
@@ -396,7 +446,7 @@ class Compiler {
             }
             case flowfor: {
                 Leaf cell;
-                counter_cell(arg(n, 0), cell);
+                own_cell(arg(n, 0), cell);
                 for (int32_t i = 0; i < 2; i++) {
                     next_here(n, i);
                     argument(n, i, d, off + 2 + i, arg(n, i));
@@ -407,16 +457,18 @@ class Compiler {
                     if (i == 3) next_here(n, i);
                     argument(n, i, d, off + 2 + i, arg(n, i));
                 }
-                const int32_t test = label();
                 entry(stnext, n, 4);
                 emit({opForTest, off, cell.kind, cell.value, 0});
                 const int32_t done = hole();
+                const int32_t body = label();
                 argument(n, 4, d, off + 6, arg(n, 4));
                 entry(stnext, n, 5);
                 const int32_t check = point(stnext, n, 5, d, off + 7);
                 point(stnext, n, 4, d, off + 6);
-                emit({opForStep, off, cell.kind, cell.value, check, test});
+                emit({opForStep, off, cell.kind, cell.value, check, body, 0});
+                const int32_t past = hole();
                 patch(done);
+                p_.code[size_t(past)] = pc();
                 return;
             }
             case flowreturn: {

@@ -116,8 +116,10 @@ std::unique_ptr<SCRIPTDATA> LOADSCRIPT_READ_HEADER(int32_t fh, int32_t id);
 // Reads, and checks, the words of the open file into header. False after a
 // report (the words are then not kept).
 bool LOADSCRIPT_READ_DATA(SCRIPTDATA& header, int32_t fh);
+// The bucket is the id modulo SCRIPT_BUCKETS, from 0 up also for negative
+// ids (2^32 is a multiple of SCRIPT_BUCKETS).
 inline int32_t script_bucket(int32_t id) {
-    return ((id % SCRIPT_BUCKETS) + SCRIPT_BUCKETS) % SCRIPT_BUCKETS;
+    return static_cast<int32_t>(static_cast<uint32_t>(id) % SCRIPT_BUCKETS);
 }
 inline SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id) {
     for (SCRIPTDATA* rec = SCRIPT[script_bucket(id)]; rec; rec = rec->NEXT)
