@@ -684,14 +684,18 @@ int32_t resume_fibre(OLDSCRIPTSTATE& s, int32_t slot) {
     profiler_start_fibre_timing();
     return 2;
 }
-inline int32_t function_done() {
+// tools_look: the profiler is on or the trigger log follows the instance.
+inline bool tools_look(int32_t slot) {
+    return SCRIPTPROFILING || SCRIPTINSTS[slot].WATCHED;
+}
+inline int32_t function_done(bool tools) {
     const int32_t slot = NOWSCRIPT;
     OLDSCRIPTSTATE& done = SCRAT[slot];
     SCRIPTINST& done_inst = SCRIPTINSTS[slot];
     SCRIPTDATA* const script = done.SCR;
     SCRIPTCTR++;
     if (script) script->LASTUSE = SCRIPTCTR;
-    if (SCRIPTPROFILING || done_inst.WATCHED) [[unlikely]]
+    if (tools) [[unlikely]]
         report_finish_to_tools(slot);
     if (script) DEREF_SCRIPT(script);
     done.SCR = nullptr;
@@ -710,8 +714,8 @@ inline int32_t function_done() {
 // The top instance has finished (stdone): pops it as the loop does. 0 when
 // its caller takes the value, 1 when no instance is left, 2 when a suspended
 // fibre resumed.
-int32_t finish_instance() {
-    const int32_t r = function_done();
+int32_t finish_instance(bool tools) {
+    const int32_t r = function_done(tools);
     if (r == 2) {
         WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
         if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
@@ -767,7 +771,7 @@ struct ProgramRegs {
 
     // The top instance; false when it has no program to run.
     bool take() { return take(NOWSCRIPT); }
-    bool take(int32_t instance) {
+    [[gnu::always_inline]] bool take(int32_t instance) {
         slot = instance;
         if (slot < 0) return false;
         s = &SCRAT[slot];
@@ -786,17 +790,12 @@ struct ProgramRegs {
     }
 };
 
-// A caller whose program called into another without leaving: its
-// registers, where its call returns (the call's RetPush) and the call's
-// point. A call's point is stored only when something inside the callee
+// The programs of callers called into others without leaving keep the
+// place their call returns to (just after the call, whose last operand is its
+// point). A call's point is stored only when something inside the callee
 // stops at a point of its own: until then nothing outside can see the
 // caller, and a callee that returns without one leaves it as its program
 // goes on.
-struct ProgramCaller {
-    int32_t slot = -1;
-    int32_t point = 0;
-    const int32_t* resume = nullptr;
-};
 
 // Stores the walk's registers at point i of the instance's program (after
 // the entries the program kept back), as Top::store would.
@@ -837,16 +836,19 @@ Flow run_program(Top& t, int32_t at) {
     table[opMath + formStackLeaf * MATH_OPS + id] = &&name##_sleaf; \
     table[opMath + formStacks * MATH_OPS + id] = &&name##_stacks;   \
     table[opMath + formLeaf * MATH_OPS + id] = &&name##_leaf;       \
-    table[opMath + formStack * MATH_OPS + id] = &&name##_stack;
+    table[opMath + formStack * MATH_OPS + id] = &&name##_stack;       \
+    table[opMath + formLocalNumber * MATH_OPS + id] = &&name##_ln;
         QEL_PROGRAM_MATH(QEL_MATH_LABELS)
 #undef QEL_MATH_LABELS
     }
 
     ProgramRegs r;
     r.take();
-    // The callers the program is inside, the last `unstored` of them with
-    // their call's point not yet stored.
-    ProgramCaller callers[MAX_SCRIPT_INSTANCES];
+    // The callers the program is inside, from the instance it started with
+    // up (the callee of each is the next instance), the last `unstored` of
+    // them with their call's point not yet stored.
+    int32_t first = r.slot;
+    const int32_t* callers[MAX_SCRIPT_INSTANCES];
     int32_t ncallers = 0, unstored = 0;
     const int32_t* code = r.prog->code.data();
     const int32_t* pc = code + at;
@@ -855,6 +857,7 @@ Flow run_program(Top& t, int32_t at) {
     int32_t* frame0 = r.frame0;
     // The math node being finished.
     int32_t a = 0, b = 0, v = 0, op = 0, form = 0, off = 0, pt = 0, length = 0;
+    bool tools = false;  // the finished instance is looked at (tools_look)
     int32_t* cell = nullptr;
 
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
@@ -863,10 +866,9 @@ Flow run_program(Top& t, int32_t at) {
 #define SETTLE(i)                                                                      \
     do {                                                                               \
         for (; unstored > 0; unstored--) {                                             \
-            const ProgramCaller& c = callers[ncallers - unstored];                     \
             ProgramRegs caller;                                                        \
-            caller.take(c.slot);                                                       \
-            settle_at(caller, c.point);                                                \
+            caller.take(first + ncallers - unstored);                                  \
+            settle_at(caller, callers[ncallers - unstored][-1]);                       \
         }                                                                              \
         settle_at(r, i);                                                               \
     } while (0)
@@ -957,7 +959,8 @@ op_RootEnd:
     // Only the profiler and the trigger log look at an instance that has
     // finished (FUNCTIONDONE pops it); otherwise its stack position is all
     // the rest needs.
-    if (SCRIPTPROFILING || SCRIPTINSTS[r.slot].WATCHED) {
+    tools = tools_look(r.slot);
+    if (tools) {
         SETTLE(pc[1]);
     } else {
         SCRST.POS = base;
@@ -1026,6 +1029,11 @@ op_ForStep: {
     a = LEAF(pc[3], pc[4]);           \
     b = LEAF(pc[5], pc[6]);           \
     v = bool_value(test);             \
+    goto tested;                      \
+    op_##name##LN:                    \
+    a = frame0[pc[4]];                \
+    b = pc[6];                        \
+    v = bool_value(test);             \
     goto tested;
     QEL_PROGRAM_TESTS(QEL_TEST_HANDLER)
 #undef QEL_TEST_HANDLER
@@ -1070,9 +1078,11 @@ op_ReturnLeaf:
 op_ExitReturn:
     r.s->RET = base[OFF + 2];
     SETTLE(pc[2]);
+    tools = tools_look(r.slot);
     goto finished;
 op_Exit:
     SETTLE(pc[1]);
+    tools = tools_look(r.slot);
     goto finished;
 op_Command: {
     const int32_t argc = pc[3];
@@ -1097,9 +1107,13 @@ op_Call: {
         int32_t* const top = base + OFF + 2;
         const int32_t position = static_cast<int32_t>(top - SCRST.BOTTOM);
         if (int64_t{position} + callee->PROGRAM->start_room < SCRST.SIZE) {
-            callers[ncallers++] = {r.slot, pc[4], pc + 5};
+            callers[ncallers++] = pc + 5;
             unstored++;
-            save_current_node(SCRIPTINSTS[r.slot], *node_at(r.words, r.prog->points[size_t(pc[4])].ptr));
+            // The call node, as CURCMD would be.
+            SCRIPTINST& cur = SCRIPTINSTS[r.slot];
+            cur.CURKIND = tyscript;
+            cur.CURVALUE = id;
+            cur.CURARGC = argc;
             SCRIPTINST& inst = SCRIPTINSTS[index];
             inst.SCR = callee;
             open_instance(inst, *callee, id);
@@ -1109,9 +1123,8 @@ op_Call: {
             // slots below both ARGS and VARS take theirs.
             OLDSCRIPTSTATE& s = SCRAT[index];
             int32_t* const frame = HEAP + s.FRAMES[0].HEAP;
-            const int32_t takes = std::min(callee->ARGS, callee->VARS);
-            for (int32_t j = argc - 1; j >= 0; j--)
-                if (j < takes) frame[j] = top[j];
+            const int32_t takes = std::min({argc, callee->ARGS, callee->VARS});
+            for (int32_t j = 0; j < takes; j++) frame[j] = top[j];
             SCRST.POS = top;
             s.STACKBASE = position;
             r.slot = index;
@@ -1130,11 +1143,10 @@ op_Call: {
         for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
         // The callee starts here as SUBSTART would start it when it has a
         // program and its stack room is there; otherwise the loop starts it.
-        const int32_t caller = r.slot;
         if (!r.take() || r.s->STATE != ststart || !programs_allowed()) return reload;
         const int32_t position = static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
         if (int64_t{position} + start_room(r.prog, r.words) >= SCRST.SIZE) return reload;
-        callers[ncallers++] = {caller, pc[4], pc + 5};
+        callers[ncallers++] = pc + 5;
         r.s->STACKBASE = position;
         r.base = SCRST.POS;
         SCRIPTRET = 0;
@@ -1155,20 +1167,22 @@ op_RetPush:
 finished:
     // The instance has finished: a caller with a program takes the value
     // where its call returns (RetPush, done here).
-    if (const int32_t done = finish_instance(); done != 0) return done == 1 ? leave : reload;
-    if (ncallers > 0 && callers[ncallers - 1].slot == NOWSCRIPT) {
-        const ProgramCaller& c = callers[--ncallers];
+    if (const int32_t done = finish_instance(tools); done != 0) return done == 1 ? leave : reload;
+    if (ncallers > 0 && first + ncallers - 1 == NOWSCRIPT) {
+        pc = callers[--ncallers];
         if (unstored > ncallers) unstored = ncallers;
-        r.take(c.slot);
+        r.take(NOWSCRIPT);
         code = r.prog->code.data();
-        pc = c.resume;
         base = r.base;
         frame0 = r.frame0;
         base[OFF] = SCRIPTRET;
         pc += 2;
         NEXT();
     }
+    // A caller the program started in: the callers to come stand on it.
     if (!r.take() || r.s->STATE != streturn || !programs_allowed()) return reload;
+    first = r.slot;
+    ncallers = unstored = 0;
     if (const int32_t to = r.prog->entry(streturn, r.s->PTR, 0); to >= 0) {
         // The caller's RetPush, done here.
         SWITCH_TO(to);
@@ -1193,6 +1207,11 @@ finished:
     name##_stacks:                                  \
     a = base[OFF + 2];                              \
     b = base[OFF + 3];                              \
+    RETVALS[1] = b;                                 \
+    goto name##_two;                                \
+    name##_ln:                                      \
+    a = frame0[pc[4]];                              \
+    b = pc[6];                                      \
     RETVALS[1] = b;                                 \
     goto name##_two;                                \
     name##_leaf:                                    \
@@ -1225,8 +1244,8 @@ op_MathOther:
     form = pc[8];
     length = MATH_OTHER_LENGTH;
 math_operands:
-    a = form == formLeaves || form == formLeaf ? LEAF(pc[3], pc[4]) : base[OFF + 2];
-    if (form <= formStacks) {
+    a = first_is_leaf(form) ? LEAF(pc[3], pc[4]) : base[OFF + 2];
+    if (two_arguments(form)) {
         b = form == formStacks ? base[OFF + 3] : LEAF(pc[5], pc[6]);
         RETVALS[1] = b;
     } else {
@@ -1245,7 +1264,7 @@ math_slow_of_form: {
     pt = pc[2];
     const ProgramPoint& p = r.prog->points[size_t(pt)];
     base[off + 2] = a;
-    if (form <= formStacks) base[off + 3] = b;
+    if (two_arguments(form)) base[off + 3] = b;
     SETTLE(pt);
     SCRIPTMATH_OP(op);
     if (!SAME(p.state)) return reload;
@@ -1347,7 +1366,7 @@ void KILLTOPSCRIPT() {
 }
 
 int32_t FUNCTIONDONE() {
-    return function_done();
+    return function_done(tools_look(NOWSCRIPT));
 }
 
 bool INTERPRETER_OCCASIONAL_CHECKS() {
@@ -1472,7 +1491,7 @@ void SCRIPTINTERPRETER_LOOP() {
             }
             case stdone:
                 t.store();
-                flow = finish_instance() == 1 ? leave : reload;
+                flow = finish_instance(tools_look(NOWSCRIPT)) == 1 ? leave : reload;
                 break;
             case sttriggered:
                 t.store();

@@ -45,6 +45,8 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(ForStep)       /* off kind value point pc pc2: the check, the step, the test: the body at */ \
                      /* pc, or past the end the loop ends with 0 and goes to pc2 */                \
     X(TestEqual) X(TestNotEqual) X(TestLess) X(TestGreater) X(TestLessEqual) X(TestGreaterEqual)  \
+    X(TestEqualLN) X(TestNotEqualLN) X(TestLessLN) X(TestGreaterLN) X(TestLessEqualLN)         \
+    X(TestGreaterEqualLN)  /* the same of a local and a number */                              \
     X(VarLeaf)       /* off op kind value leaf id: setvar, inc or dec of a variable with a known */ \
                      /* place (a global or own local) by a leaf; id is the variable id */         \
     X(VarStack)      /* off op kind value 0 0 id: the same by the value at off + 3 */              \
@@ -73,8 +75,15 @@ enum MathForm : int32_t {
     formStacks,     // both values at off + 2 and off + 3
     formLeaf,       // one leaf argument
     formStack,      // one argument's value at off + 2
+    formLocalNumber,  // two leaves, a local and a number (the commonest pair)
     MATH_FORMS,
 };
+constexpr bool two_arguments(int32_t form) {
+    return form <= formStacks || form == formLocalNumber;
+}
+constexpr bool first_is_leaf(int32_t form) {
+    return form == formLeaves || form == formLeaf || form == formLocalNumber;
+}
 constexpr int32_t OP_COUNT = opMath + MATH_FORMS * MATH_OPS;
 constexpr int32_t MATH_LENGTH = 7;
 // Room an instance's start makes on the evaluation stack besides the root's

@@ -278,11 +278,12 @@ class Compiler {
     }
 
     // The finishing operation of math node n with its arguments where form says.
-    void finish_math(int32_t n, int32_t par, int32_t k, int32_t d, int32_t off, MathForm form, Leaf a, Leaf b,
+    void finish_math(int32_t n, int32_t par, int32_t k, int32_t d, int32_t off, int32_t form, Leaf a, Leaf b,
                      uint8_t mode) {
         const int32_t pt = point(mode == modeInline ? stnext : streturn, n, argc(n), d, off + 2, par, k);
         touch(off + 3);
         const int32_t op = value(n);
+        if (form == formLeaves && a.kind == leafLocal && b.kind == leafNumber) form = formLocalNumber;
         if (op >= 0 && op < MATH_OPS) {
             emit({opMath + form * MATH_OPS + op, off, pt, a.kind, a.value, b.kind, b.value});
         } else {
@@ -301,7 +302,8 @@ class Compiler {
     int32_t leaf_test(int32_t n, int32_t off, bool ends) {
         const Leaf a = leaf(arg(n, 0)), b = leaf(arg(n, 1));
         touch(off + 3);
-        emit({opTestEqual + value(n) - 10, off, value(n), a.kind, a.value, b.kind, b.value, ends ? 1 : 0, 0});
+        const int32_t first = a.kind == leafLocal && b.kind == leafNumber ? opTestEqualLN : opTestEqual;
+        emit({first + value(n) - 10, off, value(n), a.kind, a.value, b.kind, b.value, ends ? 1 : 0, 0});
         ret_zero_ = false;
         return hole();
     }
