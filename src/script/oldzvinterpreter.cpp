@@ -1124,7 +1124,7 @@ op_Call: {
             OLDSCRIPTSTATE& s = SCRAT[index];
             int32_t* const frame = HEAP + s.FRAMES[0].HEAP;
             const int32_t takes = std::min({argc, callee->ARGS, callee->VARS});
-            for (int32_t j = 0; j < takes; j++) frame[j] = top[j];
+            copy_words(frame, top, takes);
             SCRST.POS = top;
             s.STACKBASE = position;
             r.slot = index;

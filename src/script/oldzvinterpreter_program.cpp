@@ -48,6 +48,7 @@ class Compiler {
         scan(0, 0);
         // The root has no saved position: its values start at the instance's base.
         block(0, -1, -1, 0, -2);
+        end_at_roots();
         p_.stack_need = need_ + 1;
         p_.start_room = std::max(argc(0) + RESERVE_ROOT, p_.stack_need);
         p_.entries.assign(entries_.begin(), entries_.end());
@@ -162,6 +163,32 @@ class Compiler {
         return mode;
     }
 
+    // Blocks and "if"s that finish just before the root finishes, or jump
+    // there, finish with it: the root's end takes their place. Their values
+    // are never read (the instance's stack is emptied) and SCRIPTRET becomes
+    // 0 either way; where the walk hands back to them it goes on the same.
+    void end_at_roots() {
+        std::vector<int32_t>& c = p_.code;
+        const int32_t point = c.back();  // the root's end is the last operation
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const int32_t at : endings_) {
+                size_t next = 0, length = 0;
+                switch (c[size_t(at)]) {
+                    case opBlockEnd: length = 2, next = size_t(at) + 2; break;
+                    case opBlockEnds: length = 2 + size_t(c[size_t(at) + 1]), next = size_t(at) + length; break;
+                    case opIfThenEnd: length = 3, next = size_t(c[size_t(at) + 2]); break;
+                    default: continue;
+                }
+                if (next >= c.size() || c[next] != opRootEnd) continue;
+                c[size_t(at)] = opRootEnd;
+                c[size_t(at) + 1] = point;
+                std::fill(c.begin() + at + 2, c.begin() + at + ptrdiff_t(length), 0);
+                changed = true;
+            }
+        }
+    }
+
     // ---- Emitting ----
     int32_t pc() const { return static_cast<int32_t>(p_.code.size()); }
     void emit(std::initializer_list<int32_t> words) {
@@ -187,6 +214,7 @@ class Compiler {
         }
         emit({op});
         p_.code.insert(p_.code.end(), element);
+        if (op == opBlockEnd) endings_.push_back(last_op_);
     }
     // The operand just emitted, as a place for a later program position.
     int32_t hole() const { return pc() - 1; }
@@ -414,6 +442,7 @@ class Compiler {
                 argument(n, 1, d, off + 3, arg(n, 1));
                 entry(stnext, n, 2);
                 emit({opIfThenEnd, off, 0});
+                endings_.push_back(last_op_);
                 const int32_t done = hole();
                 patch(otherwise);
                 ret_zero_ = ret_zero;
@@ -515,6 +544,7 @@ class Compiler {
     // saved position is kept back (the program did not write it).
     bool ret_zero_ = false;
     int32_t last_op_ = -1;  // where the operation written last starts
+    std::vector<int32_t> endings_;  // where BlockEnd(s) and IfThenEnd start
     // The entries made so far, and those for the position about to be written.
     std::map<uint64_t, int32_t> entries_;
     std::vector<uint64_t> here_;

@@ -26,6 +26,14 @@ inline void zero_words(int32_t* words, int32_t n) {
     }
 }
 
+// The same for copying a few words.
+inline void copy_words(int32_t* to, const int32_t* from, int32_t n) {
+    for (int32_t i = 0; i < n; i++) {
+        to[i] = from[i];
+        asm volatile("" ::: "memory");
+    }
+}
+
 // OLDSCRIPTSTATE_INIT's work: null on success, else the reason.
 [[gnu::always_inline]] inline const char* prepare_instance(int32_t index, SCRIPTDATA* script) {
     OLDSCRIPTSTATE& s = SCRAT[index];
