@@ -1075,6 +1075,15 @@ op_ReturnLeaf:
     SCRIPTRET = base[OFF] = 0;
     pc += 4;
     NEXT();
+    // The value of a return the root's end follows is never read.
+op_ReturnEnd:
+    r.s->RET = base[OFF + 2];
+    pc += 3;
+    goto op_RootEnd;
+op_ReturnLeafEnd:
+    r.s->RET = LEAF(pc[2], pc[3]);
+    pc += 4;
+    goto op_RootEnd;
 op_ExitReturn:
     r.s->RET = base[OFF + 2];
     SETTLE(pc[2]);

@@ -52,6 +52,8 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(VarStack)      /* off op kind value 0 0 id: the same by the value at off + 3 */              \
     X(Return)        /* off zero: RET takes the argument's value; zero: the value is 0 */      \
     X(ReturnLeaf)    /* off kind value: the same for a leaf argument */                         \
+    X(ReturnEnd)     /* Return, then the RootEnd that follows */                               \
+    X(ReturnLeafEnd) /* ReturnLeaf, then the RootEnd that follows */                           \
     X(ExitReturn)    /* off point: RET, then the instance has finished */                       \
     X(Exit)          /* point: the instance has finished */                                     \
     X(Command)       /* off id argc point: the arguments to RETVALS, the command's body */      \

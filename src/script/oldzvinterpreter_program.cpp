@@ -178,6 +178,14 @@ class Compiler {
                     case opBlockEnd: length = 2, next = size_t(at) + 2; break;
                     case opBlockEnds: length = 2 + size_t(c[size_t(at) + 1]), next = size_t(at) + length; break;
                     case opIfThenEnd: length = 3, next = size_t(c[size_t(at) + 2]); break;
+                    case opReturn:
+                    case opReturnLeaf: {
+                        // A return just before the end: RET, then the end.
+                        const size_t after = size_t(at) + (c[size_t(at)] == opReturn ? 3 : 4);
+                        if (after < c.size() && c[after] == opRootEnd)
+                            c[size_t(at)] = c[size_t(at)] == opReturn ? opReturnEnd : opReturnLeafEnd;
+                        continue;
+                    }
                     default: continue;
                 }
                 if (next >= c.size() || c[next] != opRootEnd) continue;
@@ -509,12 +517,14 @@ class Compiler {
                     const Leaf l = leaf(a0);
                     touch(off + 2);
                     emit({opReturnLeaf, off, l.kind, l.value});
+                    endings_.push_back(last_op_);
                     return;
                 }
                 next_here(n, 0);
                 argument(n, 0, d, off + 2, a0);
                 entry(stnext, n, 1);
                 emit({opReturn, off, sets_ret(a0) ? 0 : 1});
+                endings_.push_back(last_op_);
                 return;
             }
             case flowexitreturn:
@@ -544,7 +554,8 @@ class Compiler {
     // saved position is kept back (the program did not write it).
     bool ret_zero_ = false;
     int32_t last_op_ = -1;  // where the operation written last starts
-    std::vector<int32_t> endings_;  // where BlockEnd(s) and IfThenEnd start
+    // Where BlockEnd(s), IfThenEnd, Return and ReturnLeaf start.
+    std::vector<int32_t> endings_;
     // The entries made so far, and those for the position about to be written.
     std::map<uint64_t, int32_t> entries_;
     std::vector<uint64_t> here_;
