@@ -799,20 +799,21 @@ struct ProgramRegs {
 
 // Stores the walk's registers at point i of the instance's program (after
 // the entries the program kept back), as Top::store would.
-void settle_at(const ProgramRegs& r, int32_t i) {
-    const ProgramPoint& p = r.prog->points[size_t(i)];
-    const int32_t* q = r.prog->pairs.data() + size_t(p.first_pair) * 3;
+// (By value, so that the registers never need a home in memory.)
+void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i) {
+    const ProgramPoint& p = prog->points[size_t(i)];
+    const int32_t* q = prog->pairs.data() + size_t(p.first_pair) * 3;
     for (int32_t k = 0; k < p.pairs; k++, q += 3) {
-        r.base[q[0]] = q[1];
-        r.base[q[0] + 1] = q[2];
+        base[q[0]] = q[1];
+        base[q[0] + 1] = q[2];
     }
     if (p.ret_zero) SCRIPTRET = 0;
-    r.s->PTR = p.ptr;
-    r.s->CURARGN = p.argn;
-    r.s->DEPTH = p.depth;
-    r.s->STATE = p.state;
-    SCRST.POS = r.base + p.sp;
-    CURCMD = node_at(r.words, p.ptr);
+    s->PTR = p.ptr;
+    s->CURARGN = p.argn;
+    s->DEPTH = p.depth;
+    s->STATE = p.state;
+    SCRST.POS = base + p.sp;
+    CURCMD = node_at(words, p.ptr);
 }
 
 // Runs the top instance's program from position at (the walk's registers
@@ -868,9 +869,10 @@ Flow run_program(Top& t, int32_t at) {
         for (; unstored > 0; unstored--) {                                             \
             ProgramRegs caller;                                                        \
             caller.take(first + ncallers - unstored);                                  \
-            settle_at(caller, callers[ncallers - unstored][-1]);                       \
+            settle_at(caller.prog, caller.s, caller.words, caller.base,                \
+                      callers[ncallers - unstored][-1]);                                \
         }                                                                              \
-        settle_at(r, i);                                                               \
+        settle_at(r.prog, r.s, r.words, r.base, i);                                    \
     } while (0)
     // After something outside ran: the same instance goes on in state.
 #define SAME(state) (r.still(state) && ((base = r.base), true))

@@ -30,9 +30,6 @@ InterpreterHooks interpreter_hooks;
 
 namespace {
 
-// Unreferenced words the cache keeps, and what eviction brings them down to.
-constexpr int32_t UNUSED_CACHE_LIMIT = 65536, UNUSED_CACHE_TARGET = 49152;
-
 std::string num(int64_t n) {
     return std::to_string(n);
 }
@@ -239,12 +236,6 @@ SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record) {
         UNUSED_SCRIPT_CACHE_MEM += rec->SIZE;
     }
     return rec;
-}
-
-void DEREF_SCRIPT(SCRIPTDATA* script) {
-    if (--script->REFCOUNT != 0) return;
-    UNUSED_SCRIPT_CACHE_MEM += script->SIZE;
-    if (!SCRIPTPROFILING && UNUSED_SCRIPT_CACHE_MEM > UNUSED_CACHE_LIMIT) FREESCRIPTS(UNUSED_CACHE_TARGET);
 }
 
 void DELETE_SCRIPTDATA(SCRIPTDATA* script) {

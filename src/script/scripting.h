@@ -128,8 +128,16 @@ inline SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id) {
 }
 // Takes the record over and links it in at the head of its bucket.
 SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record);
-// An instance stops using the record; may evict unreferenced scripts.
-void DEREF_SCRIPT(SCRIPTDATA* script);
+// An instance stops using the record; may evict unreferenced scripts (when
+// their words pass UNUSED_CACHE_LIMIT, down to UNUSED_CACHE_TARGET). Inline:
+// every finished instance comes here.
+constexpr int32_t UNUSED_CACHE_LIMIT = 65536, UNUSED_CACHE_TARGET = 49152;
+void FREESCRIPTS(int32_t mem);
+inline void DEREF_SCRIPT(SCRIPTDATA* script) {
+    if (--script->REFCOUNT != 0) return;
+    UNUSED_SCRIPT_CACHE_MEM += script->SIZE;
+    if (!SCRIPTPROFILING && UNUSED_SCRIPT_CACHE_MEM > UNUSED_CACHE_LIMIT) FREESCRIPTS(UNUSED_CACHE_TARGET);
+}
 // Unlinks and frees an unreferenced record; a referenced one is refused with
 // a bug report.
 void DELETE_SCRIPTDATA(SCRIPTDATA* script);
