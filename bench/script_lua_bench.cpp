@@ -5,7 +5,7 @@
 // both sides once, in turn first; each side's answer is checked (the
 // script's 32-bit answer against Lua's modulo 2^32, both against the number
 // worked out by hand) before and while anything is timed. The counters give
-// each side's fastest round and their ratio, script over Lua.
+// each side's median and fastest round and the ratios, script over Lua.
 //
 // The scripts are what the script compiler makes of
 //   sum:     variable(i, s) i := 1, s := 0
@@ -136,6 +136,11 @@ struct Lua {
     }
 };
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void beside_lua(benchmark::State& state, const Program& p, double goal) {
     write_programs();
@@ -168,13 +173,15 @@ void beside_lua(benchmark::State& state, const Program& p, double goal) {
         state.SetIterationTime(script_ms.back() / 1000);
         script_first = !script_first;
     }
-    // The fastest round of each side: the machine is shared, and what others
-    // do can only add time to a round.
-    const double script = *std::min_element(script_ms.begin(), script_ms.end());
-    const double lua_side = *std::min_element(lua_ms.begin(), lua_ms.end());
+    const double script = median(script_ms), lua_side = median(lua_ms);
+    // The fastest rounds too: the machine is shared, and what others do can
+    // only add time to a round.
+    const double script_min = *std::min_element(script_ms.begin(), script_ms.end());
+    const double lua_min = *std::min_element(lua_ms.begin(), lua_ms.end());
     state.counters["script_ms"] = script;
     state.counters["lua_ms"] = lua_side;
     state.counters["ratio"] = script / lua_side;
+    state.counters["ratio_fastest"] = script_min / lua_min;
     state.SetLabel(std::string(script / lua_side <= goal ? "within " : "OVER ") + "the goal of " +
                    std::to_string(goal).substr(0, 3) + "x");
 }
