@@ -25,6 +25,7 @@ struct Converter {
     int64_t RETURNPOS = -1;
     int64_t delay = 0;
     int64_t jumps = 0;
+    int64_t commands = 0;
     std::vector<uint8_t> track;  // the events; TRACKLEN is its size
 
     explicit Converter(const std::vector<uint8_t>& bytes) : in(bytes) {
@@ -61,14 +62,19 @@ struct Converter {
         pos = (size_t)where;
         jumps++;
     }
-    bool runaway() const {
-        return jumps > BAM2MID_MAX_JUMPS || (int64_t)track.size() > BAM2MID_MAX_TRACK_BYTES;
+    // The limit passed, or null.
+    const char* runaway() const {
+        if (jumps > BAM2MID_MAX_JUMPS) return "jumps";
+        if (commands > BAM2MID_MAX_COMMANDS) return "commands";
+        if ((int64_t)track.size() > BAM2MID_MAX_TRACK_BYTES) return "track bytes";
+        return nullptr;
     }
 
     // The events of the song; answers false when it was cut short.
     bool convert(const std::string& infile) {
         uint8_t cmd = next();
         while (!at_end()) {
+            commands++;
             const int n = cmd & 0x0F;
             if (cmd >= 0x80) {
                 delay += (cmd - 127) * 4;
@@ -118,10 +124,11 @@ struct Converter {
                     RETURNPOS = -1;
                 }
             }
-            if (runaway()) {
+            if (const char* limit = runaway()) {
                 DEBUG("BAM2MID: " + infile + " repeats without end; cut after " +
-                      std::to_string(jumps) + " jumps and " + std::to_string(track.size()) +
-                      " bytes");
+                      std::to_string(jumps) + " jumps, " + std::to_string(commands) +
+                      " commands and " + std::to_string(track.size()) + " track bytes, past the limit of " +
+                      limit);
                 return false;
             }
             cmd = next();

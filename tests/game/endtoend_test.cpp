@@ -113,6 +113,49 @@ TEST(EndToEnd, MissingFontOrGeneralDataEndWithCode1) {
     }
 }
 
+// Closing the window on a fatal error screen ends the program as a key
+// there does, with exit code 1: the close request must not become the
+// clean exit 0 on the way.
+TEST(EndToEnd, ClosingTheWindowOnAFatalErrorScreenExitsOne) {
+    PlayerRun run;
+    FixtureGame game;  // no maps: fatal once the game is opened
+    game.write_folder(run.at_start("g.rpgdir"));
+    run.start({"g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("FATAL: Game has no maps!"));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 1) << run.log_text();
+    EXPECT_TRUE(run.log_in_order({"FATAL: Game has no maps!", "Cleaning up and terminating 1"})) << run.log_text();
+}
+
+// Someone at a terminal sees an option the player does not know at once on
+// standard error, wherever it stands and while the game plays or a notice
+// waits for a key.
+TEST(EndToEnd, UnknownOptionsReachStandardErrorAtOnce) {
+    const std::string bogus = "Unrecognised commandline argument --bogus-option ignored";
+    const std::string frob = "Unrecognised commandline argument -frobnicate ignored";
+    {
+        PlayerRun run;
+        qeltest::playable_game().write_folder(run.at_start("g.rpgdir"));
+        run.start({"g.rpgdir", "--bogus-option", "-frobnicate", "3"});
+        ASSERT_TRUE(run.wait_for_log("Name: "));
+        EXPECT_NE(run.stderr_text().find(bogus), std::string::npos) << run.stderr_text();
+        EXPECT_NE(run.stderr_text().find(frob), std::string::npos) << run.stderr_text();
+        EXPECT_TRUE(run.log_in_order({"! " + bogus, "! " + frob})) << run.log_text();
+        run.close_window();
+        EXPECT_EQ(run.wait_exit(), 0);
+    }
+    {
+        // Without a game "3" is no game either: its notice waits for a key.
+        PlayerRun run;
+        run.start({"-frobnicate", "3"});
+        ASSERT_TRUE(run.wait_for_log("! Unrecognised commandline argument 3 ignored"));
+        EXPECT_NE(run.stderr_text().find(frob + "\nUnrecognised commandline argument 3 ignored\n"), std::string::npos)
+            << run.stderr_text();
+        run.close_window();
+        EXPECT_EQ(run.wait_exit(), 0);
+    }
+}
+
 TEST(EndToEnd, ANewerFormatWarnsAndPlaysOn) {
     PlayerRun run;
     FixtureGame game = qeltest::playable_game();
@@ -141,18 +184,27 @@ TEST(EndToEnd, EscAtTheTitleEndsTheProgramInOrder) {
     EXPECT_FALSE(std::filesystem::exists(tmpdir));
 }
 
-TEST(EndToEnd, ClosingTheWindowExitsZero) {
-    PlayerRun run;
-    FixtureGame game = qeltest::playable_game();
-    game.write_folder(run.at_start("g.rpgdir"));
-    run.start({"g.rpgdir"});
-    ASSERT_TRUE(run.wait_for_log("Name: "));
-    const std::string tmpdir = run_tmpdir(run);
-    run.close_window();
-    EXPECT_EQ(run.wait_exit(), 0);
-    EXPECT_TRUE(run.log_in_order({"Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir, "End."}))
-        << run.log_text();
-    EXPECT_FALSE(std::filesystem::exists(tmpdir));
+// Closing the window and closing the terminal that started the player
+// (SIGHUP) end it the same clean way, its working copy removed.
+TEST(EndToEnd, ClosingTheWindowOrTheTerminalExitsZero) {
+    for (const bool terminal : {false, true}) {
+        PlayerRun run;
+        FixtureGame game = qeltest::playable_game();
+        game.write_folder(run.at_start("g.rpgdir"));
+        run.start({"g.rpgdir"});
+        ASSERT_TRUE(run.wait_for_log("Name: "));
+        const std::string tmpdir = run_tmpdir(run);
+        ASSERT_TRUE(std::filesystem::exists(tmpdir + "playing.tmp"));
+        if (terminal) {
+            run.hang_up();
+        } else {
+            run.close_window();
+        }
+        EXPECT_EQ(run.wait_exit(), 0) << (terminal ? "SIGHUP" : "SIGTERM");
+        EXPECT_TRUE(run.log_in_order({"Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir, "End."}))
+            << run.log_text();
+        EXPECT_FALSE(std::filesystem::exists(tmpdir));
+    }
 }
 
 // The harness's replay files agree byte for byte with those a short script
