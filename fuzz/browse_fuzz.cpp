@@ -41,6 +41,8 @@ void check(int32_t kind, const BrowseTree& tree, const BROWSEMENUSTATE& br,
     for (int32_t i = 0; i <= br.MSTATE.LAST; ++i) {
         const BROWSEMENUENTRY& e = tree[static_cast<size_t>(i)];
         if (e.KIND != BKSELECTABLE && e.KIND != BKUNSELECTABLE) continue;
+        // Choosing folders, the last entry chooses the folder itself.
+        if (kind == BROWSEDIR && e.FILENAME.empty() && i == br.MSTATE.LAST) continue;
         if (!names.count(e.FILENAME)) __builtin_trap();
         for (const Written& w : files) {
             if (w.name != e.FILENAME) continue;

@@ -1,5 +1,5 @@
 // Help pages and a game's font from any bytes. A help page reads as its
-// lines, each without the line feed (and a carriage return before it) and
+// lines, each without its line feed and a carriage return at its end, and
 // followed by one LF; saving it writes the text without trailing blanks,
 // CRs and LFs and then one LF. The ".fnt" lump becomes the three font slots:
 // every character 8 pixels wide and lines 10 apart, the plain glyphs the
@@ -27,10 +27,9 @@ std::string as_lines(const std::string& file) {
     size_t start = 0;
     while (start < file.size()) {
         size_t end = file.find('\n', start);
-        const bool ended = end != std::string::npos;
-        if (!ended) end = file.size();
+        if (end == std::string::npos) end = file.size();
         std::string line = file.substr(start, end - start);
-        if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         text += line + "\n";
         start = end + 1;
     }
@@ -82,7 +81,7 @@ void font(const uint8_t* data, size_t size) {
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x) {
                 bool next_to_ink = false;
-                for (const auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                     const int gx = x - 1 + dx, gy = y - 1 + dy;
                     next_to_ink = next_to_ink || (gx >= 0 && gx < 8 && gy >= 0 && gy < 8 && ink(words, c, gx, gy));
                 }

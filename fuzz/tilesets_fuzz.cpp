@@ -1,8 +1,8 @@
 // A map's tilesets from damaged lumps: the ".tap" animation record, the
 // tileset strips of ".til" and the minimap drawn from a tile lump. Checked
 // where the rules say it cheaply: every animated tile shows a strip tile
-// (0-159) and animating that tile through its pattern gives the animated
-// number back; two layers showing one tileset animate in step; a strip is
+// (0-159), for a pattern within the strip the first tile plus its place, and
+// animating that tile through its pattern gives the animated number back; two layers showing one tileset animate in step; a strip is
 // 20 x 3200; a minimap has the layer's size times its zoom (1-20).
 // Input: byte 0 the tileset number and the minimap's method, byte 1 the
 // zoom, bytes 2-3 the length of the ".tap" part and bytes 4-5 a quarter of
@@ -25,13 +25,19 @@
 namespace {
 
 void check_patterns(const int32_t (&tastuf)[41]) {
-    for (int32_t p = 0; p < 2; ++p)
+    for (int32_t p = 0; p < 2; ++p) {
+        // A first tile above 112 runs past the strip's last tile: what its
+        // upper numbers stand for is not settled, only that it is a tile.
+        const int32_t first = tastuf[TILE_ANIM_PATTERN_WORDS * p];
+        const bool settled = first >= 0 && first <= TILESET_STRIP_TILES - ANIMATED_TILES_PER_PATTERN;
         for (int32_t off = 0; off < ANIMATED_TILES_PER_PATTERN; ++off) {
             const int32_t animated = FIRST_ANIMATED_TILE + p * ANIMATED_TILES_PER_PATTERN + off;
             const int32_t shown = TILE_ANIM_DEANIMATE_TILE(animated, tastuf);
             if (shown < 0 || shown >= TILESET_STRIP_TILES) __builtin_trap();
-            if (TILE_ANIM_ANIMATE_TILE(shown, p, tastuf) != animated) __builtin_trap();
+            if (settled && shown != first + off) __builtin_trap();
+            if (settled && TILE_ANIM_ANIMATE_TILE(shown, p, tastuf) != animated) __builtin_trap();
         }
+    }
     for (int32_t t = 0; t < FIRST_ANIMATED_TILE; ++t)
         if (TILE_ANIM_DEANIMATE_TILE(t, tastuf) != t) __builtin_trap();
 }

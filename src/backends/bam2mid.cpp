@@ -27,6 +27,7 @@ struct Converter {
     int64_t jumps = 0;
     int64_t commands = 0;
     std::vector<uint8_t> track;  // the events; TRACKLEN is its size
+    std::vector<int16_t> program_at;  // GETVOICE of the voice at a position, -1 not yet
 
     explicit Converter(const std::vector<uint8_t>& bytes) : in(bytes) {
         for (int i = 0; i < 16; i++) {
@@ -91,10 +92,15 @@ struct Converter {
                 put({(uint8_t)(0x80 + n), (uint8_t)TRACKNOTE[n], 0x40});
             } else if (cmd < 0x40) {
                 if (!have(11)) break;
+                const size_t at = pos;
                 VOICE v;
                 for (uint8_t& b : v.VBYTE) b = next();
+                // A loop reads the same voice again: the banks are searched
+                // once for each place in the song.
+                if (program_at.empty()) program_at.assign(in.size(), -1);
+                if (program_at[at] < 0) program_at[at] = (int16_t)GETVOICE(v);
                 put_delay();
-                put({(uint8_t)(0xC0 + n), (uint8_t)GETVOICE(v)});
+                put({(uint8_t)(0xC0 + n), (uint8_t)program_at[at]});
             } else if (cmd >= 0x50 && cmd < 0x60) {
                 if (n == 0) {
                     put_delay();
