@@ -227,7 +227,8 @@ void BAM2MID(const std::string& infile, std::string outfile) {
     }
     file.insert(file.end(), {'M', 'T', 'r', 'k'});
     append_big(file, (int32_t)conv.track.size());
-    file.insert(file.end(), conv.track.begin(), conv.track.end());
-    if (!file_put(out, 1, file.data(), file.size())) DEBUG("BAM2MID: could not write " + outfile);
+    if (!file_put(out, 1, file.data(), file.size()) ||
+        !file_put(out, (int64_t)file.size() + 1, conv.track.data(), conv.track.size()))
+        DEBUG("BAM2MID: could not write " + outfile);
     file_close(out);
 }

@@ -21,7 +21,7 @@ void BAM2MID(const std::string& infile, std::string outfile);
 // byte interpreted, each pass of a loop again; a wait adds at most 512
 // ticks, so no track is longer than 512 ticks a command.
 constexpr int64_t BAM2MID_MAX_JUMPS = 100000;
-constexpr int64_t BAM2MID_MAX_COMMANDS = int64_t{1} << 22;
+constexpr int64_t BAM2MID_MAX_COMMANDS = int64_t{1} << 21;
 constexpr int64_t BAM2MID_MAX_TRACK_BYTES = 16 << 20;
 
 // An FM instrument exactly as a BAM song stores it.

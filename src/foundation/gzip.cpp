@@ -25,6 +25,7 @@ constexpr int kGoodLength = 32, kMaxLazy = 258, kNiceLength = 128, kMaxChain = 4
 // zlib counts its buffers in uInt; larger buffers go through in pieces.
 constexpr size_t kMaxPiece = UINT_MAX;
 constexpr size_t kMaxRatio = 1032;
+constexpr size_t kCrcSlice = 256 << 10;
 
 int zlib_failure(int zcode) {
     return GZIP_ZLIB_ERROR - zcode;
@@ -85,9 +86,10 @@ int deflate_raw(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
 }
 
 // Inflates the raw deflate stream of size bytes at in into out, refusing
-// more than limit bytes; expected (the member's own size field, which may
-// lie) only sizes the first buffer.
-int inflate_raw(const uint8_t* in, size_t size, std::vector<uint8_t>& out, size_t limit, size_t expected) {
+// more than limit bytes, and gives the CRC-32 of what it made; expected
+// (the member's own size field, which may lie) only sizes the first buffer.
+int inflate_raw(const uint8_t* in, size_t size, std::vector<uint8_t>& out, size_t limit, size_t expected,
+                uint32_t& crc) {
     z_stream zs = {};
     int z = inflateInit2(&zs, kReadWindowBits);
     if (z != Z_OK) return zlib_failure(z);
@@ -110,10 +112,12 @@ int inflate_raw(const uint8_t* in, size_t size, std::vector<uint8_t>& out, size_
             }
             out.resize(std::min(most, used + std::min(std::max<size_t>({used, size, 1 << 16}), kMaxPiece)));
         }
+        // Output in slices that stay in the cache for their CRC.
         zs.next_out = out.data() + used;
-        zs.avail_out = static_cast<uInt>(std::min(out.size() - used, kMaxPiece));
+        zs.avail_out = static_cast<uInt>(std::min(out.size() - used, kCrcSlice));
         const uInt room = zs.avail_out;
         z = inflate(&zs, Z_NO_FLUSH);
+        crc = static_cast<uint32_t>(crc32_z(crc, out.data() + used, room - zs.avail_out));
         used += room - zs.avail_out;
         if (z == Z_STREAM_END) break;
         // No progress with input left to give means the stream stops short.
@@ -171,11 +175,13 @@ int decompress_gzip(const void* input, size_t size, std::vector<uint8_t>& output
         at += 2;
     }
 
-    std::vector<uint8_t> body;
-    if (const int error = inflate_raw(in + at, body_end - at, body, limit, get_le32(in + size - 4)))
+    uint32_t crc = 0;
+    if (const int error = inflate_raw(in + at, body_end - at, output, limit, get_le32(in + size - 4), crc))
         return error;
-    if (crc_of(body.data(), body.size()) != get_le32(in + body_end)) return GZIP_CORRUPT;
-    output = std::move(body);
+    if (crc != get_le32(in + body_end)) {
+        output.clear();
+        return GZIP_CORRUPT;
+    }
     return 0;
 }
 

@@ -184,6 +184,25 @@ TEST(EndToEnd, EscAtTheTitleEndsTheProgramInOrder) {
     EXPECT_FALSE(std::filesystem::exists(tmpdir));
 }
 
+// The README's small test game: written by make_test_game, it starts on its
+// field (no title screen) and closes cleanly.
+TEST(EndToEnd, TheTestGamePlays) {
+    PlayerRun run;
+    const std::string game = run.at_start("testgame.rpgdir");
+    ASSERT_EQ(qeltest::run_program({QEL_MAKE_TEST_GAME_EXE, game}, run.start_folder()), 0);
+    run.start({"-autotest", "-autosnap", "1", "testgame.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("Name: Test Game"));
+    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00002.bmp")));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0);
+    const qeltest::Bmp8 shot = qeltest::read_bmp8(run.at_start("checkpoint00001.bmp"));
+    ASSERT_TRUE(shot.ok) << shot.error;
+    // The field's walls along the top and the left edge: their tiles' top
+    // row and left column are colour 230 (make_test_game's tileset page).
+    for (int x = 0; x < 320; x++) EXPECT_EQ(shot.pixels[x], 230) << "x " << x;
+    for (int y = 0; y < 200; y++) EXPECT_EQ(shot.pixels[static_cast<size_t>(y) * 320], 230) << "y " << y;
+}
+
 // Closing the window and closing the terminal that started the player
 // (SIGHUP) end it the same clean way, its working copy removed.
 TEST(EndToEnd, ClosingTheWindowOrTheTerminalExitsZero) {

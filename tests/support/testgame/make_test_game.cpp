@@ -52,6 +52,12 @@ FixtureGame test_game() {
     g.put_graphics();
     g.put(g.lump_name("til"), tileset_page());
     g.gen[genLastTextBox] = 2;
+    // The records the menus and the start of a game read: a hero, an item,
+    // an enemy and an attack, so that nothing is missing.
+    g.record(FixtureGame::Def::dt0, 0).chars(0, "Hero");
+    g.record(FixtureGame::Def::itm, 0).chars(0, "Pebble");
+    g.record(FixtureGame::Def::dt1, 0).chars(0, "Slime");
+    g.record(FixtureGame::Def::dt6, 0).chars(0, "Hit");
     // No title screen and no load menu (preference bits 11 and 12): the
     // game starts on the field.
     g.gen[101] = static_cast<int16_t>(g.gen[101] | (1 << 11) | (1 << 12));
