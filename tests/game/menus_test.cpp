@@ -1608,10 +1608,12 @@ TEST_F(ItemScreen, F8OpensTheSliceEditorOnTheScreensTreeAndRebuilds) {
     const ModalHooks saved = modal_hooks;
     static std::vector<std::string> opened;
     opened.clear();
-    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
         Slice* list = root ? LookupSlice(SL_ITEM_ITEMLIST, root, -1) : nullptr;
         opened.push_back("group " + std::to_string(group) + " file '" + file + "' planks " +
-                         std::to_string(list ? list->NumChildren : -1));
+                         std::to_string(list ? list->NumChildren : -1) + (recursive ? " recursive" : "") +
+                         (privileged ? " privileged" : ""));
         if (list) DeleteSliceChildren(list);  // the author's edit; the screen rebuilds its planks
     };
     m.quiet(1);

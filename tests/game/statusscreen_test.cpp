@@ -205,11 +205,13 @@ TEST_F(StatusScreen, WithoutTheCollectionTheEmptyScreenStillWorks) {
 TEST_F(StatusScreen, F8OpensTheSliceEditorOnTheTreeAndRefreshes) {
     open_with();
     static Slice* edited = nullptr;
-    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool,
-                                  bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
         edited = root;
         EXPECT_EQ(group, 0);
         EXPECT_EQ(file, "");
+        EXPECT_FALSE(recursive);
+        EXPECT_FALSE(privileged);
         // The author adds a text with a code, which the refresh fills in.
         Slice* t = NewSliceOfType(slText, root, 77);
         ChangeTextSlice(t, "${HERONAME}");

@@ -97,11 +97,13 @@ TEST_F(VirtualKeyboard, F8OpensTheSliceEditorAndTheKeysAreFoundAgain) {
     static Slice* edited = nullptr;
     edited = nullptr;
     // The author deletes the "a" key in the editor.
-    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool,
-                                  bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
         edited = root;
         EXPECT_EQ(group, 0);
         EXPECT_EQ(file, "");
+        EXPECT_FALSE(recursive);
+        EXPECT_FALSE(privileged);
         Slice* a = LookupSlice(SL_VIRTUAL_KEYBOARD_BUTTON, root, -1);
         DeleteSlice(a);
     };
