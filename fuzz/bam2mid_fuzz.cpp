@@ -1,9 +1,9 @@
 // BAM songs of any bytes through BAM2MID: nothing is written unless the song
 // starts with "CBMF"; what is written is one format-0 MIDI file whose track
 // length is its size and whose events are those the converter writes, ending
-// with the end of track; and no song costs more than the work budget: at
-// most 512 ticks and one event a command, and done within seconds.
-#include <chrono>
+// with the end of track; and no song costs more than the work budget: a cut
+// comes at the first command past it (the log line's counts), and the track
+// holds at most 512 ticks and one event a command.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backends/bam2mid.h"
+#include "foundation/debuglog.h"
 #include "fuzz/fuzz_scratch.h"
 
 namespace {
@@ -85,12 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string in = fuzzscratch::write_input("song.bam", data, size);
     const std::string out = fuzzscratch::folder() + "/song.bmd";
     std::filesystem::remove(out);
-    const auto start = std::chrono::steady_clock::now();
+    // Every conversion that passes a limit says so in the log, with its
+    // count of commands and jumps: the budget holds when those stop at the
+    // first command past it; one that does not say so ended within it.
+    LOG_BUFFER.clear();
     BAM2MID(in, out);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Tens of milliseconds in a release build; the sanitizers and the
-    // fuzzer's counters make the worst song about a second here.
-    if (seconds > 5.0) __builtin_trap();
+    const size_t cut = LOG_BUFFER.find(" repeats without end; cut after ");
+    if (cut != std::string::npos) {
+        long long jumps = 0, commands = 0;
+        if (std::sscanf(LOG_BUFFER.c_str() + cut, " repeats without end; cut after %lld jumps, %lld commands", &jumps,
+                        &commands) != 2)
+            __builtin_trap();
+        if (commands > BAM2MID_MAX_COMMANDS + 1 || jumps > BAM2MID_MAX_JUMPS + 1) __builtin_trap();
+    }
     const bool song = size >= 4 && std::memcmp(data, "CBMF", 4) == 0;
     if (!std::filesystem::exists(out)) {
         if (song) __builtin_trap();
