@@ -284,6 +284,18 @@ bool edit_by_mode(SLICEEDITSTATE& ses, MENUSTATE& state, const EDITRULE& rule) {
     return false;
 }
 
+// A choice among a few (a position in a list): the grabber steps left and
+// right, but where it would wrap round at an end the choice stays there.
+bool clamped_choice(int32_t& choice, int32_t last) {
+    const int32_t old = choice;
+    if (!INTGRABBER(choice, 0, last, ctlLeft, ctlRight, false, true, true, WHEELRIGHTBUTTON)) return false;
+    if ((pressed(ctlRight) && old >= last) || (pressed(ctlLeft) && old <= 0)) {
+        choice = old;
+        return false;
+    }
+    return true;
+}
+
 // The kind limit that the slice's lookup code puts on its type.
 int32_t type_kind_limit(const SLICEEDITSTATE& ses, const Slice* sl) {
     if (sl->Lookup < 0) {
@@ -305,8 +317,7 @@ bool switch_slice_type(SLICEEDITSTATE& ses, MENUSTATE& state, Slice* sl) {
     int32_t position = static_cast<int32_t>(found - allowed.begin());
     int32_t chosen = 0;
     bool selected = false;
-    if (INTGRABBER(position, 0, static_cast<int32_t>(allowed.size()) - 1, ctlLeft, ctlRight, false, true, true,
-                   WHEELRIGHTBUTTON)) {
+    if (clamped_choice(position, static_cast<int32_t>(allowed.size()) - 1)) {
         chosen = allowed[static_cast<size_t>(position)];
         selected = true;
     }
@@ -392,7 +403,7 @@ void SLICE_EDIT_DETAIL_KEYS(SLICEEDITSTATE& ses, MENUSTATE& state, Slice* sl, st
     if (has(grpLayoutSecondaryDir) && is_type(sl, slLayout)) {
         LayoutSliceData& dat = *sl->LayoutData();
         int32_t choice = dat.Secondary_Dir == 1 || dat.Secondary_Dir == 2 ? 1 : 0;
-        if (INTGRABBER(choice, 0, 1, ctlLeft, ctlRight, false, true, true, WHEELRIGHTBUTTON)) {
+        if (clamped_choice(choice, 1)) {
             // Up and down, right and left swap.
             dat.Secondary_Dir ^= 2;
             changed = true;
