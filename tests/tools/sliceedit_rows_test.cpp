@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -666,6 +668,50 @@ TEST_F(SpriteRows, UnpalettedSingleFrameAssetAndUnknownSprites) {
     EXPECT_LE(state.PT, menu.ubound());
     EXPECT_GE(state.PT, 0);
     EXPECT_TRUE(qeltest::logged(m.log, "SLICE_EDIT_DETAIL_REFRESH: null dat->assetfile")) << m.log.log();
+}
+
+TEST_F(SpriteRows, EveryRowsHelpKeyHasItsPage) {
+    privileged(true);
+    std::vector<Slice*> slices;
+    for (int32_t type : {slContainer, slRectangle, slLine, slText, slGrid, slEllipse, slScroll, slSelect, slPanel,
+                         slLayout, slSpecial, slMap})
+        slices.push_back(parentless(type));
+    slices[1]->RectData()->Translucent = TRANSFUZZY;
+    Slice* rect = parentless(slRectangle);
+    rect->RectData()->Translucent = TRANSTRANS;
+    rect->RectData()->Use_Raw_Box_Border = YES;
+    slices.push_back(rect);
+    slices[3]->TextData()->Outline = NO;
+    slices[9]->LayoutData()->Justified = YES;
+    Slice* set = walkabout(0);
+    set->SpriteData()->Dissolving = YES;
+    set->SpriteData()->Rotate = 10;
+    slices.push_back(set);
+    Slice* asset = parentless(slSprite);
+    SetSpriteToAsset(asset, "x.png", false);
+    slices.push_back(asset);
+    Slice* filling = parentless(slContainer);
+    filling->Fill = YES;
+    slices.push_back(filling);
+    std::set<std::string> keys;
+    for (Slice* sl : slices)
+        for (const Row& r : rows(sl))
+            if (!r.help.empty()) keys.insert(r.help);
+    // The ID row needs a context object; its key is the only one these slices lack.
+    keys.insert("metadata");
+    // Every page of a row is a row's.
+    std::set<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QEL_TEST_SOURCE_DIR) + "/../qelhelp")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("sliceedit_", 0) == 0) pages.insert(file.substr(10, file.size() - 14));
+    }
+    for (const char* other : {"xy", "browse_slicetype", "text_multiline", "game"}) pages.erase(other);
+    EXPECT_EQ(keys, pages);
+    for (const char* other : {"sliceedit_text_multiline", "slice_lookup_codes", "browse_import_sprite",
+                              "sliceedit_xy", "sliceedit_browse_slicetype"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(QEL_TEST_SOURCE_DIR) + "/../qelhelp/" + other +
+                                                     ".txt"))
+            << other;
 }
 
 // ---- Captions ------------------------------------------------------------------------------------
