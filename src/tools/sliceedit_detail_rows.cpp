@@ -154,9 +154,9 @@ void RowBuilder::head_rows() {
     std::string lookup = "Lookup code: " + SLICE_LOOKUP_CODE_CAPTION(sl->Lookup, ses.SLICELOOKUP);
     if (ses.EDITING_LOOKUP_NAME) lookup += FGTAG(UILOOK[UI_TEXT], "_");
     if (ses.PRIVILEGED || !LOOKUP_CODE_FORBIDDEN(ses.SPECIALCODES, sl->Lookup)) {
-        integer(lookup, "", &sl->Lookup, ses.PRIVILEGED ? LOWEST_TYPED_LOOKUP : 0, INT_HIGHEST, "lookup",
-                grpLookupEditor);
-        rules.back().Mode = erLookupgrabber;
+        menu.push_back(lookup);
+        SLICEED_RULE(rules, "lookup", erLookupgrabber, &sl->Lookup, ses.PRIVILEGED ? LOWEST_TYPED_LOOKUP : 0,
+                     INT_HIGHEST, grpLookupEditor);
     } else {
         plain(lookup, "lookup");
     }

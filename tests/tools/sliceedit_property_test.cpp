@@ -144,6 +144,27 @@ TEST_F(Property, IntegersAtTheEndsOfTheirRangeWrapWithoutOverflow) {
     }
 }
 
+TEST_F(Property, PercentageRowsAreBoundedInPercent) {
+    Slice* root = screen_root();
+    Slice* panel = add(root, slPanel, 0, 0, 100, 50);
+    PANELSLICEDATA& p = *panel->PanelData();
+    p.Percent = 0.5;
+    TickInput zero;
+    zero.text = "0";
+    // 50 then a typed 0 is 500 %: a panel's part is at most the whole panel.
+    edit(root, panel, "  Width: ", {zero});
+    EXPECT_DOUBLE_EQ(p.Percent, 1.0);
+    edit(root, panel, "  Width: ", {key(scLeft)});
+    EXPECT_NEAR(p.Percent, 0.99, 1e-9);
+    // A zoom of 100 % typed on to 10000 % stops at 2000 %.
+    ses.PRIVILEGED = true;
+    Slice* sprite = add(root, slSprite, 0, 0, 10, 10);
+    TickInput zeros;
+    zeros.text = "00";
+    edit(root, sprite, " Zoom: ", {zeros});
+    EXPECT_FLOAT_EQ(sprite->SpriteData()->Zoom, 20.0f);
+}
+
 TEST_F(Property, ConfirmOpensTheRowsEditorsAndStoresWhatTheyHandBack) {
     Slice* root = screen_root();
     // The coordinate editor on X and Y: two held arrows, then Enter.
