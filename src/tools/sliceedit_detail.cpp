@@ -56,7 +56,7 @@ SliceDetailScreens slice_detail_screens = {COLOR_BROWSER_256, real_sprite_browse
 
 namespace {
 
-void append_rule(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode, void* dataptr,
+void append_rule(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode, void* dataptr,
                  int32_t lower, int32_t upper, int32_t group) {
     EDITRULE& rule = rules.emplace_back();
     rule.DataPtr = dataptr;
@@ -64,47 +64,49 @@ void append_rule(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITR
     rule.Lower = lower;
     rule.Upper = upper;
     rule.Group = group;
-    rule.HelpKey = helpkey;
+    rule.HelpKey.assign(helpkey);
 }
 
 }  // namespace
 
-void SLICEED_RULE(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode, IntField dataptr,
+void SLICEED_RULE(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode, IntField dataptr,
                   int32_t lower, int32_t upper, int32_t group) {
     append_rule(rules, helpkey, mode, dataptr.address, lower, upper, group);
 }
 
-void SLICEED_RULE_ENUM(std::vector<EDITRULE>& rules, const std::string& helpkey, IntField dataptr, int32_t lower,
+void SLICEED_RULE_ENUM(std::vector<EDITRULE>& rules, std::string_view helpkey, IntField dataptr, int32_t lower,
                        int32_t upper, int32_t group) {
     append_rule(rules, helpkey, erEnumgrabber, dataptr.address, lower, upper, group);
 }
 
-void SLICEED_RULE_DOUBLE(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode,
+void SLICEED_RULE_DOUBLE(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode,
                          double* dataptr, int32_t lower, int32_t upper, int32_t group) {
     append_rule(rules, helpkey, mode, dataptr, lower, upper, group);
 }
 
-void SLICEED_RULE_SINGLE(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode,
+void SLICEED_RULE_SINGLE(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode,
                          float* dataptr, int32_t lower, int32_t upper, int32_t group) {
     append_rule(rules, helpkey, mode, dataptr, lower, upper, group);
 }
 
-void SLICEED_RULE_STR(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode,
+void SLICEED_RULE_STR(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode,
                       std::string* dataptr, int32_t upper, int32_t group) {
     append_rule(rules, helpkey, mode, dataptr, 0, upper, group);
 }
 
-void SLICEED_RULE_NONE(std::vector<EDITRULE>& rules, const std::string& helpkey, int32_t group) {
+void SLICEED_RULE_NONE(std::vector<EDITRULE>& rules, std::string_view helpkey, int32_t group) {
     append_rule(rules, helpkey, erNone, nullptr, 0, 0, group);
 }
 
-void SLICEED_RULE_TOG(std::vector<EDITRULE>& rules, const std::string& helpkey, int32_t* dataptr, int32_t group) {
+void SLICEED_RULE_TOG(std::vector<EDITRULE>& rules, std::string_view helpkey, int32_t* dataptr, int32_t group) {
     append_rule(rules, helpkey, erToggle, dataptr, -1, 0, group);
 }
 
+std::string SLICEED_HEADER_CAPTION(const std::string& text) { return FGTAG(UILOOK[UI_TEXT], text); }
+
 void SLICEED_HEADER(std::vector<std::string>& menu, std::vector<EDITRULE>& rules, const std::string& text,
-                    const std::string& helpkey) {
-    menu.push_back(FGTAG(UILOOK[UI_TEXT], text));
+                    std::string_view helpkey) {
+    menu.push_back(SLICEED_HEADER_CAPTION(text));
     SLICEED_RULE_NONE(rules, helpkey, 0);
 }
 

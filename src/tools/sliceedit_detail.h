@@ -16,6 +16,7 @@
 #include <concepts>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -83,22 +84,23 @@ struct IntField {
 };
 
 // The rule constructors: each appends one rule to rules.
-void SLICEED_RULE(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode, IntField dataptr,
+void SLICEED_RULE(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode, IntField dataptr,
                   int32_t lower, int32_t upper, int32_t group = 0);
-void SLICEED_RULE_ENUM(std::vector<EDITRULE>& rules, const std::string& helpkey, IntField dataptr, int32_t lower,
+void SLICEED_RULE_ENUM(std::vector<EDITRULE>& rules, std::string_view helpkey, IntField dataptr, int32_t lower,
                        int32_t upper, int32_t group = 0);
-void SLICEED_RULE_DOUBLE(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode,
+void SLICEED_RULE_DOUBLE(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode,
                          double* dataptr, int32_t lower, int32_t upper, int32_t group = 0);
-void SLICEED_RULE_SINGLE(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode,
+void SLICEED_RULE_SINGLE(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode,
                          float* dataptr, int32_t lower, int32_t upper, int32_t group = 0);
-void SLICEED_RULE_STR(std::vector<EDITRULE>& rules, const std::string& helpkey, EDITRULEMODE mode,
+void SLICEED_RULE_STR(std::vector<EDITRULE>& rules, std::string_view helpkey, EDITRULEMODE mode,
                       std::string* dataptr, int32_t upper, int32_t group = 0);
-void SLICEED_RULE_NONE(std::vector<EDITRULE>& rules, const std::string& helpkey, int32_t group = 0);
+void SLICEED_RULE_NONE(std::vector<EDITRULE>& rules, std::string_view helpkey, int32_t group = 0);
 // The flag holds YES or NO.
-void SLICEED_RULE_TOG(std::vector<EDITRULE>& rules, const std::string& helpkey, int32_t* dataptr, int32_t group = 0);
-// A row of text in UI colour 13 ("Text"), which edits nothing.
+void SLICEED_RULE_TOG(std::vector<EDITRULE>& rules, std::string_view helpkey, int32_t* dataptr, int32_t group = 0);
+// A row of text in UI colour 13 ("Text"), which edits nothing; its caption.
+std::string SLICEED_HEADER_CAPTION(const std::string& text);
 void SLICEED_HEADER(std::vector<std::string>& menu, std::vector<EDITRULE>& rules, const std::string& text,
-                    const std::string& helpkey);
+                    std::string_view helpkey);
 
 // ---- The screen ------------------------------------------------------------------------------
 

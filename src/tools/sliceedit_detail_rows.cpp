@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/common.h"
@@ -69,8 +70,6 @@ constexpr int32_t INT_HIGHEST = std::numeric_limits<int32_t>::max();
 // The lowest lookup code a privileged editor may type.
 constexpr int32_t LOWEST_TYPED_LOOKUP = -999999999;
 
-std::string yes_no(int32_t flag) { return YESORNO(flag); }
-
 // (w + h) / 10 in decimal, without trailing zeros ("4.5", "9").
 std::string tenths(int64_t sum) {
     const int64_t whole = sum / 10, tenth = sum % 10;
@@ -79,48 +78,66 @@ std::string tenths(int64_t sum) {
     return sign + std::to_string(whole) + "." + std::to_string(tenth < 0 ? -tenth : tenth);
 }
 
-// Appends rows: the caption (with its value) and its rule side by side.
+// Appends rows: the caption (with its value) and its rule side by side. The
+// captions are written over the old list's strings, whose room they reuse.
 struct RowBuilder {
     SLICEEDITSTATE& ses;
     Slice* sl;
-    std::vector<std::string>& menu;
+    StrArray& menu;
     std::vector<EDITRULE>& rules;
+    int32_t count = 0;  // rows so far
+
+    // The next row's caption, from its parts.
+    template <class... Parts>
+    void add(const Parts&... parts) {
+        if (count > menu.ubound()) menu.redim_preserve(0, count + 15);
+        std::string& caption = menu[count++];
+        caption.clear();
+        (caption.append(std::string_view(parts)), ...);
+    }
+    // Cuts the list to the rows made.
+    void finish() {
+        if (menu.ubound() != count - 1) menu.redim_preserve(0, count - 1);
+    }
 
     // An integer shown as its number.
-    void number(const std::string& caption, int32_t* field, int32_t lower, int32_t upper, const char* help,
-                int32_t group = 0, const std::string& after = "") {
-        menu.push_back(caption + std::to_string(*field) + after);
+    void number(std::string_view caption, int32_t* field, int32_t lower, int32_t upper, const char* help,
+                int32_t group = 0, std::string_view after = "") {
+        add(caption, std::to_string(*field), after);
         SLICEED_RULE(rules, help, erIntgrabber, field, lower, upper, group);
     }
     // An integer shown otherwise.
-    void integer(const std::string& caption, const std::string& shown, IntField field, int32_t lower, int32_t upper,
+    void integer(std::string_view caption, std::string_view shown, IntField field, int32_t lower, int32_t upper,
                  const char* help, int32_t group = 0) {
-        menu.push_back(caption + shown);
+        add(caption, shown);
         SLICEED_RULE(rules, help, erIntgrabber, field, lower, upper, group);
     }
-    void enumerated(const std::string& caption, const std::string& shown, IntField field, int32_t lower,
+    void enumerated(std::string_view caption, std::string_view shown, IntField field, int32_t lower,
                     int32_t upper, const char* help, int32_t group = 0) {
-        menu.push_back(caption + shown);
+        add(caption, shown);
         SLICEED_RULE_ENUM(rules, help, field, lower, upper, group);
     }
-    void toggle(const std::string& caption, int32_t* flag, const char* help, int32_t group = 0) {
-        toggle_shown(caption, yes_no(*flag), flag, help, group);
+    void toggle(std::string_view caption, int32_t* flag, const char* help, int32_t group = 0) {
+        toggle_shown(caption, YESORNO(*flag), flag, help, group);
     }
-    void toggle_shown(const std::string& caption, const std::string& shown, int32_t* flag, const char* help,
+    void toggle_shown(std::string_view caption, std::string_view shown, int32_t* flag, const char* help,
                       int32_t group = 0) {
-        menu.push_back(caption + shown);
+        add(caption, shown);
         SLICEED_RULE_TOG(rules, help, flag, group);
     }
-    void colour(const std::string& caption, int32_t* field, const std::string& ifzero, const char* help,
+    void colour(std::string_view caption, int32_t* field, const std::string& ifzero, const char* help,
                 int32_t group) {
         integer(caption, SLICE_COLOR_CAPTION(*field, ifzero), field, LOWCOLORCODE(), 255, help,
                 grpColorBrowser | group);
     }
-    void plain(const std::string& caption, const char* help, int32_t group = 0) {
-        menu.push_back(caption);
+    void plain(std::string_view caption, const char* help, int32_t group = 0) {
+        add(caption);
         SLICEED_RULE_NONE(rules, help, group);
     }
-    void header(const std::string& text, const char* help) { SLICEED_HEADER(menu, rules, text, help); }
+    void header(const std::string& text, const char* help) {
+        add(SLICEED_HEADER_CAPTION(text));
+        SLICEED_RULE_NONE(rules, help, 0);
+    }
 
     void head_rows();
     void rectangle_rows();
@@ -154,7 +171,7 @@ void RowBuilder::head_rows() {
     std::string lookup = "Lookup code: " + SLICE_LOOKUP_CODE_CAPTION(sl->Lookup, ses.SLICELOOKUP);
     if (ses.EDITING_LOOKUP_NAME) lookup += FGTAG(UILOOK[UI_TEXT], "_");
     if (ses.PRIVILEGED || !LOOKUP_CODE_FORBIDDEN(ses.SPECIALCODES, sl->Lookup)) {
-        menu.push_back(lookup);
+        add(lookup);
         SLICEED_RULE(rules, "lookup", erLookupgrabber, &sl->Lookup, ses.PRIVILEGED ? LOWEST_TYPED_LOOKUP : 0,
                      INT_HIGHEST, grpLookupEditor);
     } else {
@@ -194,7 +211,7 @@ void RowBuilder::line_rows() { colour("  Color: ", &sl->LineData()->Col, "0", "l
 
 void RowBuilder::text_rows() {
     TextSliceData& d = *sl->TextData();
-    menu.push_back(" Text: " + d.S);
+    add(" Text: ", d.S);
     SLICEED_RULE_STR(rules, "text_text", erStrgrabber, &d.S, 128000);
     colour(" Color: ", &d.Col, "Default", "text_color", 0);
     if (d.Outline == NO) colour(" Background Color: ", &d.BgCol, "Transparent", "text_bg", 0);
@@ -214,7 +231,7 @@ bool RowBuilder::sprite_rows() {
             debugc(errShowBug, "SLICE_EDIT_DETAIL_REFRESH: null dat->assetfile");
             return false;
         }
-        menu.push_back(" Asset file: " + *d.AssetFile);
+        add(" Asset file: ", *d.AssetFile);
         SLICEED_RULE_STR(rules, "sprite_asset", erShortStrgrabber, &*d.AssetFile, 1024,
                          grpSpriteReload | grpSpriteAsset);
         if (ses.PRIVILEGED)
@@ -231,7 +248,7 @@ bool RowBuilder::sprite_rows() {
     toggle(" Transparent: ", &d.Trans, "sprite_trans", grpSpriteReload);
     if (ses.PRIVILEGED) {
         number(" Rotation: ", &d.Rotate, 0, 359, "sprite_rotate", grpSpriteReload, " degrees");
-        menu.push_back(" Zoom: " + FORMAT_PERCENT(d.Zoom, 5));
+        add(" Zoom: ", FORMAT_PERCENT(d.Zoom, 5));
         SLICEED_RULE_SINGLE(rules, "sprite_zoom", erSinglePercentgrabber, &d.Zoom, -2000, 2000, grpSpriteReload);
         if (d.Rotate != 0 || d.Zoom != 1.0f) {
             std::string shown = SAFE_CAPTIONZ(SMOOTHCAPTS, d.Rz_Smooth, "value");
@@ -282,8 +299,7 @@ void RowBuilder::panel_rows() {
     PANELSLICEDATA& d = *sl->PanelData();
     toggle_shown(" Orientation: ", d.Vertical != NO ? "Vertical" : "Horizontal", &d.Vertical, "panel_vertical");
     number(" Primary Child Is: ", &d.Primary, 0, 1, "panel_primary");
-    menu.push_back(std::string("  ") + (d.Vertical != NO ? "Height" : "Width") + ": " + FORMAT_PERCENT(d.Percent, 5) +
-                   " of panel");
+    add("  ", d.Vertical != NO ? "Height" : "Width", ": ", FORMAT_PERCENT(d.Percent, 5), " of panel");
     SLICEED_RULE_DOUBLE(rules, "panel_percent", erPercentgrabber, &d.Percent, 0, 100);
     number("  ...plus: ", &d.Pixels, 0, 9999, "panel_pixels", 0, " pixels");
     number(" Padding Between Children: ", &d.Padding, 0, 9999, "panel_padding");
@@ -388,14 +404,12 @@ void SLICE_EDIT_DETAIL_REFRESH(SLICEEDITSTATE& ses, MENUSTATE& state, StrArray& 
                                Slice* sl, std::vector<EDITRULE>& rules) {
     const std::string remembered =
         state.PT >= menu.lbound() && state.PT <= menu.ubound() ? caption_key(menu[state.PT]) : std::string();
-    std::vector<std::string> captions;
-    captions.reserve(64);
-    captions.push_back("Previous Menu");
     rules.clear();
     rules.reserve(64);
+    RowBuilder rows{ses, sl, menu, rules};
+    rows.add("Previous Menu");
     SLICEED_RULE_NONE(rules, "detail");
     if (sl) {
-        RowBuilder rows{ses, sl, captions, rules};
         rows.head_rows();
         bool whole = true;
         if (has_type_rows(sl)) {
@@ -404,8 +418,7 @@ void SLICE_EDIT_DETAIL_REFRESH(SLICEEDITSTATE& ses, MENUSTATE& state, StrArray& 
         }
         if (whole) rows.tail_rows();
     }
-    menu.redim(0, static_cast<int32_t>(captions.size()) - 1);
-    for (size_t i = 0; i < captions.size(); i++) menu[static_cast<int32_t>(i)] = std::move(captions[i]);
+    rows.finish();
 
     INIT_MENU_STATE(state, menu, menuopts);
     if (remembered.empty()) return;
