@@ -178,6 +178,27 @@ TEST_F(LookupNames, NamesSurviveTheFileAsStored) {
     }
 }
 
+TEST_F(LookupNames, EveryByteAtEveryPlaceOfALongNameIsWrittenAndReadBack) {
+    struct Case {
+        char byte;
+        const char* written;
+    };
+    const Case cases[] = {{'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\x7f', "\\127"}, {'\x1f', "\\031"},
+                          {'\x01', "\\001"}, {'~', "~"}, {' ', " "}};
+    for (const Case& c : cases)
+        for (size_t at = 0; at < 20; at++) {
+            std::string name(19, 'q');
+            name.insert(at, 1, c.byte);
+            const std::vector<std::string> names = {"", name, ""};
+            sliceedit::save_slice_lookup(names);
+            EXPECT_EQ(names_file(), "\n" + name.substr(0, at) + c.written + name.substr(at + 1) + "\n\n")
+                << int(c.byte) << " at " << at;
+            std::vector<std::string> back;
+            sliceedit::load_slice_lookup(back);
+            EXPECT_EQ(back, names) << int(c.byte) << " at " << at;
+        }
+}
+
 TEST(SliceLookupNames, ShrinkingEndsWithOneFreeEntry) {
     struct Case {
         std::vector<std::string> from, want;
