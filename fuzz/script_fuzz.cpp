@@ -68,10 +68,17 @@ void dispatch(int32_t id) {
             // The clock is monotonic: it only ever moves on.
             if (RETVALS[0] > 0) fake_now += RETVALS[0] / 1000.0;
             break;
-        default:
-            SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
     }
 }
+
+// The test commands' entries of the jump table; every other id is left to
+// the interpreter's default report.
+const std::vector<ScriptCommandBody> commands = [] {
+    std::vector<ScriptCommandBody> table(2006, nullptr);
+    table[1] = dispatch;
+    for (int32_t id = 2000; id <= 2005; id++) table[size_t(id)] = dispatch;
+    return table;
+}();
 
 void wait_conditions() {
     SCRIPTINST& inst = SCRIPTINSTS[NOWSCRIPT];
@@ -120,7 +127,8 @@ void set_up() {
         for (int i = 0; i < 128; i++) keys[i] = 0;
         keys[30] = 3;
     };
-    interpreter_hooks.script_functions = dispatch;
+    interpreter_hooks.script_functions = commands.data();
+    interpreter_hooks.script_function_count = static_cast<uint32_t>(commands.size());
     interpreter_hooks.process_wait_conditions = wait_conditions;
     interpreter_hooks.script_interrupt = [] {
         KILLALLSCRIPTS();

@@ -20,6 +20,7 @@
 #include "script/scripting.h"
 #include "script/scripttools.h"
 #include "slices/slices.h"
+#include "tools/tools.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -55,6 +56,7 @@ void install_hooks() {
     install_script_error_hooks();
     install_script_tool_hooks();
     install_game_hooks();
+    install_tool_hooks();
 }
 
 }  // namespace

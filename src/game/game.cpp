@@ -1006,7 +1006,7 @@ std::vector<std::string> unfilled_hooks() {
         QEL_HOOK(interpreter_hooks, act_on_wants), QEL_HOOK(interpreter_hooks, debug_scripts),
         QEL_HOOK(modal_hooks, scriptwatcher), QEL_HOOK(modal_hooks, game_slice_root),
         QEL_HOOK(modal_hooks, autotestmode), QEL_HOOK(modal_hooks, write_checkpoint),
-        QEL_HOOK(modal_hooks, running_as_slave),
+        QEL_HOOK(modal_hooks, running_as_slave), QEL_HOOK(modal_hooks, slice_editor),
         QEL_HOOK(embedcode_hooks, builtin), QEL_HOOK(menu_hooks, embedtext), QEL_HOOK(menu_hooks, dpage),
         QEL_HOOK(debugger_hooks, menus_allow_gameplay), QEL_HOOK(debugger_hooks, swap_pages),
         QEL_HOOK(plankmenu_hooks, load_slice_collection),

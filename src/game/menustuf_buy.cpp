@@ -303,6 +303,9 @@ void BUYSTUFF_MAKE_SLICES(SHOPBUYSTATE& buyst) {
     buyst.ALERT_BOX->Visible = NO;
     buyst.ALERT_SL = text(buyst.ALERT_BOX, "", UI_TEXT);
     centre(buyst.ALERT_SL);
+    // The screen holds on to these slices: the slice editor (F8) may move them
+    // but not delete them.
+    for (Slice* sl = root; sl; sl = NextDescendent(sl, root)) sl->Protect = YES;
 }
 
 void BUYSTUFF_INIT_OFFER_LIST(MENUDEF& menu, MENUSTATE& st) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gamedata/udts.h"
+#include "ui/thingbrowser.h"  // SL_TEXTBOX_BOX: the browser finds its box samples by it
 
 struct TEXTBOXSTATE;
 
@@ -15,7 +16,6 @@ constexpr int32_t SL_TEXTBOX_TEXT = -100001;
 constexpr int32_t SL_TEXTBOX_PORTRAIT = -100002;
 constexpr int32_t SL_TEXTBOX_CHOICE0 = -100003;
 constexpr int32_t SL_TEXTBOX_CHOICE1 = -100004;
-constexpr int32_t SL_TEXTBOX_BOX = -100016;
 constexpr int32_t SL_TEXTBOX_PORTRAIT_BOX = -100017;
 constexpr int32_t SL_TEXTBOX_CHOICE_BOX = -100018;
 constexpr int32_t SL_TEXTBOX_ROOT = -100019;

@@ -37,6 +37,7 @@ constexpr int32_t UI_HIGHLIGHT_B = 8;
 constexpr int32_t UI_HEALTH = 11;
 constexpr int32_t UI_HEALTH_OVER = 12;
 constexpr int32_t UI_TEXT = 13;
+constexpr int32_t UI_DESCRIPTION = 15;  // "Spell description"
 constexpr int32_t UI_HOVER = 37;
 // The colours the screen fades out to.
 constexpr int32_t UI_FADE_NEW_GAME = 43;

@@ -830,6 +830,20 @@ Flow finish_flow(Top& t) {
     }
 }
 
+// A command node's call through the script commands' jump table.
+void run_script_command(int32_t id) {
+    const InterpreterHooks& h = interpreter_hooks;
+    SCRIPTRET = 0;
+    const uint32_t at = static_cast<uint32_t>(id);
+    if (at < h.script_function_count && h.script_functions[at]) {
+        h.script_functions[at](id);
+    } else if (h.unsupported_script_command) {
+        h.unsupported_script_command(id);
+    } else {
+        SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
+    }
+}
+
 // The next step.
 Flow next_step(Top& t) {
     if (debug_flags() & DEBUG_STEP_FLAG) {
@@ -849,11 +863,8 @@ Flow next_step(Top& t) {
             t.store();
             if (n->KIND == tymath) {
                 SCRIPTMATH_OP(n->VALUE);
-            } else if (interpreter_hooks.script_functions) {
-                interpreter_hooks.script_functions(n->VALUE);
             } else {
-                SCRIPTRET = 0;
-                SCRIPTERR("Unsupported script command " + std::to_string(n->VALUE), 7);
+                run_script_command(n->VALUE);
             }
             return reload;
         case tyscript:

@@ -212,14 +212,24 @@ void EXECUTE_SCRIPT_FIBRES();
 void INTERPRET_SCRIPTS();
 
 // ---- Seams to higher subsystems ------------------------------------------------------------
+// One script command's body: runs command cmdid with its arguments in
+// RETVALS(0) to RETVALS(CURCMD->ARGC - 1) and leaves its result in SCRIPTRET.
+using ScriptCommandBody = void (*)(int32_t cmdid);
+
 // The script commands, the error and stuck-script screens, the debugger, the
 // trigger log, the profiler, the dialogs and map mode stand above this floor
 // and install these at start-up. A null member does nothing unless noted.
 struct InterpreterHooks {
-    // The command dispatcher: runs command cmdid with its arguments in
-    // RETVALS, sets SCRIPTRET (0 first). Default: SCRIPTRET 0 and a level-7
-    // "Unsupported script command " + id.
-    void (*script_functions)(int32_t cmdid) = nullptr;
+    // The script commands' jump table, one indirect call per command node.
+    // For command id cmdid the interpreter sets SCRIPTRET to 0, then runs
+    // script_functions[cmdid](cmdid) when cmdid, compared unsigned, is below
+    // script_function_count and that entry is not null, else
+    // unsupported_script_command(cmdid) (null: a level-7 report
+    // "Unsupported script command " + cmdid). The installer owns the table
+    // and keeps it alive and unmoved while it is installed.
+    const ScriptCommandBody* script_functions = nullptr;
+    uint32_t script_function_count = 0;
+    ScriptCommandBody unsupported_script_command = nullptr;
     // The wait processor, for a top instance that waits: ends the wait with
     // SCRIPT_STOP_WAITING once the waiting command's condition (its id in
     // CURVALUE) holds. Default: level 8 "illegal wait substate " + CURVALUE,

@@ -366,16 +366,16 @@ void SliceLoadFromNode(Slice* sl, NODE* node, bool load_handles) {
     }
 }
 
-void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) {
+bool SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) {
     RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
     if (!doc) {
         DEBUG("Reload.CreateDocument failed in SliceSaveToFile");
-        return;
+        return false;
     }
     NODE* root = RELOAD::CREATENODE(doc.get(), "");
     RELOAD::SETROOTNODE(doc.get(), root);
     SliceSaveToNode(sl, root, save_handles);
-    RELOAD::SERIALIZEBIN(filename, doc.get());
+    return RELOAD::SERIALIZEBIN(filename, doc.get());
 }
 
 bool SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles) {

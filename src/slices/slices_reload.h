@@ -56,8 +56,9 @@ void SliceSaveToNode(Slice* sl, RELOAD::NODE* node, bool save_handles = false);
 // rest of the tree still loads. With load_handles the stored script handles
 // are given to the slices (SET_PLOTSLICE_HANDLE).
 void SliceLoadFromNode(Slice* sl, RELOAD::NODE* node, bool load_handles = false);
-// A new binary RELOAD file whose root (named "") holds sl.
-void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles = false);
+// A new binary RELOAD file whose root (named "") holds sl; whether it is in
+// place (a file that could not be written is reported and the old one kept).
+bool SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles = false);
 // Loads the whole document at once and its root into sl; a file that cannot
 // be loaded is logged, leaves sl as it was and answers false.
 bool SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles = false);

@@ -28,6 +28,21 @@ std::string quoted_values(const std::string& path, const std::string& a, const s
     return "Value of node " + path + " differ! \"" + a + "\" vs \"" + b + "\"";
 }
 
+// The values read as text are equal. Two integers, two strings or two empty
+// nodes are compared as they are, without making their text.
+bool same_text(NODE* a, NODE* b) {
+    if (a->NODETYPE == b->NODETYPE) {
+        switch (a->NODETYPE) {
+            case RLTNULL: return true;
+            case RLTINT: return a->NUM == b->NUM;
+            case RLTSTRING:
+                return a->STRSIZE == b->STRSIZE && std::memcmp(a->STR, b->STR, static_cast<size_t>(a->STRSIZE)) == 0;
+            default: break;
+        }
+    }
+    return GETSTRING(a) == GETSTRING(b);
+}
+
 // Compares one pair (not their children); false with a message on a difference.
 bool compare_pair(NODE* a, NODE* b, bool pedantic, std::string* msg) {
     if (NODENAME(a) != NODENAME(b)) {
@@ -62,12 +77,9 @@ bool compare_pair(NODE* a, NODE* b, bool pedantic, std::string* msg) {
                 break;
             default: break;
         }
-    } else {
-        std::string sa = GETSTRING(a), sb = GETSTRING(b);
-        if (sa != sb) {
-            *msg = quoted_values(GETNODEPATH(a), sa, sb);
-            return false;
-        }
+    } else if (!same_text(a, b)) {
+        *msg = quoted_values(GETNODEPATH(a), GETSTRING(a), GETSTRING(b));
+        return false;
     }
     if (a->NUMCHILDREN != b->NUMCHILDREN) {
         *msg = "Number of children on node " + GETNODEPATH(a) + " differ! " + std::to_string(a->NUMCHILDREN) +

@@ -146,7 +146,7 @@ bool prompt_for_string(std::string& retstring, const std::string& caption, int32
         root->Width = BOUND(static_cast<int32_t>(std::min<size_t>(editstr.size(), 1 << 24)) * 8 + 58, 300,
                             GET_RESOLUTION().W);
         if (pressed(scF6)) {
-            open_slice_editor(root, 0, PROMPT_LAYOUT, false, false);
+            open_slice_editor(root, -1, layout.empty() ? PROMPT_LAYOUT : layout, false, true);
             // The editor may have replaced any slice of the layout.
             caption_sl = LookupSliceSafe(PROMPT_CAPTION, root, -1);
             text_sl = LookupSliceSafe(PROMPT_TEXT, root, slText);

@@ -124,6 +124,9 @@ HelpViewer::HelpViewer(const std::string& key) : helpkey(key) {
     ChangeTextSlice(text, help_str, -99, -2, YES);
     text->TextData()->Use_Render_Text = YES;
     text->TextData()->Insert = 0;
+    // The viewer holds on to these slices: the slice editor (F6) may move them
+    // but not delete them.
+    for (Slice* sl = root; sl; sl = NextDescendent(sl, root)) sl->Protect = YES;
     RefreshSliceTreeScreenPos(root);
 }
 
@@ -229,7 +232,7 @@ bool HelpViewer::step() {
                             JOIN_PATH(DOCUMENTS_DIR, "qelhelp") + "\"");
         }
         if (pressed(scF1) && helpkey != HELP_ABOUT_HELP) show_help(HELP_ABOUT_HELP);
-        if (pressed(scF6)) open_slice_editor(root, 0, "", false, false);
+        if (pressed(scF6)) open_slice_editor(root, -1, "", false, false);
         scroll(scroll_to_y);
     }
     deadkeys = std::max(deadkeys - 1, 0);

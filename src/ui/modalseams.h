@@ -15,7 +15,9 @@ struct Slice;
 
 struct ModalHooks {
     // The modal slice editor on the tree at root; filename names the
-    // collection file edited in place ("" none). Default: nothing opens.
+    // collection file edited in place ("" none). The editor may delete and
+    // add slices of the tree: the caller looks its parts up again afterwards.
+    // The developer tools fill it (install_tool_hooks). Default: nothing opens.
     void (*slice_editor)(Slice*& root, int32_t group, const std::string& filename, bool recursive,
                          bool privileged) = nullptr;
     // The interactive script debugger; mode is the game state's DEBUG_SCRIPTS.

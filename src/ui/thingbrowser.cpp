@@ -151,23 +151,29 @@ int32_t THINGBROWSER::BROWSE(int32_t& start_id, bool or_none, ThingEditorFn edit
     COPYPAGE(page, holdscreen);
 
     ROOT = NewSliceOfType(slContainer, nullptr, 0);
-    SliceLoadFromFile(ROOT, FINDDATAFILE("thingbrowser.slice"));
+    const std::string layout = FINDDATAFILE("thingbrowser.slice");
+    SliceLoadFromFile(ROOT, layout);
     CAN_EDIT = editor_func != nullptr;
     HELPKEY = INIT_HELPKEY();
     SET_UP_SUB_BUTTONS();
     ENTER_BROWSER();
 
-    Slice* mode = LookupSliceSafe(SL_EDITOR_THINGBROWSER_MODE_INDICATOR, ROOT, -1);
-    set_text(mode, (CAN_EDIT && edit_by_default ? "Editing " : "Browsing ") + THING_KIND_NAME());
-    Slice* noscroll = LookupSlice(SL_EDITOR_THINGBROWSER_NOSCROLL_AREA, ROOT, -1);
-    Slice* back_holder = LookupSlice(SL_EDITOR_THINGBROWSER_BACK_HOLDER, ROOT, -1);
-    Slice* new_holder = LookupSliceSafe(SL_EDITOR_THINGBROWSER_NEW_HOLDER, ROOT, -1);
-    SliceSetVisibility(new_holder, CAN_EDIT);
-    Slice* filter_holder = LookupSlice(SL_EDITOR_THINGBROWSER_FILTER_HOLDER, ROOT, -1);
-    Slice* type_query = LookupSlice(SL_EDITOR_THINGBROWSER_TYPE_QUERY, ROOT, slText);
-    Slice* filter_text = LookupSlice(SL_EDITOR_THINGBROWSER_FILTER_TEXT, ROOT, slText);
-    THINGLIST = LookupSliceSafe(SL_EDITOR_THINGBROWSER_THINGLIST, ROOT, -1);
-    RefreshSliceScreenPos(THINGLIST);
+    Slice *noscroll = nullptr, *back_holder = nullptr, *new_holder = nullptr, *filter_holder = nullptr,
+          *type_query = nullptr, *filter_text = nullptr;
+    const auto find_parts = [&] {
+        Slice* mode = LookupSliceSafe(SL_EDITOR_THINGBROWSER_MODE_INDICATOR, ROOT, -1);
+        set_text(mode, (CAN_EDIT && edit_by_default ? "Editing " : "Browsing ") + THING_KIND_NAME());
+        noscroll = LookupSlice(SL_EDITOR_THINGBROWSER_NOSCROLL_AREA, ROOT, -1);
+        back_holder = LookupSlice(SL_EDITOR_THINGBROWSER_BACK_HOLDER, ROOT, -1);
+        new_holder = LookupSliceSafe(SL_EDITOR_THINGBROWSER_NEW_HOLDER, ROOT, -1);
+        SliceSetVisibility(new_holder, CAN_EDIT);
+        filter_holder = LookupSlice(SL_EDITOR_THINGBROWSER_FILTER_HOLDER, ROOT, -1);
+        type_query = LookupSlice(SL_EDITOR_THINGBROWSER_TYPE_QUERY, ROOT, slText);
+        filter_text = LookupSlice(SL_EDITOR_THINGBROWSER_FILTER_TEXT, ROOT, slText);
+        THINGLIST = LookupSliceSafe(SL_EDITOR_THINGBROWSER_THINGLIST, ROOT, -1);
+        RefreshSliceScreenPos(THINGLIST);
+    };
+    find_parts();
     BUILD_THING_LIST();
 
     PLANKSTATE ps;
@@ -198,7 +204,18 @@ int32_t THINGBROWSER::BROWSE(int32_t& start_id, bool or_none, ThingEditorFn edit
             result = start_id;
             break;
         }
-        if (pressed(scF6)) open_slice_editor(ROOT, -1, "thingbrowser.slice", false, true);
+        if (pressed(scF6)) {
+            // The author may have deleted or replaced any part, planks included.
+            SAVE_PLANK_SELECTION(ps);
+            open_slice_editor(ROOT, -1, layout.empty() ? "thingbrowser.slice" : layout, false, true);
+            ps.M = ROOT;
+            find_parts();
+            BUILD_THING_LIST();
+            RESTORE_PLANK_SELECTION(ps);
+            hover = nullptr;
+            refind_orig();
+            cursor_moved = true;
+        }
         if (held(scCtrl) && pressed(scF)) do_filter = true;
         if (!HELPKEY.empty() && pressed(scF1)) SHOW_HELP(HELPKEY);
         set_state(ps, ps.CUR, PLANKNORMAL);

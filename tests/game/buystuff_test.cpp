@@ -313,9 +313,16 @@ TEST_F(BuyTest, F8EditsTheScreensTreeAndTheListIsRebuilt) {
     static Slice* edited = nullptr;
     edited = nullptr;
     qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
-    modal_hooks.slice_editor = [](Slice*& root, int32_t, const std::string&, bool, bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
         edited = root;
+        EXPECT_EQ(group, 0);
+        EXPECT_EQ(file, "");
+        EXPECT_FALSE(recursive);
+        EXPECT_FALSE(privileged);
         EXPECT_NE(LookupSlice(-102027, root, -1), nullptr);
+        // The screen keeps pointers to its slices: the editor may not delete any.
+        for (Slice* sl = root; sl; sl = NextDescendent(sl, root)) EXPECT_NE(sl->Protect, NO) << SLICETYPENAME(sl);
         GOLD = 60;  // now affordable, once the list is rebuilt
     };
     keys({{SC_F8}, {SC_ENTER}, {SC_ESC}});

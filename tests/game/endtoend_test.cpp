@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -291,6 +292,14 @@ void back_date(const std::string& folder, int days) {
     qeltest::write_file(folder + "/keepalive.tmp", std::string(stamp));
 }
 
+// Whole days from the local midnight before `then` to now, halves to even.
+int days_since_start_of(std::time_t then) {
+    std::tm day = *std::localtime(&then);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return static_cast<int>(std::nearbyint(std::difftime(std::time(nullptr), std::mktime(&day)) / 86400.0));
+}
+
 // Plays a game in tmp and leaves it with Esc at the title; the run's log.
 std::string play_and_leave(const std::string& tmp) {
     PlayerRun run;
@@ -320,7 +329,12 @@ TEST(EndToEnd, AKilledRunsFolderGoesOnlyOnceItHasBeenDeadLongEnough) {
     back_date(dead, 10);
     log = play_and_leave(killed.tmp());
     EXPECT_FALSE(std::filesystem::exists(dead));
-    EXPECT_NE(log.find("CLEAN " + dead + " because it has been dead for about 10 days"), std::string::npos) << log;
+    // The age counts from the start of the keep-alive date, rounded: ten
+    // days before noon, eleven after.
+    const std::string days = std::to_string(days_since_start_of(std::time(nullptr) - 10 * 86400));
+    EXPECT_NE(log.find("CLEAN " + dead + " because it has been dead for about " + days + " days"),
+              std::string::npos)
+        << log;
 }
 
 TEST(EndToEnd, AStoppedRunKeepsItsFolderHowEverOldItsDateAndExitsCleanlyLater) {

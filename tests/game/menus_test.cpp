@@ -543,8 +543,8 @@ TEST_F(BuiltIns, ALoneHeroIsPickedSilently) {
     EXPECT_TRUE(shown_by(builtin(1), keys) == want);
 }
 
-TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsNoPlanksAndClosesOnCancel) {
-    // No collections: the screen has no planks and closes on the cancel key.
+TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsTheBuiltInScreenAndClosesOnCancel) {
+    // No collections of the game's: the built-in trees, and the cancel key closes the screen.
     m.quiet(1);
     m.tick({scEsc});
     m.quiet(3);
@@ -553,9 +553,9 @@ TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsNoPlanksAndClosesOnCance
     item(0).SUB_T = 0;
     ACTIVATE_MENU_ITEM(item(0), TOPMENU);
     EXPECT_EQ(TOPMENU, 0);
-    EXPECT_TRUE(logged("WARNING: no default slice collection for collection kind 1"));
-    EXPECT_TRUE(logged("WARNING: no default slice collection for collection kind 2"));
-    EXPECT_TRUE(logged("item_screen_refresh: plank collection not found"));
+    EXPECT_FALSE(logged("WARNING: no default slice collection for collection kind 1"));
+    EXPECT_FALSE(logged("WARNING: no default slice collection for collection kind 2"));
+    EXPECT_FALSE(logged("item_screen_refresh: plank collection not found"));
 }
 
 TEST_F(GameMenus, SlidersOnTheVolumeItems) {
@@ -1684,10 +1684,12 @@ TEST_F(ItemScreen, F8OpensTheSliceEditorOnTheScreensTreeAndRebuilds) {
     ScopedHooks<ModalHooks> saved{modal_hooks};
     static std::vector<std::string> opened;
     opened.clear();
-    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool, bool) {
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
         Slice* list = root ? LookupSlice(SL_ITEM_ITEMLIST, root, -1) : nullptr;
         opened.push_back("group " + std::to_string(group) + " file '" + file + "' planks " +
-                         std::to_string(list ? list->NumChildren : -1));
+                         std::to_string(list ? list->NumChildren : -1) + (recursive ? " recursive" : "") +
+                         (privileged ? " privileged" : ""));
         if (list) DeleteSliceChildren(list);  // the author's edit; the screen rebuilds its planks
     };
     m.quiet(1);

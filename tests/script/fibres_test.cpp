@@ -177,10 +177,7 @@ TEST(ScriptFibres, SeamDefaults) {
     EXPECT_EQ(NOWSCRIPT, -1);
     // A wait nothing can end is ended with 0 by the default wait processor.
     sb.clear();
-    interpreter_hooks.script_functions = [](int32_t) {
-        SCRIPTRET = 0;
-        SCRIPT_START_WAITING(RETVALS[0], 0);
-    };
+    sb.install_commands([](int32_t) { SCRIPT_START_WAITING(RETVALS[0], 0); }, 78);
     sb.put(2, do_({cmd(77, {num(3)}), cmd(77, {num(4)})}));
     sb.trigger(2);
     sb.tick();
@@ -190,6 +187,60 @@ TEST(ScriptFibres, SeamDefaults) {
     EXPECT_EQ(SCRIPTINSTS[0].WAITARG, 4);
     sb.tick();
     EXPECT_EQ(NOWSCRIPT, -1);
+}
+
+// The command jump table: a body runs with its own id and gives 0 unless it
+// sets a result; an id past the table (negative ids compare as large unsigned
+// numbers) or with an empty entry goes to the default body, or without one to
+// the level-7 report.
+TEST(ScriptFibres, CommandsRunThroughTheJumpTable) {
+    ScriptSandbox sb;
+    struct Ran {
+        bool table;  // else the default body
+        int32_t id;
+        bool operator==(const Ran&) const = default;
+    };
+    static std::vector<Ran> ran;
+    std::vector<ScriptCommandBody> table(cmdTrace + 1, nullptr);
+    table[0] = table[2] = table[3] = [](int32_t id) {
+        ran.push_back({true, id});
+        if (id == 3) SCRIPTRET = RETVALS[0] * 10;
+    };
+    table[cmdTrace] = [](int32_t) { ScriptSandbox::current->trace.push_back(RETVALS[0]); };
+    interpreter_hooks.script_functions = table.data();
+    interpreter_hooks.script_function_count = static_cast<uint32_t>(table.size());
+    struct Case {
+        int32_t id;
+        int32_t want;  // the command's value
+        bool in_table;
+    };
+    // The argument's addition leaves 5 in SCRIPTRET just before the call.
+    const Case cases[] = {{0, 0, true},           {1, 0, false},  {2, 0, true},
+                          {3, 50, true},          {4, 0, false},  {cmdTrace + 1, 0, false},
+                          {-1, 0, false},         {INT32_MIN, 0, false}};
+    for (const Case& c : cases) {
+        for (bool with_default : {false, true}) {
+            SCOPED_TRACE("command " + std::to_string(c.id) + (with_default ? " with" : " without") +
+                         " a default body");
+            sb.clear();
+            ran.clear();
+            const ScriptCommandBody fallback = [](int32_t id) { ran.push_back({false, id}); };
+            interpreter_hooks.unsupported_script_command = with_default ? fallback : nullptr;
+            // A script of its own each time: the cache keeps the last one.
+            const int32_t script = 1 + static_cast<int32_t>(&c - cases) * 2 + with_default;
+            sb.put(script, do_({cmd(cmdTrace, {cmd(c.id, {add(num(2), num(3))})})}));
+            sb.trigger(script);
+            sb.tick();
+            EXPECT_EQ(sb.trace, std::vector<int32_t>{c.want});
+            const bool reported = sb.reported(7, "Unsupported script command " + std::to_string(c.id));
+            EXPECT_EQ(reported, !c.in_table && !with_default) << sb.all_reports();
+            if (c.in_table || with_default) {
+                EXPECT_EQ(ran, (std::vector<Ran>{{c.in_table, c.id}}));
+            } else {
+                EXPECT_TRUE(ran.empty());
+            }
+        }
+    }
 }
 
 TEST(ScriptFibres, ErrorHooksAnswerWhetherAScriptRuns) {

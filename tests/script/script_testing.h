@@ -62,7 +62,7 @@ class ScriptSandbox {
         LOAD_ZVP();
         reset_interpreter_state();
         interpreter_hooks = InterpreterHooks{};
-        interpreter_hooks.script_functions = dispatch;
+        install_commands(dispatch, cmdTrace + 1);
         interpreter_hooks.process_wait_conditions = wait_conditions;
         error_hooks.showerror_internal = [](void*, const std::string& msg, bool, bool isbug) {
             current->shown_.push_back({msg, isbug});
@@ -124,6 +124,14 @@ class ScriptSandbox {
     }
     // One tick's script step.
     void tick() { INTERPRET_SCRIPTS(); }
+
+    // Every command id below count runs body, through the jump table as the
+    // script commands install theirs.
+    void install_commands(ScriptCommandBody body, uint32_t count) {
+        commands_.assign(count, body);
+        interpreter_hooks.script_functions = commands_.data();
+        interpreter_hooks.script_function_count = count;
+    }
 
     // Calls script id with the arguments from a driver script of its own and
     // gives the call's value (the callee's return value), or INT32_MIN when
@@ -247,6 +255,7 @@ class ScriptSandbox {
     ScopedHooks<InterpreterHooks> saved_hooks_{interpreter_hooks};
     ScopedHooks<ErrorHooks> saved_error_hooks_{error_hooks};
     std::array<int32_t, GEN_WORDS> saved_gen_;
+    std::vector<ScriptCommandBody> commands_;
     int32_t next_driver_ = 9000;
 };
 

@@ -9,6 +9,7 @@
 #include "script/scripterrors.h"
 #include "script/scripterrors_internal.h"
 #include "script_testing.h"
+#include "slices/slices.h"
 #include "support/modal_sandbox.h"
 #include "ui/modalseams.h"
 
@@ -167,6 +168,29 @@ TEST_F(ScriptScreens, LeavingPostponesTheStuckScriptCheck) {
     cancel_next_screen();
     SCRIPTERR("bad", 6);
     EXPECT_NEAR(NEXT_INTERPRETER_CHECK_TIME, allmodex_clock.now() + 1.1, 1e-6);
+}
+
+TEST_F(ScriptScreens, TheSliceDebuggerEditsMapModesTreeAndTheScreenStays) {
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
+    static Slice* map_root = nullptr;
+    static std::vector<std::string> calls;
+    calls.clear();
+    map_root = NewSliceOfType(slContainer, nullptr, 0);
+    modal_hooks.game_slice_root = [] { return map_root; };
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
+        calls.push_back(std::string(root == map_root ? "map root" : "other") + " " + std::to_string(group) + " '" +
+                        file + "' " + (recursive ? "recursive" : "-") + " " + (privileged ? "privileged" : "-"));
+    };
+    m.quiet();  // the state push
+    for (int i = 0; i < 5; i++) m.tick({scDown});
+    m.tick({scEnter});
+    m.tick({scEsc});
+    m.quiet();  // the pop
+    SCRIPTERR("bad", 6);
+    DeleteSlice(map_root);
+    EXPECT_EQ(calls, std::vector<std::string>{"map root 0 '' - -"});
+    EXPECT_EQ(m.overruns(), 0) << "the screen stayed open until Esc";
 }
 
 TEST_F(ScriptScreens, ExitGameQuitsWithStatusOne) {

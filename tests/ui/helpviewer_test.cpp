@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/folders.h"
+#include "slices/slices.h"
 #include "slices/textslice.h"
 #include "gamedata/textformat.h"
 #include "support/fixtures.h"
@@ -13,6 +14,7 @@
 #include "support/scoped.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer_internal.h"
+#include "ui/modalseams.h"
 #include "ui/stredit.h"
 
 using namespace qeltest;
@@ -90,6 +92,31 @@ TEST_F(Help, PagesLoadAndSave) {
     // A shorter page replaces a longer one whole.
     SAVE_HELP_FILE("k", "c");
     EXPECT_EQ(read_text(help_dir() + "/k.txt"), "c\n");
+}
+
+TEST_F(Help, F6EditsTheViewersOwnSlicesWhichAreKeptFromDeletion) {
+    put_page("k", "Some help");
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
+    static std::vector<std::string> calls;
+    static Slice* edited = nullptr;
+    calls.clear();
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
+        edited = root;
+        calls.push_back(std::to_string(group) + " '" + file + "' " + (recursive ? "recursive" : "-") + " " +
+                        (privileged ? "privileged" : "-"));
+    };
+    HelpViewer v("k");
+    v.deadkeys = 0;
+    EXPECT_TRUE(step(v, {64}));
+    EXPECT_EQ(calls, std::vector<std::string>{"-1 '' - -"});
+    EXPECT_EQ(edited, v.root);
+    // The viewer keeps pointers to its slices: none may be deleted by an
+    // editor that is not privileged.
+    int slices = 0;
+    for (Slice* sl = v.root; sl; sl = NextDescendent(sl, v.root), slices++)
+        EXPECT_NE(sl->Protect, NO) << SLICETYPENAME(sl) << " " << slices;
+    EXPECT_GE(slices, 8);
 }
 
 TEST_F(Help, KeysAreDeadWhileTheViewerSlidesIn) {

@@ -12,6 +12,7 @@
 #include "support/reload_writer.h"
 #include "support/scoped.h"
 #include "ui/dialogs.h"
+#include "ui/modalseams.h"
 
 using namespace qeltest;
 
@@ -157,6 +158,39 @@ TEST_F(SliceDialogs, ALayoutWithoutTheCaptionStillWorks) {
         << m.log.log();
     EXPECT_EQ(m.log.log().find("lookup code -300"), std::string::npos);
     expect_screen_restored("no caption");
+}
+
+TEST_F(SliceDialogs, F6EditsThePromptsLayoutAndThePromptFindsItsPartsAgain) {
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
+    struct Call {
+        Slice* root;
+        int32_t group;
+        std::string file;
+        bool recursive, privileged;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    // The author deletes the text slice and the caption, as a privileged editor may.
+    modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
+                                  bool privileged) {
+        calls.push_back({root, group, file, recursive, privileged});
+        for (int32_t code : {-300, -301})
+            while (Slice* sl = LookupSlice(code, root, -1)) DeleteSlice(sl);
+    };
+    std::string s;
+    m.tick({64});
+    m.tick({}, {}, "abc");
+    m.tick({scEnter});
+    m.quiet();
+    EXPECT_TRUE(PROMPT_FOR_STRING(s, "Name?", 10));
+    EXPECT_EQ(s, "abc") << "typed into the text slice made in place of the deleted one";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].root, nullptr);
+    EXPECT_EQ(calls[0].group, -1);
+    EXPECT_EQ(calls[0].file, FINDDATAFILE("prompt_for_string.slice")) << "the file the layout came from";
+    EXPECT_FALSE(calls[0].recursive);
+    EXPECT_TRUE(calls[0].privileged);
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 }  // namespace

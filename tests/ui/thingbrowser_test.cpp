@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/gamedata_testing.h"
+#include "foundation/folders.h"
+#include "foundation/paths.h"
 #include "gamedata/genwords.h"
 #include "slices/gridslice.h"
 #include "slices/slices.h"
@@ -220,11 +222,34 @@ TEST_F(ThingBrowser, F6EditsTheBrowsersOwnLayout) {
     m.tick({scEsc});
     m.quiet();
     t.BROWSE(start);
-    EXPECT_EQ(editor_call.filename, "thingbrowser.slice");
+    // The file the layout was loaded from, so the editor speaks of it.
+    EXPECT_EQ(editor_call.filename, FINDDATAFILE("thingbrowser.slice"));
+    EXPECT_EQ(TRIMPATH(editor_call.filename), "thingbrowser.slice");
     EXPECT_EQ(editor_call.group, -1);
     EXPECT_FALSE(editor_call.recursive);
     EXPECT_TRUE(editor_call.privileged);
     EXPECT_NE(editor_call.root, nullptr);
+}
+
+TEST_F(ThingBrowser, AfterTheEditorReplacedTheListTheBrowserFindsItsPartsAgain) {
+    // The author pastes a copy of the list (planks and all) before it and
+    // deletes the original, as a privileged editor may.
+    modal_hooks.slice_editor = [](Slice*& root, int32_t, const std::string&, bool, bool) {
+        Slice* list = LookupSlice(SL_EDITOR_THINGBROWSER_THINGLIST, root, -1);
+        ASSERT_NE(list, nullptr);
+        Slice* copy = CloneSliceTree(list, true, true);
+        InsertSliceBefore(list, copy);
+        DeleteSlice(list);
+    };
+    Things t;
+    int32_t start = 2;
+    m.tick({64});
+    m.tick({scEnter});
+    m.quiet();
+    EXPECT_EQ(t.BROWSE(start), 2) << "the cursor stays on its thing in the new list";
+    ASSERT_FALSE(t.listed.empty());
+    EXPECT_EQ(t.listed.back(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 TEST_F(ThingBrowser, ANullPlankEndsTheListAsABug) {
