@@ -16,6 +16,7 @@
 #include "foundation/array.h"
 #include "foundation/cmdline.h"
 #include "foundation/errors.h"
+#include "game/bmod.h"
 #include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
@@ -36,15 +37,17 @@
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"
 #include "gamedata/gamedata_testing.h"
+#include "savegame_testing.h"
 #include "support/modal_sandbox.h"
 #include "support/scoped_hooks.h"
 #include "walking_testing.h"
+#include "support/reload_writer.h"
 
 namespace {
 
 using namespace qeltest;
 
-constexpr int SC_UP = 72, SC_RIGHT = 77, SC_SPACE = 57, SC_ESC = 1;
+constexpr int SC_UP = 72, SC_RIGHT = 77, SC_SPACE = 57, SC_ESC = 1, SC_ENTER = 28;
 
 // Scripts the maps and NPCs run, by what queues them.
 constexpr int16_t TOWN_AUTORUN = 31, CAVE_AUTORUN = 32, CAVE_AFTERBATTLE = 34, CAVE_NPC_SCRIPT = 35,
@@ -70,11 +73,16 @@ class OneTick : public ModalScreenTest {
         VPAGE = vis;
         DPAGE = ALLOCATEPAGE();
         own_dpage_ = DPAGE;
-        game_service_hooks.battle = [](int32_t formation) {
-            record("BATTLE(" + std::to_string(formation) + ") box " + std::to_string(TXT.ID) + " on map " +
+        // The fixture games hold no formations, so every formation is empty
+        // and won at once by a living hero; the victory notes which one was
+        // fought, and where.
+        GAM.HERO[0].ID = 0;
+        GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+            record("BATTLE(" + std::to_string(LASTFORMATION) + ") box " + std::to_string(TXT.ID) + " on map " +
                    std::to_string(GAM.MAP.ID));
             NPC[3].DIR = 1;  // a mark the map's NPCs lose when they are loaded again
-            return true;
+            bat.VIC.STATE = VICEXITDELAY;
         };
     }
     void TearDown() override {
@@ -87,6 +95,9 @@ class OneTick : public ModalScreenTest {
             MENU_SET = MENUSET{};
             game_.reset();
         }
+        // What a battle leaves: the last formation and a faded-out screen.
+        LASTFORMATION = -1;
+        FADESTATE = true;
         FREEPAGE(own_dpage_);
         DPAGE = saved_dpage_;
         VPAGE = saved_vpage_;
@@ -161,10 +172,9 @@ class OneTick : public ModalScreenTest {
     }
 
     static inline std::vector<std::string> calls_;
-    static inline int used_slots_ = 0;
-    static inline int pickloads_ = 0;
     std::unique_ptr<OpenFixtureGame> game_;
     ScopedHooks<GameServiceHooks> services_{game_service_hooks};
+    ScopedHooks<BattleHooks> battle_{battle_hooks};
     ScopedHooks<DebuggerHooks> debugger_{debugger_hooks};
     int32_t saved_dpage_ = 1, saved_vpage_ = 0, own_dpage_ = 0;
 };
@@ -209,18 +219,18 @@ TEST_F(OneTick, ALoadAskedWhilePausedStillResetsAndLoadsAndTheFrameIsDrawn) {
     FixtureGame g = two_map_game();
     g.gen[genStartingMoney] = 55;
     start_on_map(g);
-    // The load stand-in notes what the reset (money 0) and the new game's
-    // defaults (the starting money) left.
-    game_service_hooks.loadgame = [](int32_t slot, const std::string&) {
-        record("LOADGAME(" + std::to_string(slot) + ") gold " + std::to_string(GOLD));
-    };
+    // Slot 2 holds a game with 12 gold pieces.
+    savetest::SaveFolder saves;
+    GOLD = 12;
+    ASSERT_TRUE(SAVEGAME(2));
     GOLD = 77;
     GAM.PAUSED = YES;
     GAM.WANT.LOADGAME = 3;
     m.quiet(2);
     const size_t frames = m.backend().presents.size();
     EXPECT_EQ(ONE_TICK(), TickEnd::GO_ON);
-    EXPECT_EQ(calls_, std::vector<std::string>{"LOADGAME(2) gold 55"});
+    EXPECT_EQ(GOLD, 12) << "slot 2 loaded";
+    EXPECT_EQ(GAM.QUIT, NO);
     EXPECT_EQ(m.backend().presents.size(), frames + 1) << "the frame is drawn";
     EXPECT_NE(m.log.log().find("  Loadgame requested; resetgame"), std::string::npos);
     EXPECT_EQ(GAM.WANT.LOADGAME, 0);
@@ -350,8 +360,8 @@ TEST_F(OneTick, QuittingLeavesOrReturnsToTheLoadMenuByThePreferenceBits) {
         FixtureGame g = two_map_game();
         g.gen[101] = static_cast<int16_t>((c.bit11 ? 1 << 11 : 0) | (c.bit12 ? 1 << 12 : 0));
         start_on_map(g);
-        used_slots_ = c.used_slots;
-        game_service_hooks.count_used_save_slots = [] { return used_slots_; };
+        savetest::SaveFolder saves;
+        if (c.used_slots > 0) write_reload(saves.slot(0), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
         GAM.QUIT = YES;
         m.quiet(1);
         EXPECT_EQ(ONE_TICK(), c.want) << c.bit11 << c.bit12 << c.used_slots;
@@ -382,10 +392,12 @@ TEST_F(OneTick, QueuedMusicPlaysAtTheEndOfTheNextTickUnlessASongIntervenes) {
 
 TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
     start_on_map();
-    const auto saved = interpreter_hooks.act_on_wants;
+    ScopedHooks<InterpreterHooks> saved{interpreter_hooks};
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
     GAM.WANT.BATTLE = 5;
-    m.quiet(2);  // the tick and the battle's flush
+    // The tick; the battle's start, its two ticks, its fade-in's flush and
+    // its end; the flush after it.
+    m.quiet(7);
     ONE_TICK();
     // The battle, then the town prepared again after it.
     EXPECT_EQ(calls_, std::vector<std::string>{"BATTLE(4) box -1 on map 0"});  // no box open
@@ -398,7 +410,6 @@ TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
     ONE_TICK();
     EXPECT_EQ(GAM.NEED_FADE_IN, NO);
     EXPECT_EQ(m.overruns(), 0);
-    interpreter_hooks.act_on_wants = saved;
 }
 
 
@@ -493,23 +504,24 @@ TEST_F(OneTick, ANewGameHandsTheScriptsArgumentsToTheNewGameScript) {
 }
 
 
-// With the title and the load menu on, a key at the title asks the load menu once.
-TEST_F(OneTick, AKeyAtTheTitleAsksTheLoadMenuOnce) {
+// With the title and the load menu on and a saved game, a key at the title
+// opens the load menu once; its NEW GAME starts a new game.
+TEST_F(OneTick, AKeyAtTheTitleOpensTheLoadMenuOnce) {
     FixtureGame g;
     g.put_graphics();
     put_plain_start_map(g);
     OpenFixtureGame game(g);
-    pickloads_ = 0;
-    game_service_hooks.pickload = [](bool, bool) {
-        pickloads_++;
-        return -1;
-    };
+    savetest::SaveFolder saves;
+    write_reload(saves.slot(0), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
     m.quiet(2);          // the title's flush; its first frame waits for the fade-in
     m.quiet(1);          // the fade-in's flush
     m.tick({SC_SPACE});  // the key
+    m.quiet(1);          // the picker's first reading
+    m.tick({SC_UP});     // from slot 0 to NEW GAME
+    m.tick({SC_ENTER});
     m.quiet(1);          // the new game's flush
     ASSERT_TRUE(PLAYTHROUGH_START());
-    EXPECT_EQ(pickloads_, 1);
+    EXPECT_TRUE(m.input.schedule.empty());
     EXPECT_EQ(m.overruns(), 0);
     CLEANUP_GAME_SLICES();
     UNLOADMAPTILESETS(TILESETS);

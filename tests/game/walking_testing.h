@@ -13,6 +13,7 @@
 #include "foundation/array.h"
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
+#include "game/bmod.h"
 #include "game/collision.h"
 #include "game/embedtext.h"
 #include "game/gameseams.h"
@@ -22,6 +23,7 @@
 #include "game/moresubs.h"
 #include "game/npcuse.h"
 #include "game/textbox.h"
+#include "gamedata/fades.h"
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
@@ -94,6 +96,9 @@ class WalkingTest : public maptest::MapScreenTest {
         HARMTILEFLASH = NO;
         CONTEXT_STRING.clear();
         TEXTBOX_FLASH_TOGGLE = 0;
+        // What a battle leaves: the last formation and a faded-out screen.
+        LASTFORMATION = -1;
+        FADESTATE = true;
         MapScreenTest::TearDown();
     }
 
@@ -131,6 +136,7 @@ class WalkingTest : public maptest::MapScreenTest {
 
   private:
     qeltest::ScopedHooks<GameServiceHooks> services_{game_service_hooks};
+    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks};
     qeltest::ScopedHooks<EmbedCodeHooks> embed_{embedcode_hooks};
     qeltest::ScopedHooks<MenuHooks> menu_{menu_hooks};
     qeltest::ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};

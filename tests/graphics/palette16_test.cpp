@@ -239,7 +239,7 @@ const RGBcolor* test_master() {
 }
 
 TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
-    const auto saved = frame_hooks.intpal;
+    qeltest::ScopedHooks<FrameHooks> saved{frame_hooks};
     frame_hooks.intpal = test_master;
     struct Case {
         COLORMIXMETHOD method;
@@ -280,7 +280,6 @@ TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
         EXPECT_EQ(g.want, p->col[0]) << g.op;
         PALETTE16_UNLOAD(&p);
     }
-    frame_hooks.intpal = saved;
 }
 
 }  // namespace
