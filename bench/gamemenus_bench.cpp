@@ -150,7 +150,7 @@ struct FiveMenus {
         install_menustack_hooks();
         GEN.fill(0);
         for (int32_t m = 0; m < 5; m++) {
-            mapmode::ADD_MENU(-1, false);
+            ADD_MENU(-1, false);
             MENUDEF& menu = *MENUS[TOPMENU];
             menu.RECORD = 10 + m;
             for (int32_t i = 0; i < 20; i++) {
@@ -171,8 +171,8 @@ void BM_UPDATE_MENU_ITEMS_and_PLAYER_MENU_KEYS_5x20(benchmark::State& state) {
     qeltest::GraphicsSandbox gfx;
     FiveMenus menus;
     for (auto _ : state) {
-        mapmode::UPDATE_MENU_ITEMS();
-        mapmode::PLAYER_MENU_KEYS();
+        UPDATE_MENU_ITEMS();
+        PLAYER_MENU_KEYS();
     }
 }
 BENCHMARK(BM_UPDATE_MENU_ITEMS_and_PLAYER_MENU_KEYS_5x20)->Unit(benchmark::kMicrosecond);

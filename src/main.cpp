@@ -1,11 +1,14 @@
 // The player's main program: the process start, then one pass of the
 // per-game loop for each game played. It never returns: every way out goes
 // through EXITPROGRAM.
+#include <string>
+
 #include "backends/gfx_sdl.h"
 #include "backends/gfx_softwin.h"
 #include "backends/input.h"
 #include "backends/music_sdl.h"
 #include "foundation/cmdline.h"
+#include "foundation/errors.h"
 #include "game/game.h"
 #include "gamedata/gfxhooks.h"
 #include "gamedata/masterpal.h"
@@ -66,6 +69,9 @@ int main(int argc, char** argv) {
     LOAD_DEFAULT_MASTER_PALETTE(MASTER);
     DEFAULTUICOLORS(UILOOK, BOXLOOK);
     PROCESS_START(argc, argv);
+#ifndef NDEBUG
+    for (const std::string& hook : unfilled_hooks()) debugc(errBug, "hook not installed at start-up: " + hook);
+#endif
     for (;;) {
         GAME_START();
         PLAY_GAME();

@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/replay_file.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 using testing::ExitedWithCode;
@@ -90,10 +91,8 @@ std::string real_path(const TempDir& dir) {
 class CommandLine : public testing::Test {
   protected:
     CommandLine()
-        : saved_hooks_(cmdline_hooks),
-          saved_orig_dir_(ORIG_DIR),
+        : saved_orig_dir_(ORIG_DIR),
           saved_flags_{OVERRODE_DEFAULT_ZOOM, OVERRODE_DEFAULT_FULLSCREEN, OVERRODE_LOG_DIR} {
-        cmdline_hooks = {};
         OVERRODE_DEFAULT_ZOOM = OVERRODE_DEFAULT_FULLSCREEN = OVERRODE_LOG_DIR = false;
         ORIG_DIR = start_.path().string();
         asked.clear();
@@ -102,7 +101,6 @@ class CommandLine : public testing::Test {
         window_file = box_.dir().file("window");
     }
     ~CommandLine() override {
-        cmdline_hooks = saved_hooks_;
         ORIG_DIR = saved_orig_dir_;
         OVERRODE_DEFAULT_ZOOM = saved_flags_[0];
         OVERRODE_DEFAULT_FULLSCREEN = saved_flags_[1];
@@ -144,7 +142,7 @@ class CommandLine : public testing::Test {
     TempDir start_;  // the folder the program was started from (ORIG_DIR)
 
   private:
-    CommandLineHooks saved_hooks_;
+    qeltest::ScopedHooks<CommandLineHooks> saved_hooks_{cmdline_hooks, CommandLineHooks{}};
     std::string saved_orig_dir_;
     bool saved_flags_[3];
 };

@@ -11,12 +11,14 @@
 #include "foundation/array.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
+#include "game/menustack.h"
 #include "graphics/primitives.h"
 #include "graphics/spriteset.h"
 #include "graphics/text.h"
 #include "script/plotdata.h"
 #include "script/scriptlog.h"
 #include "support/fixtures.h"
+#include "ui/menus.h"
 
 namespace battletest {
 namespace {
@@ -45,7 +47,6 @@ class BattleLoop : public BattleTest {
         how_to_end() = End::victory;
         saved_timers_ = TIMERS;
         saved_log_ = SCRIPT_LOG;
-        saved_party_hooks_ = party_hooks;
         battle_hooks.active_mode_state_machine = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
             ticks().push_back({bat.TICKS + 1, LASTFORMATION, GAM.PAD.IN_BATTLE, MS_PER_FRAME,
                                qeltest::FakeClock::now()});
@@ -66,7 +67,6 @@ class BattleLoop : public BattleTest {
     void TearDown() override {
         TIMERS = saved_timers_;
         SCRIPT_LOG = saved_log_;
-        party_hooks = saved_party_hooks_;
         BattleTest::TearDown();
     }
     // Formation 7: one enemy, victory tag 5, the given death action; hero Ava.
@@ -132,7 +132,6 @@ class BattleLoop : public BattleTest {
   private:
     std::vector<PLOTTIMER> saved_timers_;
     SCRIPTLOGGINGSTATE saved_log_;
-    PartyHooks saved_party_hooks_;
 };
 
 TEST_F(BattleLoop, AroundTheTicks) {
@@ -140,9 +139,12 @@ TEST_F(BattleLoop, AroundTheTicks) {
     const qeltest::TempDir dir;
     SCRIPT_LOG.ENABLED = true;
     SCRIPT_LOG.FILENAME = dir.file("script_log.txt");
-    static int tag_updates = 0;
-    tag_updates = 0;
-    party_hooks.tag_updates = [](bool) { tag_updates++; };
+    // An open menu's item that tag 5 enables.
+    ADD_MENU(-1, false);
+    APPEND_MENU_ITEM(*MENUS[TOPMENU], "Won");
+    MENUS[TOPMENU]->ITEMS[0]->TAG1 = 5;
+    UPDATE_MENU_ITEMS();
+    ASSERT_EQ(MENUS[TOPMENU]->ITEMS[0]->BASE.DISABLED, YES);
     m.quiet(20);
     const size_t presents_before = m.backend().presents.size();
     EXPECT_TRUE(BATTLE(7));
@@ -155,8 +157,9 @@ TEST_F(BattleLoop, AroundTheTicks) {
     EXPECT_EQ(LASTFORMATION, 7);
     EXPECT_EQ(GAM.PAD.IN_BATTLE, NO);
     EXPECT_EQ(MS_PER_FRAME, 30);
-    EXPECT_EQ(tag_updates, 1);
     EXPECT_NE(TAG[0] & (1 << 5), 0);  // the victory tag
+    EXPECT_EQ(MENUS[TOPMENU]->ITEMS[0]->BASE.DISABLED, NO) << "the open menus follow the tags after the battle";
+    REMOVE_MENU(TOPMENU, false);
     // Four ticks, 55 ms apart though the game's ticks are 30 ms (the first
     // is longer by the fade-in at its end).
     ASSERT_EQ(ticks().size(), 4u);

@@ -29,6 +29,7 @@
 #include "support/channel_reports.h"
 #include "support/fixture_game.h"
 #include "support/modal_sandbox.h"
+#include "support/scoped_hooks.h"
 
 namespace battletest {
 
@@ -60,13 +61,8 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
   protected:
     void SetUp() override {
         ModalScreenTest::SetUp();
-        saved_battle_ = battle_hooks;
-        saved_service_ = game_service_hooks;
-        saved_party_ = party_hooks;
-        saved_screen_ = mapscreen_hooks;
         saved_vpage_ = VPAGE;
         VPAGE = vis;
-        battle_hooks = BattleHooks{};
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
         slicetest::known_ui_colours();
     }
@@ -85,10 +81,6 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
         PRESENTSONG = -1;
         GAM.DEBUG_SHOWTAGS = 0;
         VPAGE = saved_vpage_;
-        battle_hooks = saved_battle_;
-        game_service_hooks = saved_service_;
-        party_hooks = saved_party_;
-        mapscreen_hooks = saved_screen_;
     }
 
     // The fixture's sprites, then the game written and opened, its working
@@ -146,10 +138,9 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
 
   private:
     std::unique_ptr<Records> records_;
-    BattleHooks saved_battle_;
-    GameServiceHooks saved_service_;
-    PartyHooks saved_party_;
-    MapScreenHooks saved_screen_;
+    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks, BattleHooks{}};
+    qeltest::ScopedHooks<GameServiceHooks> service_{game_service_hooks};
+    qeltest::ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
     int32_t saved_vpage_ = 0;
 };
 

@@ -80,6 +80,8 @@ TEST(EndToEnd, StartUpCopiesTheGameIntoTheWorkingFolder) {
     for (size_t i : {13u, 16u}) EXPECT_EQ(keepalive[i], ':') << keepalive;
     EXPECT_TRUE(run.log_in_order({"Loading " + folder, "curdir: " + run.start_folder(), "tmpdir: " + tmpdir}))
         << run.log_text();
+    // The debug build's check after start-up found every hook filled.
+    EXPECT_EQ(run.log_text().find("hook not installed"), std::string::npos) << run.log_text();
 }
 
 TEST(EndToEnd, AGameFileGivesTheSameWorkingCopy) {

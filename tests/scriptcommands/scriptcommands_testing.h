@@ -34,6 +34,7 @@
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
+#include "support/scoped_hooks.h"
 #include "support/script_assembler.h"
 
 namespace cmdtest {
@@ -49,7 +50,6 @@ class CommandTest : public maptest::NewGameFixture {
   protected:
     void SetUp() override {
         NewGameFixture::SetUp();
-        saved_interpreter_ = interpreter_hooks;
         saved_workingdir_ = WORKINGDIR;
         saved_game_ = GAME;
         saved_tmpdir_ = TMPDIR;
@@ -80,7 +80,6 @@ class CommandTest : public maptest::NewGameFixture {
     }
     void TearDown() override {
         RESETINTERPRETER();
-        interpreter_hooks = saved_interpreter_;
         GAM.QUIT = NO;
         GAM.WANT = SCRIPTWANTSIGNALS{};
         WORKINGDIR = saved_workingdir_;
@@ -167,7 +166,7 @@ class CommandTest : public maptest::NewGameFixture {
 
   private:
     TempDir game_, tmp_;
-    InterpreterHooks saved_interpreter_;
+    qeltest::ScopedHooks<InterpreterHooks> saved_interpreter_{interpreter_hooks};
     std::string saved_workingdir_, saved_game_, saved_tmpdir_, saved_unique_id_;
     int32_t next_script_ = 100;
     static inline int serial_ = 0;

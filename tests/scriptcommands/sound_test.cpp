@@ -43,7 +43,6 @@ class SoundCommands : public CommandTest {
   protected:
     void SetUp() override {
         CommandTest::SetUp();
-        saved_audio_ = audiofile_hooks;
         played().clear();
         audiofile_hooks.sfx_played = [](int32_t num, int32_t loopcount, float) { played().push_back({num, loopcount}); };
         GEN[genLastSfx] = 20;
@@ -54,7 +53,6 @@ class SoundCommands : public CommandTest {
         RESETSFX();
         BACKCOMPAT_SOUND_SLOT_MODE = false;
         for (int32_t& s : BACKCOMPAT_SOUND_SLOTS) s = 0;
-        audiofile_hooks = saved_audio_;
         PRESENTSONG = -1;
         GAM.MUSIC_CHANGE_DELAY = GAM.DELAYED_MUSIC = 0;
         CommandTest::TearDown();
@@ -63,7 +61,7 @@ class SoundCommands : public CommandTest {
         static std::vector<Played> p;
         return p;
     }
-    AudiofileHooks saved_audio_;
+    qeltest::ScopedHooks<AudiofileHooks> saved_audio_{audiofile_hooks};
 };
 
 TEST_F(SoundCommands, OldSoundSlots) {

@@ -238,7 +238,7 @@ void reset_graphics_core() {
 
 }  // namespace
 
-GraphicsSandbox::GraphicsSandbox(bool start) : saved_hooks_(allmodex_hooks) {
+GraphicsSandbox::GraphicsSandbox(bool start) {
     RESTOREMODE();
     reset_graphics_core();
     if (start) SETMODEX();
@@ -248,7 +248,6 @@ GraphicsSandbox::~GraphicsSandbox() {
     RESTOREMODE();
     if (!VPAGES.empty()) MODEX_QUIT();
     reset_graphics_core();
-    allmodex_hooks = saved_hooks_;
 }
 
 }  // namespace qeltest

@@ -17,6 +17,7 @@
 
 #include "backends/backends.h"
 #include "graphics/allmodex.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 
@@ -129,7 +130,7 @@ class GraphicsSandbox {
   private:
     TestBackends backends_;
     FakeClock clock_;
-    AllmodexHooks saved_hooks_;
+    ScopedHooks<AllmodexHooks> saved_hooks_{allmodex_hooks};
 };
 
 }  // namespace qeltest

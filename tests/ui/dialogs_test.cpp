@@ -24,6 +24,7 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/page_text.h"
+#include "support/scoped_hooks.h"
 #include "support/test_backend.h"
 
 using namespace qeltest;
@@ -55,12 +56,6 @@ class Dialogs : public testing::Test {
         };
     }
     void TearDown() override {
-        ui_hooks = saved_ui_;
-        errorscreen_hooks = saved_screen_;
-        overlay_hooks = saved_overlay_;
-        helperapp_hooks = saved_helper_;
-        screenshot_hooks = saved_shots_;
-        input_hooks = saved_input_;
         reset_error_screen_state();
         for (FONT*& f : FONTS) FONT_UNLOAD(&f);
     }
@@ -91,12 +86,12 @@ class Dialogs : public testing::Test {
     LogSandbox log;  // also puts error_hooks back
 
   private:
-    UiHooks saved_ui_ = ui_hooks;
-    ErrorScreenHooks saved_screen_ = errorscreen_hooks;
-    OverlayHooks saved_overlay_ = overlay_hooks;
-    HelperAppHooks saved_helper_ = helperapp_hooks;
-    ScreenshotHooks saved_shots_ = screenshot_hooks;
-    InputHooks saved_input_ = input_hooks;
+    qeltest::ScopedHooks<UiHooks> saved_ui_{ui_hooks};
+    qeltest::ScopedHooks<ErrorScreenHooks> saved_screen_{errorscreen_hooks};
+    qeltest::ScopedHooks<OverlayHooks> saved_overlay_{overlay_hooks};
+    qeltest::ScopedHooks<HelperAppHooks> saved_helper_{helperapp_hooks};
+    qeltest::ScopedHooks<ScreenshotHooks> saved_shots_{screenshot_hooks};
+    qeltest::ScopedHooks<InputHooks> saved_input_{input_hooks};
 };
 
 // A colour the default look never draws a text box in.

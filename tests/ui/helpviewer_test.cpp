@@ -99,7 +99,7 @@ TEST_F(Help, PagesLoadAndSave) {
 
 TEST_F(Help, F6EditsTheViewersOwnSlicesWhichAreKeptFromDeletion) {
     put_page("k", "Some help");
-    const ModalHooks saved = modal_hooks;
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
     static std::vector<std::string> calls;
     static Slice* edited = nullptr;
     calls.clear();
@@ -112,7 +112,6 @@ TEST_F(Help, F6EditsTheViewersOwnSlicesWhichAreKeptFromDeletion) {
     HelpViewer v("k");
     v.deadkeys = 0;
     EXPECT_TRUE(step(v, {64}));
-    modal_hooks = saved;
     EXPECT_EQ(calls, std::vector<std::string>{"-1 '' - -"});
     EXPECT_EQ(edited, v.root);
     // The viewer keeps pointers to its slices: none may be deleted by an
