@@ -61,12 +61,9 @@ struct GameServiceHooks {
     bool (*saveslot_party)(int32_t slot, std::vector<std::pair<int32_t, std::string>>& party) = nullptr;
     bool (*saveslot_global)(int32_t slot, int32_t id, int32_t& value) = nullptr;
     bool (*saveslot_string)(int32_t slot, int32_t id, std::string& text) = nullptr;
-    // The battle system's attack costs for party hero slot `hero`, of a spell
+    // The caption of an attack's costs for party hero slot `hero`, of a spell
     // list of type magic_type (1 level MP) at level-MP level lmp_level.
-    // Defaults: YES, nothing, "".
-    bool (*atkallowed)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) = nullptr;
-    void (*subtract_attack_costs)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
-                                  int32_t lmp_level) = nullptr;
+    // Default: "".
     std::string (*hero_attack_cost_info)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
                                          int32_t lmp_level) = nullptr;
 };
@@ -92,8 +89,6 @@ void SAVEGAME(int32_t slot, const std::string& prefix = "");
 void ERASE_SAVE_SLOT(int32_t slot);
 bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix = "");
 bool VALID_SAVE_SLOT(int32_t slot);
-bool ATKALLOWED(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
-void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
 std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
 
 // What the spine asks of the later map-mode and menu modules: the game's
