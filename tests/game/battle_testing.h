@@ -36,6 +36,7 @@ using qeltest::FixtureEnemy;
 using qeltest::FixtureFormation;
 using qeltest::FixtureGame;
 using qeltest::JoinedAttack;
+namespace atkword = qeltest::atkword;
 
 // The fixture's sprites: hero battle set 0 (frames in colours 1-8, left
 // column 9), small enemy 0 (colour 10, left column 11) and backdrop 0
