@@ -18,13 +18,14 @@ projectile starts over the attacker, moved by its width div 2 away from the
 other side. Scatter draws RANDINT(150) (the y) and then RANDINT(270) from a
 Mersenne Twister seeded as the game's generator is (see random_reference.py).
 
-    battle_script_words.py SCENE.json
+    battle_script_words.py SCENE.json...
 
 The scene: "attacker" (slot), "targets" (slots, in order), "slots" (slot
 number -> {"x", "y", "w", "h", "z", "never_flinch"}), "hand" (the hero's two
 hand positions), "handle" (the weapon's two handle points), "seed", and
 "attack": attacker_anim, attack_anim, hits, sound_effect, targ_set,
-unreversable, cure, no_flinch, old_positioning. Prints the words, one line.
+unreversable, cure, no_flinch, old_positioning. Prints the words of each
+scene on a line of its own.
 """
 import json
 import math
@@ -550,9 +551,10 @@ class Scene:
 
 
 def main():
-    with open(sys.argv[1]) as f:
-        scene = json.load(f)
-    print(" ".join(str(w) for w in Scene(scene).script()))
+    for name in sys.argv[1:]:
+        with open(name) as f:
+            scene = json.load(f)
+        print(" ".join(str(w) for w in Scene(scene).script()))
 
 
 main()

@@ -51,6 +51,7 @@ struct Records {
     BattleSlots bslot;
     FORMATION formdata;
     HeroDefs st;
+    ATTACKDATA attack;  // the attack being animated
     ~Records() {
         if (bat.ROOT_SL) DeleteSlice(bat.ROOT_SL);
         BATTL = nullptr;
