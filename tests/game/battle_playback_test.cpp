@@ -14,8 +14,10 @@ namespace {
 
 class Playback : public AttackTest {
   protected:
+    // The scripts play as attack 0, a plain hit the game defines.
     Records& battle() {
         FixtureGame g = slot_game();
+        JoinedAttack(g, 0).name("Hit").word(atkword::TURN_DELAY, 0);  // both files
         open_slot_game(g);
         return slot_battle();
     }
@@ -302,7 +304,7 @@ TEST_F(Playback, SkippingAheadWhenTheTargetsAreGone) {
         {"a target left: no skip", false, true, 3, 4, {}, {}},
         {"no target: skipped to the marker", true, true, 0, 4, {}, {}},
         {"no target and no marker: the rest skipped", true, false, 0, 0,
-         {"anim_skip_ahead_if_targetless: couldn't find point to skip to"}, {"Stack underflow"}},
+         {"(BUG) anim_skip_ahead_if_targetless: couldn't find point to skip to"}, {"Stack underflow"}},
     };
     for (const Case& c : cases) {
         r.bslot[4].STAT.CUR.HP = c.targets_gone ? 0 : 100;
@@ -323,7 +325,7 @@ TEST_F(Playback, SkippingAheadWhenTheTargetsAreGone) {
         EXPECT_EQ(r.bat.ATK.ID, -1) << c.what;
         std::vector<std::string> bugs, shown;
         for (const qeltest::ChannelReport& rep : take_reports()) {
-            if (rep.channel == "errBug") bugs.push_back(rep.msg);
+            if (rep.channel == "DEBUG") bugs.push_back(rep.msg);
             if (rep.channel == "showbug") shown.push_back(rep.msg);
         }
         EXPECT_EQ(bugs, c.bugs) << c.what;
