@@ -63,7 +63,8 @@ void BATTLE_CRAPPY_RUN_HANDLER(BATTLESTATE& bat, BattleSlots& bslot) {
         hero.WALK = 1;
         hero.ATTACK = 0;
         hero.READY = NO;
-        hero.READY_METER = std::max<int64_t>(0, static_cast<int64_t>(hero.READY_METER) - 2LL * hero.STAT.CUR.SPD);
+        const int64_t drained = static_cast<int64_t>(hero.READY_METER) - 2LL * hero.STAT.CUR.SPD;
+        hero.READY_METER = static_cast<int32_t>(std::clamp<int64_t>(drained, 0, INT32_MAX));
     }
     if (!running) {
         bat.FLEE = 0;

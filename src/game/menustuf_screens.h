@@ -12,6 +12,7 @@
 #include "foundation/numbers.h"
 #include "game/herotext.h"
 #include "slices/slices.h"
+#include "slices/sourceslices.h"
 #include "ui/menus.h"
 
 // ---- The platform as renaming sees it ---------------------------------------------------------
@@ -111,15 +112,7 @@ void HERO_SWAP_MENU_DISPLAY(ORDERTEAMSTATE& st);
 bool RENAMEHERO(int32_t who, bool escapable);
 
 // ---- The on-screen keyboard -----------------------------------------------------------------
-constexpr int32_t SL_VIRTUAL_KEYBOARD_BUTTON = -102019;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_BUTTONTEXT = -102020;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SHIFT = -102021;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SYMBOLS = -102022;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SELECT = -102023;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTRYTEXT = -102024;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_DEL = -102025;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTER = -102026;
-
+// Its parts' lookup codes are slices/sourceslices.h's.
 std::string TOUCH_VIRTUAL_KEYBOARD(const std::string& default_str, int32_t max_length,
                                    const std::string& prompt);
 void GET_VIRTUAL_KEYBOARD_BUTTONS(Slice* sl, std::vector<Slice*>& arr);

@@ -30,13 +30,7 @@ FixtureGame main_menu_game() {
     FixtureGame game = qeltest::playable_game();
     game.put_graphics();
     // Box style 0 with a plain edge line (no border sprite): background 200, edge 220.
-    qeltest::UiColorsRecord ui;
-    for (int i = 0; i < 18; i++) ui.ui[i] = static_cast<int16_t>(100 + i);
-    for (int s = 0; s < 15; s++) {
-        ui.bgcol[s] = static_cast<int16_t>(200 + s);
-        ui.edgecol[s] = static_cast<int16_t>(220 + s);
-    }
-    game.put("uicolors.bin", qeltest::uicolors_bin({ui}));
+    game.put("uicolors.bin", qeltest::uicolors_bin({qeltest::plain_uicolors()}));
     qeltest::put_plain_start_map(game);
     game.gen[101] |= (1 << 11) | (1 << 12);
     game.gen[102] = 2;

@@ -475,8 +475,8 @@ TEST_F(GameMenus, BuiltInsAskTheirHooks) {
     EXPECT_EQ(GAM.WANT.LOADGAME, 3);
 }
 
-TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsNoPlanksAndClosesOnCancel) {
-    // No collections: the screen has no planks and closes on the cancel key.
+TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsTheBuiltInScreenAndClosesOnCancel) {
+    // No collections of the game's: the built-in trees, and the cancel key closes the screen.
     m.quiet(1);
     m.tick({scEsc});
     m.quiet(3);
@@ -485,9 +485,9 @@ TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsNoPlanksAndClosesOnCance
     item(0).SUB_T = 0;
     ACTIVATE_MENU_ITEM(item(0), TOPMENU);
     EXPECT_EQ(TOPMENU, 0);
-    EXPECT_TRUE(logged("WARNING: no default slice collection for collection kind 1"));
-    EXPECT_TRUE(logged("WARNING: no default slice collection for collection kind 2"));
-    EXPECT_TRUE(logged("item_screen_refresh: plank collection not found"));
+    EXPECT_FALSE(logged("WARNING: no default slice collection for collection kind 1"));
+    EXPECT_FALSE(logged("WARNING: no default slice collection for collection kind 2"));
+    EXPECT_FALSE(logged("item_screen_refresh: plank collection not found"));
 }
 
 TEST_F(GameMenus, SlidersOnTheVolumeItems) {

@@ -186,7 +186,7 @@ TEST_F(StatusScreen, WithoutAPageSelectUseGoesStraightToRenaming) {
     EXPECT_EQ(GAM.HERO[0].NAME, "Ann!");
 }
 
-TEST_F(StatusScreen, WithoutTheCollectionTheEmptyScreenStillWorks) {
+TEST_F(StatusScreen, WithoutTheGamesCollectionTheBuiltInScreenWorks) {
     open_with(false);
     put_hero(1, 0, "Bea");
     m.tick();
@@ -196,8 +196,10 @@ TEST_F(StatusScreen, WithoutTheCollectionTheEmptyScreenStillWorks) {
     STATUS_SCREEN(0);
     bool warned = false;
     for (const qeltest::ChannelReport& r : take_reports())
-        warned = warned || r.msg == "WARNING: no default slice collection for collection kind 3";
-    EXPECT_TRUE(warned);
+        warned = warned || r.msg.starts_with("WARNING: no default slice collection");
+    EXPECT_FALSE(warned);
+    ASSERT_EQ(frames().size(), 1u);
+    EXPECT_NE(frames()[0], backdrop);
     EXPECT_EQ(sounds(), (std::vector<int32_t>{ACCEPT, CURSOR, CANCEL}));
     EXPECT_EQ(m.overruns(), 0);
 }

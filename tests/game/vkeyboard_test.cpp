@@ -213,27 +213,13 @@ TEST_F(VirtualKeyboard, WithoutTheEntryTextThePlayerIsToldOnceAndTypesBlind) {
 
 TEST_F(VirtualKeyboard, WithoutAnEnterKeyCancelLeavesWithTheDefaultText) {
     const ReloadNode kb = keyboard(true, false);
-    // The missing file first: a fixture game keeps the lumps written before.
-    for (const ReloadNode* collection : {static_cast<const ReloadNode*>(nullptr), &kb}) {
-        FixtureGame g;
-        if (collection) g.put("slicetree_21_0.reld", qeltest::reload_bytes(*collection));
-        open(g);
-        m.input.schedule.clear();
-        sounds().clear();
-        m.quiet(1);
-        tap(KEY_A);
-        m.tick({SC_ESC});
-        EXPECT_EQ(TOUCH_VIRTUAL_KEYBOARD("x", -1, ""), "x");
-        EXPECT_EQ(sounds().back(), CANCEL);
-        EXPECT_EQ(m.overruns(), 0);
-        if (!collection) {
-            bool warned = false;
-            for (const qeltest::ChannelReport& r : take_reports())
-                warned = warned ||
-                         r.msg == "WARNING: no default slice collection for collection kind 21";
-            EXPECT_TRUE(warned);
-        }
-    }
+    open_with(&kb);
+    m.quiet(1);
+    tap(KEY_A);
+    m.tick({SC_ESC});
+    EXPECT_EQ(TOUCH_VIRTUAL_KEYBOARD("x", -1, ""), "x");
+    EXPECT_EQ(sounds().back(), CANCEL);
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 }  // namespace

@@ -32,13 +32,7 @@ FixtureGame talking_game() {
     game.put_graphics();
     game.put("walkabouts.rgfx", qeltest::reload_bytes(qeltest::rgfx_document(
                                     {qeltest::solid_walkabout(0, HERO_BASE), qeltest::solid_walkabout(1, NPC_BASE)})));
-    qeltest::UiColorsRecord ui;
-    for (int i = 0; i < 18; i++) ui.ui[i] = static_cast<int16_t>(100 + i);
-    for (int s = 0; s < 15; s++) {
-        ui.bgcol[s] = static_cast<int16_t>(200 + s);
-        ui.edgecol[s] = static_cast<int16_t>(220 + s);
-    }
-    game.put("uicolors.bin", qeltest::uicolors_bin({ui}));  // no border pictures
+    game.put("uicolors.bin", qeltest::uicolors_bin({qeltest::plain_uicolors()}));  // no border pictures
     game.put(game.lump_name("til"), std::vector<uint8_t>(64000, TILE));
 
     qeltest::FixtureMap start;

@@ -148,6 +148,9 @@ struct UiColorsRecord {
 // Record n at n * recbytes: slots 0-17, (bgcol, edgecol) of styles 0-14,
 // border of styles 0-14; padded with zeros to recbytes.
 std::vector<uint8_t> uicolors_bin(const std::vector<UiColorsRecord>& records, int recbytes = 126);
+// Colours a test can tell apart: UI colour n is 100 + n; box style s has
+// background 200 + s, edge 220 + s and no border picture (a plain edge line).
+UiColorsRecord plain_uicolors();
 // "defpal<type>.bin": one word per sprite.
 std::vector<uint8_t> defpal_file(const std::vector<int16_t>& palettes);
 

@@ -41,6 +41,16 @@ std::vector<uint8_t> mas_lump(const std::vector<int16_t>& components) {
     return bsave_file(words).data();
 }
 
+UiColorsRecord plain_uicolors() {
+    UiColorsRecord ui;
+    for (int i = 0; i < 18; i++) ui.ui[i] = static_cast<int16_t>(100 + i);
+    for (int s = 0; s < 15; s++) {
+        ui.bgcol[s] = static_cast<int16_t>(200 + s);
+        ui.edgecol[s] = static_cast<int16_t>(220 + s);
+    }
+    return ui;
+}
+
 std::vector<uint8_t> uicolors_bin(const std::vector<UiColorsRecord>& records, int recbytes) {
     Bytes b;
     for (const UiColorsRecord& r : records) {
@@ -180,13 +190,9 @@ FixtureSpriteSet fixture_box_border(int32_t number) {
 void FixtureGame::put_graphics() {
     put("palettes.bin", palettes_bin({fixture_master()}));
     gen[79] = 0;  // the last master palette
-    UiColorsRecord ui;
-    for (int i = 0; i < 18; i++) ui.ui[i] = (int16_t)(100 + i);
-    for (int s = 0; s < 15; s++) {
-        ui.bgcol[s] = (int16_t)(200 + s);
-        ui.edgecol[s] = (int16_t)(220 + s);
-        ui.border[s] = s < 2 ? (int16_t)(s + 1) : 0;  // styles 0 and 1 have border sprites 0 and 1
-    }
+    UiColorsRecord ui = plain_uicolors();
+    ui.border[0] = 1;  // styles 0 and 1 have border sprites 0 and 1
+    ui.border[1] = 2;
     put("uicolors.bin", uicolors_bin({ui}));
     put(lump_name("pal"), pal_lump({numbered_palette(0), numbered_palette(1), numbered_palette(2),
                                     numbered_palette(3)}));

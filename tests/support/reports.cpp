@@ -24,8 +24,27 @@ int ReportCatcher::logged(const std::string& text) const {
     return n;
 }
 
+namespace {
+
+// A slow operation's timing line ("... took 216ms") says how busy the machine
+// was, not what the code did: a loaded test machine's fsync may pass the
+// threshold.
+bool is_timing_line(const std::string& line) {
+    const size_t at = line.rfind(" took ");
+    if (at == std::string::npos || line.size() < at + 9 || line.compare(line.size() - 2, 2, "ms") != 0)
+        return false;
+    for (size_t i = at + 6; i + 2 < line.size(); ++i)
+        if (line[i] < '0' || line[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
 bool ReportCatcher::quiet() const {
-    return capture_.all().empty() && log_->log().empty();
+    if (!capture_.all().empty()) return false;
+    for (const std::string& line : log_lines(log_->log()))
+        if (!line.empty() && !is_timing_line(line)) return false;
+    return true;
 }
 
 std::string ReportCatcher::all() const {
