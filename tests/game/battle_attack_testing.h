@@ -17,7 +17,7 @@
 
 namespace battletest {
 
-constexpr int ATTACK_COLOUR = 20, WEAPON_COLOUR = 30;
+constexpr int ATTACK_COLOUR = 12, WEAPON_COLOUR = 14;  // of the 16 sprite colours
 constexpr XYPAIR HERO_AT{240, 82}, ENEMY4_AT{40, 100}, ENEMY5_AT{80, 90};
 constexpr XYPAIR HAND0{4, 20}, HAND1{6, 18}, HANDLE0{2, 3}, HANDLE1{5, 6};
 
