@@ -12,7 +12,6 @@
 #include "foundation/array.h"
 #include "game/bmod.h"
 #include "game/game.h"
-#include "script/plotdata.h"
 
 namespace {
 
@@ -112,23 +111,6 @@ void BM_push_the_longest_script(benchmark::State& state) {
 }
 BENCHMARK(BM_push_the_longest_script)->Unit(benchmark::kMicrosecond);
 
-// Runs the battle of formation 0 for kTicks ticks (a script timer ends it).
-void run_battle(benchmark::State& state) {
-    TIMERS[0] = PLOTTIMER{};
-    TIMERS[0].COUNT = kTicks - 1;
-    TIMERS[0].SPEED = 1;
-    TIMERS[0].TRIGGER = -1;
-    TIMERS[0].FLAGS = 1 | 2;
-    if (BATTLE(0)) state.SkipWithError("the battle did not run its ticks");
-    if (LASTFORMATION != 0) state.SkipWithError("no battle");
-}
-
-void per_tick(benchmark::State& state) {
-    TIMERS[0] = PLOTTIMER{};
-    state.counters["per_tick"] =
-        benchmark::Counter(kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // Early in every tick: sixteen attacks queued far ahead, and hero 0's
 // strike on enemy 4 started again whenever none plays.
 void keep_attacking(BATTLESTATE& bat, BattleSlots&, FORMATION&) {
@@ -153,9 +135,9 @@ void BM_active_tick_with_an_attack_playing(benchmark::State& state) {
     arm_hero();
     const BattleHooks saved = battle_hooks;
     battle_hooks.check_battle_debug_keys = keep_attacking;
-    for (auto _ : state) run_battle(state);
+    for (auto _ : state) run_battle(state, kTicks);
     battle_hooks = saved;
-    per_tick(state);
+    per_tick(state, kTicks);
 }
 BENCHMARK(BM_active_tick_with_an_attack_playing)->Unit(benchmark::kMillisecond);
 
@@ -163,8 +145,8 @@ BENCHMARK(BM_active_tick_with_an_attack_playing)->Unit(benchmark::kMillisecond);
 void BM_active_tick_nothing_attacks(benchmark::State& state) {
     BattleGame game(attack_side);
     arm_hero();
-    for (auto _ : state) run_battle(state);
-    per_tick(state);
+    for (auto _ : state) run_battle(state, kTicks);
+    per_tick(state, kTicks);
 }
 BENCHMARK(BM_active_tick_nothing_attacks)->Unit(benchmark::kMillisecond);
 

@@ -47,19 +47,8 @@ constexpr int kTicks = 1000;  // battle ticks per iteration
 
 void BM_battle_tick_default_hooks(benchmark::State& state) {
     BattleGame game;
-    for (auto _ : state) {
-        // A script timer ends the battle after kTicks ticks.
-        TIMERS[0] = PLOTTIMER{};
-        TIMERS[0].COUNT = kTicks - 1;
-        TIMERS[0].SPEED = 1;
-        TIMERS[0].TRIGGER = -1;
-        TIMERS[0].FLAGS = 1 | 2;
-        if (BATTLE(0)) state.SkipWithError("the battle did not run its ticks");
-        if (LASTFORMATION != 0) state.SkipWithError("no battle");
-    }
-    TIMERS[0] = PLOTTIMER{};
-    state.counters["per_tick"] =
-        benchmark::Counter(kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state) run_battle(state, kTicks);
+    per_tick(state, kTicks);
 }
 BENCHMARK(BM_battle_tick_default_hooks)->Unit(benchmark::kMillisecond);
 

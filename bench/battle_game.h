@@ -2,6 +2,8 @@
 // opened over the tests' backend.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +26,7 @@
 #include "graphics/spritecache.h"
 #include "graphics/spriteload.h"
 #include "graphics/text.h"
+#include "script/plotdata.h"
 #include "slices/slices.h"
 #include "storage/records.h"
 #include "support/battle_records.h"
@@ -98,3 +101,21 @@ struct BattleGame {
         TMPDIR.clear();
     }
 };
+
+// Runs the battle of formation 0 for ticks ticks (a script timer ends it).
+inline void run_battle(benchmark::State& state, int ticks) {
+    TIMERS[0] = PLOTTIMER{};
+    TIMERS[0].COUNT = ticks - 1;
+    TIMERS[0].SPEED = 1;
+    TIMERS[0].TRIGGER = -1;
+    TIMERS[0].FLAGS = 1 | 2;
+    if (BATTLE(0)) state.SkipWithError("the battle did not run its ticks");
+    if (LASTFORMATION != 0) state.SkipWithError("no battle");
+}
+
+// The timer put back, and the time per tick.
+inline void per_tick(benchmark::State& state, int ticks) {
+    TIMERS[0] = PLOTTIMER{};
+    state.counters["per_tick"] =
+        benchmark::Counter(ticks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}

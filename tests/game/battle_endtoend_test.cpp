@@ -397,14 +397,18 @@ std::vector<qeltest::Bmp8> checkpoints(const PlayerRun& run) {
     return shots;
 }
 
+// "-autotest" without "-autosnap": 10 idle ticks, Right held 5, 300 idle.
+void start_wolf(PlayerRun& run, const FixtureGame& game) {
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes({{10, SC_RIGHT, 5}}, 1234.0, 300));
+    run.start({"-autotest", "-scriptlog", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+}
+
 // One bite kills Ava: one checkpoint, the moment before the hit, with the
 // Bite's frame over her; then the game is over and the run ends by itself.
 TEST(BattleEndToEnd, TheWolfBitesOnceAndThePartyDies) {
     PlayerRun run;
-    const FixtureGame game = wolf_game(0);
-    game.write_folder(run.at_start("g.rpgdir"));
-    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes({{10, SC_RIGHT, 5}}, 1234.0, 300));
-    run.start({"-autotest", "-scriptlog", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+    start_wolf(run, wolf_game(0));
     EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
     EXPECT_EQ(run.log_text().find("The end of the playback file was reached."), std::string::npos)
         << "ended before the replay did";
@@ -429,9 +433,7 @@ TEST(BattleEndToEnd, TheWolfBitesOnceAndThePartyDies) {
 TEST(BattleEndToEnd, EveryBiteOfTheWolfShowsItsCheckpoint) {
     PlayerRun run;
     const FixtureGame game = wolf_game(200);
-    game.write_folder(run.at_start("g.rpgdir"));
-    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes({{10, SC_RIGHT, 5}}, 1234.0, 300));
-    run.start({"-autotest", "-scriptlog", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+    start_wolf(run, game);
     ASSERT_TRUE(run.wait_for_log("The end of the playback file was reached.")) << run.log_text();
     run.close_window();
     EXPECT_EQ(run.wait_exit(), 0) << run.log_text();

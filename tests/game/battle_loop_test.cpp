@@ -74,6 +74,11 @@ class BattleLoop : public BattleTest {
     }
     // Formation 7: one enemy, victory tag 5, the given death action; hero Ava.
     void open_game(int death_action = 0, int victory_tag = 5) {
+        FixtureGame g = loop_game(death_action, victory_tag);
+        open(g);
+        put_hero(0, "Ava", 30, 30);
+    }
+    static FixtureGame loop_game(int death_action = 0, int victory_tag = 5) {
         FixtureGame g;
         FixtureEnemy e;
         e.name = "Imp";
@@ -87,8 +92,7 @@ class BattleLoop : public BattleTest {
         f.death_action = death_action;
         qeltest::put_formation(g, 7, f);
         g.gen[genMillisecondsPerTick] = 30;
-        open(g);
-        put_hero(0, "Ava", 30, 30);
+        return g;
     }
     static qeltest::TestBackendState& active_backend() { return *qeltest::active_test_backend(); }
     // Every colour of the last palette sent is UI colour ui's master colour.
@@ -332,16 +336,7 @@ TEST_F(BattleLoop, TheStackAroundTheAnimationScripts) {
         {"two words taken from below", false, 2, {"bstack underflow 3 5"}, 3},
     };
     for (const Case& c : cases) {
-        FixtureGame g;
-        FixtureEnemy e;
-        e.name = "Imp";
-        e.pal = 0;
-        e.stats[0] = 10;
-        qeltest::put_enemy(g, 0, e);
-        qeltest::FixtureFormation f;
-        f.slots[0] = {0, 228, 96};
-        f.music = -2;
-        qeltest::put_formation(g, 7, f);
+        FixtureGame g = loop_game();
         g.gen[genLastAttack] = 0;
         // No damage, one hit: the Imp's strike waits a tick before it lands.
         JoinedAttack(g, 0).name("Poke").word(atkword::DAMAGE_MATH, 4).word(atkword::HITS, 1);

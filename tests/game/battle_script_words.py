@@ -15,8 +15,8 @@ div 2, y + h - 50 + 4, z + (h - 50) div 2 + 4, division truncating toward
 zero; with the old positioning x, y + h - 50 + 2, z; 20 further left over a
 hero that attacks itself with strike, cast, spin strike or jump. A
 projectile starts over the attacker, moved by its width div 2 away from the
-other side. Scatter draws RANDINT(150) (the y) and then RANDINT(270) from a
-Mersenne Twister seeded as the game's generator is (see random_reference.py).
+other side. Scatter draws RANDINT(150) (the y) and then RANDINT(270) from
+the game's generator (tests/foundation/random_reference.py).
 
     battle_script_words.py SCENE.json...
 
@@ -29,35 +29,18 @@ scene on a line of its own.
 """
 import json
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "foundation"))
+from random_reference import Generator  # noqa: E402
 
 MARKER = 1861213935
 
 
-class Twister:
-    def __init__(self, seed):
-        self.mt = [int(seed) & 0xFFFFFFFF]
-        for i in range(1, 624):
-            self.mt.append((self.mt[i - 1] * 1664525 + 1013904223) & 0xFFFFFFFF)
-        self.index = 624
-
-    def next32(self):
-        if self.index >= 624:
-            mt = self.mt
-            for i in range(624):
-                y = (mt[i] & 0x80000000) | (mt[(i + 1) % 624] & 0x7FFFFFFF)
-                mt[i] = mt[(i + 397) % 624] ^ (y >> 1) ^ (0x9908B0DF if y & 1 else 0)
-            self.index = 0
-        y = self.mt[self.index]
-        self.index += 1
-        y ^= y >> 11
-        y ^= (y << 7) & 0x9D2C5680
-        y ^= (y << 15) & 0xEFC60000
-        y ^= y >> 18
-        return y & 0xFFFFFFFF
-
-    def randint(self, n):
-        return int(math.floor(self.next32() * 2.0 ** -32 * n))
+def randint(gen, n):
+    """RANDINT(n): floor(RANDO * n)."""
+    return int(math.floor(gen.rando() * n))
 
 
 def tdiv(a, b):
@@ -79,7 +62,7 @@ class Scene:
         self.slots = {int(k): v for k, v in d["slots"].items()}
         self.hand = d.get("hand", [[0, 0], [0, 0]])
         self.handle = d.get("handle", [[0, 0], [0, 0]])
-        self.gen = Twister(d.get("seed", 0))
+        self.gen = Generator(d.get("seed", 0))
         atk = d["attack"]
         self.aanim = atk["attacker_anim"]
         self.style = atk["attack_anim"]
@@ -302,8 +285,8 @@ class Scene:
                 elif drop:
                     self.zmove(12 + i, -10, 20)
                 elif scatter:
-                    y = self.gen.randint(150)
-                    x = self.gen.randint(270)
+                    y = randint(self.gen, 150)
+                    x = randint(self.gen, 270)
                     self.absmove(12 + i, x, y, 6, 6)
             self.sound()
             self.wait(2)
