@@ -10,23 +10,6 @@
 
 GameServiceHooks game_service_hooks;
 
-void INIT_SAVE_SYSTEM() {
-    if (game_service_hooks.init_save_system) game_service_hooks.init_save_system();
-}
-
-int32_t PICKLOAD(bool newgame_entry, bool beep_if_none) {
-    if (game_service_hooks.pickload) return game_service_hooks.pickload(newgame_entry, beep_if_none);
-    return -1;
-}
-
-void LOADGAME(int32_t slot, const std::string& prefix) {
-    if (game_service_hooks.loadgame) game_service_hooks.loadgame(slot, prefix);
-}
-
-int32_t COUNT_USED_SAVE_SLOTS() {
-    return game_service_hooks.count_used_save_slots ? game_service_hooks.count_used_save_slots() : 0;
-}
-
 void TRIGGER_ONKEYPRESS_SCRIPT() {
     if (game_service_hooks.trigger_onkeypress_script) game_service_hooks.trigger_onkeypress_script();
 }
@@ -81,22 +64,6 @@ int32_t FIND_MENU_HANDLE(int32_t handle) {
     for (int32_t i = std::min<int32_t>(TOPMENU, static_cast<int32_t>(MENUS.size()) - 1); i >= 0; i--)
         if (MENUS[i] && MENUS[i]->HANDLE == handle) return i;
     return -1;
-}
-
-int32_t PICKSAVE() {
-    return game_service_hooks.picksave ? game_service_hooks.picksave() : -1;
-}
-
-void SAVEGAME(int32_t slot, const std::string& prefix) {
-    if (game_service_hooks.savegame) game_service_hooks.savegame(slot, prefix);
-}
-
-void ERASE_SAVE_SLOT(int32_t slot) {
-    if (game_service_hooks.erase_save_slot) game_service_hooks.erase_save_slot(slot);
-}
-
-bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
-    return game_service_hooks.save_slot_used && game_service_hooks.save_slot_used(slot, prefix);
 }
 
 bool VALID_SAVE_SLOT(int32_t slot) {

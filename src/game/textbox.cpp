@@ -19,6 +19,7 @@
 #include "game/gameseams.h"
 #include "game/menustuf.h"
 #include "game/moresubs.h"
+#include "game/savegame.h"
 #include "gamedata/fades.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"

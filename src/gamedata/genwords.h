@@ -78,12 +78,13 @@ enum GenWord : int32_t {
     genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak
     genEnemyWeakHP = 189,         // the same for enemies
     genAutosortMode = 190,   // how the item screen sorts
-    genMaxLevel = 191,
+    genMaxLevel = 191,      // the highest level cap
     genBattleMode = 192,     // battle time mode
     genItemStackSize = 193,  // default item stack size, 1 to 99
     genResolutionX = 194,    // game screen width in pixels
     genResolutionY = 195,    // game screen height in pixels
     genEscMenuScript = 196,  // run instead of the main menu (0 none)
+    genSaveSlotCount = 197,  // save slots offered; 0 or less: four
     genMillisecondsPerTick = 198,
     genStealSuccessSound = 199,  // battle theft sounds, each menu sound + 1, 0 none
     genStealFailSound = 200,

@@ -46,6 +46,7 @@
 #include "slices/textslice.h"
 #include "slices/sourceslices.h"
 #include "support/battle_records.h"
+#include "savegame_testing.h"
 #include "support/fixture_game.h"
 #include "support/item_collections.h"
 #include "support/reload_writer.h"
@@ -452,10 +453,13 @@ TEST_F(GameMenus, BuiltInsAskTheirHooks) {
     mapmode_hooks.status_screen = [](int32_t who) { record("STATUS " + std::to_string(who)); };
     mapmode_hooks.equip_menu = [](int32_t who, bool sw) { record("EQUIP " + std::to_string(who) + (sw ? " switch" : "")); };
     mapmode_hooks.hero_swap_menu = [](bool reserve) { record(reserve ? "TEAM" : "ORDER"); };
-    game_service_hooks.pickload = [](bool newgame, bool beep) {
-        record(std::string("PICKLOAD") + (newgame ? " new" : "") + (beep ? " beep" : ""));
-        return 2;
-    };
+    // The load menu over a game saved in slot 2: down twice and use.
+    savetest::SaveFolder saves;
+    write_reload(saves.slot(2), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
+    m.quiet(1);
+    m.tick({scDown});
+    m.tick({scDown});
+    m.tick({scEnter});
     const int32_t subs[] = {1, 2, 3, 4, 5, 6, 9};
     for (int32_t sub : subs) {
         open(1, {""});
@@ -469,10 +473,15 @@ TEST_F(GameMenus, BuiltInsAskTheirHooks) {
     item(0).T = 1;
     item(0).SUB_T = 6;
     ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    // The load menu's sounds: accepted as it opens, the cursor twice, the slot accepted.
+    const std::string accept = "sfx " + std::to_string(GEN[genAcceptSound] - 1);
+    const std::string cursor = "sfx " + std::to_string(GEN[genCursorSound] - 1);
     EXPECT_EQ(g_events, (std::vector<std::string>{"ONWHO Whose Spells? skip", "SPELLS 2", "ONWHO Whose Status? skip",
                                                   "ONWHO Equip Who? skip", "EQUIP 2 switch", "ORDER", "TEAM",
-                                                  "ORDER", "PICKLOAD beep", "TEAM"}));
+                                                  "ORDER", accept, cursor, cursor, accept, "TEAM"}));
     EXPECT_EQ(GAM.WANT.LOADGAME, 3);
+    EXPECT_TRUE(m.input.schedule.empty());
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsTheBuiltInScreenAndClosesOnCancel) {

@@ -19,13 +19,15 @@
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
 #include "gamedata/gamedata_testing.h"
+#include "savegame_testing.h"
 #include "support/modal_sandbox.h"
+#include "support/reload_writer.h"
 
 namespace {
 
 using namespace qeltest;
 
-constexpr int SC_UP = 72, SC_RIGHT = 77, SC_SPACE = 57;
+constexpr int SC_UP = 72, SC_RIGHT = 77, SC_SPACE = 57, SC_ENTER = 28;
 
 class OneTick : public ModalScreenTest {
   protected:
@@ -106,8 +108,6 @@ class OneTick : public ModalScreenTest {
 
     static inline std::vector<std::string> calls_;
     static inline bool menu_key_ = false;
-    static inline int used_slots_ = 0;
-    static inline int pickloads_ = 0;
     MapModeHooks saved_map_;
     GameServiceHooks saved_service_;
     BattleHooks saved_battle_;
@@ -247,8 +247,8 @@ TEST_F(OneTick, QuittingLeavesOrReturnsToTheLoadMenuByThePreferenceBits) {
     for (const Case& c : cases) {
         SETPREFBIT(11, c.bit11 ? YES : NO);
         SETPREFBIT(12, c.bit12 ? YES : NO);
-        used_slots_ = c.used_slots;
-        game_service_hooks.count_used_save_slots = [] { return used_slots_; };
+        savetest::SaveFolder saves;
+        if (c.used_slots > 0) write_reload(saves.slot(0), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
         GAM.QUIT = YES;
         m.quiet(1);
         EXPECT_EQ(ONE_TICK(), c.want) << c.bit11 << c.bit12 << c.used_slots;
@@ -320,22 +320,23 @@ TEST_F(OneTick, ANewGameHandsTheScriptsArgumentsToTheNewGameScript) {
 }
 
 
-// With the title and the load menu on, a key at the title asks the load menu once.
-TEST_F(OneTick, AKeyAtTheTitleAsksTheLoadMenuOnce) {
+// With the title and the load menu on and a saved game, a key at the title
+// opens the load menu once; its NEW GAME starts a new game.
+TEST_F(OneTick, AKeyAtTheTitleOpensTheLoadMenuOnce) {
     FixtureGame g;
     g.put_graphics();
     OpenFixtureGame game(g);
-    pickloads_ = 0;
-    game_service_hooks.pickload = [](bool, bool) {
-        pickloads_++;
-        return -1;
-    };
+    savetest::SaveFolder saves;
+    write_reload(saves.slot(0), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
     m.quiet(2);          // the title's flush; its first frame waits for the fade-in
     m.quiet(1);          // the fade-in's flush
     m.tick({SC_SPACE});  // the key
+    m.quiet(1);          // the picker's first reading
+    m.tick({SC_UP});     // from slot 0 to NEW GAME
+    m.tick({SC_ENTER});
     m.quiet(1);          // the new game's flush
     ASSERT_TRUE(PLAYTHROUGH_START());
-    EXPECT_EQ(pickloads_, 1);
+    EXPECT_TRUE(m.input.schedule.empty());
     EXPECT_EQ(m.overruns(), 0);
 }
 
