@@ -228,10 +228,11 @@ TEST_F(Chains, HowAChainedAttackStarts) {
         if (!c.queued) continue;
         EXPECT_EQ(q[0].attack, c.atk) << c.what;
         EXPECT_EQ(q[0].attacker, 0) << c.what;
-        if (c.same_targets)
+        if (c.same_targets) {
             EXPECT_EQ(q[0].target, 5) << c.what;
-        else if (c.atk == BLAZE)
+        } else if (c.atk == BLAZE) {
             EXPECT_EQ(q[0].target, 0) << c.what << ": an ally";
+        }
     }
     // Nothing from a dead attacker or an empty chain.
     Records& r = battle();

@@ -372,5 +372,32 @@ TEST_F(Playback, AnEmptyScriptEndsWithoutReadingBelowIt) {
     EXPECT_EQ(READSTACKDW(-1), 7);
 }
 
+// BUFFER holds 16385 words: a script that long is turned round; a longer
+// one is dropped with a bug report rather than written past it, and what
+// lies below the battle's part of the stack stays.
+TEST_F(Playback, AScriptLongerThanTheBufferIsDropped) {
+    PUSHDW(-7);  // not the battle's
+    battle();
+    ASSERT_EQ(BSTACKSTART, 1);
+    for (int32_t n : {16385, 16386}) {
+        for (int32_t i = 0; i < n; i++) PUSHDW(i);
+        take_reports();
+        const bool kept = INVERTSTACK();
+        EXPECT_EQ(kept, n <= 16385) << n;
+        if (kept) {
+            EXPECT_EQ(STACKPOS(), 1 + n);
+            EXPECT_EQ(READSTACKDW(-1), 0);
+            EXPECT_EQ(READSTACKDW(-n), n - 1);
+            expect_quiet();
+        } else {
+            EXPECT_EQ(STACKPOS(), 1);
+            EXPECT_EQ(take("showbug"),
+                      std::vector<std::string>{"attack animation script of 16386 words is longer than 16385: dropped"});
+        }
+        while (STACKPOS() > 1) POPDW();
+        EXPECT_EQ(READSTACKDW(-1), -7) << n;
+    }
+}
+
 }  // namespace
 }  // namespace battletest
