@@ -16,6 +16,7 @@
 #include "script/scripterrors.h"
 #include "script/scripting.h"
 #include "script/scripttools.h"
+#include "scriptcommands/scriptcommands.h"
 #include "slices/slices.h"
 #include "tools/tools.h"
 #include "ui/browse.h"
@@ -53,6 +54,7 @@ void install_hooks() {
     install_script_error_hooks();
     install_script_tool_hooks();
     install_game_hooks();
+    install_script_command_hooks();
     install_tool_hooks();
 }
 

@@ -42,6 +42,10 @@ struct GameServiceHooks {
     // Whether a 1-based save slot number is one scripts may name; filled by
     // the script commands. Default: 1..1000, silent.
     bool (*valid_save_slot)(int32_t slot) = nullptr;
+    // The script commands' check of a script string id (0..99, else "invalid
+    // string ID " + id at errlvl, after the command's name). Default: the same
+    // check through BOUND_ARG.
+    bool (*valid_plotstr)(int32_t id, int32_t errlvl) = nullptr;
     // The caption of an attack's costs for party hero slot `hero`, of a spell
     // list of type magic_type (1 level MP) at level-MP level lmp_level.
     // Default: "".

@@ -117,9 +117,9 @@ void tb_keybits(int* keybd) {
 void tb_mousebits(int* x, int* y, int* wheel, int* buttons, int* clicks) {
     *x = *y = *wheel = *buttons = *clicks = 0;
 }
-void tb_setmouse(int, int) {}
+void tb_setmouse(int x, int y) { active->mouse_moves.push_back({x, y}); }
 void tb_setmousevisibility(int v) { active->mouse_visibility.push_back(v); }
-void tb_mouserect(int, int, int, int) {}
+void tb_mouserect(int xmin, int xmax, int ymin, int ymax) { active->mouse_rects.push_back({xmin, xmax, ymin, ymax}); }
 
 int load_named(const std::string& name) {
     TestBackendState& b = test_backend(name);
