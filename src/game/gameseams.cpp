@@ -62,15 +62,6 @@ bool VALID_SAVE_SLOT(int32_t slot) {
     return slot >= 1 && slot <= 1000;
 }
 
-bool ATKALLOWED(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) {
-    return !game_service_hooks.atkallowed || game_service_hooks.atkallowed(atk, hero, magic_type, lmp_level);
-}
-
-void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) {
-    if (game_service_hooks.subtract_attack_costs)
-        game_service_hooks.subtract_attack_costs(atk, hero, magic_type, lmp_level);
-}
-
 std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) {
     if (!game_service_hooks.hero_attack_cost_info) return "";
     return game_service_hooks.hero_attack_cost_info(atk, hero, magic_type, lmp_level);

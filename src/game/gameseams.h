@@ -70,12 +70,9 @@ struct GameServiceHooks {
     // string ID " + id at errlvl, after the command's name). Default: the same
     // check through BOUND_ARG.
     bool (*valid_plotstr)(int32_t id, int32_t errlvl) = nullptr;
-    // The battle system's attack costs for party hero slot `hero`, of a spell
+    // The caption of an attack's costs for party hero slot `hero`, of a spell
     // list of type magic_type (1 level MP) at level-MP level lmp_level.
-    // Defaults: YES, nothing, "".
-    bool (*atkallowed)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) = nullptr;
-    void (*subtract_attack_costs)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
-                                  int32_t lmp_level) = nullptr;
+    // Default: "".
     std::string (*hero_attack_cost_info)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
                                          int32_t lmp_level) = nullptr;
 };
@@ -92,6 +89,4 @@ int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu);
 int32_t FIND_MENU_ID(int32_t id);
 int32_t FIND_MENU_HANDLE(int32_t handle);
 bool VALID_SAVE_SLOT(int32_t slot);
-bool ATKALLOWED(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
-void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
 std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);

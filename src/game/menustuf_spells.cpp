@@ -5,6 +5,7 @@
 
 #include "backends/input.h"
 #include "foundation/debuglog.h"
+#include "game/bmod.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"

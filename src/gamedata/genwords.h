@@ -87,6 +87,9 @@ enum GenWord : int32_t {
     genEscMenuScript = 196,  // run instead of the main menu (0 none)
     genSaveSlotCount = 197,  // save slots offered; 0 or less: four
     genMillisecondsPerTick = 198,
+    genStealSuccessSound = 199,  // battle theft sounds, each menu sound + 1, 0 none
+    genStealFailSound = 200,
+    genStealNoItemSound = 201,
     genRegenIcon = 202,       // the battle's regeneration mark, a character code
     genDebugMode = 205,       // non-zero: script errors of every level are shown
     genStartHero = 206,       // hero definition the party starts with

@@ -37,6 +37,7 @@ using qeltest::FixtureEnemy;
 using qeltest::FixtureFormation;
 using qeltest::FixtureGame;
 using qeltest::JoinedAttack;
+namespace atkword = qeltest::atkword;
 
 // The fixture's sprites: hero battle set 0 (frames in colours 1-8, left
 // column 9), small enemy 0 (colour 10, left column 11) and backdrop 0
@@ -51,6 +52,7 @@ struct Records {
     BattleSlots bslot;
     FORMATION formdata;
     HeroDefs st;
+    ATTACKDATA attack;  // the attack being animated
     ~Records() {
         if (bat.ROOT_SL) DeleteSlice(bat.ROOT_SL);
         BATTL = nullptr;
