@@ -308,3 +308,10 @@ void install_mapscreen_hooks() {
     mapmode_hooks.initgamedefaults = mapmode::INITGAMEDEFAULTS;
     mapmode_hooks.doloadgame = mapmode::DOLOADGAME;
 }
+
+std::array<Slice*, 5> MAP_MODE_HELD_SLICES() {
+    std::array<Slice*, 5> held{TXT.SL};
+    for (size_t rank = 0; rank < GAM.HERO_PATHING.size(); rank++)
+        held[rank + 1] = GAM.HERO_PATHING[rank].DEST_DISPLAY_SL;
+    return held;
+}
