@@ -374,17 +374,17 @@ TEST_F(SliceTree, SortingAndExtraData) {
 }
 
 TEST_F(SliceTree, DumpingWritesTheTreeToTheLog) {
+    call(cmdDumpSliceTree, {432});
+    expect_reports({{"dumpslicetree: invalid slice handle 432", 5}});
+    // The log sandbox takes the reports while it lives.
     qeltest::LogSandbox log;
     Slice* sl = make(slEllipse);
     sl->Lookup = 31;
     call(cmdDumpSliceTree, {h(sl)});
     call(cmdDumpSliceTree, {0});
-    expect_silent();
     const std::string text = log.log();
     EXPECT_NE(text.find("Ellipse lookup:31"), std::string::npos) << text;
     EXPECT_NE(text.find("lookup:root"), std::string::npos) << text;
-    call(cmdDumpSliceTree, {432});
-    expect_reports({{"dumpslicetree: invalid slice handle 432", 5}});
 }
 
 // ---- The two refusals that keep play safe ----
