@@ -655,7 +655,7 @@ void gameplay_steps() {
     if (vehicle_active()) UPDATE_VEHICLE_STATE();
     UPDATE_HEROES(false);
     UPDATE_NPCS();
-    if (Slice* root = game_slice_root()) AdvanceSlice(root);
+    if (SLICETABLE.ROOT) AdvanceSlice(SLICETABLE.ROOT);
 }
 
 void requested_load() {
@@ -938,6 +938,7 @@ void install_game_hooks() {
     modal_hooks.autotestmode = [] { return AUTOTESTMODE; };
     modal_hooks.write_checkpoint = WRITE_CHECKPOINT;
     modal_hooks.running_as_slave = [] { return RUNNING_AS_SLAVE; };
+    modal_hooks.game_slice_root = [] { return SLICETABLE.ROOT; };
     gfx_sdl_hooks.running_as_slave = [] { return RUNNING_AS_SLAVE; };
     allmodex_hooks.vpage = [] { return VPAGE; };
     menu_hooks.dpage = [] { return DPAGE; };
