@@ -16,7 +16,7 @@
 namespace cmdtest {
 namespace {
 
-constexpr int32_t VALUE = 2, RESUMED = 3, KEYPRESS_RUNS = 9;
+constexpr int32_t KEYPRESS_RUNS = 9;
 constexpr int32_t cmdWaitForKey = 9, cmdWaitForScancode = 244, cmdKeyval = 30, cmdNewKeypress = 677;
 
 TickInput pressed(std::vector<int> keys) {
@@ -42,15 +42,6 @@ class Keys : public CommandTest {
         SETPREFBIT(47, NO);
         CommandTest::TearDown();
     }
-    // A script storing the command's value, then setting RESUMED; one tick.
-    void start(int32_t id, std::vector<int32_t> args) {
-        GLOBAL[VALUE] = -99;
-        GLOBAL[RESUMED] = 0;
-        std::vector<ScriptNode> argnodes;
-        for (int32_t a : args) argnodes.push_back(num(a));
-        run({setvar(VALUE, cmd(id, argnodes)), setvar(RESUMED, num(1))});
-    }
-    bool resumed() const { return GLOBAL[RESUMED] == 1; }
     // The command's value during a tick of this input.
     int32_t value_during(const TickInput& input, int32_t id, std::vector<int32_t> args) {
         m.input.play(input);
@@ -62,14 +53,14 @@ class Keys : public CommandTest {
 
 TEST_F(Keys, OldScriptsPassedSmallNumbersForTheControls) {
     SCRIPTS_USE_CC_SCANCODES = false;
-    start(cmdWaitForKey, {4});
+    start_command(cmdWaitForKey, {4});
     tick(pressed({30}));
     EXPECT_FALSE(resumed()) << "4 waits for the use control";
     tick(pressed({scSpace}));
     EXPECT_TRUE(resumed());
     EXPECT_EQ(GLOBAL[VALUE], 0);
 
-    start(cmdWaitForKey, {99});
+    start_command(cmdWaitForKey, {99});
     tick(held({}));
     EXPECT_FALSE(resumed());
     tick(pressed({31}));
@@ -77,7 +68,7 @@ TEST_F(Keys, OldScriptsPassedSmallNumbersForTheControls) {
     EXPECT_EQ(GLOBAL[VALUE], 31) << "99 is any key";
     EXPECT_TRUE(reports_.empty()) << all_reports();
 
-    start(cmdWaitForKey, {30});
+    start_command(cmdWaitForKey, {30});
     ASSERT_EQ(reports_.size(), 1u) << all_reports();
     EXPECT_EQ(reports_[0].level, 5);
     EXPECT_EQ(reports_[0].text,
@@ -89,7 +80,7 @@ TEST_F(Keys, OldScriptsPassedSmallNumbersForTheControls) {
     EXPECT_EQ(GLOBAL[VALUE], 44);
 
     // waitforscancode is never translated: 4 is the key "3".
-    start(cmdWaitForScancode, {4});
+    start_command(cmdWaitForScancode, {4});
     tick(pressed({scSpace}));
     EXPECT_FALSE(resumed());
     tick(pressed({4}));
@@ -98,7 +89,7 @@ TEST_F(Keys, OldScriptsPassedSmallNumbersForTheControls) {
 
 TEST_F(Keys, CurrentScriptsWaitForTheScancodeGiven) {
     SCRIPTS_USE_CC_SCANCODES = true;
-    start(cmdWaitForKey, {30});
+    start_command(cmdWaitForKey, {30});
     tick(pressed({31}));
     EXPECT_FALSE(resumed());
     tick(held({30}));
@@ -111,7 +102,7 @@ TEST_F(Keys, CurrentScriptsWaitForTheScancodeGiven) {
     for (int32_t bad : {200, -9, 164}) {
         SCOPED_TRACE(bad);
         reports_.clear();
-        start(cmdWaitForScancode, {bad});
+        start_command(cmdWaitForScancode, {bad});
         EXPECT_TRUE(resumed()) << "no wait";
         EXPECT_EQ(GLOBAL[VALUE], 0);
         EXPECT_TRUE(reported(5, "Unrecognised scancode " + std::to_string(bad))) << all_reports();
@@ -119,14 +110,14 @@ TEST_F(Keys, CurrentScriptsWaitForTheScancodeGiven) {
 }
 
 TEST_F(Keys, AltEndsACancelWaitAndAnAnyKeyWait) {
-    start(cmdWaitForKey, {-7});
+    start_command(cmdWaitForKey, {-7});
     tick(pressed({30}));
     EXPECT_FALSE(resumed());
     tick(pressed({scUnfilteredAlt}));
     EXPECT_TRUE(resumed());
     EXPECT_EQ(GLOBAL[VALUE], 0);
 
-    start(cmdWaitForKey, {-1});
+    start_command(cmdWaitForKey, {-1});
     tick(pressed({scUnfilteredAlt}));
     EXPECT_TRUE(resumed());
     EXPECT_EQ(GLOBAL[VALUE], scUnfilteredAlt);
@@ -138,7 +129,7 @@ TEST_F(Keys, WithTouchTextBoxesAClickAndAKeyEndTheWaitOnce) {
     ASSERT_EQ(USE_TOUCH_TEXTBOXES(), YES);
     TXT.SHOWING = YES;
     tick(held({}));  // the window's first click only focuses it
-    start(cmdWaitForKey, {-1});
+    start_command(cmdWaitForKey, {-1});
     TickInput both = pressed({30});
     both.buttons = MOUSELEFT;
     tick(both);
@@ -237,13 +228,13 @@ TEST_F(KeypressScript, RunsOnEveryTickAKeyIsHeld) {
 
 TEST_F(KeypressScript, NotWhileAScriptWaitsForAKeyButWhileOneWaitsForAScancode) {
     GMAP[15] = KEYPRESS_SCRIPT;
-    start(cmdWaitForKey, {44});
+    start_command(cmdWaitForKey, {44});
     play_tick(held({30}));
     play_tick(held({30}));
     EXPECT_EQ(GLOBAL[KEYPRESS_RUNS], 0);
     KILLALLSCRIPTS();
 
-    start(cmdWaitForScancode, {44});
+    start_command(cmdWaitForScancode, {44});
     play_tick(held({30}));
     play_tick(held({30}));
     EXPECT_EQ(GLOBAL[KEYPRESS_RUNS], 2);

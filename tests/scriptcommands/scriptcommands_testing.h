@@ -136,6 +136,19 @@ class CommandTest : public maptest::NewGameFixture {
     }
     // The global that call() stores into.
     static constexpr int32_t RESULT = 1;
+    // The globals start_command() stores the command's value into and sets
+    // once the script went on past the command.
+    static constexpr int32_t VALUE = 2, RESUMED = 3;
+    // A script storing the command's value, then setting RESUMED; triggered
+    // and run for one tick, so that a waiting command leaves RESUMED at 0.
+    void start_command(int32_t id, const std::vector<int32_t>& args = {}) {
+        GLOBAL[VALUE] = -99;
+        GLOBAL[RESUMED] = 0;
+        std::vector<ScriptNode> argnodes;
+        for (int32_t a : args) argnodes.push_back(num(a));
+        run({setvar(VALUE, cmd(id, argnodes)), setvar(RESUMED, num(1))});
+    }
+    bool resumed() const { return GLOBAL[RESUMED] == 1; }
 
     // ---- Reports ----
     static bool reported(int32_t level, const std::string& text) {

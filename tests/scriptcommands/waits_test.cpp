@@ -12,8 +12,6 @@
 namespace cmdtest {
 namespace {
 
-constexpr int32_t VALUE = 2, RESUMED = 3;
-
 class Waits : public CommandTest {
   protected:
     void TearDown() override {
@@ -24,16 +22,6 @@ class Waits : public CommandTest {
         CommandTest::TearDown();
     }
 
-    // A script that stores the command's value in VALUE, then sets RESUMED;
-    // triggered and run for one tick.
-    void start(int32_t id, const std::vector<int32_t>& args = {}) {
-        GLOBAL[VALUE] = -99;
-        GLOBAL[RESUMED] = 0;
-        std::vector<ScriptNode> argnodes;
-        for (int32_t a : args) argnodes.push_back(num(a));
-        run({setvar(VALUE, cmd(id, argnodes)), setvar(RESUMED, num(1))});
-    }
-    bool resumed() const { return GLOBAL[RESUMED] == 1; }
     // Ticks until the script resumed (at most limit); how many it took.
     int ticks_to_resume(int limit = 10) {
         for (int n = 1; n <= limit; n++) {
@@ -62,7 +50,7 @@ TEST_F(Waits, WaitCountsTicks) {
     };
     for (const Case& c : {Case{0, 0}, Case{-5, 0}, Case{1, 1}, Case{3, 3}}) {
         SCOPED_TRACE(c.ticks);
-        start(1, {c.ticks});
+        start_command(1, {c.ticks});
         if (c.resumes_after == 0) {
             EXPECT_TRUE(resumed());
         } else {
@@ -75,7 +63,7 @@ TEST_F(Waits, WaitCountsTicks) {
 }
 
 TEST_F(Waits, ATickWaitCountsItsArgumentDown) {
-    start(1, {100});
+    start_command(1, {100});
     top().WAITING = WAITINGONTICK;
     top().WAITARG = 2;
     tick();
@@ -86,18 +74,18 @@ TEST_F(Waits, ATickWaitCountsItsArgumentDown) {
 
 TEST_F(Waits, WaitForTextBox) {
     SETBIT(GEN, genSuspendBits, 7, YES);
-    start(59);
+    start_command(59);
     EXPECT_TRUE(resumed()) << "advance suspended: no wait";
     SETBIT(GEN, genSuspendBits, 7, NO);
     TXT.SHOWING = YES;
-    start(59);
+    start_command(59);
     tick();
     EXPECT_FALSE(resumed());
     TXT.SHOWING = NO;
     tick();
     EXPECT_TRUE(resumed());
     TXT.SHOWING = YES;
-    start(59);
+    start_command(59);
     SETBIT(GEN, genSuspendBits, 7, YES);
     tick();
     EXPECT_TRUE(resumed()) << "advance suspended while waiting";
@@ -105,7 +93,7 @@ TEST_F(Waits, WaitForTextBox) {
 
 TEST_F(Waits, WaitForCameraEndsWhenNeitherPanningNorFocusing) {
     GEN[genCameraMode] = 2;
-    start(42);
+    start_command(42);
     tick();
     EXPECT_FALSE(resumed());
     GEN[genCameraMode] = 3;
@@ -117,13 +105,13 @@ TEST_F(Waits, WaitForCameraEndsWhenNeitherPanningNorFocusing) {
 }
 
 TEST_F(Waits, WaitForHero) {
-    start(3, {7});
+    start_command(3, {7});
     EXPECT_TRUE(resumed());
     EXPECT_TRUE(reported(4, "waitforhero: invalid hero caterpillar party rank 7")) << all_reports();
     reports_.clear();
 
     HEROW[2].XGO = 20;
-    start(3, {2});
+    start_command(3, {2});
     tick();
     EXPECT_FALSE(resumed());
     HEROW[2].XGO = 0;
@@ -136,7 +124,7 @@ TEST_F(Waits, WaitForHero) {
 
     // A rank the command never accepts, met while testing.
     HEROW[1].XGO = 20;
-    start(3, {1});
+    start_command(3, {1});
     top().WAITARG = 5;
     tick();
     EXPECT_TRUE(resumed());
@@ -150,12 +138,12 @@ TEST_F(Waits, WaitForNpc) {
     NPC[4].XGO = 10;
     for (int32_t ref : {-301, 3, 1000}) {
         SCOPED_TRACE(ref);
-        start(4, {ref});
+        start_command(4, {ref});
         EXPECT_TRUE(resumed()) << "out of range: no wait";
     }
     EXPECT_TRUE(reports_.empty()) << all_reports();
 
-    start(4, {1});
+    start_command(4, {1});
     tick();
     EXPECT_FALSE(resumed());
     NPC[4].XGO = 0;
@@ -168,7 +156,7 @@ TEST_F(Waits, WaitForNpc) {
 
     // The NPC deleted, or the map changed, while waiting.
     NPC[4].XGO = 10;
-    start(4, {-5});
+    start_command(4, {-5});
     tick();
     EXPECT_FALSE(resumed());
     NPC[4] = NPCINST{};
@@ -176,7 +164,7 @@ TEST_F(Waits, WaitForNpc) {
     EXPECT_TRUE(resumed());
     NPC[4].ID = 2;
     NPC[4].XGO = 10;
-    start(4, {1});
+    start_command(4, {1});
     GAM.MAP.ID = 6;
     tick();
     EXPECT_TRUE(resumed());
@@ -204,7 +192,7 @@ TEST_F(Waits, WaitForAll) {
         NPC[9] = NPCINST{};
         NPC[9].ID = 1;
         c.hold();
-        start(2);
+        start_command(2);
         tick();
         EXPECT_FALSE(resumed());
         HEROW[3] = HEROWALKABOUT{};
@@ -217,7 +205,7 @@ TEST_F(Waits, WaitForAll) {
     }
     // A walking NPC does not hold the wait while NPCs move on their own.
     NPC[9].XGO = 3;
-    start(2);
+    start_command(2);
     tick();
     EXPECT_TRUE(resumed());
     NPC[9] = NPCINST{};
@@ -227,7 +215,7 @@ TEST_F(Waits, RequestsOfTheMainLoopEndAtTheFirstTest) {
     for (int32_t id : {15, 35, 61}) {
         SCOPED_TRACE(id);
         waiting_body(id);
-        start(id);
+        start_command(id);
         EXPECT_FALSE(resumed());
         tick();
         EXPECT_TRUE(resumed());
@@ -236,7 +224,7 @@ TEST_F(Waits, RequestsOfTheMainLoopEndAtTheFirstTest) {
     waiting_body(16);
     for (int32_t won : {YES, NO}) {
         GAM.WONBATTLE = won;
-        start(16);
+        start_command(16);
         tick();
         EXPECT_TRUE(resumed());
         EXPECT_EQ(GLOBAL[VALUE], won ? 1 : 0);
@@ -249,7 +237,7 @@ TEST_F(Waits, TheEndsOfPlayNeverResume) {
     for (int32_t id : {174, 234, 620}) waiting_body(id);
     for (int32_t id : {73, 174, 234, 438, 620}) {
         SCOPED_TRACE(id);
-        start(id, {7, 8});
+        start_command(id, {7, 8});
         for (int i = 0; i < 5; i++) tick();
         EXPECT_FALSE(resumed());
         KILLALLSCRIPTS();
@@ -262,7 +250,7 @@ TEST_F(Waits, TheEndsOfPlayNeverResume) {
 
 TEST_F(Waits, ResetGameHandsOnExactlyItsArguments) {
     GAM.WANT.SCRIPT_ARGS = {1, 2, 3, 4};
-    start(438);
+    start_command(438);
     EXPECT_EQ(GAM.WANT.RESETGAME, YES);
     EXPECT_TRUE(GAM.WANT.SCRIPT_ARGS.empty());
 }
@@ -273,7 +261,7 @@ TEST_F(Waits, WaitForSlice) {
     Slice* sl = NewSliceOfType(slRectangle, SLICETABLE.SCRIPTSPRITE, 0);
     SET_PLOTSLICE_HANDLE(sl, 7);
     sl->Velocity = {2, 0};
-    start(508, {7});
+    start_command(508, {7});
     tick();
     EXPECT_FALSE(resumed());
     sl->Velocity = {0, 0};
@@ -286,7 +274,7 @@ TEST_F(Waits, WaitForSlice) {
     EXPECT_TRUE(reports_.empty()) << all_reports();
 
     sl->Velocity = {0, 1};
-    start(508, {7});
+    start_command(508, {7});
     DeleteSlice(sl);
     tick();
     EXPECT_TRUE(resumed());
@@ -300,10 +288,10 @@ TEST_F(Waits, WaitForDissolve) {
     SETUPGAMESLICES();
     Slice* sl = NewSliceOfType(slSprite, SLICETABLE.SCRIPTSPRITE, 0);
     SET_PLOTSLICE_HANDLE(sl, 3);
-    start(575, {3});
+    start_command(575, {3});
     tick();
     EXPECT_TRUE(resumed()) << "not dissolving";
-    start(575, {3});
+    start_command(575, {3});
     DeleteSlice(sl);
     tick();
     EXPECT_TRUE(resumed());
@@ -314,7 +302,7 @@ TEST_F(Waits, WaitForDissolve) {
 
 TEST_F(Waits, AnIdWithoutAConditionEndsAtOnce) {
     waiting_body(77);
-    start(77);
+    start_command(77);
     tick();
     EXPECT_TRUE(resumed());
     EXPECT_EQ(GLOBAL[VALUE], 0);
