@@ -39,12 +39,6 @@ class SliceMotion : public SliceCommandTest {
     void advance(int32_t ticks = 1) {
         for (int32_t i = 0; i < ticks; i++) AdvanceSlice(root());
     }
-    // A script that waits for the slice and then sets global 2.
-    void start_waiting(int32_t handle) {
-        GLOBAL[2] = 0;
-        run({cmd(cmdWaitForSlice, {num(handle)}), setvar(2, num(1))});
-    }
-    static bool resumed() { return GLOBAL[2] == 1; }
 };
 
 TEST_F(SliceMotion, AVelocityLastsItsTicks) {
@@ -80,7 +74,7 @@ TEST_F(SliceMotion, AVelocityOfNoTicksKeepsAWaitingScriptWaiting) {
     advance();
     EXPECT_EQ(sl->X, 7);
     EXPECT_EQ(call(cmdSliceIsMoving, {h(sl)}), 1);
-    start_waiting(h(sl));
+    start_command(cmdWaitForSlice, {h(sl)});
     EXPECT_FALSE(resumed());
     for (int32_t i = 0; i < 5; i++) {
         advance();
@@ -134,7 +128,7 @@ TEST_F(SliceMotion, AWaitEndsWhenTheSliceGoes) {
     Slice* sl = make();
     const int32_t hs = h(sl);
     call(cmdMoveSliceTo, {hs, 50, 50, 20});
-    start_waiting(hs);
+    start_command(cmdWaitForSlice, {hs});
     advance();
     tick();
     EXPECT_FALSE(resumed());

@@ -244,22 +244,20 @@ TEST_F(SpriteSlices, Dissolves) {
     EXPECT_EQ(call(cmdSpriteIsDissolving, {hs}), 1);
 
     // Not auto-animated: the wait ends at the next tick.
-    GLOBAL[2] = 0;
-    run({cmd(cmdWaitForDissolve, {num(hs)}), setvar(2, num(1))});
-    EXPECT_EQ(GLOBAL[2], 0);
+    start_command(cmdWaitForDissolve, {hs});
+    EXPECT_FALSE(resumed());
     tick();
-    EXPECT_EQ(GLOBAL[2], 1);
+    EXPECT_TRUE(resumed());
 
     call(cmdDissolveSprite, {hs, 2, 6, 0, 0, 1});
-    GLOBAL[2] = 0;
-    run({cmd(cmdWaitForDissolve, {num(hs)}), setvar(2, num(1))});
+    start_command(cmdWaitForDissolve, {hs});
     tick();
     tick();
-    EXPECT_EQ(GLOBAL[2], 0) << "an auto-animated one runs until it ends";
+    EXPECT_FALSE(resumed()) << "an auto-animated one runs until it ends";
     call(cmdCancelDissolve, {hs});
     EXPECT_EQ(call(cmdSpriteIsDissolving, {hs}), 0);
     tick();
-    EXPECT_EQ(GLOBAL[2], 1);
+    EXPECT_TRUE(resumed());
     expect_silent();
 
     const int32_t rect = h(make(slRectangle));
