@@ -6,21 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "game/battle_udts.h"
 #include "gamedata/udts.h"
-
-// A battle's unit as far as the party's stats go; the battle system keeps the
-// whole record. STAT rows CUR and MAX; ELEMENTALDMG the damage multiplier of
-// each element (1.0 normal).
-struct BATTLESPRITE {
-    struct {
-        STATS CUR, MAX;
-    } STAT;
-    std::array<float, MAX_ELEMENTS> ELEMENTALDMG = [] {
-        std::array<float, MAX_ELEMENTS> normal{};
-        normal.fill(1.0f);
-        return normal;
-    }();
-};
 
 int32_t HERO_TOTAL_EXP(int32_t hero_slot);
 int32_t ALLOWED_TO_GAIN_LEVELS(int32_t heroslot);

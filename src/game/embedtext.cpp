@@ -8,6 +8,7 @@
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/menustuf.h"
+#include "game/savegame.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/heroes.h"
 #include "script/oldzvinterpreter.h"
@@ -99,30 +100,29 @@ std::string STANDARD_EMBED_CODES(char letter, int32_t arg) {
 
 std::string SAVESLOT_EMBED_CODES(int32_t saveslot, char letter, int32_t arg) {
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    const GameServiceHooks& h = game_service_hooks;
+    if (upper == 'B') return GET_BUTTONNAME_CODE(arg);
+    if (upper != 'H' && upper != 'P' && upper != 'C' && upper != 'V' && upper != 'S') return as_written(letter, arg);
+    // Each code opens the stored slot on its own and frees it again.
+    RELOAD::NODE* root = SAVESLOT_QUICK_ROOT_NODE(saveslot);
+    if (!root) return as_written(letter, arg);
+    std::string out;
     switch (upper) {
-        case 'H':
-        case 'P':
+        case 'H': {
+            const int32_t slot = SAVESLOT_FINDHERO(root, arg);
+            out = slot >= 0 ? SAVESLOT_HERO_NAME_BY_SLOT(root, slot) : GETHERONAME(arg);
+            break;
+        }
+        case 'P': out = arg >= 40 ? as_written(letter, arg) : SAVESLOT_HERO_NAME_BY_SLOT(root, arg); break;
         case 'C': {
-            PartyList party;
-            if (!h.saveslot_party || !h.saveslot_party(saveslot, party)) return as_written(letter, arg);
-            return party_code(party, upper, letter, arg);
+            const int32_t slot = SAVESLOT_RANK_TO_PARTY_SLOT(root, arg);
+            out = slot >= 0 ? SAVESLOT_HERO_NAME_BY_SLOT(root, slot) : "";
+            break;
         }
-        case 'V': {
-            int32_t value = 0;
-            if (!h.saveslot_global || !h.saveslot_global(saveslot, arg <= MAX_GLOBAL ? arg : 0, value))
-                return as_written(letter, arg);
-            return arg <= MAX_GLOBAL ? std::to_string(value) : "";
-        }
-        case 'S': {
-            std::string text;
-            if (!h.saveslot_string || !h.saveslot_string(saveslot, arg < PLOTSTR_COUNT ? arg : 0, text))
-                return as_written(letter, arg);
-            return arg < PLOTSTR_COUNT ? text : "";
-        }
-        case 'B': return GET_BUTTONNAME_CODE(arg);
-        default: return as_written(letter, arg);
+        case 'V': out = arg <= MAX_GLOBAL ? std::to_string(SAVESLOT_GLOBAL(root, arg)) : ""; break;
+        default: out = arg < PLOTSTR_COUNT ? SAVESLOT_PLOTSTR(root, arg) : ""; break;
     }
+    RELOAD::FREEDOCUMENT(RELOAD::GETDOCUMENT(root));
+    return out;
 }
 
 void EMBEDTEXT(std::string& text, int32_t limit, int32_t saveslot) {

@@ -20,12 +20,14 @@
 #include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "foundation/util.h"
+#include "game/bmod.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/heromove.h"
 #include "game/menustack.h"
 #include "game/menustuf_screens.h"
 #include "game/menustuf_shop.h"
+#include "game/savegame.h"
 #include "game/yetmore2.h"
 #include "game/yetmore2_mapstate.h"
 #include "game/npcmove.h"
@@ -429,7 +431,6 @@ void GAME_START() {
     USEPREUNLUMP = false;
     CHOOSE_GAME(PROCESS_ARGS);
     move_into_game_folder();
-    INIT_SAVE_SYSTEM();
     GAM.SCRIPT_LOG.FILENAME = LOG_DIR + "script_log.txt";
     show_loading_screen();
 
@@ -441,6 +442,8 @@ void GAME_START() {
     std::string wintitle = GETDISPLAYNAME(TRIMPATH(SOURCERPG));
     if (RUNNING_AS_SLAVE) wintitle = "Testing " + wintitle;
     SETWINDOWTITLE(wintitle);
+    // Only now is this game's general data the one read, so its save name holds.
+    INIT_SAVE_SYSTEM();
 
     if (RUNNING_AS_SLAVE) CHECK_GAME_VELKOR_VERSIONS_MATCH();
     RPG_SANITY_CHECKS();

@@ -10,39 +10,6 @@
 
 GameServiceHooks game_service_hooks;
 
-bool BATTLE(int32_t formation) {
-    if (game_service_hooks.battle) return game_service_hooks.battle(formation);
-    DEBUGINFO("battle " + std::to_string(formation) + " skipped: no battle system");
-    return true;
-}
-
-int32_t LIVEHEROCOUNT() {
-    if (game_service_hooks.liveherocount) return game_service_hooks.liveherocount();
-    int32_t count = 0;
-    for (int32_t slot = 0; slot < 4; slot++) {
-        const HEROSTATE& hero = GAM.HERO[slot];
-        if (hero.ID >= 0 && hero.STAT.CUR.HP >= 1) count++;
-    }
-    return count;
-}
-
-void INIT_SAVE_SYSTEM() {
-    if (game_service_hooks.init_save_system) game_service_hooks.init_save_system();
-}
-
-int32_t PICKLOAD(bool newgame_entry, bool beep_if_none) {
-    if (game_service_hooks.pickload) return game_service_hooks.pickload(newgame_entry, beep_if_none);
-    return -1;
-}
-
-void LOADGAME(int32_t slot, const std::string& prefix) {
-    if (game_service_hooks.loadgame) game_service_hooks.loadgame(slot, prefix);
-}
-
-int32_t COUNT_USED_SAVE_SLOTS() {
-    return game_service_hooks.count_used_save_slots ? game_service_hooks.count_used_save_slots() : 0;
-}
-
 void TRIGGER_ONKEYPRESS_SCRIPT() {
     if (game_service_hooks.trigger_onkeypress_script) game_service_hooks.trigger_onkeypress_script();
 }
@@ -60,27 +27,12 @@ void TRY_TO_RELOAD_LUMPS_ONMAP() {
     if (game_service_hooks.try_to_reload_lumps_onmap) game_service_hooks.try_to_reload_lumps_onmap();
 }
 
-void MAKEBACKUPS() {
-    if (game_service_hooks.makebackups) game_service_hooks.makebackups();
+void TRY_RELOAD_LUMPS_ANYWHERE() {
+    if (game_service_hooks.try_reload_lumps_anywhere) game_service_hooks.try_reload_lumps_anywhere();
 }
 
 void CHECK_DEBUG_KEYS() {
     if (game_service_hooks.check_debug_keys) game_service_hooks.check_debug_keys();
-}
-
-void INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot, BATTLESPRITE& attacker,
-             BATTLESPRITE& target, const ATTACKDATA& attack, int32_t tcount) {
-    if (game_service_hooks.inflict) {
-        game_service_hooks.inflict(h, targstat, attackerslot, targetslot, attacker, target, attack, tcount);
-        return;
-    }
-    DEBUGINFO("inflict: no battle system");
-}
-
-bool ATTACK_CAN_HIT_DEAD(int32_t attackerslot, const ATTACKDATA& attack, bool stored_targs_can_be_dead) {
-    if (game_service_hooks.attack_can_hit_dead)
-        return game_service_hooks.attack_can_hit_dead(attackerslot, attack, stored_targs_can_be_dead);
-    return attack.TARG_CLASS == 10;
 }
 
 void CALC_HERO_ELEMENTALS(float* elementals, int32_t hero_slot) {
@@ -112,22 +64,6 @@ int32_t FIND_MENU_HANDLE(int32_t handle) {
     for (int32_t i = std::min<int32_t>(TOPMENU, static_cast<int32_t>(MENUS.size()) - 1); i >= 0; i--)
         if (MENUS[i] && MENUS[i]->HANDLE == handle) return i;
     return -1;
-}
-
-int32_t PICKSAVE() {
-    return game_service_hooks.picksave ? game_service_hooks.picksave() : -1;
-}
-
-void SAVEGAME(int32_t slot, const std::string& prefix) {
-    if (game_service_hooks.savegame) game_service_hooks.savegame(slot, prefix);
-}
-
-void ERASE_SAVE_SLOT(int32_t slot) {
-    if (game_service_hooks.erase_save_slot) game_service_hooks.erase_save_slot(slot);
-}
-
-bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix) {
-    return game_service_hooks.save_slot_used && game_service_hooks.save_slot_used(slot, prefix);
 }
 
 bool VALID_SAVE_SLOT(int32_t slot) {

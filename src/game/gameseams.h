@@ -1,6 +1,7 @@
 // What the spine asks of subsystems that stand beside or above map mode and
-// are not built yet: battles, save games, the key-press script and the
-// developer tools' editor link and debug keys. Each member's default is noted;
+// are not built yet: the key-press script, the script commands' save-slot
+// check, the battle system's attack costs and the developer tools' editor
+// link and debug keys. Each member's default is noted;
 // a null member takes it. Main thread only.
 #pragma once
 
@@ -14,23 +15,8 @@
 struct Slice;
 struct MENUDEF;
 struct ATTACKDATA;
-struct BATTLESPRITE;
 
 struct GameServiceHooks {
-    // Fights formation; true when the party won. Default: logs
-    // "battle <n> skipped: no battle system" and answers true.
-    bool (*battle)(int32_t formation) = nullptr;
-    // Living heroes of the active party. Default: active slots with HP of 1 or more.
-    int32_t (*liveherocount)() = nullptr;
-    // Chooses and creates the loaded game's save folder. Default: nothing.
-    void (*init_save_system)() = nullptr;
-    // The load picker: a slot (0 or more), -1 new game, -2 quit, below that
-    // cancelled. Default: -1.
-    int32_t (*pickload)(bool newgame_entry, bool beep_if_none) = nullptr;
-    // Restores the play state from a slot. Default: nothing.
-    void (*loadgame)(int32_t slot, const std::string& prefix) = nullptr;
-    // Default: 0.
-    int32_t (*count_used_save_slots)() = nullptr;
     // Queues the on-keypress script once per tick. Default: nothing.
     void (*trigger_onkeypress_script)() = nullptr;
     // Under the editor: reads its opening lines and sets SOURCERPG and
@@ -40,19 +26,11 @@ struct GameServiceHooks {
     void (*check_game_velkor_versions_match)() = nullptr;
     // Once a tick under the editor: reloads what it changed. Default: nothing.
     void (*try_to_reload_lumps_onmap)() = nullptr;
-    // Copies the enemy and formation lumps into TMPDIR. Default: nothing.
-    void (*makebackups)() = nullptr;
+    // Under the editor, in a battle: reloads what it changed that can be
+    // reloaded in any mode. Default: nothing.
+    void (*try_reload_lumps_anywhere)() = nullptr;
     // The map-mode debug keys. Default: nothing.
     void (*check_debug_keys)() = nullptr;
-    // The battle system's damage routine on two units: changes target's
-    // current stats. Default: target unchanged, logs "inflict: no battle system".
-    void (*inflict)(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot,
-                    BATTLESPRITE& attacker, BATTLESPRITE& target, const ATTACKDATA& attack,
-                    int32_t tcount) = nullptr;
-    // Whether the attack's target class reaches dead units. Default: target
-    // class 10 (dead only) alone.
-    bool (*attack_can_hit_dead)(int32_t attackerslot, const ATTACKDATA& attack,
-                                bool stored_targs_can_be_dead) = nullptr;
     // The hero's 64 damage multipliers. Default: the hero's own (its definition's).
     void (*calc_hero_elementals)(float* elementals, int32_t hero_slot) = nullptr;
     // Script handles of open menus and their items. Defaults: fresh handles
@@ -61,24 +39,13 @@ struct GameServiceHooks {
     int32_t (*assign_menu_handles)(MENUDEF& menu) = nullptr;
     int32_t (*find_menu_id)(int32_t id) = nullptr;
     int32_t (*find_menu_handle)(int32_t handle) = nullptr;
-    // Save slots (0-based). The save picker: a slot, or -1 when cancelled
-    // (the default). Saving and erasing default to nothing; SAVE_SLOT_USED to
-    // false. VALID_SAVE_SLOT takes a 1-based number: default 1..1000, silent.
-    int32_t (*picksave)() = nullptr;
-    void (*savegame)(int32_t slot, const std::string& prefix) = nullptr;
-    void (*erase_save_slot)(int32_t slot) = nullptr;
-    bool (*save_slot_used)(int32_t slot, const std::string& prefix) = nullptr;
+    // Whether a 1-based save slot number is one scripts may name; filled by
+    // the script commands. Default: 1..1000, silent.
     bool (*valid_save_slot)(int32_t slot) = nullptr;
     // The script commands' check of a script string id (0..99, else "invalid
     // string ID " + id at errlvl, after the command's name). Default: the same
     // check through BOUND_ARG.
     bool (*valid_plotstr)(int32_t id, int32_t errlvl) = nullptr;
-    // What the save-slot embed codes read of a slot's stored game; each
-    // answers false when the slot cannot be opened (the default). The party
-    // is 41 slots of {hero ID (-1 empty), name}.
-    bool (*saveslot_party)(int32_t slot, std::vector<std::pair<int32_t, std::string>>& party) = nullptr;
-    bool (*saveslot_global)(int32_t slot, int32_t id, int32_t& value) = nullptr;
-    bool (*saveslot_string)(int32_t slot, int32_t id, std::string& text) = nullptr;
     // The battle system's attack costs for party hero slot `hero`, of a spell
     // list of type magic_type (1 level MP) at level-MP level lmp_level.
     // Defaults: YES, nothing, "".
@@ -91,29 +58,16 @@ struct GameServiceHooks {
 extern GameServiceHooks game_service_hooks;
 
 // The calls through game_service_hooks, with their defaults.
-bool BATTLE(int32_t formation);
-int32_t LIVEHEROCOUNT();
-void INIT_SAVE_SYSTEM();
-int32_t PICKLOAD(bool newgame_entry, bool beep_if_none);
-void LOADGAME(int32_t slot, const std::string& prefix);
-int32_t COUNT_USED_SAVE_SLOTS();
 void TRIGGER_ONKEYPRESS_SCRIPT();
 bool HANDSHAKE_WITH_MASTER();
 void CHECK_GAME_VELKOR_VERSIONS_MATCH();
 void TRY_TO_RELOAD_LUMPS_ONMAP();
-void MAKEBACKUPS();
+void TRY_RELOAD_LUMPS_ANYWHERE();
 void CHECK_DEBUG_KEYS();
-void INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_t targetslot, BATTLESPRITE& attacker,
-             BATTLESPRITE& target, const ATTACKDATA& attack, int32_t tcount);
-bool ATTACK_CAN_HIT_DEAD(int32_t attackerslot, const ATTACKDATA& attack, bool stored_targs_can_be_dead);
 void CALC_HERO_ELEMENTALS(float* elementals, int32_t hero_slot);
 int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu);
 int32_t FIND_MENU_ID(int32_t id);
 int32_t FIND_MENU_HANDLE(int32_t handle);
-int32_t PICKSAVE();
-void SAVEGAME(int32_t slot, const std::string& prefix = "");
-void ERASE_SAVE_SLOT(int32_t slot);
-bool SAVE_SLOT_USED(int32_t slot, const std::string& prefix = "");
 bool VALID_SAVE_SLOT(int32_t slot);
 bool ATKALLOWED(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);
 void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);

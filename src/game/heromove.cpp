@@ -5,6 +5,7 @@
 
 #include "foundation/array.h"
 #include "foundation/numbers.h"
+#include "game/bmod.h"
 #include "game/collision.h"
 #include "game/embedtext.h"
 #include "game/game.h"

@@ -237,5 +237,9 @@ void UPDATE_INVENTORY_CAPTION(int32_t slot) {
         s.TEXT = std::string(11, ' ');
         return;
     }
-    s.TEXT = RPAD(READITEMNAME(s.ID), " ", 8) + INVENTORY_SLOT_NUMBER_STR(s);
+    s.TEXT = INVENTORY_CAPTION(s, READITEMNAME(s.ID));
+}
+
+std::string INVENTORY_CAPTION(const INVENTSLOT& slot, const std::string& name) {
+    return RPAD(name, " ", 8) + INVENTORY_SLOT_NUMBER_STR(slot);
 }

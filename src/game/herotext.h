@@ -61,3 +61,5 @@ std::string INVENTORY_SLOT_NUMBER_STR(const INVENTSLOT& slot);
 // Rebuilds INVENTORY(slot).TEXT: 11 spaces when empty, else the name padded
 // to 8 and the count text.
 void UPDATE_INVENTORY_CAPTION(int32_t slot);
+// The caption of a used slot whose item is called name (READITEMNAME).
+std::string INVENTORY_CAPTION(const INVENTSLOT& slot, const std::string& name);

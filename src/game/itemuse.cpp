@@ -10,6 +10,7 @@
 #include "backends/input.h"
 #include "foundation/debuglog.h"
 #include "foundation/util.h"
+#include "game/bmod.h"
 #include "game/bmodsubs.h"
 #include "game/game.h"
 #include "game/game_udts.h"

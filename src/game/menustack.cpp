@@ -16,6 +16,7 @@
 #include "game/itemscreen.h"
 #include "game/menustuf.h"
 #include "game/moresubs.h"
+#include "game/savegame.h"
 #include "game/walkabouts.h"
 #include "game/yetmore2.h"
 #include "gamedata/gamestrings.h"

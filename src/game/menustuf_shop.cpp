@@ -15,6 +15,7 @@
 #include "game/menustuf_equip.h"
 #include "game/menustuf_internal.h"
 #include "game/moresubs.h"
+#include "game/savegame.h"
 #include "game/walkabouts.h"
 #include "game/yetmore2.h"
 #include "gamedata/boxes.h"

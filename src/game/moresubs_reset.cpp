@@ -9,6 +9,7 @@
 #include "game/game_slices.h"
 #include "game/gameseams.h"
 #include "game/menustuf.h"
+#include "game/savegame.h"
 #include "game/walkabouts.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
@@ -219,7 +220,11 @@ void mapmode::INITGAMEDEFAULTS() {
 }
 
 void mapmode::DOLOADGAME(int32_t slot, const std::string& prefix) {
-    LOADGAME(slot, prefix);
+    // A slot that cannot be loaded ends the play-through, back to the title.
+    if (!LOADGAME(slot, prefix)) {
+        GAM.QUIT = YES;
+        return;
+    }
     INTERPOLATECAT(-1);
     if (GEN[genLoadgameScript] > 0) {
         const std::vector<int32_t> args = std::move(GAM.WANT.SCRIPT_ARGS);

@@ -35,6 +35,10 @@ enum GenWord : int32_t {
     genLoadgameScript = 57,  // run when a saved game is loaded (0 none)
     genTextBoxBackdrop = 58,  // backdrop + 1 of the open text box, 0 none
     genEnemyDissolve = 59,  // default death fade of enemies
+    genPoisonIcon = 61,     // the battle's status marks, character codes
+    genStunIcon = 62,
+    genDamageCap = 63,      // largest harm or cure of one battle hit, 0 or less: none
+    genMuteIcon = 64,
     genStatCaps = 65,       // cap of stat s at 65 + s (12 stats), 0 or less: none
     genLastSfx = 77,        // highest sound effect number
     genMasterPalette = 78,  // master palette the game starts with
@@ -57,6 +61,7 @@ enum GenWord : int32_t {
     genStartX = 102,        // the new game's start tile and map
     genStartY = 103,
     genStartMap = 104,
+    genDefaultEnemyDeathSound = 171,  // sound + 1 of enemies whose own is 0, 0 none
     genLastSong = 172,
     genAcceptSound = 173,         // menu choice accepted
     genCancelSound = 174,         // menu cancelled
@@ -74,13 +79,15 @@ enum GenWord : int32_t {
     genHeroWeakHP = 188,          // percent of maximum HP below which a hero looks weak
     genEnemyWeakHP = 189,         // the same for enemies
     genAutosortMode = 190,   // how the item screen sorts
-    genMaxLevel = 191,
+    genMaxLevel = 191,      // the highest level cap
     genBattleMode = 192,     // battle time mode
     genItemStackSize = 193,  // default item stack size, 1 to 99
     genResolutionX = 194,    // game screen width in pixels
     genResolutionY = 195,    // game screen height in pixels
     genEscMenuScript = 196,  // run instead of the main menu (0 none)
+    genSaveSlotCount = 197,  // save slots offered; 0 or less: four
     genMillisecondsPerTick = 198,
+    genRegenIcon = 202,       // the battle's regeneration mark, a character code
     genDebugMode = 205,       // non-zero: script errors of every level are shown
     genStartHero = 206,       // hero definition the party starts with
     genStartTextbox = 207,    // text box shown when a new game starts

@@ -7,6 +7,7 @@
 #include "gamedata/general_reld.h"
 #include "gamedata/scripterr.h"
 #include "script/plotdata.h"
+#include "savegame_testing.h"
 #include "support/reports.h"
 #include "walking_testing.h"
 
@@ -72,19 +73,32 @@ TEST_F(EmbedTextTest, CodesOfTheRunningGame) {
 }
 
 TEST_F(EmbedTextTest, SaveSlotCodes) {
-    // A closed slot leaves every code as written, its number cleaned.
+    savetest::SaveFolder saves;
+    // A slot without a file leaves every code as written, its number cleaned.
     EXPECT_EQ(EMBED_TEXT_CODES("${V007} ${H0} ${S2} ${Z01}", 3), "${V7} ${H0} ${S2} ${Z1}");
-    game_service_hooks.saveslot_global = [](int32_t slot, int32_t id, int32_t& v) {
-        v = slot * 100 + id;
-        return true;
+    using qeltest::ReloadNode;
+    ReloadNode globals("globals");
+    globals.add(ReloadNode("global").integer(7).add(ReloadNode("int").integer(307)));
+    ReloadNode strings("strings");
+    strings.add(ReloadNode("string").integer(2).add(ReloadNode("str").text("Two")));
+    ReloadNode party("party");
+    party.add(ReloadNode("slot").integer(1).add(ReloadNode("name").text("Unused")))  // no "id": empty
+        .add(ReloadNode("slot").integer(2).add(ReloadNode("id").integer(4)).add(ReloadNode("name").text("Slotted")));
+    qeltest::write_reload(saves.slot(3), ReloadNode("rsav")
+                                             .add(ReloadNode("ver").integer(3))
+                                             .add(ReloadNode("script").add(globals).add(strings))
+                                             .add(party));
+    struct Case { const char* in; std::string want; };
+    const Case cases[] = {
+        {"${V007}", "307"},
+        {"${V8}", "0"},
+        {"${V50001}", ""},
+        {"${S2}|${S3}|${S100}", "Two||"},
+        {"${H4}/${P2}/${C0}/${P1}/${C1}", "Slotted/Slotted/Slotted//"},
+        {"${P40}", "${P40}"},
+        {"${Z01}", "${Z1}"},
     };
-    game_service_hooks.saveslot_party = [](int32_t, std::vector<std::pair<int32_t, std::string>>& party) {
-        party.assign(41, {-1, ""});
-        party[2] = {4, "Slotted"};
-        return true;
-    };
-    EXPECT_EQ(EMBED_TEXT_CODES("${V007}", 3), "307");
-    EXPECT_EQ(EMBED_TEXT_CODES("${H4}/${P2}/${C0}/${P1}", 3), "Slotted/Slotted/Slotted/");
+    for (const Case& c : cases) EXPECT_EQ(EMBED_TEXT_CODES(c.in, 3), c.want) << c.in;
 }
 
 TEST_F(EmbedTextTest, EmbedtextCutsToItsLimit) {

@@ -291,9 +291,12 @@ class RandomBattleTest : public HeroMoveTest {
         HeroMoveTest::SetUp();
         battles_.clear();
         prepares_ = 0;
-        game_service_hooks.battle = [](int32_t f) {
-            battles_.push_back(f);
-            return true;
+        // A formation without enemies is won at once by a living party; the
+        // victory says which one was fought.
+        GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+            battles_.push_back(LASTFORMATION);
+            bat.VIC.STATE = VICEXITDELAY;
         };
         mapmode_hooks.prepare_map = [](bool afterbat, bool afterload) {
             EXPECT_TRUE(afterbat);

@@ -45,6 +45,8 @@
 #include "slices/slices_reload.h"
 #include "slices/textslice.h"
 #include "slices/sourceslices.h"
+#include "support/battle_records.h"
+#include "savegame_testing.h"
 #include "support/fixture_game.h"
 #include "support/item_collections.h"
 #include "support/reload_writer.h"
@@ -102,6 +104,8 @@ class GameMenus : public ModalScreenTest {
         DEQUEUE_SCRIPTS();
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
         for (INVENTSLOT& s : INVENTORY) s = INVENTSLOT{};
+        // Item use asks for a death test, which a later tick would make of an empty party.
+        CHECKFATAL = false;
         external_log_sink = nullptr;
         mapmode_hooks = saved_map_;
         game_service_hooks = saved_service_;
@@ -449,10 +453,13 @@ TEST_F(GameMenus, BuiltInsAskTheirHooks) {
     mapmode_hooks.status_screen = [](int32_t who) { record("STATUS " + std::to_string(who)); };
     mapmode_hooks.equip_menu = [](int32_t who, bool sw) { record("EQUIP " + std::to_string(who) + (sw ? " switch" : "")); };
     mapmode_hooks.hero_swap_menu = [](bool reserve) { record(reserve ? "TEAM" : "ORDER"); };
-    game_service_hooks.pickload = [](bool newgame, bool beep) {
-        record(std::string("PICKLOAD") + (newgame ? " new" : "") + (beep ? " beep" : ""));
-        return 2;
-    };
+    // The load menu over a game saved in slot 2: down twice and use.
+    savetest::SaveFolder saves;
+    write_reload(saves.slot(2), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
+    m.quiet(1);
+    m.tick({scDown});
+    m.tick({scDown});
+    m.tick({scEnter});
     const int32_t subs[] = {1, 2, 3, 4, 5, 6, 9};
     for (int32_t sub : subs) {
         open(1, {""});
@@ -466,10 +473,15 @@ TEST_F(GameMenus, BuiltInsAskTheirHooks) {
     item(0).T = 1;
     item(0).SUB_T = 6;
     ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+    // The load menu's sounds: accepted as it opens, the cursor twice, the slot accepted.
+    const std::string accept = "sfx " + std::to_string(GEN[genAcceptSound] - 1);
+    const std::string cursor = "sfx " + std::to_string(GEN[genCursorSound] - 1);
     EXPECT_EQ(g_events, (std::vector<std::string>{"ONWHO Whose Spells? skip", "SPELLS 2", "ONWHO Whose Status? skip",
                                                   "ONWHO Equip Who? skip", "EQUIP 2 switch", "ORDER", "TEAM",
-                                                  "ORDER", "PICKLOAD beep", "TEAM"}));
+                                                  "ORDER", accept, cursor, cursor, accept, "TEAM"}));
     EXPECT_EQ(GAM.WANT.LOADGAME, 3);
+    EXPECT_TRUE(m.input.schedule.empty());
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsTheBuiltInScreenAndClosesOnCancel) {
@@ -814,6 +826,13 @@ TEST_F(GameMenus, CollectionsFromTheGamesFolder) {
 TEST_F(GameMenus, TargetsCuresAndLearning) {
     FixtureGame g;
     g.gen[genLastAttack] = 3;
+    with_aim_and_damage_data(g);
+    // Attack 0 cures 25 times the attacker's current HP.
+    JoinedAttack(g, 0)
+        .word(atkword::DAMAGE_MATH, 7)
+        .word(atkword::BASE_ATK_STAT, 2)
+        .single(atkword::ATK_MULT, 25.0f)
+        .bit(atkword::SET_A, atkword::CURE_INSTEAD_OF_HARM);
     OpenFixtureGame game(g);
     for (int32_t slot : {0, 1, 3}) {
         GAM.HERO[slot].ID = 0;
@@ -833,20 +852,17 @@ TEST_F(GameMenus, TargetsCuresAndLearning) {
     EXPECT_FALSE(GETOOBTARG(1, t, -1, true));
     EXPECT_EQ(t, -1);
 
-    // The averaged attacker of HP 3 and 4 is 4 (3.5 to even).
+    // The averaged attacker of HP 3 and 4 is 4 (3.5 to even): it cures 100.
     for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
     GAM.HERO[0].ID = GAM.HERO[1].ID = 0;
-    GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 3;
+    GAM.HERO[0].STAT.CUR.HP = 3;
+    GAM.HERO[0].STAT.BASE.HP = GAM.HERO[0].STAT.MAX.HP = 500;
     GAM.HERO[1].STAT.CUR.HP = GAM.HERO[1].STAT.MAX.HP = 4;
-    static int32_t attacker_hp;
-    game_service_hooks.inflict = [](int32_t&, int32_t&, int32_t, int32_t, BATTLESPRITE& a, BATTLESPRITE& target,
-                                    const ATTACKDATA&, int32_t) {
-        attacker_hp = a.STAT.CUR.HP;
-        target.STAT.CUR.HP += 100;
-    };
+    OOBCURE(-1, 0, 0, 1);
+    EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 103);
+    GAM.HERO[0].STAT.CUR.HP = 3;
     GEN[65] = 50;  // the HP cap
     OOBCURE(-1, 0, 0, 1);
-    EXPECT_EQ(attacker_hp, 4);
     EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 50);
     // Mended: a bad attacker does nothing.
     OOBCURE(7, 0, 0, 1);
@@ -1098,26 +1114,10 @@ TEST_F(ItemScreen, ACollectionWithoutTheListHasWorkingButtons) {
 
 // ---- Using items and attacks outside battle ------------------------------------------------------------
 
-namespace {
-
-std::vector<std::string> g_inflicted;
-
-// INFLICT that cures 10 HP and raises ATK (stat 2) by 5, recording the target and count.
-void inflict_recorder(int32_t&, int32_t&, int32_t, int32_t, BATTLESPRITE&, BATTLESPRITE& target, const ATTACKDATA&,
-                      int32_t tcount) {
-    g_inflicted.push_back("hp " + std::to_string(target.STAT.CUR.HP) + " count " + std::to_string(tcount));
-    target.STAT.CUR.HP += 10;
-    target.STAT.CUR.STR += 5;
-}
-
-}  // namespace
-
 class ItemUse : public ItemScreen {
   protected:
     void SetUp() override {
         ItemScreen::SetUp();
-        g_inflicted.clear();
-        game_service_hooks.inflict = inflict_recorder;
         oobtarg::TARG = -1;
         oobtarg::SPREAD = false;
     }
@@ -1135,12 +1135,34 @@ class ItemUse : public ItemScreen {
             h.STAT.BASE.STR = h.STAT.MAX.STR = h.STAT.CUR.STR = 10;
         }
     }
-    // Items: 0 a cure (attack 0), 1 a party cure (attack 1, target set 2),
-    // 2 an all-party cure (attack 2, target set 1), 3 teaches attack 3, 4
-    // shows box 7, 5 nothing, 6 a revival (attack 4, target class 10).
+    // The HP of the four party slots (-1 empty).
+    static std::vector<int32_t> party_hp() {
+        std::vector<int32_t> hp;
+        for (int32_t i = 0; i < 4; i++) hp.push_back(GAM.HERO[i].ID >= 0 ? GAM.HERO[i].STAT.CUR.HP : -1);
+        return hp;
+    }
+    // Items: 0 a cure of 10 HP (attack 0), 1 a party cure (attack 1, target
+    // set 2), 2 an all-party cure (attack 2, target set 1), 3 teaches attack
+    // 3, 4 shows box 7, 5 nothing, 6 a revival (attack 4, target class 10).
+    // The party cures share 20 HP among their targets. Attack 5 raises STR
+    // by 5, attack 6 harms 7 HP.
     void write_use_game() {
         g.gen[genLastItem] = 6;
-        g.gen[genLastAttack] = 4;
+        g.gen[genLastAttack] = 6;
+        with_aim_and_damage_data(g);
+        // Each a fixed amount: 100 times the multiplier.
+        auto fixed = [this](int n, float times_100, bool cure) {
+            JoinedAttack a(g, n);
+            a.word(atkword::DAMAGE_MATH, 7).word(atkword::BASE_ATK_STAT, 5).single(atkword::ATK_MULT, times_100);
+            if (cure) a.bit(atkword::SET_A, atkword::CURE_INSTEAD_OF_HARM);
+            return a;
+        };
+        fixed(0, 0.1f, true);
+        fixed(1, 0.2f, true).bit(atkword::SET_A, atkword::DIVIDE_SPREAD_DAMAGE);
+        fixed(2, 0.2f, true).bit(atkword::SET_A, atkword::DIVIDE_SPREAD_DAMAGE);
+        fixed(4, 0.1f, true);
+        fixed(5, 0.05f, true).word(atkword::TARG_STAT, 2);
+        fixed(6, 0.07f, false);
         g.record(FixtureGame::Def::itm, 0).chars(0, "Potion").word(51, 1).word(73, 1);
         g.record(FixtureGame::Def::itm, 1).chars(0, "Mist").word(51, 2);
         g.record(FixtureGame::Def::itm, 2).chars(0, "Rain").word(51, 3);
@@ -1181,8 +1203,7 @@ TEST_F(ItemUse, WhatAnItemDoes) {
     m.tick({scEnter});
     m.quiet(1);
     EXPECT_TRUE(USE_ITEM_BY_ID(0, box, ""));
-    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
-    EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 40);
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{40, 40, -1, -1}));
     EXPECT_TRUE(CHECKFATAL);
     // The learning picker: the spell goes into both entries an item can teach.
     g_events.clear();
@@ -1220,7 +1241,7 @@ TEST_F(ItemUse, TheLastOfAStackIsShownOnceMoreWithACountOfZero) {
     EXPECT_TRUE(USE_ITEM_IN_SLOT(0, box, consumed));
     EXPECT_TRUE(consumed);
     EXPECT_EQ(INVENTORY[0].USED, NO);
-    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{40, -1, -1, -1}));
     EXPECT_EQ(g_events, (std::vector<std::string>{"sfx 10", "sfx 11", "sfx 11"}));
     EXPECT_EQ(m.overruns(), 0);
 }
@@ -1236,9 +1257,6 @@ TEST_F(ItemUse, ValidTargets) {
     EXPECT_FALSE(CHKOOBTARG(1, 0));  // dead, and the cure cannot reach the dead
     EXPECT_TRUE(CHKOOBTARG(1, 4));   // the revival can
     EXPECT_FALSE(CHKOOBTARG(0, 4));  // ... and only the dead
-    game_service_hooks.attack_can_hit_dead = [](int32_t, const ATTACKDATA&, bool) { return true; };
-    EXPECT_TRUE(CHKOOBTARG(1, 0));
-    game_service_hooks.attack_can_hit_dead = nullptr;
     int32_t t = 3;
     EXPECT_TRUE(GETOOBTARG(1, t, 0, false));
     EXPECT_EQ(t, 0);
@@ -1256,14 +1274,13 @@ TEST_F(ItemUse, ARememberedTargetStaysOrMovesOnWhenItDied) {
     m.tick({scEnter});
     m.quiet(1);
     EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
-    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 20 count 1"});
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{30, 40, 30, -1}));
     GAM.HERO[2].STAT.CUR.HP = 0;
-    g_inflicted.clear();
     m.quiet(1);
     m.tick({scEnter});
     m.quiet(1);
     EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
-    EXPECT_EQ(g_inflicted, std::vector<std::string>{"hp 30 count 1"});
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{40, 40, 0, -1}));
     EXPECT_EQ(oobtarg::TARG, 0);
 }
 
@@ -1276,44 +1293,56 @@ TEST_F(ItemUse, SpreadingOverTheParty) {
     m.tick({scEnter});
     m.quiet(1);
     EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(1, -1, -1, "Mist", 0, true));
-    EXPECT_EQ(g_inflicted, (std::vector<std::string>{"hp 30 count 2", "hp 20 count 2"}));
+    // 20 shared by the two living heroes.
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{40, 0, 30, -1}));
     EXPECT_TRUE(oobtarg::SPREAD);
     // Target set 1 always spreads; the cure alone never does.
     oobtarg::SPREAD = false;
-    g_inflicted.clear();
+    party({30, 0, 20});
     m.quiet(1);
     m.tick({scEnter});
     m.quiet(1);
     EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(2, -1, -1, "Rain", 0, true));
-    EXPECT_EQ(g_inflicted.size(), 2u);
-    g_inflicted.clear();
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{40, 0, 30, -1}));
+    party({30, 0, 20});
     m.quiet(1);
     m.tick({scRight});
     m.tick({scEnter});
     m.quiet(1);
     EXPECT_TRUE(MENU_ATTACK_TARG_PICKER(0, -1, -1, "Potion", 0, true));
-    EXPECT_EQ(g_inflicted.size(), 1u);
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{40, 0, 20, -1}));
     EXPECT_FALSE(oobtarg::SPREAD);
+}
+
+TEST_F(ItemUse, ACureHealsAndAnAttackHarms) {
+    write_use_game();
+    party({30, 45});
+    int32_t t = 1;
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{30, 50, -1, -1}));  // not above the maximum
+    t = 0;
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(6, t, -1, false));
+    EXPECT_EQ(party_hp(), (std::vector<int32_t>{23, 50, -1, -1}));
 }
 
 TEST_F(ItemUse, RaisedStatsRaiseBaseMaximumAndCurrentUnlessTheBitIsSet) {
     write_use_game();
     party({30});
     int32_t t = 0;
-    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(5, t, -1, false));
     const HEROSTATE& h = GAM.HERO[0];
     EXPECT_EQ(h.STAT.BASE.STR, 15);
     EXPECT_EQ(h.STAT.MAX.STR, 15);
     EXPECT_EQ(h.STAT.CUR.STR, 15);
-    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    EXPECT_EQ(h.STAT.CUR.HP, 30);
     party({30});
     SETPREFBIT(31, YES);
     GEN[65 + 2] = 12;  // the ATK cap
-    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(0, t, -1, false));
+    EXPECT_TRUE(OUTSIDE_BATTLE_CURE(5, t, -1, false));
     EXPECT_EQ(h.STAT.BASE.STR, 10);
     EXPECT_EQ(h.STAT.MAX.STR, 10);
     EXPECT_EQ(h.STAT.CUR.STR, 12);
-    EXPECT_EQ(h.STAT.CUR.HP, 40);
+    EXPECT_EQ(h.STAT.CUR.HP, 30);
     // Nothing valid: nothing done.
     party({0});
     t = 0;

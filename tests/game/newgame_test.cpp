@@ -12,6 +12,7 @@
 #include "gamedata/genwords.h"
 #include "gamedata/tilesets.h"
 #include "mapscreen_testing.h"
+#include "savegame_testing.h"
 #include "script/plotdata.h"
 #include "script/scripting.h"
 #include "script/scriptlog.h"
@@ -194,6 +195,9 @@ TEST_F(NewGameTest, TheLoadGameScriptGetsTheSlotAndTheQueuedArguments) {
     OpenFixtureGame open(g);
     mapmode::SETUPGAMESLICES();
     mapmode::RESET_GAME_STATE();
+    savetest::SaveFolder saves;
+    ASSERT_TRUE(SAVEGAME(2, "quick"));
+    ASSERT_TRUE(SAVEGAME(2));
     GAM.WANT.SCRIPT_ARGS = {4, 5};
     mapmode::DOLOADGAME(2, "quick");
     ASSERT_NE(LAST_QUEUED_SCRIPT, nullptr);

@@ -9,6 +9,8 @@
 #include "gamedata/textboxes.h"
 #include "gamedata/tilesets.h"
 #include "gamedata/translations.h"
+#include "savegame_testing.h"
+#include "support/input_script.h"
 #include "support/reports.h"
 #include "walking_testing.h"
 
@@ -53,30 +55,36 @@ TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
     OpenFixtureGame open(g);
     GOLD = 5;
     LASTSAVESLOT = 2;
-    game_service_hooks.battle = [](int32_t f) {
-        events().push_back("battle " + std::to_string(f) + " gold " + std::to_string(GOLD) + " items " +
-                           std::to_string(count_item(2)));
-        return true;
+    // A formation without enemies is won at once by a living party.
+    GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+    battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+        events().push_back("battle " + std::to_string(LASTFORMATION) + " gold " + std::to_string(GOLD) +
+                           " items " + std::to_string(count_item(2)));
+        bat.VIC.STATE = VICEXITDELAY;
     };
     mapmode_hooks.prepare_map = [](bool, bool) { events().push_back("prepare"); };
     mapmode_hooks.useinn = [](int32_t price, int32_t) {
         events().push_back("inn " + std::to_string(price) + " items " + std::to_string(count_item(2)));
         return false;
     };
+    // The hero added and the door's money tell the save's place between them.
     mapmode_hooks.addhero = [](int32_t who, int32_t slot, int32_t) {
         events().push_back("add " + std::to_string(who) + " at " + std::to_string(slot));
-    };
-    game_service_hooks.savegame = [](int32_t slot, const std::string&) {
-        events().push_back("save " + std::to_string(slot));
+        GAM.HERO[slot].ID = who;
     };
     mapmode_hooks.usedoor = [](int32_t door, bool fade) {
         events().push_back("door " + std::to_string(door) + (fade ? " fading" : ""));
+        GOLD = 99;
     };
+    savetest::SaveFolder saves;
     mapmode::LOADSAY(1);
     ASSERT_EQ(TXT.ID, 1);
     mapmode::ADVANCE_TEXT_BOX();
     EXPECT_EQ(events(), (std::vector<std::string>{"battle 3 gold 15 items 0", "prepare", "inn 25 items 1", "add 1 at 1",
-                                                  "save 1", "door 0 fading"}));
+                                                  "door 0 fading"}));
+    const std::vector<std::string> saved = savetest::rsav_facts(saves.slot(1));
+    EXPECT_EQ(savetest::facts_of(saved, "gold"), std::vector<std::string>{"gold 15"});
+    EXPECT_EQ(savetest::facts_of(saved, "slot 1 id"), std::vector<std::string>{"slot 1 id 1"});
     EXPECT_EQ(TXT.ID, 2);
     EXPECT_EQ(TXT.SHOWING, YES);
     EXPECT_EQ(TXT.BOX.TEXT[0], "Second");
@@ -103,12 +111,11 @@ TEST_F(TextBoxTest, TheDoorIsTakenBeforeTheNextBoxOpens) {
     mapmode::PREPARE_MAP(false, false);
     queued();
     LASTSAVESLOT = 2;
-    game_service_hooks.savegame = [](int32_t slot, const std::string&) {
-        events().push_back("save " + std::to_string(slot) + " on map " + std::to_string(GAM.MAP.ID));
-    };
+    savetest::SaveFolder saves;
     mapmode::LOADSAY(1);
     mapmode::ADVANCE_TEXT_BOX();
-    EXPECT_EQ(events(), std::vector<std::string>{"save 1 on map 0"});
+    EXPECT_EQ(savetest::facts_of(savetest::rsav_facts(saves.slot(1)), "current_map"),
+              std::vector<std::string>{"current_map 0"});
     EXPECT_EQ(GAM.MAP.ID, 1);
     const std::vector<Queued> q = queued();
     ASSERT_EQ(q.size(), 2u);
@@ -250,15 +257,24 @@ TEST_F(TextBoxTest, SaveSlotActions) {
     say_box(g, 2, {"Quit"}).s16_at(sayGameTag, ALWAYS).s16_at(sayGameLoad, -3);
     say_box(g, 3, {"Del"}).s16_at(sayGameTag, ALWAYS).s16_at(sayGameDelete, 4).s16_at(sayGameSave, 7);
     OpenFixtureGame open(g);
-    game_service_hooks.pickload = [](bool, bool) { return -5; };
+    savetest::SaveFolder saves;
+    qeltest::write_reload(saves.slot(3), qeltest::ReloadNode("rsav").add(qeltest::ReloadNode("ver").integer(3)));
+    qeltest::ScriptedInput input;
+    // The load menu: cancelled, then slot 3 chosen; each chain's end reads the keys once.
+    input.quiet(1);
+    qeltest::TickInput esc;
+    esc.press = {1};
+    input.schedule.push_back(esc);
+    input.quiet(2);
+    for (int k : {80, 80, 80, 28}) {
+        qeltest::TickInput t;
+        t.press = {k};
+        input.schedule.push_back(t);
+    }
+    input.quiet(3);
     mapmode::LOADSAY(1);
     mapmode::ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.WANT.LOADGAME, 0);
-    game_service_hooks.pickload = [](bool newgame, bool beep) {
-        EXPECT_FALSE(newgame);
-        EXPECT_FALSE(beep);
-        return 3;
-    };
     mapmode::LOADSAY(1);
     mapmode::ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.WANT.LOADGAME, 4);
@@ -266,14 +282,14 @@ TEST_F(TextBoxTest, SaveSlotActions) {
     mapmode::ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.QUIT, YES);
 
-    game_service_hooks.save_slot_used = [](int32_t slot, const std::string&) { return slot == 3; };
-    game_service_hooks.erase_save_slot = [](int32_t slot) { events().push_back("erase " + std::to_string(slot)); };
-    game_service_hooks.savegame = [](int32_t slot, const std::string&) {
-        events().push_back("save " + std::to_string(slot));
-    };
+    // Box 3 deletes the used slot 3 and saves in slot 6.
     mapmode::LOADSAY(3);
     mapmode::ADVANCE_TEXT_BOX();
-    EXPECT_EQ(events(), (std::vector<std::string>{"erase 3", "save 6"}));
+    EXPECT_FALSE(qeltest::file_exists(saves.slot(3)));
+    EXPECT_TRUE(qeltest::file_exists(saves.slot(6)));
+    EXPECT_EQ(LASTSAVESLOT, 7);
+    EXPECT_TRUE(input.schedule.empty());
+    EXPECT_EQ(input.overruns, 0);
 }
 
 TEST_F(TextBoxTest, TheSpeakerTurnsBackOnlyAtTheChainsEndWhileVisible) {

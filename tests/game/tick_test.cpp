@@ -8,22 +8,26 @@
 #include <vector>
 
 #include "foundation/array.h"
+#include "game/bmod.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "gamedata/fades.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "script/plotdata.h"
 #include "script/scriptdebugger.h"
 #include "script/scripting.h"
 #include "gamedata/gamedata_testing.h"
+#include "savegame_testing.h"
 #include "support/modal_sandbox.h"
+#include "support/reload_writer.h"
 
 namespace {
 
 using namespace qeltest;
 
-constexpr int SC_UP = 72, SC_RIGHT = 77, SC_SPACE = 57;
+constexpr int SC_UP = 72, SC_RIGHT = 77, SC_SPACE = 57, SC_ENTER = 28;
 
 class OneTick : public ModalScreenTest {
   protected:
@@ -31,6 +35,7 @@ class OneTick : public ModalScreenTest {
         ModalScreenTest::SetUp();
         saved_map_ = mapmode_hooks;
         saved_service_ = game_service_hooks;
+        saved_battle_ = battle_hooks;
         SCRIPTING_INIT();
         calls_.clear();
         menu_key_ = false;
@@ -64,14 +69,23 @@ class OneTick : public ModalScreenTest {
         h.find_useable_npc = [] { return 7; };
         h.user_triggered_main_menu = [] { return menu_key_; };
         h.add_menu = [](int32_t record_, bool) { record("ADD_MENU(" + std::to_string(record_) + ")"); };
-        game_service_hooks.battle = [](int32_t formation) {
-            record("BATTLE(" + std::to_string(formation) + ")");
-            return true;
+        // No game is open, so every formation is empty and won at once by a
+        // living hero; the victory says which one was fought.
+        GAM.HERO[0].ID = 0;
+        GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+            record("BATTLE(" + std::to_string(LASTFORMATION) + ")");
+            bat.VIC.STATE = VICEXITDELAY;
         };
     }
     void TearDown() override {
         mapmode_hooks = saved_map_;
         game_service_hooks = saved_service_;
+        battle_hooks = saved_battle_;
+        GAM.HERO[0] = HEROSTATE{};
+        // What a battle leaves: the last formation and a faded-out screen.
+        LASTFORMATION = -1;
+        FADESTATE = true;
         FREEPAGE(own_dpage_);
         DPAGE = saved_dpage_;
         VPAGE = saved_vpage_;
@@ -94,10 +108,9 @@ class OneTick : public ModalScreenTest {
 
     static inline std::vector<std::string> calls_;
     static inline bool menu_key_ = false;
-    static inline int used_slots_ = 0;
-    static inline int pickloads_ = 0;
     MapModeHooks saved_map_;
     GameServiceHooks saved_service_;
+    BattleHooks saved_battle_;
     int32_t saved_dpage_ = 1, saved_vpage_ = 0, own_dpage_ = 0;
 };
 
@@ -234,8 +247,8 @@ TEST_F(OneTick, QuittingLeavesOrReturnsToTheLoadMenuByThePreferenceBits) {
     for (const Case& c : cases) {
         SETPREFBIT(11, c.bit11 ? YES : NO);
         SETPREFBIT(12, c.bit12 ? YES : NO);
-        used_slots_ = c.used_slots;
-        game_service_hooks.count_used_save_slots = [] { return used_slots_; };
+        savetest::SaveFolder saves;
+        if (c.used_slots > 0) write_reload(saves.slot(0), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
         GAM.QUIT = YES;
         m.quiet(1);
         EXPECT_EQ(ONE_TICK(), c.want) << c.bit11 << c.bit12 << c.used_slots;
@@ -267,7 +280,9 @@ TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
     const auto saved = interpreter_hooks.act_on_wants;
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
     GAM.WANT.BATTLE = 5;
-    m.quiet(2);  // the tick and the battle's flush
+    // The tick; the battle's start, its two ticks, its fade-in's flush and
+    // its end; the flush after it.
+    m.quiet(7);
     ONE_TICK();
     EXPECT_EQ(calls(), (std::vector<std::string>{"BATTLE(4)", "PREPARE_MAP(YES, NO)"}));
     EXPECT_EQ(GAM.NEED_FADE_IN, YES);
@@ -305,22 +320,23 @@ TEST_F(OneTick, ANewGameHandsTheScriptsArgumentsToTheNewGameScript) {
 }
 
 
-// With the title and the load menu on, a key at the title asks the load menu once.
-TEST_F(OneTick, AKeyAtTheTitleAsksTheLoadMenuOnce) {
+// With the title and the load menu on and a saved game, a key at the title
+// opens the load menu once; its NEW GAME starts a new game.
+TEST_F(OneTick, AKeyAtTheTitleOpensTheLoadMenuOnce) {
     FixtureGame g;
     g.put_graphics();
     OpenFixtureGame game(g);
-    pickloads_ = 0;
-    game_service_hooks.pickload = [](bool, bool) {
-        pickloads_++;
-        return -1;
-    };
+    savetest::SaveFolder saves;
+    write_reload(saves.slot(0), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
     m.quiet(2);          // the title's flush; its first frame waits for the fade-in
     m.quiet(1);          // the fade-in's flush
     m.tick({SC_SPACE});  // the key
+    m.quiet(1);          // the picker's first reading
+    m.tick({SC_UP});     // from slot 0 to NEW GAME
+    m.tick({SC_ENTER});
     m.quiet(1);          // the new game's flush
     ASSERT_TRUE(PLAYTHROUGH_START());
-    EXPECT_EQ(pickloads_, 1);
+    EXPECT_TRUE(m.input.schedule.empty());
     EXPECT_EQ(m.overruns(), 0);
 }
 

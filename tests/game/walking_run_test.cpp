@@ -27,18 +27,11 @@ constexpr uint8_t SC_ENTER = 28, SC_RIGHT = 77;
 constexpr int TILE = 0, HERO_BASE = 10, NPC_BASE = 4;  // + direction, inside the 16 colours
 constexpr int UI_TEXT_COLOUR = 113, STYLE0_BG = 200;
 
-// A walkabout whose frames 2d and 2d + 1 are all colour base + d.
-qeltest::FixtureSpriteSet solid_walkabout(int32_t number, int base) {
-    qeltest::FixtureSpriteSet set = qeltest::fixture_walkabout(number);
-    for (size_t f = 0; f < set.frames.size(); f++) set.frames[f].assign(400, static_cast<uint8_t>(base + f / 2));
-    return set;
-}
-
 FixtureGame talking_game() {
     FixtureGame game = qeltest::playable_game();
     game.put_graphics();
     game.put("walkabouts.rgfx", qeltest::reload_bytes(qeltest::rgfx_document(
-                                    {solid_walkabout(0, HERO_BASE), solid_walkabout(1, NPC_BASE)})));
+                                    {qeltest::solid_walkabout(0, HERO_BASE), qeltest::solid_walkabout(1, NPC_BASE)})));
     game.put("uicolors.bin", qeltest::uicolors_bin({qeltest::plain_uicolors()}));  // no border pictures
     game.put(game.lump_name("til"), std::vector<uint8_t>(64000, TILE));
 

@@ -12,6 +12,7 @@
 #include "foundation/array.h"
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
+#include "game/bmod.h"
 #include "game/collision.h"
 #include "game/gameseams.h"
 #include "game/game_maps.h"
@@ -20,6 +21,7 @@
 #include "game/moresubs.h"
 #include "game/npcuse.h"
 #include "game/textbox.h"
+#include "gamedata/fades.h"
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
@@ -46,6 +48,7 @@ class WalkingTest : public maptest::MapScreenTest {
         MapScreenTest::SetUp();
         saved_mapmode_ = mapmode_hooks;
         saved_services_ = game_service_hooks;
+        saved_battle_ = battle_hooks;
         saved_entry_ = mapentry_hooks;
         saved_party_ = party_hooks;
         saved_embed_ = embedcode_hooks;
@@ -83,6 +86,10 @@ class WalkingTest : public maptest::MapScreenTest {
         TEXTBOX_FLASH_TOGGLE = 0;
         mapmode_hooks = saved_mapmode_;
         game_service_hooks = saved_services_;
+        battle_hooks = saved_battle_;
+        // What a battle leaves: the last formation and a faded-out screen.
+        LASTFORMATION = -1;
+        FADESTATE = true;
         mapentry_hooks = saved_entry_;
         party_hooks = saved_party_;
         embedcode_hooks = saved_embed_;
@@ -125,6 +132,7 @@ class WalkingTest : public maptest::MapScreenTest {
   private:
     MapModeHooks saved_mapmode_;
     GameServiceHooks saved_services_;
+    BattleHooks saved_battle_;
     MapEntryHooks saved_entry_;
     PartyHooks saved_party_;
     EmbedCodeHooks saved_embed_;

@@ -6,49 +6,13 @@
 
 #include "gamedata/definitions_testing.h"
 #include "gamedata/loading.h"
+#include "support/battle_records.h"
 #include "support/reports.h"
 
 using namespace qeltest;
 using Def = FixtureGame::Def;
 
 namespace {
-
-// Word w of attack n's joined record, in the lump that holds it.
-class JoinedAttack {
-  public:
-    JoinedAttack(FixtureGame& g, int n) : g_(g), n_(n) {}
-    JoinedAttack& word(int w, int32_t v) {
-        if (w < 40)
-            g_.record(Def::dt6, n_).word(w, v);
-        else
-            g_.record(Def::attack_bin, n_).word(w - 40, v);
-        return *this;
-    }
-    // Bit b of the bit set at word set.
-    JoinedAttack& bit(int set, int b) {
-        const int w = set + b / 16;
-        if (w < 40)
-            g_.record(Def::dt6, n_).bit(w, b % 16);
-        else
-            g_.record(Def::attack_bin, n_).bit(w - 40, b % 16);
-        return *this;
-    }
-    // A packed string, which may run from ".dt6" on into "attack.bin".
-    JoinedAttack& packed(int w, const std::string& text) {
-        std::vector<int16_t> words;
-        WordRecord(words).packed(w, text);
-        for (int i = w; i < static_cast<int>(words.size()); ++i) word(i, words[i]);
-        return *this;
-    }
-    JoinedAttack& single(int w, float f) {
-        g_.record(Def::attack_bin, n_).single(w - 40, f);
-        return *this;
-    }
-
-  private:
-    FixtureGame& g_;
-    int n_;
-};
 
 constexpr int kSetA = 20, kSetB = 65;
 

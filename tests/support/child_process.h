@@ -102,6 +102,48 @@ inline std::string program_output(const std::vector<std::string>& args, bool wit
     return text;
 }
 
+// The user that folder permissions bind, for tests that run as root.
+constexpr uid_t UNPRIVILEGED_ID = 65534;
+
+// Runs fn in a forked child that, when the tests run as root, first gives up
+// its rights for the user UNPRIVILEGED_ID, so that a folder's permissions
+// hold for it. What fn answers comes back; "" when the child could not run or
+// drop its rights. The child ends with _exit, running no destructors.
+template <typename Fn>
+inline std::string in_unprivileged_child(Fn fn) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        if (geteuid() == 0 && (setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0)) _exit(1);
+        const std::string answer = fn();
+        ssize_t at = 0;
+        while (at < static_cast<ssize_t>(answer.size())) {
+            const ssize_t n = write(out[1], answer.data() + at, answer.size() - static_cast<size_t>(at));
+            if (n <= 0) break;
+            at += n;
+        }
+        _exit(0);
+    }
+    close(out[1]);
+    std::string text;
+    if (pid > 0) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0)
+                text.append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(out[0]);
+    return text;
+}
+
 }  // namespace qeltest
 
 namespace qeltest {

@@ -182,6 +182,8 @@ ReloadNode animations_node(const std::vector<FixtureAnimation>& anims);
 // pixel of frame f is colour 1 + (f + number) mod 15 except a transparent
 // one-pixel frame around it.
 FixtureSpriteSet fixture_walkabout(int32_t number);
+// The same walkabout with frames 2d and 2d + 1 (direction d) all colour base + d.
+FixtureSpriteSet solid_walkabout(int32_t number, int base);
 // A set of frames frames of w x h whose pixels tell their place: pixel (x, y)
 // of frame f is colour (x + 2y + f + number) mod 16, so colour 0 (clear)
 // recurs and no frame is its own mirror image.

@@ -140,6 +140,12 @@ FixtureSpriteSet fixture_walkabout(int32_t number) {
     return set;
 }
 
+FixtureSpriteSet solid_walkabout(int32_t number, int base) {
+    FixtureSpriteSet set = fixture_walkabout(number);
+    for (size_t f = 0; f < set.frames.size(); f++) set.frames[f].assign(400, static_cast<uint8_t>(base + f / 2));
+    return set;
+}
+
 FixtureSpriteSet fixture_pattern_set(int32_t number, int frames, int w, int h) {
     FixtureSpriteSet set;
     set.number = number;

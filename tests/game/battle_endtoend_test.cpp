@@ -1,0 +1,339 @@
+// Battles in the real program: a step onto the foe tile fights formation 0;
+// the party holds the run control until it escapes, and the map returns.
+// Seen in the checkpoints of "-autosnap 1": the fades' palettes, the first
+// battle frame against draw_battle_screen.py's picture of the fixture, the
+// panel's texts against font_text.py's ink of the game's own font, and the
+// map after. Variants: the enemy not needed (won at once), the party dead at
+// the start (game over, or play going on), and an enemy nobody can run from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/battle_records.h"
+#include "support/child_process.h"
+#include "support/fixture_game.h"
+#include "support/fixtures.h"
+#include "support/player_harness.h"
+#include "support/reload_writer.h"
+#include "support/replay_file.h"
+
+namespace {
+
+using qeltest::FixtureGame;
+using qeltest::PlayerRun;
+
+constexpr uint8_t SC_RIGHT = 77, SC_TAB = 15;
+// Master colours: sprites through palette 0 (colour i is master i), the
+// backdrop and tiles as they are, UI colour n = 100 + n.
+constexpr int TILE = 5, HERO_WALK = 12, NPC_WALK = 4;  // walkabouts: + direction
+constexpr int HERO = 1, HERO_MARK = 9, ENEMY = 10, ENEMY_MARK = 11, BACKDROP = 60, BACKDROP_MARK = 92;
+constexpr int UI = 100;
+
+struct Variant {
+    std::vector<qeltest::EnemyFlag> enemy_flags;
+    int hero_max_hp = 30;
+    int death_action = 0;
+};
+
+// Map 0 of one tile colour, Ava on tile (2, 4), the foe tile (3, 4) of
+// formation set 1 (frequency 200: the first step fights), formation 0: the
+// enemy "Imp" at (228, 96), victory tag 5; NPC 0 on (8, 4) only while tag 5
+// is off. No title and no load menu; the ready meters start at 0.
+FixtureGame battle_game(const Variant& v = {}) {
+    FixtureGame game;
+    game.put_graphics();
+    game.put("walkabouts.rgfx", qeltest::reload_bytes(qeltest::rgfx_document(
+                                    {qeltest::solid_walkabout(0, HERO_WALK), qeltest::solid_walkabout(1, NPC_WALK)})));
+    qeltest::put_battle_sprites(game, {qeltest::marked_set(0, 32, 40, HERO, HERO_MARK, 8)},
+                                {qeltest::marked_set(0, 34, 34, ENEMY, ENEMY_MARK)},
+                                {qeltest::marked_set(0, 320, 200, BACKDROP, BACKDROP_MARK)});
+    game.general_reld = qeltest::ReloadNode("general_data")
+                            .add(qeltest::uicolors_node([](int n) { return UI + n; }, [](int s) { return 200 + s; },
+                                                        [](int s) { return 220 + s; }));
+    game.put(game.lump_name("til"), std::vector<uint8_t>(64000, TILE));
+
+    qeltest::FixtureMap start;
+    start.name = "Start";
+    start.layers = {std::vector<uint8_t>(size_t{16} * 10, 0)};
+    start.foe.assign(size_t{16} * 10, 0);
+    start.foe[4 * 16 + 3] = 1;
+    std::array<int16_t, 19> npc{};
+    npc[0] = 1;   // walkabout 1
+    npc[3] = 4;   // speed
+    npc[9] = -5;  // shown while tag 5 is off
+    start.npc_defs = {npc};
+    start.npcs = {{0, 8, 4, 1, 2, 0}};
+    qeltest::put_maps(game, {start});
+
+    game.record(FixtureGame::Def::dt0, 0).chars(0, "Ava").word(19, 0).word(20, 0).word(23, v.hero_max_hp).word(
+        24, v.hero_max_hp);
+    game.record(FixtureGame::Def::efs, 0).word(0, 200).word(1, 1);
+    qeltest::FixtureEnemy imp;
+    imp.name = "Imp";
+    imp.pal = 0;
+    imp.stats[0] = 10;
+    imp.flags = v.enemy_flags;
+    qeltest::put_enemy(game, 0, imp);
+    qeltest::FixtureFormation f;
+    f.slots[0] = {0, 228, 96};
+    f.music = -2;
+    f.victory_tag = 5;
+    f.death_action = v.death_action;
+    qeltest::put_formation(game, 0, f);
+    game.gen[102] = 2;  // start tile x
+    game.gen[103] = 4;  // start tile y
+    game.gen[101] |= (1 << 11) | (1 << 12);  // no title, no load menu
+    game.gen[177] |= 1 << (22 - 16);          // preference bit 22: ready meters start at 0
+    game.gen[192] = 0;                         // active time
+    return game;
+}
+
+std::string checkpoint(const PlayerRun& run, int n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "checkpoint%05d.bmp", n);
+    return run.at_start(buf);
+}
+
+// Plays the replay to its end and one checkpoint more, then closes the
+// window; the checkpoints in order.
+std::vector<qeltest::Bmp8> play(PlayerRun& run, const FixtureGame& game, const std::vector<qeltest::KeyHold>& keys,
+                                double seed, int idle, int* exit_code = nullptr) {
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(keys, seed, idle));
+    run.start({"-autotest", "-autosnap", "1", "-scriptlog", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+    std::vector<qeltest::Bmp8> shots;
+    if (!run.wait_for_log("The end of the playback file was reached.")) return shots;
+    int last = 0;
+    while (qeltest::file_exists(checkpoint(run, last + 1))) last++;
+    EXPECT_TRUE(run.wait_for_path(checkpoint(run, last + 2)));
+    run.close_window();
+    const int rc = run.wait_exit();
+    if (exit_code)
+        *exit_code = rc;
+    else
+        EXPECT_EQ(rc, 0) << run.log_text();
+    for (int n = 0; qeltest::file_exists(checkpoint(run, n)); n++) shots.push_back(qeltest::read_bmp8(checkpoint(run, n)));
+    return shots;
+}
+
+// The acceptance's replay: 10 idle ticks, Right held 5, 30 idle, Tab held 450, 30 idle.
+const std::vector<qeltest::KeyHold> kRunAway = {{10, SC_RIGHT, 5}, {45, SC_TAB, 450}};
+constexpr int kRunAwayIdle = 30;
+
+// The master colour of palette index i, as the fixture's palette gives it.
+uint32_t master(int i) {
+    return qeltest::fixture_master()[static_cast<size_t>(i)];
+}
+
+bool palette_all(const qeltest::Bmp8& shot, uint32_t colour) {
+    if (!shot.ok || shot.palette.size() != 256) return false;
+    for (uint32_t c : shot.palette)
+        if (c != colour) return false;
+    return true;
+}
+
+bool master_palette(const qeltest::Bmp8& shot) {
+    if (!shot.ok || shot.palette.size() != 256) return false;
+    for (int i = 0; i < 256; i++)
+        if (shot.palette[static_cast<size_t>(i)] != master(i)) return false;
+    return true;
+}
+
+int at(const qeltest::Bmp8& shot, int x, int y) {
+    return shot.pixels[static_cast<size_t>(y) * 320 + x];
+}
+
+// The first index from `from` whose shot satisfies pred, or -1.
+template <typename Pred>
+int find_from(const std::vector<qeltest::Bmp8>& shots, int from, Pred pred) {
+    for (int i = std::max(from, 0); i < static_cast<int>(shots.size()); i++)
+        if (pred(shots[static_cast<size_t>(i)])) return i;
+    return -1;
+}
+
+// The map after the battle: the leader's centre on tile (3, 4) facing right,
+// and NPC 0's centre when shown.
+bool map_shown(const qeltest::Bmp8& s, bool npc) {
+    return master_palette(s) && at(s, 70, 90) == HERO_WALK + 1 && at(s, 0, 0) == TILE &&
+           (at(s, 170, 90) == NPC_WALK + 2) == npc;
+}
+
+// The picture of the battlefield, drawn by the script: the backdrop, then
+// Ava's frame 0 at (240, 82), then the enemy at (228, 96) in front.
+std::vector<uint8_t> battlefield_picture() {
+    qeltest::TempDir dir;
+    const std::string out = dir.file("picture.raw");
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(QEL_TEST_SOURCE_DIR) + "/game/draw_battle_screen.py",
+                                     out};
+    for (int v : {0, 0, 320, 200, BACKDROP, BACKDROP_MARK, 240, 82, 32, 40, HERO, HERO_MARK, 228, 96, 34, 34, ENEMY,
+                  ENEMY_MARK})
+        args.push_back(std::to_string(v));
+    EXPECT_EQ(qeltest::run_program(args, dir.path().string()), 0) << "python3 is needed";
+    return qeltest::read_file(out);
+}
+
+bool rows_match(const qeltest::Bmp8& s, const std::vector<uint8_t>& picture, int from_row) {
+    if (!s.ok || picture.size() != 64000) return false;
+    for (size_t i = static_cast<size_t>(from_row) * 320; i < 64000; i++)
+        if (s.pixels[i] != picture[i]) return false;
+    return true;
+}
+
+// The ink of outlined texts printed at (x, y), from the game's font lump.
+std::vector<std::pair<int, int>> ink_of(const std::string& font, const std::vector<std::tuple<int, int, std::string>>& texts) {
+    qeltest::TempDir dir;
+    const std::string file = dir.file("ink.txt");
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(QEL_TEST_SOURCE_DIR) + "/game/font_text.py", font,
+                                     file};
+    for (const auto& [x, y, text] : texts) {
+        args.push_back(std::to_string(x));
+        args.push_back(std::to_string(y));
+        args.push_back(text);
+    }
+    EXPECT_EQ(qeltest::run_program(args, dir.path().string()), 0) << "python3 is needed";
+    std::vector<std::pair<int, int>> pixels;
+    std::istringstream in(qeltest::read_text(file));
+    int px = 0, py = 0;
+    while (in >> px >> py) pixels.emplace_back(px, py);
+    return pixels;
+}
+
+bool inked(const qeltest::Bmp8& s, const std::vector<std::pair<int, int>>& ink, std::set<int> colours) {
+    if (!s.ok || ink.empty()) return false;
+    for (const auto& [x, y] : ink)
+        if (!colours.count(at(s, x, y))) return false;
+    return true;
+}
+
+// The checkpoint after which the battle's exit fade (UI colour 51) shows.
+int exit_fade(const std::vector<qeltest::Bmp8>& shots) {
+    return find_from(shots, 0, [](const qeltest::Bmp8& s) { return palette_all(s, master(UI + 51)); });
+}
+
+TEST(BattleEndToEnd, AStepFightsTheFormationAndHoldingTheMenuControlRunsAway) {
+    PlayerRun run;
+    const FixtureGame game = battle_game();
+    const std::vector<qeltest::Bmp8> shots = play(run, game, kRunAway, 1234.0, kRunAwayIdle);
+    ASSERT_FALSE(shots.empty()) << run.log_text();
+    EXPECT_NE(qeltest::read_text(run.at_start("script_log.txt")).find("Fighting battle (formation 0)"),
+              std::string::npos);
+
+    // The map, then the fade into the battle (UI colour 49).
+    const int entered = find_from(shots, 0, [](const qeltest::Bmp8& s) { return palette_all(s, master(UI + 49)); });
+    ASSERT_GT(entered, 0) << run.log_text();
+    EXPECT_NE(find_from(shots, 0,
+                        [](const qeltest::Bmp8& s) {
+                            return master_palette(s) && at(s, 50, 90) >= HERO_WALK && at(s, 50, 90) <= HERO_WALK + 3;
+                        }),
+              -1)
+        << "the map before, the leader on tile (2, 4)";
+    // The battlefield, in the master palette, as the script draws it below the panel.
+    const std::vector<uint8_t> picture = battlefield_picture();
+    const int first = find_from(shots, entered, [&](const qeltest::Bmp8& s) { return master_palette(s) && rows_match(s, picture, 16); });
+    ASSERT_GT(first, entered) << "no checkpoint shows the battlefield";
+    const qeltest::Bmp8& b = shots[static_cast<size_t>(first)];
+    EXPECT_EQ(at(b, 200, 9), UI + 11) << "the HP bar";
+    const std::string font = run.at_start("g.rpgdir/" + game.lump_name("fnt"));
+    const auto name = ink_of(font, {{128 - 8 * 3, 5, "Ava"}});
+    ASSERT_FALSE(name.empty());
+    int right = 0;
+    for (const auto& [x, y] : name) right = std::max(right, x);
+    EXPECT_LE(right, 128);
+    EXPECT_TRUE(inked(b, name, {UI + 1})) << "the name, right-aligned to x 128";
+    EXPECT_TRUE(inked(b, ink_of(font, {{136, 5, "30/30"}}), {UI + 1})) << "the HP from x 136";
+    // After the hold the exit fade, then the map with the leader on the foe
+    // tile and NPC 0 (the victory tag stays off).
+    const int left = exit_fade(shots);
+    ASSERT_GT(left, first);
+    EXPECT_NE(find_from(shots, left, [](const qeltest::Bmp8& s) { return map_shown(s, true); }), -1)
+        << "the map after the battle";
+
+    // The same again: the same checkpoints, byte for byte.
+    PlayerRun again;
+    const std::vector<qeltest::Bmp8> shots2 = play(again, game, kRunAway, 1234.0, kRunAwayIdle);
+    ASSERT_EQ(shots2.size(), shots.size());
+    for (size_t i = 0; i < shots.size(); i++)
+        EXPECT_EQ(qeltest::read_file(checkpoint(again, static_cast<int>(i))), qeltest::read_file(checkpoint(run, static_cast<int>(i))))
+            << "checkpoint " << i;
+}
+
+TEST(BattleEndToEnd, TheSeedDecidesWhenThePartyEscapes) {
+    std::set<int> ends;
+    for (int seed = 1; seed <= 5; seed++) {
+        PlayerRun run;
+        const std::vector<qeltest::Bmp8> shots = play(run, battle_game(), kRunAway, seed, kRunAwayIdle);
+        const int left = exit_fade(shots);
+        EXPECT_GT(left, 0) << "seed " << seed;
+        ends.insert(left);
+    }
+    EXPECT_GT(ends.size(), 1u);
+}
+
+TEST(BattleEndToEnd, AnEnemyThatNeedNotDieIsWonAtOnce) {
+    PlayerRun run;
+    Variant v;
+    v.enemy_flags = {qeltest::EnemyFlag::death_unneeded};
+    const std::vector<qeltest::Bmp8> shots = play(run, battle_game(v), {{10, SC_RIGHT, 5}}, 1234.0, 40);
+    const int won = find_from(shots, 0, [](const qeltest::Bmp8& s) { return palette_all(s, master(UI + 50)); });
+    ASSERT_GT(won, 0) << run.log_text();
+    EXPECT_EQ(exit_fade(shots), -1);
+    EXPECT_NE(find_from(shots, won, [](const qeltest::Bmp8& s) { return map_shown(s, false); }), -1)
+        << "the map without NPC 0 (tag 5 set)";
+}
+
+TEST(BattleEndToEnd, APartyDeadAtTheStartLoses) {
+    // Death action 0: the game is over, and the run ends by itself (its last
+    // fade, to UI colour 45, comes after the last checkpoint).
+    {
+        PlayerRun run;
+        Variant v;
+        v.hero_max_hp = 0;
+        const FixtureGame game = battle_game(v);
+        game.write_folder(run.at_start("g.rpgdir"));
+        qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes({{10, SC_RIGHT, 5}}, 1234.0, 200));
+        run.start({"-autotest", "-autosnap", "1", "-scriptlog", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+        EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+        EXPECT_NE(qeltest::read_text(run.at_start("script_log.txt")).find("Fighting battle (formation 0)"),
+                  std::string::npos);
+        EXPECT_FALSE(qeltest::file_exists(checkpoint(run, 100))) << "ended before the replay did";
+    }
+    // Death action -1: the exit fade, and play goes on with NPC 0.
+    PlayerRun run;
+    Variant v;
+    v.hero_max_hp = 0;
+    v.death_action = -1;
+    const std::vector<qeltest::Bmp8> shots = play(run, battle_game(v), {{10, SC_RIGHT, 5}}, 1234.0, 40);
+    const int left = exit_fade(shots);
+    ASSERT_GT(left, 0) << run.log_text();
+    EXPECT_NE(find_from(shots, left, [](const qeltest::Bmp8& s) { return map_shown(s, true); }), -1);
+}
+
+TEST(BattleEndToEnd, NobodyRunsFromAnUnescapableEnemy) {
+    PlayerRun run;
+    Variant v;
+    v.enemy_flags = {qeltest::EnemyFlag::unescapable};
+    const FixtureGame game = battle_game(v);
+    const std::vector<qeltest::Bmp8> shots = play(run, game, {{10, SC_RIGHT, 5}, {45, SC_TAB, 60}}, 1234.0, 5);
+    ASSERT_FALSE(shots.empty()) << run.log_text();
+    const std::string font = run.at_start("g.rpgdir/" + game.lump_name("fnt"));
+    const auto alert = ink_of(font, {{116, 185, "CANNOT RUN!"}});
+    int alerted = 0, mirrored = 0;
+    for (const qeltest::Bmp8& s : shots) {
+        if (!master_palette(s)) continue;
+        alerted += inked(s, alert, {UI + 3, UI + 4});
+        // Ava's marked column is on the right of her frame when she faces away.
+        mirrored += at(s, 240 + 31, 100) == HERO_MARK && at(s, 240, 100) == HERO;
+    }
+    EXPECT_GT(alerted, 0) << "the alert line";
+    EXPECT_EQ(mirrored, 0);
+    EXPECT_EQ(exit_fade(shots), -1) << "still fighting when the window closed";
+}
+
+}  // namespace
