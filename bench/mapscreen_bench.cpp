@@ -23,6 +23,7 @@
 #include "gamedata/tilesets.h"
 #include "storage/records.h"
 #include "graphics/allmodex.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/tilemap.h"
 #include "slices/slices.h"
@@ -60,6 +61,10 @@ struct Scene {
 
     Scene() {
         SLICES_INIT();
+        // The frame draws text: without a font every frame would report it.
+        std::vector<int32_t> font(FONT_DATA_WORDS);
+        GETDEFAULTFONT(font.data());
+        SETFONT(font.data());
         Frame* f = FRAME_NEW(320, 200, 1, true);
         page = REGISTERPAGE(f);
         FRAME_UNLOAD(&f);
@@ -116,6 +121,7 @@ struct Scene {
         for (TILESETDATA*& t : TILESETS) t = nullptr;
         FREEPAGE(page);
         FRAME_UNLOAD(&strip);
+        for (FONT*& f : FONTS) FONT_UNLOAD(&f);
     }
 };
 

@@ -1,23 +1,13 @@
 // The interpreter on its hot path: a counting loop of arithmetic, triggered and
-// run from the cache, beside the same arithmetic as a plain C++ loop and as
-// Lua 5.4 running it from a compiled chunk; and one trigger of a one-statement
-// script, queued and run by the script step. All three loops must give
-// 6000001, which is checked before anything is timed.
+// run from the cache, beside the same arithmetic as a plain C++ loop; and one
+// trigger of a one-statement script, queued and run by the script step. Both
+// loops must give 6000001, which is checked before anything is timed. The
+// same loop beside Lua 5.4 is in script_lua_bench.cpp.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
-#include "foundation/files.h"
-#include "foundation/folders.h"
-#include "gamedata/opengame.h"
+#include "bench_scripts.h"
 #include "script/scripting.h"
 #include "support/script_assembler.h"
 
@@ -29,30 +19,19 @@ constexpr int32_t kLoops = 1000000;
 constexpr int32_t kWant = 6000001;
 constexpr int32_t kLoopScript = 1, kOneStatementScript = 2;
 
-void write_script(int32_t id, const ScriptFile& f) {
-    const std::vector<uint8_t> bytes = f.bytes();
-    std::ofstream(compiled_scripts_folder() + std::to_string(id) + ".zvz", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A run's temporary folder and the two scripts, once.
+// The two scripts, once.
 void set_up_interpreter() {
     static bool done = false;
     if (done) return;
     done = true;
-    TMPDIR = GET_TMPDIR();
-    WORKINGDIR = TMPDIR + "game";
-    MAKEDIR(WORKINGDIR);
-    GAME = WORKINGDIR + "/bench";
-    SCRIPTING_INIT();
-    LOAD_ZVP();
+    set_up_bench_game();
     // for (i, 1, 1000000, 1) do (s := s + (i * 7) mod 13), s global 0.
     const int32_t i = local_var(0);
-    write_script(kLoopScript,
-                 script_file(do_({for_(i, num(1), num(kLoops), num(1),
-                                       do_({setvar(0, add(global(0), mod(mul(local(0), num(7)), num(13))))}))}),
-                             1));
-    write_script(kOneStatementScript, script_file(do_({setvar(1, num(5))})));
+    write_bench_script(kLoopScript,
+                       script_file(do_({for_(i, num(1), num(kLoops), num(1),
+                                             do_({setvar(0, add(global(0), mod(mul(local(0), num(7)), num(13))))}))}),
+                                   1));
+    write_bench_script(kOneStatementScript, script_file(do_({setvar(1, num(5))})));
 }
 
 int32_t run_loop_script() {
@@ -91,31 +70,6 @@ void BM_CppLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CppLoop)->Unit(benchmark::kMillisecond);
-
-void BM_LuaLoop(benchmark::State& state) {
-    lua_State* L = luaL_newstate();
-    const char* chunk = "local s = 0 for i = 1, 1000000 do s = s + (i * 7) % 13 end return s";
-    if (luaL_loadstring(L, chunk) != LUA_OK) {
-        state.SkipWithError("Lua does not compile the loop");
-        lua_close(L);
-        return;
-    }
-    auto run = [L] {
-        lua_pushvalue(L, -1);
-        lua_call(L, 0, 1);
-        const lua_Integer s = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-        return s;
-    };
-    if (run() != kWant) {
-        state.SkipWithError("the Lua loop does not give 6000001");
-        lua_close(L);
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(run());
-    lua_close(L);
-}
-BENCHMARK(BM_LuaLoop)->Unit(benchmark::kMillisecond);
 
 void BM_OneTriggerOfACachedScript(benchmark::State& state) {
     set_up_interpreter();

@@ -6,13 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-#include "foundation/debuglog.h"
+#include "bench_scripts.h"
 #include "foundation/files.h"
-#include "foundation/folders.h"
-#include "gamedata/opengame.h"
 #include "script/scripting.h"
 #include "script/scriptlog.h"
 #include "script/scripttools.h"
@@ -26,27 +23,15 @@ constexpr int32_t kCalls = 100000;
 constexpr int32_t kCaller = 1, kCallee = 2;
 const std::string kEntry(60, 'x');
 
-void write_script(int32_t id, const ScriptFile& f) {
-    const std::vector<uint8_t> bytes = f.bytes();
-    std::ofstream(compiled_scripts_folder() + std::to_string(id) + ".zvz", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
-    TMPDIR = GET_TMPDIR();
-    LOG_DIR = TMPDIR;
-    WORKINGDIR = TMPDIR + "game";
-    MAKEDIR(WORKINGDIR);
-    GAME = WORKINGDIR + "/bench";
-    SCRIPTING_INIT();
+    set_up_bench_game();
     install_script_tool_hooks();
-    LOAD_ZVP();
     // for (i, 1, 100000, 1) do (callee), the callee adding 1 to global 0.
-    write_script(kCaller, script_file(do_({for_(local_var(0), num(1), num(kCalls), num(1), do_({call(kCallee)}))}), 1));
-    write_script(kCallee, script_file(do_({setvar(0, add(global(0), num(1)))})));
+    write_bench_script(kCaller, script_file(do_({for_(local_var(0), num(1), num(kCalls), num(1), do_({call(kCallee)}))}), 1));
+    write_bench_script(kCallee, script_file(do_({setvar(0, add(global(0), num(1)))})));
 }
 
 bool run_calls() {

@@ -1,31 +1,54 @@
 // The player's real present: a 320x200 8-bit page through the SDL backend
-// (SDL's dummy video driver, a 32-bit window) at zooms 1, 2 and 4, with and
-// without smoothing: enlargement, palette, the window's pixel format and the
-// flip. Beside them, in the same run, SDL's flip of the same window alone and
-// a memcpy of the window's bytes as the floor.
+// into a 32-bit window at zooms 1, 2 and 4, with and without smoothing
+// (enlargement, palette, the window's pixel format and the flip), beside
+// SDL's own flip of the same window, under SDL's dummy driver and under X11
+// into a private Xvfb. Each round times one present and one flip, in turn
+// first; the counters give each side's median and fastest round and the
+// ratios, present over flip. A memcpy of the window's bytes is the floor.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/gfx_sdl.h"
 #include "backends/gfx_sdl_internal.h"
+#include "support/xvfb.h"
 
 namespace {
 
+enum Driver { dummy = 0, x11 = 1 };
+
+// One X server for every X11 round of the run.
+const qeltest::Xvfb& xserver() {
+    static const auto server = std::make_unique<qeltest::Xvfb>(1600, 1000);
+    return *server;
+}
+
 // A window at the zoom asked for; closed again at the end of the benchmark.
 struct SdlWindow {
-    bool ok = false;
-    SdlWindow(int zoom, bool smooth) {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string why;
+    SdlWindow(Driver driver, int zoom, bool smooth) {
+        if (driver == x11) {
+            if (!xserver().ok()) {
+                why = "no Xvfb: " + xserver().why();
+                return;
+            }
+            setenv("DISPLAY", xserver().display().c_str(), 1);
+        }
+        setenv("SDL_VIDEODRIVER", driver == x11 ? "x11" : "dummy", 1);
         gfx_sdl_setoption("zoom", std::to_string(zoom).c_str());
         gfx_sdl_setoption("smooth", smooth ? "1" : "0");
         char info[256] = "";
-        ok = gfx_sdl_init(nullptr, "", info, sizeof info) != 0 && sdlbackend::SCREENSURFACE &&
-             sdlbackend::SCREENSURFACE->format->BitsPerPixel == 32;
+        if (gfx_sdl_init(nullptr, "", info, sizeof info) == 0 || !sdlbackend::SCREENSURFACE)
+            why = std::string("no SDL window: ") + info;
+        else if (sdlbackend::SCREENSURFACE->format->BitsPerPixel != 32)
+            why = "the window is not 32-bit";
     }
     ~SdlWindow() { gfx_sdl_close(); }
 };
@@ -54,38 +77,56 @@ struct Page {
     }
 };
 
-void BM_SdlPresent8bit(benchmark::State& state) {
-    const int zoom = (int)state.range(0);
-    const bool smooth = state.range(1) != 0;
-    SdlWindow window(zoom, smooth);
-    if (!window.ok) {
-        state.SkipWithError("no 32-bit window from SDL's dummy driver");
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_SdlPresentBesideFlip(benchmark::State& state) {
+    const auto driver = static_cast<Driver>(state.range(0));
+    const int zoom = (int)state.range(1);
+    const bool smooth = state.range(2) != 0;
+    SdlWindow window(driver, zoom, smooth);
+    if (!window.why.empty()) {
+        state.SkipWithError(window.why.c_str());
         return;
     }
     Page page;
+    gfx_sdl_present(&page.surf, &page.pal);  // the window takes the page's size first
+    std::vector<double> present_us, flip_us;
+    bool present_first = true;
     for (auto _ : state) {
-        gfx_sdl_present(&page.surf, &page.pal);
-        benchmark::DoNotOptimize(sdlbackend::SCREENSURFACE->pixels);
+        for (int turn = 0; turn < 2; turn++) {
+            const bool present_turn = (turn == 0) == present_first;
+            const auto start = std::chrono::steady_clock::now();
+            if (present_turn)
+                gfx_sdl_present(&page.surf, &page.pal);
+            else
+                SDL_Flip(sdlbackend::SCREENSURFACE);
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            (present_turn ? present_us : flip_us).push_back(took.count());
+        }
+        state.SetIterationTime(present_us.back() / 1e6);
+        present_first = !present_first;
     }
-    state.SetLabel(std::to_string(320 * zoom) + "x" + std::to_string(200 * zoom) +
-                   (smooth ? " smooth" : ""));
+    const double present = median(present_us), flip = median(flip_us);
+    const double present_min = *std::min_element(present_us.begin(), present_us.end());
+    const double flip_min = *std::min_element(flip_us.begin(), flip_us.end());
+    state.counters["present_us"] = present;
+    state.counters["flip_us"] = flip;
+    state.counters["ratio"] = present / flip;
+    state.counters["ratio_fastest"] = present_min / flip_min;
+    state.SetLabel(std::string(driver == x11 ? "x11 " : "dummy ") + std::to_string(320 * zoom) + "x" +
+                   std::to_string(200 * zoom) + (smooth ? " smooth" : "") +
+                   (present / flip <= 1.2 ? " within" : " OVER") + " the goal of 1.2x");
 }
-BENCHMARK(BM_SdlPresent8bit)
-    ->ArgNames({"zoom", "smooth"})
-    ->ArgsProduct({{1, 2, 4}, {0, 1}})
+BENCHMARK(BM_SdlPresentBesideFlip)
+    ->ArgNames({"x11", "zoom", "smooth"})
+    ->ArgsProduct({{dummy, x11}, {1, 2, 4}, {0, 1}})
+    ->UseManualTime()
+    ->MinTime(0.5)
     ->Unit(benchmark::kMicrosecond);
-
-// What SDL itself does with a finished window: the flip alone, the part of
-// every present that the backend cannot change.
-void BM_SdlFlip(benchmark::State& state) {
-    SdlWindow window((int)state.range(0), false);
-    if (!window.ok) {
-        state.SkipWithError("no 32-bit window from SDL's dummy driver");
-        return;
-    }
-    for (auto _ : state) SDL_Flip(sdlbackend::SCREENSURFACE);
-}
-BENCHMARK(BM_SdlFlip)->ArgName("zoom")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The floor: copying a 32-bit window's bytes.
 void BM_MemcpyWindow32bit(benchmark::State& state) {

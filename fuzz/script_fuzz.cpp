@@ -128,7 +128,7 @@ void calls_to_callee(SCRIPTDATA& script) {
         for (int32_t i = 0; i < w[p + 2] && p + 3 + i < size; i++) open.push_back(w[p + 3 + i]);
     }
     script.CORRUPT = CHECK_SCRIPT_TREE(script);
-    if (script.CORRUPT.empty()) COMPILE_SCRIPT_EXPRESSIONS(script);
+    script.PROGRAM = script.CORRUPT.empty() ? COMPILE_SCRIPT_PROGRAM(script) : nullptr;
 }
 
 void set_up() {

@@ -188,6 +188,10 @@ bool SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(const std::string& where, const std::strin
 
 namespace {
 
+bool is_option_word(std::string word) {
+    return COMMANDLINE_FLAG(word);
+}
+
 // A fresh, empty "playing.tmp": what an earlier game left there goes first.
 void make_working_folder() {
     WORKINGDIR = TMPDIR + "playing.tmp";
@@ -203,7 +207,7 @@ bool choose_from_command_line(const std::vector<std::string>& args, std::string&
         if (SELECT_RPG_OR_RPGDIR(arg)) return true;
         if (ISDIR(arg)) {
             browse_default = ABSOLUTE_PATH(arg);
-        } else {
+        } else if (!is_option_word(arg)) {  // options were reported by PROCESS_START
             REPORT_UNRECOGNISED_ARGUMENT(arg);
         }
     }
@@ -296,17 +300,26 @@ void PROCESS_START(int argc, char** argv) {
     READ_BACKEND_INFO();
     DEBUGINFO("Runtime info: " + GFXBACKENDINFO + "  " + MUSICBACKENDINFO + "  " + SYSTEMINFO);
 
-    SETTINGS_DIR = GET_SETTINGS_DIR();
+    // A run that only prints its help or version leaves no folder behind.
+    const std::string args_file = ORIG_DIR + "/qelmarin_arguments.txt";
+    const bool only_printing = asks_only_for_help_or_version(args_file, argc, argv);
+    SETTINGS_DIR = GET_SETTINGS_DIR(!only_printing);
     DOCUMENTS_DIR = GET_DOCUMENTS_DIR();
-    TMPDIR = GET_TMPDIR();
-    REFRESH_KEEPALIVE_FILE();
+    if (!only_printing) {
+        TMPDIR = GET_TMPDIR();
+        REFRESH_KEEPALIVE_FILE();
+    }
     SET_GLOBAL_CONFIG_FILE();
     CONFIG_PREFIX = "game.";
     const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
     MODIFIED_LUMPS.clear();
 
-    PROCESSCOMMANDLINE(PROCESS_ARGS, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt", argc, argv);
+    PROCESSCOMMANDLINE(PROCESS_ARGS, GAMEVELKOR_SETOPTION, args_file, argc, argv);
+    // An option no handler took is reported now, wherever it stands: the game
+    // choice looks at the words only up to the game it plays.
+    for (const std::string& word : PROCESS_ARGS)
+        if (is_option_word(word)) REPORT_UNRECOGNISED_ARGUMENT(word);
     if (RUNNING_AS_SLAVE) DEBUGINFO("Spawned from Velkor");
     SETMODEX();
     DPAGE = 1;

@@ -321,7 +321,7 @@ void WRITE_HERO_FORMATION(RELOAD::NODE* node, const HEROFORMATION& form) {
 
 void SAVE_HERO_FORMATION(const HEROFORMATION& form, int32_t formnum) {
     const std::string path = heroform_reld();
-    DOC* doc = LOADDOCUMENT(path, OPTNODELAY | OPTIGNOREMISSING);
+    DOC* doc = LOADDOCUMENT(path, OPTNODELAY);
     if (!doc) {
         DEBUG("heroform doc not found, create it");
         doc = CREATEDOCUMENT();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "backends/input.h"
@@ -10,8 +11,10 @@
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
 #include "gamedata/scripterr.h"
+#include "gamedata/scriptnames.h"
 #include "graphics/allmodex.h"
 #include "script/scripting.h"
+#include "script/oldzvinterpreter_internal.h"
 #include "script/scripting_internal.h"
 
 OLDSCRIPTSTATE SCRAT[SCRAT_SLOTS];
@@ -36,10 +39,10 @@ namespace {
 constexpr int32_t BREAK_NEXT_STEP = 1, BREAK_FIBRE_RESUMED = 2, BREAK_FOR_TEST = 5;
 // The debugger's flag bits that ask for them.
 constexpr int32_t DEBUG_STEP_FLAG = 8, DEBUG_LOOP_FLAG = 64;
-// Room reserved on the evaluation stack once per node: the root and nested
-// nodes push at most their arguments' values, their parent's saved position
-// and the few entries of "if" and "switch" within this.
-constexpr int32_t RESERVE_ROOT = 5, RESERVE_NODE = 7;
+// Room reserved on the evaluation stack once per node: nested nodes push at
+// most their arguments' values, their parent's saved position and the few
+// entries of "if" and "switch" within this (the root's is the program's).
+constexpr int32_t RESERVE_NODE = 7;
 
 SCRIPTCOMMAND* node_at(int32_t* words, int32_t ptr) {
     return reinterpret_cast<SCRIPTCOMMAND*>(words + ptr);
@@ -195,19 +198,15 @@ struct Top {
     SCRIPTCOMMAND* cmd = nullptr;
     int32_t* sp = nullptr;
     int64_t ptr = 0, argn = 0, depth = 0, state = stnone;
-    // The script's compiled expressions (COMPILE_SCRIPT_EXPRESSIONS).
-    const int32_t* expr_at = nullptr;
-    const int32_t* exprs = nullptr;
+    // The script's program (COMPILE_SCRIPT_PROGRAM), null without one.
+    const ScriptProgram* prog = nullptr;
 
     bool load() {
         slot = NOWSCRIPT;
         if (slot < 0) return false;
         s = &SCRAT[slot];
         words = s->SCRDATA;
-        const SCRIPTDATA* scr = s->SCR;
-        const bool compiled = scr && !scr->EXPRESSION_AT.empty();
-        expr_at = compiled ? scr->EXPRESSION_AT.data() : nullptr;
-        exprs = compiled ? scr->EXPRESSIONS.data() : nullptr;
+        prog = s->SCR ? s->SCR->PROGRAM.get() : nullptr;
         ptr = s->PTR;
         argn = s->CURARGN;
         depth = s->DEPTH;
@@ -276,208 +275,10 @@ bool round_checked(Top& t) {
     return stopped;
 }
 
-// ---- Compiled expressions ------------------------------------------------------------------------
-// A program is the evaluation stack's reserve, then operations. A leaf
-// (number, global or local) is written as its kind (xNum, xGlobal, xLocal)
-// and value. "pair" is the parent node and its argument number that a
-// descent saves (-1 -1: the instance's own registers).
-enum ExprOp : int32_t {
-    xNum,        // value: push it
-    xGlobal,     // id: push the global
-    xLocal,      // slot: push the own-frame local
-    xBegin,      // pair: descend into a node (push the pair)
-    xBeginLeaf,  // pair, leaf: descend and push the node's first argument
-    xBlockEnd,   // node, argc, nesting: "do", "then" or "else" finished (value 0)
-    // Math completions, by operation id. Each pops the arguments into
-    // RETVALS, then the saved pair, and pushes the value.
-    xMath = 8,                // + op; node, argc, nesting
-    xMathLeaves = xMath + 26,  // + op; node, nesting, pair, leaf, leaf: descend and finish a node of two leaves
-    xMathLastLeaf = xMathLeaves + 26,  // + op; node, nesting, leaf: the second argument is a leaf
-    xOpCount = xMathLastLeaf + 26,
-};
-constexpr int32_t MATH_OPS = 26;
-
-// The math operations a program finishes itself: id, name, when it needs the
-// node walk's completion instead (a report may follow), and the value. cell
-// is the variable of setvar, inc and dec.
-#define QEL_PROGRAM_MATH(X)                                                    \
-    X(2, mod, b == 0, wrap_mod(a, b))                                          \
-    X(3, divide, b == 0, wrap_div(a, b))                                       \
-    X(4, mul, false, wrap_mul(a, b))                                           \
-    X(5, sub, false, wrap_sub(a, b))                                           \
-    X(6, add, false, wrap_add(a, b))                                           \
-    X(7, bxor, false, a ^ b)                                                   \
-    X(8, bor, false, a | b)                                                    \
-    X(9, band, false, a & b)                                                   \
-    X(10, eq, false, bool_value(a == b))                                       \
-    X(11, ne, false, bool_value(a != b))                                       \
-    X(12, lt, false, bool_value(a < b))                                        \
-    X(13, gt, false, bool_value(a > b))                                        \
-    X(14, le, false, bool_value(a <= b))                                       \
-    X(15, ge, false, bool_value(a >= b))                                       \
-    X(16, setvar, !(cell = var_cell(t.s, a)), *cell = b)                       \
-    X(17, inc, !(cell = var_cell(t.s, a)), *cell = wrap_add(*cell, b))         \
-    X(18, dec, !(cell = var_cell(t.s, a)), *cell = wrap_sub(*cell, b))         \
-    X(19, lnot, false, bool_value(a == 0))                                     \
-    X(23, abs, false, a < 0 ? wrap_neg(a) : a)                                 \
-    X(24, sign, false, (a > 0) - (a < 0))
-
-// Whether a program finishes operation op itself (in any of its forms).
-constexpr bool program_finishes(int32_t op) {
-#define QEL_LISTED(id, name, slowcond, expr) op == id ||
-    return QEL_PROGRAM_MATH(QEL_LISTED) false;
-#undef QEL_LISTED
-}
-
-// Runs the program at `at` for the current node's next argument, as SUBDOARG
-// would descend into it and complete it: the value ends up pushed and the
-// registers as they were. The stack, RETVALS and SCRIPTRET go through the
-// node walk's states; at a report, or where the debugger wants a next step,
-// the registers are exactly the node walk's at that node, which takes over
-// from there. One dispatch per operation, each from its own place (labels as
-// values), as lvm.c does.
-Flow run_expression(Top& t, int32_t at) {
-    const int32_t* x = t.exprs + at;
-    if (!reserve(t, *x++)) return fail(t, "script stack overflow: out of memory", 8);
-    const int64_t base_depth = t.depth;
-    const int32_t frame0 = t.s->FRAMES[0].HEAP;
-    int32_t* sp = t.sp;
-    bool walked = false;
-    // The node being finished: its value, where it is, how far the program
-    // moves on after it, its operation.
-    int32_t value = 0, node = 0, argc = 0, nesting = 0, length = 0, op = 0;
-    int32_t a = 0, b = 0;
-    int32_t* cell = nullptr;
-    auto leaf = [&](int32_t kind, int32_t v) {
-        return kind == xNum ? v : kind == xLocal ? HEAP[frame0 + v] : GLOBAL[v];
-    };
-    auto pair = [&](int32_t parent, int32_t parent_argn) {
-        sp[0] = parent < 0 ? static_cast<int32_t>(t.ptr) : parent;
-        sp[1] = parent < 0 ? static_cast<int32_t>(t.argn) : parent_argn;
-        sp += 2;
-        SCRIPTRET = 0;
-    };
-
-    // Every operation not listed finishes through the node walk. Label
-    // addresses exist only in here, so the table is filled at the first run
-    // (main thread only).
-    static void* dispatch[xOpCount];
-    if (!dispatch[xNum]) {
-        for (void*& d : dispatch) d = &&walk;
-        dispatch[xNum] = &&num;
-        dispatch[xGlobal] = &&global;
-        dispatch[xLocal] = &&local;
-        dispatch[xBegin] = &&begin;
-        dispatch[xBeginLeaf] = &&begin_leaf;
-        dispatch[xBlockEnd] = &&block_end;
-#define QEL_LABELS(id, name, slowcond, expr) \
-    dispatch[xMath + id] = &&name;           \
-    dispatch[xMathLeaves + id] = &&name##_leaves; \
-    dispatch[xMathLastLeaf + id] = &&name##_last_leaf;
-        QEL_PROGRAM_MATH(QEL_LABELS)
-#undef QEL_LABELS
-    }
-#define NEXT() goto* dispatch[*x]
-
-    NEXT();
-num:
-    *sp++ = x[1];
-    x += 2;
-    NEXT();
-global:
-    *sp++ = GLOBAL[x[1]];
-    x += 2;
-    NEXT();
-local:
-    *sp++ = HEAP[frame0 + x[1]];
-    x += 2;
-    NEXT();
-begin:
-    pair(x[1], x[2]);
-    x += 3;
-    NEXT();
-begin_leaf:
-    pair(x[1], x[2]);
-    *sp++ = leaf(x[3], x[4]);
-    x += 5;
-    NEXT();
-block_end:
-    if (debug_flags() & DEBUG_STEP_FLAG) {
-        // The debugger breaks at the block's next step.
-        t.ptr = x[1];
-        t.argn = x[2];
-        t.depth = base_depth + x[3];
-        t.cmd = node_at(t.words, x[1]);
-        t.sp = sp;
-        t.store();
-        return reload;
-    }
-    node = x[1], argc = x[2], nesting = x[3], length = 4;
-    sp -= argc;
-    value = 0;
-    goto done;
-
-    // The three forms of each listed operation: arguments from the stack,
-    // both arguments leaves, the second argument a leaf.
-#define QEL_HANDLERS(id, name, slowcond, expr)         \
-    name:                                              \
-    node = x[1], argc = x[2], nesting = x[3], length = 4; \
-    if (argc == 2) RETVALS[1] = *--sp;                 \
-    RETVALS[0] = *--sp;                                \
-    goto name##_finish;                                \
-    name##_leaves:                                     \
-    node = x[1], nesting = x[2], argc = 2, length = 9; \
-    pair(x[3], x[4]);                                  \
-    RETVALS[0] = leaf(x[5], x[6]);                     \
-    RETVALS[1] = leaf(x[7], x[8]);                     \
-    goto name##_finish;                                \
-    name##_last_leaf:                                  \
-    node = x[1], nesting = x[2], argc = 2, length = 5; \
-    RETVALS[1] = leaf(x[3], x[4]);                     \
-    RETVALS[0] = *--sp;                                \
-    name##_finish:                                     \
-    a = RETVALS[0];                                    \
-    b = RETVALS[1];                                    \
-    op = id;                                           \
-    if (slowcond) goto walk_finish;                    \
-    value = (expr);                                    \
-    goto done;
-    QEL_PROGRAM_MATH(QEL_HANDLERS)
-#undef QEL_HANDLERS
-
-walk:
-    // An operation of the plain form that the program does not finish itself.
-    op = x[0] - xMath, node = x[1], argc = x[2], nesting = x[3], length = 4;
-    if (argc == 2) RETVALS[1] = *--sp;
-    RETVALS[0] = *--sp;
-walk_finish:
-    // The node walk's own completion, from its exact state.
-    t.ptr = node;
-    t.argn = argc;
-    t.depth = base_depth + nesting;
-    t.cmd = node_at(t.words, node);
-    t.sp = sp;
-    t.store();
-    SCRIPTMATH_OP(op);
-    if (NOWSCRIPT != t.slot || t.s->STATE != stnext) return reload;
-    walked = true;
-    value = SCRIPTRET;
-done:
-    SCRIPTRET = value;
-    sp -= 2;
-    if (nesting == 1) {
-        t.ptr = sp[0];
-        t.argn = sp[1];
-        t.depth = base_depth;
-        if (walked) t.cmd = node_at(t.words, static_cast<int32_t>(t.ptr));
-        *sp++ = value;
-        t.sp = sp;
-        return go_on;
-    }
-    *sp++ = value;
-    x += length;
-    NEXT();
-#undef NEXT
+// The evaluation-stack room an instance's start makes: the root's, or all
+// that its program uses, which is known.
+int32_t start_room(const ScriptProgram* prog, int32_t* words) {
+    return prog ? prog->start_room : node_at(words, 0)->ARGC + program::RESERVE_ROOT;
 }
 
 // ---- The state machine's steps ---------------------------------------------------------------
@@ -488,7 +289,7 @@ Flow SUBSTART(Top& t) {
     t.s->STACKBASE = t.position();
     // Damaged words stop the script before their counts are believed.
     if (!t.s->SCR->CORRUPT.empty()) return fail(t, "script data corrupt: " + t.s->SCR->CORRUPT, 7);
-    if (!reserve(t, t.cmd->ARGC + RESERVE_ROOT)) return fail(t, "script stack overflow: out of memory", 8);
+    if (!reserve(t, start_room(t.prog, t.words))) return fail(t, "script stack overflow: out of memory", 8);
     if (t.cmd->KIND != tyflow)
         return fail(t, "Root script command not flow, but " + std::to_string(t.cmd->KIND), 7);
     return go_on;
@@ -496,54 +297,53 @@ Flow SUBSTART(Top& t) {
 
 // Evaluates the current node's arguments: numbers, variables and math
 // operations on them without returning to the loop; anything else is
-// descended into and handed back to the loop.
-Flow SUBDOARG(Top& t) {
-    t.state = stnext;
+// descended into and handed back to the loop. With pushed, a value has just
+// been pushed for argument argn of cmd (a program hands its math over here).
+Flow evaluate_arguments(Top& t, bool pushed) {
     const int32_t frame0 = t.s->FRAMES[0].HEAP;
     for (;;) {
-        const int32_t argptr = t.cmd->ARGS(t.argn);
-        SCRIPTCOMMAND* const arg = node_at(t.words, argptr);
-        switch (arg->KIND) {
-            case tynumber:
-                t.push(arg->VALUE);
-                break;
-            case tyglobal:
-                if (static_cast<uint32_t>(arg->VALUE) > MAX_GLOBAL)
-                    return fail(t, "Illegal global variable id " + std::to_string(arg->VALUE), 5);
-                t.push(GLOBAL[arg->VALUE]);
-                break;
-            case tylocal:
-                t.push(HEAP[frame0 + arg->VALUE]);
-                break;
-            case tynonlocal: {
-                const OLDSCRIPTFRAME& f = t.s->FRAMES[arg->VALUE >> 8];
-                const int32_t at = arg->VALUE & 255;
-                if (at >= f.SIZE)
-                    return fail(t, "script data corrupt: nonlocal variable " + std::to_string(arg->VALUE) +
-                                       " of node " + std::to_string(argptr) + " lies outside its frame of " +
-                                       std::to_string(f.SIZE) + " slots",
-                                7);
-                t.push(HEAP[f.HEAP + at]);
-                break;
-            }
-            default:
-                if (t.expr_at && t.expr_at[argptr] >= 0) {
-                    const Flow flow = run_expression(t, t.expr_at[argptr]);
-                    if (flow != go_on) return flow;
+        if (!pushed) {
+            const int32_t argptr = t.cmd->ARGS(t.argn);
+            SCRIPTCOMMAND* const arg = node_at(t.words, argptr);
+            switch (arg->KIND) {
+                case tynumber:
+                    t.push(arg->VALUE);
+                    break;
+                case tyglobal:
+                    if (static_cast<uint32_t>(arg->VALUE) > MAX_GLOBAL)
+                        return fail(t, "Illegal global variable id " + std::to_string(arg->VALUE), 5);
+                    t.push(GLOBAL[arg->VALUE]);
+                    break;
+                case tylocal:
+                    t.push(HEAP[frame0 + arg->VALUE]);
+                    break;
+                case tynonlocal: {
+                    const OLDSCRIPTFRAME& f = t.s->FRAMES[arg->VALUE >> 8];
+                    const int32_t at = arg->VALUE & 255;
+                    if (at >= f.SIZE)
+                        return fail(t, "script data corrupt: nonlocal variable " + std::to_string(arg->VALUE) +
+                                           " of node " + std::to_string(argptr) + " lies outside its frame of " +
+                                           std::to_string(f.SIZE) + " slots",
+                                    7);
+                    t.push(HEAP[f.HEAP + at]);
                     break;
                 }
-                if (arg->KIND <= 0) return fail(t, "Illegal statement type " + std::to_string(arg->KIND), 7);
-                t.depth++;
-                if (!reserve(t, arg->ARGC + RESERVE_NODE)) return fail(t, "script stack overflow: out of memory", 8);
-                t.push(t.ptr);
-                t.push(t.argn);
-                t.cmd = arg;
-                t.ptr = argptr;
-                t.argn = 0;
-                SCRIPTRET = 0;
-                if (arg->ARGC == 0) return go_on;
-                continue;
+                default:
+                    if (arg->KIND <= 0) return fail(t, "Illegal statement type " + std::to_string(arg->KIND), 7);
+                    t.depth++;
+                    if (!reserve(t, arg->ARGC + RESERVE_NODE))
+                        return fail(t, "script stack overflow: out of memory", 8);
+                    t.push(t.ptr);
+                    t.push(t.argn);
+                    t.cmd = arg;
+                    t.ptr = argptr;
+                    t.argn = 0;
+                    SCRIPTRET = 0;
+                    if (arg->ARGC == 0) return go_on;
+                    continue;
+            }
         }
+        pushed = false;
         // A value was pushed for argument argn of cmd.
         for (;;) {
             if (++t.argn < t.cmd->ARGC) {
@@ -580,6 +380,11 @@ Flow SUBDOARG(Top& t) {
             t.push(SCRIPTRET);
         }
     }
+}
+
+Flow SUBDOARG(Top& t) {
+    t.state = stnext;
+    return evaluate_arguments(t, false);
 }
 
 void SUBRETURN(Top& t) {
@@ -732,32 +537,6 @@ Flow next_argument(Top& t) {
     }
 }
 
-Flow next_step(Top& t);
-
-// The rounds of a "for" whose body is a compiled program, from the test on,
-// while the debugger asks for nothing: the same test, body and step as the
-// next steps make, without their general dispatch. cell is the counter.
-Flow next_rounds(Top& t, int32_t* cell) {
-    const int32_t body = t.cmd->ARGS(4);
-    const int32_t program = t.expr_at ? t.expr_at[body] : -1;
-    for (;;) {
-        if (program < 0 || debug_flags() != 0) return next_step(t);
-        const int32_t end = t.peek(2), step = t.peek(1);
-        if ((*cell > end && step > 0) || (*cell < end && step < 0)) {
-            t.drop(4);
-            t.finish(0);
-            return go_on;
-        }
-        t.state = stnext;
-        if (const Flow flow = run_expression(t, program); flow != go_on) return flow;
-        t.argn = 5;
-        if (round_checked(t)) return reload;
-        t.drop(1);
-        t.argn = 4;
-        *cell = wrap_add(*cell, step);
-    }
-}
-
 // The next step for a flow node whose arguments are all evaluated.
 Flow finish_flow(Top& t) {
     const int32_t i = t.argn;
@@ -776,7 +555,7 @@ Flow finish_flow(Top& t) {
             const int32_t counter = t.peek(4), step = t.peek(1);
             if (int32_t* cell = var_cell(t.s, counter)) {
                 *cell = wrap_add(*cell, step);
-                return next_rounds(t, cell);
+                return go_on;
             }
             t.store();
             if (counter < 0) {
@@ -830,6 +609,9 @@ Flow finish_flow(Top& t) {
     }
 }
 
+// The script type of a script call, as RUNSCRIPT reports it.
+const std::string SCRIPT_CALL_TYPE = "indirect";
+
 // A command node's call through the script commands' jump table.
 void run_script_command(int32_t id) {
     const InterpreterHooks& h = interpreter_hooks;
@@ -869,7 +651,7 @@ Flow next_step(Top& t) {
             return reload;
         case tyscript:
             t.store();
-            if (RUNSCRIPT(n->VALUE, false, false, "indirect") == 1) {
+            if (RUNSCRIPT(n->VALUE, false, false, SCRIPT_CALL_TYPE) == 1) {
                 for (int32_t j = n->ARGC - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
             } else {
                 SCRST.POS -= n->ARGC;
@@ -887,40 +669,669 @@ Flow next_step(Top& t) {
     }
 }
 
+
+// FUNCTIONDONE. The profiler's and the trigger log's entries read the
+// instances; none of them pushes or pops one.
+void report_finish_to_tools(int32_t slot) {
+    if (SCRIPTPROFILING && interpreter_hooks.script_return_timing) interpreter_hooks.script_return_timing();
+    if (SCRIPTINSTS[slot].WATCHED && interpreter_hooks.watched_script_finished)
+        interpreter_hooks.watched_script_finished();
+}
+int32_t resume_fibre(OLDSCRIPTSTATE& s, int32_t slot) {
+    s.STATE = -s.STATE;
+    if (SCRIPTINSTS[slot].WATCHED && interpreter_hooks.watched_script_resumed)
+        interpreter_hooks.watched_script_resumed();
+    profiler_start_fibre_timing();
+    return 2;
+}
+// tools_look: the profiler is on or the trigger log follows the instance.
+inline bool tools_look(int32_t slot) {
+    return SCRIPTPROFILING || SCRIPTINSTS[slot].WATCHED;
+}
+inline int32_t function_done(bool tools) {
+    const int32_t slot = NOWSCRIPT;
+    OLDSCRIPTSTATE& done = SCRAT[slot];
+    SCRIPTINST& done_inst = SCRIPTINSTS[slot];
+    SCRIPTDATA* const script = done.SCR;
+    SCRIPTCTR++;
+    if (script) script->LASTUSE = SCRIPTCTR;
+    if (tools) [[unlikely]]
+        report_finish_to_tools(slot);
+    if (script) DEREF_SCRIPT(script);
+    done.SCR = nullptr;
+    done_inst.SCR = nullptr;
+    NOWSCRIPT = slot - 1;
+    if (slot == 0) return 1;
+    OLDSCRIPTSTATE& s = SCRAT[slot - 1];
+    CURCMD = node_at(s.SCRDATA, s.PTR);
+    if (s.STATE < 0) [[unlikely]]
+        return resume_fibre(s, slot - 1);
+    SCRIPTRET = done.RET;
+    s.STATE = streturn;
+    return 0;
+}
+
+// The top instance has finished (stdone): pops it as the loop does. 0 when
+// its caller takes the value, 1 when no instance is left, 2 when a suspended
+// fibre resumed.
+int32_t finish_instance(bool tools) {
+    const int32_t r = function_done(tools);
+    if (r == 2) {
+        WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
+        if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
+    }
+    return r;
+}
+
+// Programs run only while the debugger asks for no break spot in the loop.
+inline bool programs_allowed() {
+    return (debug_flags() & (DEBUG_STEP_FLAG | DEBUG_LOOP_FLAG)) == 0;
+}
+
+// ---- Programs ---------------------------------------------------------------------------------
+// The math operations a program finishes itself: id, name, when the node
+// walk's own completion must take over instead (a report may follow), and
+// the value. cell is the variable of setvar, inc and dec.
+#define QEL_PROGRAM_MATH(X)                                                    \
+    X(2, mod, b == 0, wrap_mod(a, b))                                          \
+    X(3, divide, b == 0, wrap_div(a, b))                                       \
+    X(4, mul, false, wrap_mul(a, b))                                           \
+    X(5, sub, false, wrap_sub(a, b))                                           \
+    X(6, add, false, wrap_add(a, b))                                           \
+    X(7, bxor, false, a ^ b)                                                   \
+    X(8, bor, false, a | b)                                                    \
+    X(9, band, false, a & b)                                                   \
+    X(10, eq, false, bool_value(a == b))                                       \
+    X(11, ne, false, bool_value(a != b))                                       \
+    X(12, lt, false, bool_value(a < b))                                        \
+    X(13, gt, false, bool_value(a > b))                                        \
+    X(14, le, false, bool_value(a <= b))                                       \
+    X(15, ge, false, bool_value(a >= b))                                       \
+    X(16, setvar, !(cell = var_cell(r.s, a)), *cell = b)                       \
+    X(17, inc, !(cell = var_cell(r.s, a)), *cell = wrap_add(*cell, b))         \
+    X(18, dec, !(cell = var_cell(r.s, a)), *cell = wrap_sub(*cell, b))         \
+    X(19, lnot, false, bool_value(a == 0))                                     \
+    X(20, land, false, bool_value(b != 0))                                     \
+    X(21, lor, false, bool_value(b != 0))                                      \
+    X(22, lxor, false, bool_value((a != 0) != (b != 0)))                       \
+    X(23, abs, false, a < 0 ? wrap_neg(a) : a)                                 \
+    X(24, sign, false, (a > 0) - (a < 0))
+
+// The registers a program runs an instance with: its slot, record, words and
+// program, the start of its frame and of its evaluation-stack entries. The
+// walk's own registers (Top) are left alone: whoever goes on after a program
+// has stopped reads the instance afresh.
+struct ProgramRegs {
+    int32_t slot = -1;
+    OLDSCRIPTSTATE* s = nullptr;
+    int32_t* words = nullptr;
+    const ScriptProgram* prog = nullptr;
+    int32_t* frame0 = nullptr;
+    int32_t* base = nullptr;
+
+    // The top instance; false when it has no program to run.
+    bool take() { return take(NOWSCRIPT); }
+    [[gnu::always_inline]] bool take(int32_t instance) {
+        slot = instance;
+        if (slot < 0) return false;
+        s = &SCRAT[slot];
+        words = s->SCRDATA;
+        prog = s->SCR ? s->SCR->PROGRAM.get() : nullptr;
+        frame0 = HEAP + s->FRAMES[0].HEAP;
+        base = SCRST.BOTTOM + s->STACKBASE;
+        return prog != nullptr;
+    }
+    // Whether the instance is still the top one, in state (after something
+    // outside ran); its stack entries found again.
+    bool still(int32_t state) {
+        if (NOWSCRIPT != slot || s->STATE != state) return false;
+        base = SCRST.BOTTOM + s->STACKBASE;
+        return true;
+    }
+};
+
+// The programs of callers called into others without leaving keep the
+// place their call returns to (just after the call, whose last operand is its
+// point). A call's point is stored only when something inside the callee
+// stops at a point of its own: until then nothing outside can see the
+// caller, and a callee that returns without one leaves it as its program
+// goes on.
+
+// Stores the walk's registers at point i of the instance's program (after
+// the entries the program kept back), as Top::store would.
+// (By value, so that the registers never need a home in memory.)
+void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i) {
+    const ProgramPoint& p = prog->points[size_t(i)];
+    const int32_t* q = prog->pairs.data() + size_t(p.first_pair) * 3;
+    for (int32_t k = 0; k < p.pairs; k++, q += 3) {
+        base[q[0]] = q[1];
+        base[q[0] + 1] = q[2];
+    }
+    if (p.ret_zero) SCRIPTRET = 0;
+    s->PTR = p.ptr;
+    s->CURARGN = p.argn;
+    s->DEPTH = p.depth;
+    s->STATE = p.state;
+    SCRST.POS = base + p.sp;
+    CURCMD = node_at(words, p.ptr);
+}
+
+// Runs the top instance's program from position at (the walk's registers
+// stand at a place the program has an entry for) until it must hand over:
+// reload after it stopped at a point (the registers are the walk's there),
+// leave when no instance is left. Calls into scripts that have programs and
+// returns to callers that have them go on without leaving. One dispatch per
+// operation, each from its own place (labels as values), as lvm.c does.
+Flow run_program(Top& t, int32_t at) {
+    using namespace program;
+    // Label addresses exist only in here, so the table is filled at the
+    // first run (main thread only).
+    static void* table[OP_COUNT];
+    if (!table[0]) {
+#define QEL_OP_LABEL(name) table[op##name] = &&op_##name;
+        QEL_PROGRAM_OPS(QEL_OP_LABEL)
+#undef QEL_OP_LABEL
+        for (int32_t i = opMath; i < OP_COUNT; i++) table[i] = &&math_walked;
+#define QEL_MATH_LABELS(id, name, slowcond, expr)                   \
+    table[opMath + formLeaves * MATH_OPS + id] = &&name##_leaves;   \
+    table[opMath + formStackLeaf * MATH_OPS + id] = &&name##_sleaf; \
+    table[opMath + formStacks * MATH_OPS + id] = &&name##_stacks;   \
+    table[opMath + formLeaf * MATH_OPS + id] = &&name##_leaf;       \
+    table[opMath + formStack * MATH_OPS + id] = &&name##_stack;       \
+    table[opMath + formLocalNumber * MATH_OPS + id] = &&name##_ln;
+        QEL_PROGRAM_MATH(QEL_MATH_LABELS)
+#undef QEL_MATH_LABELS
+    }
+
+    ProgramRegs r;
+    r.take();
+    // The callers the program is inside, from the instance it started with
+    // up (the callee of each is the next instance), the last `unstored` of
+    // them with their call's point not yet stored.
+    int32_t first = r.slot;
+    const int32_t* callers[MAX_SCRIPT_INSTANCES];
+    int32_t ncallers = 0, unstored = 0;
+    const int32_t* code = r.prog->code.data();
+    const int32_t* pc = code + at;
+    // Plain locals, never captured, so that they stay in registers.
+    int32_t* base = r.base;
+    int32_t* frame0 = r.frame0;
+    // The math node being finished.
+    int32_t a = 0, b = 0, v = 0, op = 0, form = 0, off = 0, pt = 0, length = 0;
+    bool tools = false;  // the finished instance is looked at (tools_look)
+    int32_t* cell = nullptr;
+
+#define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
+#define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
+    // Every stop at a point stores the callers' points first, oldest first.
+#define SETTLE(i)                                                                      \
+    do {                                                                               \
+        for (; unstored > 0; unstored--) {                                             \
+            ProgramRegs caller;                                                        \
+            caller.take(first + ncallers - unstored);                                  \
+            settle_at(caller.prog, caller.s, caller.words, caller.base,                \
+                      callers[ncallers - unstored][-1]);                                \
+        }                                                                              \
+        settle_at(r.prog, r.s, r.words, r.base, i);                                    \
+    } while (0)
+    // After something outside ran: the same instance goes on in state.
+#define SAME(state) (r.still(state) && ((base = r.base), true))
+    // The new top instance (taken), at position `to` of its program.
+#define SWITCH_TO(to)                 \
+    do {                              \
+        code = r.prog->code.data();   \
+        pc = code + (to);             \
+        base = r.base;                \
+        frame0 = r.frame0;            \
+    } while (0)
+#define NEXT() goto* table[*pc]
+#define OFF pc[1]
+
+    NEXT();
+op_PushNumber:
+    base[OFF] = pc[2];
+    pc += 3;
+    NEXT();
+op_PushLocal:
+    base[OFF] = frame0[pc[2]];
+    pc += 3;
+    NEXT();
+op_PushGlobal:
+    base[OFF] = GLOBAL[pc[2]];
+    pc += 3;
+    NEXT();
+op_PushNonlocal: {
+    const OLDSCRIPTFRAME& f = r.s->FRAMES[pc[2] >> 8];
+    const int32_t slot = pc[2] & 255;
+    if (slot >= f.SIZE) {
+        // The walk reports it.
+        SETTLE(pc[3]);
+        return reload;
+    }
+    base[OFF] = HEAP[f.HEAP + slot];
+    pc += 4;
+    NEXT();
+}
+op_Enter:
+    base[OFF] = pc[2];
+    base[OFF + 1] = pc[3];
+    SCRIPTRET = 0;
+    pc += 4;
+    NEXT();
+op_Enters: {
+    const int32_t* const end = pc + 2 + 3 * pc[1];
+    for (pc += 2; pc < end; pc += 3) {
+        base[pc[0]] = pc[1];
+        base[pc[0] + 1] = pc[2];
+    }
+    SCRIPTRET = 0;
+    NEXT();
+}
+op_HandOver:
+    SETTLE(pc[1]);
+    return reload;
+op_EndOnZero:
+    if (base[OFF + 2] == 0) {
+        SCRIPTRET = base[OFF] = 0;
+        pc = code + pc[2];
+        NEXT();
+    }
+    pc += 3;
+    NEXT();
+op_EndOnNonzero:
+    if (base[OFF + 2] != 0) {
+        SCRIPTRET = base[OFF] = 1;
+        pc = code + pc[2];
+        NEXT();
+    }
+    pc += 3;
+    NEXT();
+op_BlockEnd:
+    SCRIPTRET = base[OFF] = 0;
+    pc += 2;
+    NEXT();
+op_BlockEnds: {
+    const int32_t* const end = pc + 2 + pc[1];
+    for (pc += 2; pc < end; pc++) base[*pc] = 0;
+    SCRIPTRET = 0;
+    NEXT();
+}
+op_RootEnd:
+    SCRIPTRET = 0;
+    // Only the profiler and the trigger log look at an instance that has
+    // finished (FUNCTIONDONE pops it); otherwise its stack position is all
+    // the rest needs.
+    tools = tools_look(r.slot);
+    if (tools) {
+        SETTLE(pc[1]);
+    } else {
+        SCRST.POS = base;
+    }
+    goto finished;
+op_IfTest:
+    pc = base[OFF + 2] == 0 ? code + pc[2] : pc + 3;
+    NEXT();
+op_IfElse:
+    base[OFF + 3] = 0;
+    pc += 2;
+    NEXT();
+op_IfThenEnd:
+    SCRIPTRET = base[OFF] = 0;
+    pc = code + pc[2];
+    NEXT();
+op_WhileRound:
+    if (++CALLS_SINCE_CHECK >= 250) {
+        SETTLE(pc[2]);
+        if (occasional_check_due() || !SAME(stnext)) return reload;
+        if (!programs_allowed()) {
+            SETTLE(pc[2] + 1);
+            return reload;
+        }
+    }
+    pc = code + pc[3];
+    NEXT();
+op_ForInit:
+    VAR(pc[2], pc[3]) = base[OFF + 3];
+    pc += 4;
+    NEXT();
+op_ForTest: {
+    const int32_t v = VAR(pc[2], pc[3]), end = base[OFF + 4], step = base[OFF + 5];
+    if ((v > end && step > 0) || (v < end && step < 0)) {
+        SCRIPTRET = base[OFF] = 0;
+        pc = code + pc[4];
+        NEXT();
+    }
+    pc += 5;
+    NEXT();
+}
+op_ForStep: {
+    bool checked = false;
+    if (++CALLS_SINCE_CHECK >= 250) {
+        SETTLE(pc[4]);
+        if (occasional_check_due() || !SAME(stnext)) return reload;
+        checked = true;
+    }
+    int32_t& counter = VAR(pc[2], pc[3]);
+    counter = wrap_add(counter, base[OFF + 5]);
+    if (checked && !programs_allowed()) {
+        SETTLE(pc[4] + 1);
+        return reload;
+    }
+    const int32_t v = counter, end = base[OFF + 4], step = base[OFF + 5];
+    if ((v > end && step > 0) || (v < end && step < 0)) {
+        SCRIPTRET = base[OFF] = 0;
+        pc = code + pc[6];
+        NEXT();
+    }
+    pc = code + pc[5];
+    NEXT();
+}
+#define QEL_TEST_HANDLER(name, test) \
+    op_##name:                        \
+    a = LEAF(pc[3], pc[4]);           \
+    b = LEAF(pc[5], pc[6]);           \
+    v = bool_value(test);             \
+    goto tested;                      \
+    op_##name##LN:                    \
+    a = frame0[pc[4]];                \
+    b = pc[6];                        \
+    v = bool_value(test);             \
+    goto tested;
+    QEL_PROGRAM_TESTS(QEL_TEST_HANDLER)
+#undef QEL_TEST_HANDLER
+tested:
+    RETVALS[1] = b;
+    RETVALS[0] = a;
+    SCRIPTRET = base[OFF + 2] = v;
+    if (v == 0) {
+        if (pc[7]) SCRIPTRET = base[OFF] = 0;
+        pc = code + pc[8];
+        NEXT();
+    }
+    pc += 9;
+    NEXT();
+op_VarLeaf:
+    b = LEAF(pc[5], pc[6]);
+    goto var_op;
+op_VarStack:
+    b = base[OFF + 3];
+var_op: {
+    RETVALS[1] = b;
+    RETVALS[0] = pc[7];
+    int32_t& var = VAR(pc[3], pc[4]);
+    var = pc[2] == 16 ? b : pc[2] == 17 ? wrap_add(var, b) : wrap_sub(var, b);
+    SCRIPTRET = base[OFF] = var;
+    pc += 8;
+    NEXT();
+}
+op_Return:
+    // The node's value is SCRIPTRET as its argument left it: the descent's 0
+    // after a variable.
+    r.s->RET = base[OFF + 2];
+    if (pc[2]) SCRIPTRET = 0;
+    base[OFF] = SCRIPTRET;
+    pc += 3;
+    NEXT();
+op_ReturnLeaf:
+    r.s->RET = LEAF(pc[2], pc[3]);
+    SCRIPTRET = base[OFF] = 0;
+    pc += 4;
+    NEXT();
+    // The value of a return the root's end follows is never read.
+op_ReturnEnd:
+    r.s->RET = base[OFF + 2];
+    pc += 3;
+    goto op_RootEnd;
+op_ReturnLeafEnd:
+    r.s->RET = LEAF(pc[2], pc[3]);
+    pc += 4;
+    goto op_RootEnd;
+op_ExitReturn:
+    r.s->RET = base[OFF + 2];
+    SETTLE(pc[2]);
+    tools = tools_look(r.slot);
+    goto finished;
+op_Exit:
+    SETTLE(pc[1]);
+    tools = tools_look(r.slot);
+    goto finished;
+op_Command: {
+    const int32_t argc = pc[3];
+    for (int32_t j = 0; j < argc; j++) RETVALS[j] = base[OFF + 2 + j];
+    SETTLE(pc[4]);
+    run_script_command(pc[2]);
+    if (!SAME(streturn) || !programs_allowed()) return reload;
+    pc += 5;
+    NEXT();
+}
+op_Call: {
+    const int32_t id = pc[2], argc = pc[3];
+    // A cached script that is nested in none, called without the profiler:
+    // RUNSCRIPT's own steps for it (nothing can fail, so nothing outside
+    // runs), then the callee starts as SUBSTART would start it when its
+    // stack room is there.
+    const int32_t index = NOWSCRIPT + 1;
+    SCRIPTDATA* callee = nullptr;
+    if (id > 0 && id < TRIGGER_BASE && index < MAX_SCRIPT_INSTANCES && !SCRIPTPROFILING && INSIDEINTERPRETER &&
+        (callee = SCRIPTCACHE_FIND(id)) && callee->PROGRAM && callee->PARENT == 0 &&
+        r.s->HEAPEND + callee->VARS <= HEAP_LAST) {
+        int32_t* const top = base + OFF + 2;
+        const int32_t position = static_cast<int32_t>(top - SCRST.BOTTOM);
+        if (int64_t{position} + callee->PROGRAM->start_room < SCRST.SIZE) {
+            callers[ncallers++] = pc + 5;
+            unstored++;
+            // The call node, as CURCMD would be.
+            SCRIPTINST& cur = SCRIPTINSTS[r.slot];
+            cur.CURKIND = tyscript;
+            cur.CURVALUE = id;
+            cur.CURARGC = argc;
+            SCRIPTINST& inst = SCRIPTINSTS[index];
+            inst.SCR = callee;
+            open_instance(inst, *callee, id);
+            prepare_instance(index, callee);
+            push_instance(*callee, index);
+            // The arguments, last first, as SETSCRIPTARG stores them: the
+            // slots below both ARGS and VARS take theirs.
+            OLDSCRIPTSTATE& s = SCRAT[index];
+            int32_t* const frame = HEAP + s.FRAMES[0].HEAP;
+            const int32_t takes = std::min({argc, callee->ARGS, callee->VARS});
+            copy_words(frame, top, takes);
+            SCRST.POS = top;
+            s.STACKBASE = position;
+            r.slot = index;
+            r.s = &s;
+            r.words = s.SCRDATA;
+            r.prog = callee->PROGRAM.get();
+            r.frame0 = frame;
+            r.base = top;
+            SCRIPTRET = 0;
+            SWITCH_TO(0);
+            NEXT();
+        }
+    }
+    SETTLE(pc[4]);
+    if (RUNSCRIPT(id, false, false, SCRIPT_CALL_TYPE) == 1) {
+        for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
+        // The callee starts here as SUBSTART would start it when it has a
+        // program and its stack room is there; otherwise the loop starts it.
+        if (!r.take() || r.s->STATE != ststart || !programs_allowed()) return reload;
+        const int32_t position = static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
+        if (int64_t{position} + start_room(r.prog, r.words) >= SCRST.SIZE) return reload;
+        callers[ncallers++] = pc + 5;
+        r.s->STACKBASE = position;
+        r.base = SCRST.POS;
+        SCRIPTRET = 0;
+        SWITCH_TO(0);
+        NEXT();
+    }
+    SCRST.POS -= argc;
+    if (r.slot == NOWSCRIPT) r.s->STATE = streturn;
+    if (!SAME(streturn) || !programs_allowed()) return reload;
+    pc += 5;
+    NEXT();
+}
+op_RetPush:
+    base[OFF] = SCRIPTRET;
+    pc += 2;
+    NEXT();
+
+finished:
+    // The instance has finished: a caller with a program takes the value
+    // where its call returns (RetPush, done here).
+    if (const int32_t done = finish_instance(tools); done != 0) return done == 1 ? leave : reload;
+    if (ncallers > 0 && first + ncallers - 1 == NOWSCRIPT) {
+        pc = callers[--ncallers];
+        if (unstored > ncallers) unstored = ncallers;
+        r.take(NOWSCRIPT);
+        code = r.prog->code.data();
+        base = r.base;
+        frame0 = r.frame0;
+        base[OFF] = SCRIPTRET;
+        pc += 2;
+        NEXT();
+    }
+    // A caller the program started in: the callers to come stand on it.
+    if (!r.take() || r.s->STATE != streturn || !programs_allowed()) return reload;
+    first = r.slot;
+    ncallers = unstored = 0;
+    if (const int32_t to = r.prog->entry(streturn, r.s->PTR, 0); to >= 0) {
+        // The caller's RetPush, done here.
+        SWITCH_TO(to);
+        base[OFF] = SCRIPTRET;
+        pc += 2;
+        NEXT();
+    }
+    return reload;
+
+    // The five forms of each listed operation, then its finish.
+#define QEL_MATH_HANDLERS(id, name, slowcond, expr) \
+    name##_leaves:                                  \
+    a = LEAF(pc[3], pc[4]);                         \
+    b = LEAF(pc[5], pc[6]);                         \
+    RETVALS[1] = b;                                 \
+    goto name##_two;                                \
+    name##_sleaf:                                   \
+    a = base[OFF + 2];                              \
+    b = LEAF(pc[5], pc[6]);                         \
+    RETVALS[1] = b;                                 \
+    goto name##_two;                                \
+    name##_stacks:                                  \
+    a = base[OFF + 2];                              \
+    b = base[OFF + 3];                              \
+    RETVALS[1] = b;                                 \
+    goto name##_two;                                \
+    name##_ln:                                      \
+    a = frame0[pc[4]];                              \
+    b = pc[6];                                      \
+    RETVALS[1] = b;                                 \
+    goto name##_two;                                \
+    name##_leaf:                                    \
+    a = LEAF(pc[3], pc[4]);                         \
+    goto name##_one;                                \
+    name##_stack:                                   \
+    a = base[OFF + 2];                              \
+    name##_one:                                     \
+    b = RETVALS[1];                                 \
+    name##_two:                                     \
+    RETVALS[0] = a;                                 \
+    if (slowcond) {                                 \
+        op = id;                                    \
+        goto math_slow;                             \
+    }                                               \
+    SCRIPTRET = base[OFF] = (expr);                 \
+    pc += MATH_LENGTH;                              \
+    NEXT();
+    QEL_PROGRAM_MATH(QEL_MATH_HANDLERS)
+#undef QEL_MATH_HANDLERS
+
+math_walked:
+    // An operation of 0..MATH_OPS-1 that only the walk's completion does.
+    op = (*pc - opMath) % MATH_OPS;
+    form = (*pc - opMath) / MATH_OPS;
+    length = MATH_LENGTH;
+    goto math_operands;
+op_MathOther:
+    op = pc[7];
+    form = pc[8];
+    length = MATH_OTHER_LENGTH;
+math_operands:
+    a = first_is_leaf(form) ? LEAF(pc[3], pc[4]) : base[OFF + 2];
+    if (two_arguments(form)) {
+        b = form == formStacks ? base[OFF + 3] : LEAF(pc[5], pc[6]);
+        RETVALS[1] = b;
+    } else {
+        b = RETVALS[1];
+    }
+    RETVALS[0] = a;
+    goto math_slow_of_form;
+math_slow:
+    // Reached from the listed handlers, whose form the code says.
+    form = (*pc - opMath) / MATH_OPS;
+    length = MATH_LENGTH;
+math_slow_of_form: {
+    // The node walk's own completion, from its exact state: the arguments'
+    // values where the walk left them, SCRIPTRET as the walk has it.
+    off = OFF;
+    pt = pc[2];
+    const ProgramPoint& p = r.prog->points[size_t(pt)];
+    base[off + 2] = a;
+    if (two_arguments(form)) base[off + 3] = b;
+    SETTLE(pt);
+    SCRIPTMATH_OP(op);
+    if (!SAME(p.state)) return reload;
+    if (!programs_allowed()) {
+        // The debugger asks for break spots now: the walk goes on, finishing
+        // the node as it would (the loop's SUBRETURN, or SUBDOARG's push).
+        if (p.state == streturn) return reload;
+        t.load();
+        t.depth = p.depth - 1;
+        t.ptr = p.parent;
+        t.argn = p.parent_argn;
+        t.cmd = node_at(t.words, p.parent);
+        t.sp = base + off;
+        t.push(SCRIPTRET);
+        t.state = stnext;
+        return evaluate_arguments(t, true);
+    }
+    base[off] = SCRIPTRET;
+    pc += length;
+    NEXT();
+}
+#undef SWITCH_TO
+#undef SAME
+#undef SETTLE
+#undef VAR
+#undef LEAF
+#undef OFF
+#undef NEXT
+}
+
 }  // namespace
+
 
 // ---- Interfaces --------------------------------------------------------------------------------
 
 std::string OLDSCRIPTSTATE_INIT(int32_t index, SCRIPTDATA* script) {
+    const char* err = prepare_instance(index, script);
+    return err ? err : "";
+}
+
+void report_stale_start() {
+    showbug("Starting a stale script");
+}
+
+const char* nest_in_parent(int32_t index, const SCRIPTDATA& script) {
     OLDSCRIPTSTATE& s = SCRAT[index];
-    s.STATE = ststart;
-    s.PTR = s.RET = s.DEPTH = s.CURARGN = 0;
-    s.STACKBASE = -1;
-    s.SCR = script;
-    s.SCRDATA = script->PTR.get();
-    s.ID = std::abs(script->ID);
-    if (script->ID < 0) showbug("Starting a stale script");
-
-    const int32_t start = index == 0 ? 0 : SCRAT[index - 1].HEAPEND;
-    s.FRAMES[0] = {start, script->VARS};
-    for (int32_t d = 1; d <= MAX_NESTDEPTH; d++) s.FRAMES[d] = {};
-    s.HEAPEND = start + script->VARS;
-    if (s.HEAPEND > HEAP_LAST) return "script heap overflow";
-    for (int32_t i = start; i < s.HEAPEND; i++) HEAP[i] = 0;
-
-    if (script->PARENT != 0) {
-        int32_t j = index - 1;
-        for (;; j--) {
-            if (j < 0 || SCRAT[j].STATE < 0) {
-                SCRIPTERR("Could not find parent call frame on scrat stack", 8);
-                return "corrupt/unsupported script";
-            }
-            if (SCRAT[j].ID == script->PARENT) break;
+    int32_t j = index - 1;
+    for (;; j--) {
+        if (j < 0 || SCRAT[j].STATE < 0) {
+            SCRIPTERR("Could not find parent call frame on scrat stack", 8);
+            return "corrupt/unsupported script";
         }
-        for (int32_t d = 1; d <= script->NESTDEPTH; d++) s.FRAMES[d] = SCRAT[j].FRAMES[d - 1];
+        if (SCRAT[j].ID == script.PARENT) break;
     }
-    CURCMD = node_at(s.SCRDATA, 0);
-    return "";
+    for (int32_t d = 1; d <= script.NESTDEPTH; d++) s.FRAMES[d] = SCRAT[j].FRAMES[d - 1];
+    return nullptr;
 }
 
 void SETSCRIPTARG(int32_t arg, int32_t value) {
@@ -966,30 +1377,7 @@ void KILLTOPSCRIPT() {
 }
 
 int32_t FUNCTIONDONE() {
-    OLDSCRIPTSTATE& done = SCRAT[NOWSCRIPT];
-    SCRIPTCTR++;
-    if (done.SCR) done.SCR->LASTUSE = SCRIPTCTR;
-    if (SCRIPTPROFILING && interpreter_hooks.script_return_timing)
-        interpreter_hooks.script_return_timing();
-    if (SCRIPTINSTS[NOWSCRIPT].WATCHED && interpreter_hooks.watched_script_finished)
-        interpreter_hooks.watched_script_finished();
-    if (done.SCR) DEREF_SCRIPT(done.SCR);
-    done.SCR = nullptr;
-    SCRIPTINSTS[NOWSCRIPT].SCR = nullptr;
-    if (--NOWSCRIPT < 0) return 1;
-
-    OLDSCRIPTSTATE& s = SCRAT[NOWSCRIPT];
-    CURCMD = node_at(s.SCRDATA, s.PTR);
-    if (s.STATE < 0) {
-        s.STATE = -s.STATE;
-        if (SCRIPTINSTS[NOWSCRIPT].WATCHED && interpreter_hooks.watched_script_resumed)
-            interpreter_hooks.watched_script_resumed();
-        profiler_start_fibre_timing();
-        return 2;
-    }
-    SCRIPTRET = done.RET;
-    s.STATE = streturn;
-    return 0;
+    return function_done(tools_look(NOWSCRIPT));
 }
 
 bool INTERPRETER_OCCASIONAL_CHECKS() {
@@ -1073,6 +1461,23 @@ void SCRIPTINTERPRETER_LOOP() {
     t.load();
     for (;;) {
         Flow flow = go_on;
+        if (t.prog && programs_allowed() && t.state >= ststart && t.state <= stdoarg) {
+            // The program takes over where it has an entry for the walk's state.
+            int32_t at = -1;
+            if (t.state == ststart) {
+                flow = SUBSTART(t);
+                at = flow == go_on ? 0 : -1;
+            } else {
+                at = t.prog->entry(static_cast<int32_t>(t.state), static_cast<int32_t>(t.ptr),
+                                   static_cast<int32_t>(t.argn));
+            }
+            if (at >= 0) flow = run_program(t, at);
+            if (at >= 0 || flow != go_on) {
+                if (flow == leave) break;
+                if (flow == reload && !t.load()) break;
+                continue;
+            }
+        }
         switch (t.state) {
             case ststart:
                 flow = SUBSTART(t);
@@ -1095,20 +1500,10 @@ void SCRIPTINTERPRETER_LOOP() {
                 flow = leave;
                 break;
             }
-            case stdone: {
+            case stdone:
                 t.store();
-                const int32_t r = FUNCTIONDONE();
-                if (r == 1) {
-                    flow = leave;
-                    break;
-                }
-                if (r == 2) {
-                    WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
-                    if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
-                }
-                flow = reload;
+                flow = finish_instance(tools_look(NOWSCRIPT)) == 1 ? leave : reload;
                 break;
-            }
             case sttriggered:
                 t.store();
                 if (script_log_enabled() && LAST_QUEUED_SCRIPT && interpreter_hooks.watched_script_triggered)
@@ -1232,134 +1627,4 @@ std::string CHECK_SCRIPT_TREE(const SCRIPTDATA& script) {
         }
     }
     return "";
-}
-
-// ---- Compiling expressions ---------------------------------------------------------------------
-
-void COMPILE_SCRIPT_EXPRESSIONS(SCRIPTDATA& script) {
-    script.EXPRESSIONS.clear();
-    script.EXPRESSION_AT.assign(static_cast<size_t>(script.SIZE), -1);
-    const int32_t* const w = script.PTR.get();
-    if (!w || script.SIZE < 3) return;
-    auto descends = [&](int32_t p) {
-        const int32_t kind = w[p];
-        return kind > 0 && kind != tynumber && kind != tyglobal && kind != tylocal && kind != tynonlocal;
-    };
-    auto leaf = [&](int32_t p) {
-        const int32_t kind = w[p];
-        return kind == tynumber || kind == tylocal ||
-               (kind == tyglobal && static_cast<uint32_t>(w[p + 1]) <= MAX_GLOBAL);
-    };
-
-    // Which math nodes qualify, children before parents.
-    std::vector<uint8_t> qualifies(static_cast<size_t>(script.SIZE), 0);
-    struct Visit {
-        int32_t node, next_arg;
-    };
-    std::vector<Visit> path{{0, 0}};
-    while (!path.empty()) {
-        const int32_t p = path.back().node;
-        if (descends(p) && path.back().next_arg < w[p + 2]) {
-            const int32_t child = w[p + 3 + path.back().next_arg++];
-            path.push_back({child, 0});
-            continue;
-        }
-        path.pop_back();
-        const int32_t op = w[p + 1], argc = w[p + 2];
-        bool ok = false;
-        if (w[p] == tymath) {
-            ok = argc >= 1 && argc <= 2 && op >= 0 && op < MATH_OPS && !(op >= 20 && op <= 22);
-            for (int32_t i = 0; ok && i < argc; i++) {
-                const int32_t a = w[p + 3 + i];
-                ok = leaf(a) || (qualifies[a] && w[a] == tymath);
-            }
-        } else if (is_block(reinterpret_cast<const SCRIPTCOMMAND*>(w + p))) {
-            ok = true;
-            for (int32_t i = 0; ok && i < argc; i++) ok = leaf(w[p + 3 + i]) || qualifies[w[p + 3 + i]];
-        }
-        qualifies[p] = ok;
-    }
-
-    // A program for each qualifying node whose parent does not qualify.
-    std::vector<int32_t>& out = script.EXPRESSIONS;
-    auto leaf_kind = [&](int32_t p) {
-        return w[p] == tynumber ? xNum : w[p] == tyglobal ? xGlobal : xLocal;
-    };
-    auto emit = [&](int32_t root) {
-        const size_t start = out.size();
-        out.push_back(0);
-        // The node walk's stack use, for the reserve.
-        int32_t pushed = 0, need = 0;
-        auto grow = [&](int32_t n) {
-            pushed += n;
-            need = std::max(need, pushed);
-        };
-        struct Open {
-            int32_t node, next_arg, nesting;
-            bool last_leaf;  // finished by the last-leaf form
-        };
-        std::vector<Open> open;
-        auto begin = [&](int32_t node, int32_t parent, int32_t parent_argn, int32_t nesting) {
-            const int32_t argc = w[node + 2], op = w[node + 1];
-            const bool math = w[node] == tymath;
-            const bool first_leaf = argc >= 1 && leaf(w[node + 3]);
-            // The two leaf forms exist for the operations a program finishes.
-            const bool second_leaf = argc == 2 && leaf(w[node + 4]) && program_finishes(op);
-            if (math && first_leaf && second_leaf) {
-                const int32_t p = w[node + 3], q = w[node + 4];
-                out.insert(out.end(), {xMathLeaves + op, node, nesting, parent, parent_argn, leaf_kind(p),
-                                       w[p + 1], leaf_kind(q), w[q + 1]});
-                grow(4);
-                grow(-3);
-                return;
-            }
-            if (first_leaf) {
-                const int32_t p = w[node + 3];
-                out.insert(out.end(), {xBeginLeaf, parent, parent_argn, leaf_kind(p), w[p + 1]});
-                grow(3);
-            } else {
-                out.insert(out.end(), {xBegin, parent, parent_argn});
-                grow(2);
-            }
-            open.push_back({node, first_leaf ? 1 : 0, nesting, math && argc == 2 && !first_leaf && second_leaf});
-        };
-        begin(root, -1, -1, 1);
-        while (!open.empty()) {
-            const Open o = open.back();
-            const int32_t argc = w[o.node + 2];
-            if (o.next_arg < argc - (o.last_leaf ? 1 : 0)) {
-                open.back().next_arg++;
-                const int32_t p = w[o.node + 3 + o.next_arg];
-                if (!leaf(p)) {
-                    begin(p, o.node, o.next_arg, o.nesting + 1);
-                    continue;
-                }
-                out.insert(out.end(), {leaf_kind(p), w[p + 1]});
-                grow(1);
-                continue;
-            }
-            open.pop_back();
-            if (o.last_leaf) {
-                const int32_t q = w[o.node + 4];
-                out.insert(out.end(), {xMathLastLeaf + w[o.node + 1], o.node, o.nesting, leaf_kind(q), w[q + 1]});
-                grow(1);
-            } else {
-                const int32_t opcode = w[o.node] == tymath ? xMath + w[o.node + 1] : xBlockEnd;
-                out.insert(out.end(), {opcode, o.node, argc, o.nesting});
-            }
-            grow(1 - 2 - argc);
-        }
-        out[start] = need;
-        script.EXPRESSION_AT[static_cast<size_t>(root)] = static_cast<int32_t>(start);
-    };
-    std::vector<int32_t> pending{0};
-    while (!pending.empty()) {
-        const int32_t p = pending.back();
-        pending.pop_back();
-        if (qualifies[p]) {
-            emit(p);
-        } else if (descends(p)) {
-            for (int32_t i = 0; i < w[p + 2]; i++) pending.push_back(w[p + 3 + i]);
-        }
-    }
 }

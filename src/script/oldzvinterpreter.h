@@ -16,8 +16,12 @@
 // used. Everything here runs on the main thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/array.h"
 
@@ -219,10 +223,64 @@ void SCRIPTMATH_OP(int32_t op);
 // what is wrong, for "script data corrupt: " + it.
 std::string CHECK_SCRIPT_TREE(const SCRIPTDATA& script);
 
-// Turns each largest expression of numbers, globals, locals and math
-// operations of one or two arguments (not "&&", "||", "^^") into a flat
-// program that evaluates it as the node walk would, with the same pushes and
-// pops of the evaluation stack, the same RETVALS and SCRIPTRET, and the same
-// state at a report; only the choosing of the next node is done beforehand.
-// For a script that passed CHECK_SCRIPT_TREE.
-void COMPILE_SCRIPT_EXPRESSIONS(SCRIPTDATA& script);
+// ---- Programs ---------------------------------------------------------------------------------
+// A script's words decoded once, when they are loaded, into a flat program
+// that the loop runs in place of walking the nodes (oldzvinterpreter_program.cpp
+// has the rules). A program does to the evaluation stack, the variables,
+// RETVALS, SCRIPTRET and RET exactly what the node walk does, decided
+// beforehand: where the walk would look at a node's kind, count or next
+// argument, the program already knows, and within one instance every
+// stack position is fixed, so values go straight to their entries.
+//
+// Wherever something outside the loop's own steps may look (a command, a
+// script call, a report, the stuck-script check, a node the program leaves
+// to the walk), it stops at a point: the walk's registers there. The entries
+// the walk would hold and the program kept back (the saved positions of
+// nodes that cannot hand over) are written first, so that the debugger,
+// the error screen and the walk find the state the walk itself would have
+// left. The walk hands back at any place the program has an entry for. The
+// program runs only while the debugger asks for no break spot.
+struct ProgramPoint {
+    int32_t state = stnone;
+    int32_t ptr = 0, argn = 0, depth = 0;
+    int32_t sp = 0;  // evaluation-stack entries above the instance's STACKBASE
+    // The node's parent and its argument number there (for a math node that
+    // hands its value to the walk).
+    int32_t parent = 0, parent_argn = 0;
+    // The walk's SCRIPTRET is still the 0 of a descent here, which the
+    // program skipped.
+    bool ret_zero = false;
+    // Kept-back saved positions to write first: triples (entry, PTR, CURARGN)
+    // from first_pair on in the program's pairs.
+    int32_t first_pair = 0, pairs = 0;
+};
+
+struct ScriptProgram {
+    std::vector<int32_t> code;
+    std::vector<ProgramPoint> points;
+    std::vector<int32_t> pairs;
+    // Per word of the script: where the program takes over after the node
+    // starting there (a command or a script call) has returned its value; -1.
+    std::vector<int32_t> return_at;
+    // Where the program takes over from the walk in state stdoarg or stnext
+    // at node PTR with CURARGN: (entry_key, position), sorted by key.
+    std::vector<std::pair<uint64_t, int32_t>> entries;
+    // Evaluation-stack entries the instance may use above its STACKBASE,
+    // and the room reserved once when it starts (at least the root's).
+    int32_t stack_need = 0;
+    int32_t start_room = 0;
+
+    static uint64_t entry_key(int32_t state, int32_t ptr, int32_t argn) {
+        return (uint64_t(uint32_t(state)) << 56) ^ (uint64_t(uint32_t(ptr)) << 28) ^ uint32_t(argn);
+    }
+    // The program position for the walk's state, or -1.
+    int32_t entry(int32_t state, int32_t ptr, int32_t argn) const {
+        if (state == streturn) return ptr >= 0 && size_t(ptr) < return_at.size() ? return_at[size_t(ptr)] : -1;
+        const uint64_t key = entry_key(state, ptr, argn);
+        const auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<uint64_t, int32_t>{key, INT32_MIN});
+        return it != entries.end() && it->first == key ? it->second : -1;
+    }
+};
+
+// The program of a script that passed CHECK_SCRIPT_TREE.
+std::unique_ptr<ScriptProgram> COMPILE_SCRIPT_PROGRAM(const SCRIPTDATA& script);

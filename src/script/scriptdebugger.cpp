@@ -117,6 +117,13 @@ struct StackWalk {
     }
 };
 
+// The position entries further down. A count read from damaged entries can
+// be anything: the position is held where differences with the bottom (a
+// stack holds fewer than 2^29 entries) still fit.
+int32_t lowered(const StackWalk& w, int64_t entries) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{w.p} - entries, -(1 << 30), 1 << 30));
+}
+
 // The entries a node keeps on the stack for its evaluated arguments.
 int32_t kept_entries(const SCRIPTNODEVIEW& n, int32_t curargn) {
     if (is_flow(n, flowswitch) && curargn >= 1) return curargn < n.ARGC ? 2 : 3;
@@ -288,7 +295,7 @@ std::string SCRIPTSTATE(int32_t targetscript, int32_t recurse) {
     }
     const int32_t state = std::abs(st.STATE);
     if (state == stdoarg || state == stnext) {
-        w.p -= kept_entries(node, st.CURARGN);
+        w.p = lowered(w, kept_entries(node, st.CURARGN));
         if (w.p < w.bottom) {
             report_state_failure("stack underflow " + std::to_string(w.p - w.bottom));
             return finish();
@@ -304,7 +311,7 @@ std::string SCRIPTSTATE(int32_t targetscript, int32_t recurse) {
         for (st.DEPTH--; st.DEPTH >= 0; st.DEPTH--) {
             after_do = is_do(node);
             if (!READSTACKCOMMAND(node, st, SCRST, w.p)) return finish();
-            w.p -= kept_entries(node, st.CURARGN);
+            w.p = lowered(w, kept_entries(node, st.CURARGN));
             if (w.p < w.bottom) {
                 report_state_failure("stack underflow " + std::to_string(w.p - w.bottom));
                 return finish();

@@ -30,13 +30,6 @@ InterpreterHooks interpreter_hooks;
 
 namespace {
 
-// Unreferenced words the cache keeps, and what eviction brings them down to.
-constexpr int32_t UNUSED_CACHE_LIMIT = 65536, UNUSED_CACHE_TARGET = 49152;
-
-int32_t bucket_of(int32_t id) {
-    return ((id % SCRIPT_BUCKETS) + SCRIPT_BUCKETS) % SCRIPT_BUCKETS;
-}
-
 std::string num(int64_t n) {
     return std::to_string(n);
 }
@@ -159,8 +152,10 @@ std::unique_ptr<SCRIPTDATA> LOADSCRIPT_READ_HEADER(int32_t fh, int32_t id) {
                     8);
     rec->NONLOCALS = headerlen >= 18 ? le16_at(h + 16) : 0;
 
-    // A header longer than the file leaves no words.
-    const int64_t size = std::max<int64_t>(0, (length - headerlen) / width);
+    // Rounded down: a header longer than the file gives a negative size,
+    // which the string-table check below refuses.
+    const int64_t left = length - headerlen;
+    const int64_t size = left >= 0 ? left / width : -((-left + width - 1) / width);
     if (size > MAX_SCRIPT_WORDS)
         return fail("Script " + num(id) + " " + SCRIPTNAME(id) + " exceeds maximum size by " +
                     num(size * 100 / MAX_SCRIPT_WORDS - 99) + "%");
@@ -192,7 +187,7 @@ bool LOADSCRIPT_READ_DATA(SCRIPTDATA& header, int32_t fh) {
     }
     header.PTR = std::move(words);
     header.CORRUPT = CHECK_SCRIPT_TREE(header);
-    if (header.CORRUPT.empty()) COMPILE_SCRIPT_EXPRESSIONS(header);
+    if (header.CORRUPT.empty()) header.PROGRAM = COMPILE_SCRIPT_PROGRAM(header);
     return true;
 }
 
@@ -231,15 +226,9 @@ SCRIPTDATA* LOADSCRIPT(int32_t id, bool loaddata) {
 
 // ---- The cache ----------------------------------------------------------------------------------
 
-SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id) {
-    for (SCRIPTDATA* rec = SCRIPT[bucket_of(id)]; rec; rec = rec->NEXT)
-        if (rec->ID == id) return rec;
-    return nullptr;
-}
-
 SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record) {
     SCRIPTDATA* rec = record.release();
-    SCRIPTDATA*& head = SCRIPT[bucket_of(id)];
+    SCRIPTDATA*& head = SCRIPT[script_bucket(id)];
     rec->NEXT = head;
     if (head) head->BACKPTR = &rec->NEXT;
     rec->BACKPTR = &head;
@@ -249,12 +238,6 @@ SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record) {
         UNUSED_SCRIPT_CACHE_MEM += rec->SIZE;
     }
     return rec;
-}
-
-void DEREF_SCRIPT(SCRIPTDATA* script) {
-    if (--script->REFCOUNT != 0) return;
-    UNUSED_SCRIPT_CACHE_MEM += script->SIZE;
-    if (!SCRIPTPROFILING && UNUSED_SCRIPT_CACHE_MEM > UNUSED_CACHE_LIMIT) FREESCRIPTS(UNUSED_CACHE_TARGET);
 }
 
 void DELETE_SCRIPTDATA(SCRIPTDATA* script) {

@@ -66,12 +66,9 @@ struct SCRIPTDATA {
     SCRIPTDATA** BACKPTR = nullptr;  // the link pointing at this record
     // What CHECK_SCRIPT_TREE found wrong with the words; "" when sound.
     std::string CORRUPT;
-    // The words' expressions made ready for the interpreter (see
-    // COMPILE_SCRIPT_EXPRESSIONS): EXPRESSION_AT holds, per word, where the
-    // program of the expression whose node starts there begins in
-    // EXPRESSIONS, or -1.
-    std::vector<int32_t> EXPRESSIONS;
-    std::vector<int32_t> EXPRESSION_AT;
+    // The words decoded for the interpreter (COMPILE_SCRIPT_PROGRAM); null
+    // while there are no sound words.
+    std::unique_ptr<ScriptProgram> PROGRAM;
 };
 
 constexpr int32_t SCRIPT_BUCKETS = 512;
@@ -119,11 +116,28 @@ std::unique_ptr<SCRIPTDATA> LOADSCRIPT_READ_HEADER(int32_t fh, int32_t id);
 // Reads, and checks, the words of the open file into header. False after a
 // report (the words are then not kept).
 bool LOADSCRIPT_READ_DATA(SCRIPTDATA& header, int32_t fh);
-SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id);
+// The bucket is the id modulo SCRIPT_BUCKETS, from 0 up also for negative
+// ids (2^32 is a multiple of SCRIPT_BUCKETS).
+inline int32_t script_bucket(int32_t id) {
+    return static_cast<int32_t>(static_cast<uint32_t>(id) % SCRIPT_BUCKETS);
+}
+inline SCRIPTDATA* SCRIPTCACHE_FIND(int32_t id) {
+    for (SCRIPTDATA* rec = SCRIPT[script_bucket(id)]; rec; rec = rec->NEXT)
+        if (rec->ID == id) return rec;
+    return nullptr;
+}
 // Takes the record over and links it in at the head of its bucket.
 SCRIPTDATA* SCRIPTCACHE_ADD(int32_t id, std::unique_ptr<SCRIPTDATA> record);
-// An instance stops using the record; may evict unreferenced scripts.
-void DEREF_SCRIPT(SCRIPTDATA* script);
+// An instance stops using the record; may evict unreferenced scripts (when
+// their words pass UNUSED_CACHE_LIMIT, down to UNUSED_CACHE_TARGET). Inline:
+// every finished instance comes here.
+constexpr int32_t UNUSED_CACHE_LIMIT = 65536, UNUSED_CACHE_TARGET = 49152;
+void FREESCRIPTS(int32_t mem);
+inline void DEREF_SCRIPT(SCRIPTDATA* script) {
+    if (--script->REFCOUNT != 0) return;
+    UNUSED_SCRIPT_CACHE_MEM += script->SIZE;
+    if (!SCRIPTPROFILING && UNUSED_SCRIPT_CACHE_MEM > UNUSED_CACHE_LIMIT) FREESCRIPTS(UNUSED_CACHE_TARGET);
+}
 // Unlinks and frees an unreferenced record; a referenced one is refused with
 // a bug report.
 void DELETE_SCRIPTDATA(SCRIPTDATA* script);

@@ -135,7 +135,7 @@ void DEQUEUE_SCRIPTS() {
 
 int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check,
                   const std::string& scripttype) {
-    const int32_t n = DECODETRIGGER(id);
+    const int32_t n = id < TRIGGER_BASE ? id : DECODETRIGGER(id);
     if (n == 0) return 2;
     if (!newcall && !INSIDEINTERPRETER) showbug("runscript: newcall=NO outside interpreter");
     const int32_t index = NOWSCRIPT + 1;
@@ -146,14 +146,11 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check,
     if (index > 0 && double_trigger_check && SCRIPTINSTS[NOWSCRIPT].ID == n &&
         PREFBIT(PREF_PERMIT_DOUBLE_TRIGGERING) == NO)
         return 2;
-    if (NOWSCRIPT >= 0 && CURCMD) {
-        SCRIPTINST& cur = SCRIPTINSTS[NOWSCRIPT];
-        cur.CURKIND = CURCMD->KIND;
-        cur.CURVALUE = CURCMD->VALUE;
-        cur.CURARGC = CURCMD->ARGC;
-    }
+    if (NOWSCRIPT >= 0 && CURCMD) save_current_node(SCRIPTINSTS[NOWSCRIPT], *CURCMD);
 
-    SCRIPTDATA* script = LOADSCRIPT(n, true);
+    // A cached script with its words is what LOADSCRIPT would give.
+    SCRIPTDATA* script = n > 0 ? SCRIPTCACHE_FIND(n) : nullptr;
+    if (!script || !script->PTR) script = LOADSCRIPT(n, true);
     SCRIPTINST& inst = SCRIPTINSTS[index];
     inst.SCR = script;
     if (!script) {
@@ -161,16 +158,9 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check,
         return 0;
     }
     if (SCRIPTPROFILING) script->NUMCALLS++;
-    script->LASTUSE = ++SCRIPTCTR;
     if (newcall) script->TRIGGER_TYPE = scripttype;
-
-    inst.ID = n;
-    inst.WATCHED = inst.STARTED = false;
-    inst.WAITING = WAITINGONNOTHING;
-    inst.WAITARG = inst.WAITARG2 = 0;
-    inst.CURKIND = inst.CURVALUE = inst.CURARGC = -1;
-    const std::string err = OLDSCRIPTSTATE_INIT(index, script);
-    if (!err.empty()) {
+    open_instance(inst, *script, n);
+    if (const char* err = prepare_instance(index, script)) {
         inst.SCR = nullptr;
         SCRAT[index].SCR = nullptr;
         SCRIPTERR("failed to load " + scripttype + " script " + std::to_string(n) + " " +
@@ -182,8 +172,7 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check,
         profiler_stop_fibre_timing();
         SCRAT[index - 1].STATE = -SCRAT[index - 1].STATE;
     }
-    if (++script->REFCOUNT == 1) UNUSED_SCRIPT_CACHE_MEM -= script->SIZE;
-    NOWSCRIPT = index;
+    push_instance(*script, index);
     if (SCRIPTPROFILING) {
         if (newcall)
             profiler_start_fibre_timing();

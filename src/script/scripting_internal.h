@@ -1,8 +1,86 @@
 // What the modules of the interpreter floor share and nothing else needs: the
-// calls through interpreter_hooks with their defaults.
+// calls through interpreter_hooks with their defaults, and preparing an
+// instance without making a text of its success.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "script/scripting.h"
+
+// prepare_instance's rare steps.
+void report_stale_start();
+const char* nest_in_parent(int32_t index, const SCRIPTDATA& script);
+
+// Most frames hold a few words, for which a call of memset costs more than
+// the stores (the barrier keeps the compiler from making the loop one).
+inline void zero_words(int32_t* words, int32_t n) {
+    if (n > 16) {
+        std::memset(words, 0, size_t(n) * sizeof(int32_t));
+        return;
+    }
+    for (int32_t i = 0; i < n; i++) {
+        words[i] = 0;
+        asm volatile("" ::: "memory");
+    }
+}
+
+// The same for copying a few words.
+inline void copy_words(int32_t* to, const int32_t* from, int32_t n) {
+    for (int32_t i = 0; i < n; i++) {
+        to[i] = from[i];
+        asm volatile("" ::: "memory");
+    }
+}
+
+// OLDSCRIPTSTATE_INIT's work: null on success, else the reason.
+[[gnu::always_inline]] inline const char* prepare_instance(int32_t index, SCRIPTDATA* script) {
+    OLDSCRIPTSTATE& s = SCRAT[index];
+    const int32_t id = script->ID, vars = script->VARS;
+    s.STATE = ststart;
+    s.PTR = s.RET = s.DEPTH = s.CURARGN = 0;
+    s.STACKBASE = -1;
+    s.SCR = script;
+    s.SCRDATA = script->PTR.get();
+    s.ID = std::abs(id);
+    if (id < 0) [[unlikely]]
+        report_stale_start();
+
+    const int32_t start = index == 0 ? 0 : SCRAT[index - 1].HEAPEND;
+    s.FRAMES[0] = {start, vars};
+    for (int32_t d = 1; d <= MAX_NESTDEPTH; d++) s.FRAMES[d] = {};
+    s.HEAPEND = start + vars;
+    if (s.HEAPEND > HEAP_LAST) return "script heap overflow";
+    zero_words(HEAP + start, vars);
+    if (script->PARENT != 0) [[unlikely]] {
+        if (const char* err = nest_in_parent(index, *script)) return err;
+    }
+    CURCMD = reinterpret_cast<SCRIPTCOMMAND*>(s.SCRDATA);
+    return nullptr;
+}
+
+// RUNSCRIPT's steps, shared with the interpreter's calls of cached scripts.
+// The running instance remembers the node it stands at.
+inline void save_current_node(SCRIPTINST& cur, const SCRIPTCOMMAND& node) {
+    cur.CURKIND = node.KIND;
+    cur.CURVALUE = node.VALUE;
+    cur.CURARGC = node.ARGC;
+}
+// The use counter and the new instance's own record, for script n.
+inline void open_instance(SCRIPTINST& inst, SCRIPTDATA& script, int32_t n) {
+    script.LASTUSE = ++SCRIPTCTR;
+    inst.ID = n;
+    inst.WATCHED = inst.STARTED = false;
+    inst.WAITING = WAITINGONNOTHING;
+    inst.WAITARG = inst.WAITARG2 = 0;
+    inst.CURKIND = inst.CURVALUE = inst.CURARGC = -1;
+}
+// The prepared instance in slot index holds a reference and is the top.
+inline void push_instance(SCRIPTDATA& script, int32_t index) {
+    if (++script.REFCOUNT == 1) UNUSED_SCRIPT_CACHE_MEM -= script.SIZE;
+    NOWSCRIPT = index;
+}
 
 // The profiler's fibre clocks, only while SCRIPTPROFILING (they guard themselves).
 void profiler_start_fibre_timing();

@@ -533,6 +533,29 @@ TEST(PlayerCommandLine, HelpPrintsTheGoldenTextAndExitsZero) {
     EXPECT_TRUE(STARTS_WITH(got[golden.size()], "-z -zoom")) << got[golden.size()];
 }
 
+// Asking for the help or the version only prints: the run makes no
+// settings folder in a home without one, and leaves no temporary folder.
+TEST(PlayerCommandLine, HelpAndVersionMakeNoFolder) {
+    namespace fs = std::filesystem;
+    for (const char* option : {"--help", "-h", "-version", "--v"}) {
+        TempDir dir;
+        const std::string home = dir.file("home"), tmp = dir.file("tmp");
+        fs::create_directory(home);
+        fs::create_directory(tmp);
+        auto run = [&] {
+            setenv("HOME", home.c_str(), 1);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            char* argv[] = {const_cast<char*>(QEL_PLAYER_EXE), const_cast<char*>(option), nullptr};
+            if (chdir(dir.path().c_str()) == 0 && std::freopen("/dev/null", "w", stdout)) execv(argv[0], argv);
+            std::_Exit(127);
+        };
+        EXPECT_EXIT(run(), ExitedWithCode(0), "") << option;
+        EXPECT_TRUE(fs::is_empty(home)) << option << ": " << fs::directory_iterator(home)->path();
+        EXPECT_TRUE(fs::is_empty(tmp)) << option;
+    }
+}
+
 TEST(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {
     TempDir dir;
     EXPECT_EQ(player_prints(dir, {"-log", "missing"}, 1),

@@ -206,7 +206,9 @@ class ScriptSandbox {
                 if (RETVALS[0] >= 1) SCRIPT_START_WAITING(RETVALS[0], 0);
                 break;
             case cmdSum:
-                for (int32_t i = 0; i < argc; i++) SCRIPTRET += RETVALS[i];
+                // Wrapping in 32 bits, as the script math does.
+                for (int32_t i = 0; i < argc; i++)
+                    SCRIPTRET = static_cast<int32_t>(static_cast<uint32_t>(SCRIPTRET) + static_cast<uint32_t>(RETVALS[i]));
                 break;
             case cmdTrigger: {
                 const std::vector<int32_t> args(RETVALS + 1, RETVALS + std::max(argc, 1));
