@@ -285,3 +285,10 @@ bool VALID_PLOTSLICE(int32_t handle) {
     if (mapscreen_hooks.valid_plotslice) return mapscreen_hooks.valid_plotslice(handle);
     return handle >= 1 && handle < static_cast<int32_t>(PLOTSLICES.size()) && PLOTSLICES[handle] != nullptr;
 }
+
+std::array<Slice*, 5> MAP_MODE_HELD_SLICES() {
+    std::array<Slice*, 5> held{TXT.SL};
+    for (size_t rank = 0; rank < GAM.HERO_PATHING.size(); rank++)
+        held[rank + 1] = GAM.HERO_PATHING[rank].DEST_DISPLAY_SL;
+    return held;
+}

@@ -73,6 +73,12 @@ void DESTROYGAMESLICES(bool dumpdebug);
 // Every visible script string, in id order, onto DPAGE.
 void SHOWPLOTSTRINGS();
 
+// The unprotected slices map mode keeps pointers to: the text box root
+// (TXT.SL) and the heroes' pathing markers (HERO_PATHING's DEST_DISPLAY_SL),
+// null where one does not exist. Whoever deletes slices for scripts must spare them and
+// their ancestors, or map mode would hold a freed slice.
+std::array<Slice*, 5> MAP_MODE_HELD_SLICES();
+
 // Set when a hero stepped on a harm tile of a map with a flash colour;
 // DISPLAYALL draws the flash once and clears it.
 extern int32_t HARMTILEFLASH;

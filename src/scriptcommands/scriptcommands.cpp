@@ -29,7 +29,13 @@
 #include "scriptcommands/scriptcommands_menuhandles.h"
 #include "scriptcommands/scriptcommands_npcrefs.h"
 #include "scriptcommands/scriptcommands_screen.h"
+#include "scriptcommands/scriptcommands_slicecontainers.h"
+#include "scriptcommands/scriptcommands_slicegeometry.h"
 #include "scriptcommands/scriptcommands_slicehandles.h"
+#include "scriptcommands/scriptcommands_slicemotion.h"
+#include "scriptcommands/scriptcommands_slicesprites.h"
+#include "scriptcommands/scriptcommands_sliceshapes.h"
+#include "scriptcommands/scriptcommands_slicetree.h"
 #include "scriptcommands/scriptcommands_sound.h"
 #include "scriptcommands/scriptcommands_strings.h"
 #include "scriptcommands/scriptcommands_validators.h"
@@ -419,6 +425,12 @@ void install_script_command_hooks() {
     register_screen_commands();
     register_input_commands();
     register_sound_commands();
+    register_slicetree_commands();
+    register_slicegeometry_commands();
+    register_slicemotion_commands();
+    register_spriteslice_commands();
+    register_shapeslice_commands();
+    register_containerslice_commands();
 
     interpreter_hooks.script_functions = SCRIPT_COMMAND_TABLE.data();
     interpreter_hooks.script_function_count = SCRIPT_COMMAND_COUNT;

@@ -26,15 +26,12 @@ class AttackTest : public BattleTest {
     void SetUp() override {
         BattleTest::SetUp();
         saved_audio_ = audiofile_hooks;
-        saved_mapmode_ = mapmode_hooks;
-        mapmode_hooks.menusound = mapmode::MENUSOUND;
         sounds().clear();
         while (STACKPOS() > 0) POPDW();
     }
     void TearDown() override {
         while (STACKPOS() > 0) POPDW();
         audiofile_hooks = saved_audio_;
-        mapmode_hooks = saved_mapmode_;
         for (int32_t w : {genNumElements, genDamageCap, genDefaultCounterProvoke, genHeroWeakHP, genEnemyWeakHP})
             GEN[w] = 0;
         BattleTest::TearDown();
@@ -135,7 +132,6 @@ class AttackTest : public BattleTest {
 
   private:
     AudiofileHooks saved_audio_;
-    MapModeHooks saved_mapmode_;
 };
 
 }  // namespace battletest

@@ -37,7 +37,9 @@ std::vector<IdLine> id_table() {
 
 // The families whose modules are built. Each command family that lands adds
 // its name here.
-const std::set<std::string> LANDED = {"frame", "strings", "screen", "input", "sound"};
+const std::set<std::string> LANDED = {"frame", "strings", "screen", "input", "sound", "slicetree",
+                                      "slicegeometry", "slicemotion", "spriteslices", "shapeslices",
+                                      "containerslices"};
 
 TEST(CommandIdTable, HasEveryIdOnceAndTheBuiltInNames) {
     const std::vector<IdLine> table = id_table();
