@@ -1,8 +1,8 @@
 // What map mode asks of parts not built yet and of the floors above it; the
 // members are of two kinds.
-// - Stand-ins for the battle system's attack costs, game/'s own but not built
-//   yet: atkallowed, subtract_attack_costs, hero_attack_cost_info. Each goes,
-//   with its default, when its part lands and the caller calls the real code.
+// - A stand-in for the battle menus' cost captions, game/'s own but not built
+//   yet: hero_attack_cost_info. It goes, with its default, when its part
+//   lands and the caller calls the real code.
 // - Upward hooks, filled by a higher floor: the script commands
 //   (trigger_onkeypress_script, the menu handles, valid_save_slot) and the
 //   developer tools (the editor link: handshake_with_master,
