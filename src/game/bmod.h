@@ -400,3 +400,9 @@ bool ENEMY_IS_WEAK(int32_t slot, const BattleSlots& bslot);
 int32_t COUNT_ATTACKS_IN_AI_LIST(ENEMYAIENUM list, int32_t slot, const BattleSlots& bslot);
 // Enemy slots with HP above 0.
 int32_t ENEMYCOUNT(const BattleSlots& bslot);
+
+// ---- Victory (bmod_victory.cpp) ----------------------------------------------------------------
+
+// Shares experience e over the party as a won battle does and returns the
+// share of a full-weight hero (an active one).
+int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t e);

@@ -65,9 +65,14 @@ void UPDATESTATSLEVELUP(int32_t hero_slot, bool allowforget) {
     std::array<int32_t, STAT_COUNT> bonus{};
     if (PREFBIT(prefOldLevelUpBonusBug) != NO) HERO_TOTAL_EQUIPMENT_BONUSES(hero_slot, bonus);
     for (int32_t s = 0; s < STAT_COUNT; s++) {
-        h.STAT.BASE.STA(s) += ATLEVEL(h.LEV, def.LEV0.STA(s), def.LEVMAX.STA(s)) -
-                              ATLEVEL(h.LEV - h.LEV_GAIN, def.LEV0.STA(s), def.LEVMAX.STA(s));
-        if (PREFBIT(prefOldLevelUpBonusBug) != NO) h.STAT.BASE.STA(s) += h.LEV_GAIN * bonus[s];
+        // Saturating: a script's level can put the curve at either end of
+        // the 32-bit range.
+        int64_t base = int64_t{h.STAT.BASE.STA(s)} + ATLEVEL(h.LEV, def.LEV0.STA(s), def.LEVMAX.STA(s)) -
+                       ATLEVEL(wrap_sub(h.LEV, h.LEV_GAIN), def.LEV0.STA(s), def.LEVMAX.STA(s));
+        base = std::clamp<int64_t>(base, INT32_MIN, INT32_MAX);
+        if (PREFBIT(prefOldLevelUpBonusBug) != NO)
+            base = std::clamp<int64_t>(base + int64_t{h.LEV_GAIN} * bonus[s], INT32_MIN, INT32_MAX);
+        h.STAT.BASE.STA(s) = static_cast<int32_t>(base);
     }
     RECOMPUTE_HERO_MAX_STATS(hero_slot);
     if (PREFBIT(prefNoHpRefillOnLevelUp) == NO) h.STAT.CUR.HP = h.STAT.MAX.HP;

@@ -137,8 +137,9 @@ int32_t CURRENT_MAX_LEVEL() {
 int32_t ATLEVEL(int32_t level, int32_t lo, int32_t hi) {
     if (level < 0) return 0;
     const double l = level;
-    return round_to_int32(l * (l / 50 + 0.8) * ((static_cast<double>(hi) - lo) / 275.222) + lo +
-                          0.1);
+    // Held to the 32-bit range: a script may set any level.
+    const double v = l * (l / 50 + 0.8) * ((static_cast<double>(hi) - lo) / 275.222) + lo + 0.1;
+    return round_to_int32(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 double ATLEVEL_QUADRATIC(double level, double lo, double hi, double midpoint) {

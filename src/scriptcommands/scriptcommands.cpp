@@ -25,9 +25,16 @@
 #include "script/oldzvinterpreter.h"
 #include "script/scripterrors.h"
 #include "script/scripting.h"
+#include "scriptcommands/scriptcommands_heropictures.h"
+#include "scriptcommands/scriptcommands_herostats.h"
+#include "scriptcommands/scriptcommands_herowalking.h"
 #include "scriptcommands/scriptcommands_input.h"
+#include "scriptcommands/scriptcommands_items.h"
 #include "scriptcommands/scriptcommands_menuhandles.h"
+#include "scriptcommands/scriptcommands_npcmovement.h"
 #include "scriptcommands/scriptcommands_npcrefs.h"
+#include "scriptcommands/scriptcommands_npcs.h"
+#include "scriptcommands/scriptcommands_party.h"
 #include "scriptcommands/scriptcommands_screen.h"
 #include "scriptcommands/scriptcommands_slicecontainers.h"
 #include "scriptcommands/scriptcommands_slicegeometry.h"
@@ -37,6 +44,7 @@
 #include "scriptcommands/scriptcommands_sliceshapes.h"
 #include "scriptcommands/scriptcommands_slicetree.h"
 #include "scriptcommands/scriptcommands_sound.h"
+#include "scriptcommands/scriptcommands_spellsequip.h"
 #include "scriptcommands/scriptcommands_strings.h"
 #include "scriptcommands/scriptcommands_validators.h"
 #include "slices/slices.h"
@@ -431,6 +439,14 @@ void install_script_command_hooks() {
     register_spriteslice_commands();
     register_shapeslice_commands();
     register_containerslice_commands();
+    register_party_commands();
+    register_herostats_commands();
+    register_spellsequip_commands();
+    register_heropictures_commands();
+    register_herowalking_commands();
+    register_npcs_commands();
+    register_npcmovement_commands();
+    register_items_commands();
 
     interpreter_hooks.script_functions = SCRIPT_COMMAND_TABLE.data();
     interpreter_hooks.script_function_count = SCRIPT_COMMAND_COUNT;

@@ -1,6 +1,7 @@
 // The argument checks of the command bodies and the argument services.
 #include "scriptcommands/scriptcommands_validators.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/common.h"
@@ -37,7 +38,8 @@ bool VALID_JOYSTICK(int32_t joynum) {
 }
 
 bool VALID_ITEM_SLOT(int32_t item_slot) {
-    return BOUND_ARG(item_slot, 0, LAST_INV_SLOT(), "item slot", nullptr, 4);
+    // The inventory has 600 slots whatever size the general data claims.
+    return BOUND_ARG(item_slot, 0, std::min(LAST_INV_SLOT(), INVENTORY_SLOTS - 1), "item slot", nullptr, 4);
 }
 
 bool VALID_ITEM(int32_t itemid) {

@@ -14,7 +14,7 @@
 struct DOOR;
 
 bool VALID_JOYSTICK(int32_t joynum);                // 0..15, "joystick", 5
-bool VALID_ITEM_SLOT(int32_t item_slot);            // 0..LAST_INV_SLOT, "item slot", 4
+bool VALID_ITEM_SLOT(int32_t item_slot);            // 0..LAST_INV_SLOT (599 at most), "item slot", 4
 bool VALID_ITEM(int32_t itemid);                    // 0..gen 82, "item ID", 4
 bool VALID_HERO_CATERPILLAR_RANK(int32_t who);      // 0..3, "hero caterpillar party rank", 4
 bool VALID_HERO_PARTY(int32_t who, int32_t minimum = 0);  // minimum..40, "hero party slot", 4

@@ -39,7 +39,8 @@ std::vector<IdLine> id_table() {
 // its name here.
 const std::set<std::string> LANDED = {"frame", "strings", "screen", "input", "sound", "slicetree",
                                       "slicegeometry", "slicemotion", "spriteslices", "shapeslices",
-                                      "containerslices"};
+                                      "containerslices", "party", "herostats", "spellsequip", "heropictures",
+                                      "herowalking", "npcs", "npcmovement", "items"};
 
 TEST(CommandIdTable, HasEveryIdOnceAndTheBuiltInNames) {
     const std::vector<IdLine> table = id_table();
