@@ -18,6 +18,7 @@
 #include "gamedata/gamestrings.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
+#include "gamedata/levels.h"
 #include "gamedata/npcs.h"
 #include "scriptcommands/scriptcommands_npcs.h"
 #include "slicecommands_testing.h"
@@ -31,7 +32,7 @@ using Def = FixtureGame::Def;
 namespace heroword {
 constexpr int BATTLE_SPRITE = 17, BATTLE_PAL = 18, WALK_SPRITE = 19, WALK_PAL = 20, DEF_LEVEL = 21,
               DEF_WEAPON = 22, LEV0 = 23, LEVMAX = 24, SPELLS = 47, PORTRAIT = 239, PORTRAIT_PAL = 287,
-              HAND = 297;
+              ALIVE_TAG = 293, HAND = 297;
 // Spell list l, slot s: the attack + 1 offered, then LEARNED (level + 1, 0 only taught).
 constexpr int spell(int list, int slot) { return SPELLS + 2 * (list * 24 + slot); }
 }  // namespace heroword
@@ -39,7 +40,7 @@ constexpr int spell(int list, int slot) { return SPELLS + 2 * (list * 24 + slot)
 // Words of an item record (".itm").
 namespace itemword {
 constexpr int EQUIP_SLOT = 49, TEACH = 50, OUTSIDE_USE = 51, WEP_PIC = 52, WEP_PAL = 53, STAT_BONUS = 54,
-              EQUIP_BITS = 66, USE_RULE = 73, STACK = 210;
+              EQUIP_BITS = 66, USE_RULE = 73, ELEMENTALS = 82, STACK = 210;
 }  // namespace itemword
 
 class PartyCommandTest : public SliceCommandTest {
@@ -63,13 +64,19 @@ class PartyCommandTest : public SliceCommandTest {
         hero(0).word(heroword::BATTLE_SPRITE, 2).word(heroword::PORTRAIT, 7).word(heroword::PORTRAIT_PAL, 4);
         hero(0).word(heroword::HAND, 11).word(heroword::HAND + 1, 12).word(heroword::HAND + 2, 13);
         for (int s = 0; s < 12; s++) hero(0).word(heroword::LEV0 + 2 * s, 100).word(heroword::LEVMAX + 2 * s, 1000);
-        for (int h = 1; h <= 3; h++) hero(h).chars(0, "Hero" + std::to_string(h)).word(heroword::DEF_WEAPON, FIST);
+        for (int h = 1; h <= 3; h++) {
+            hero(h).chars(0, "Hero" + std::to_string(h)).word(heroword::DEF_WEAPON, FIST);
+            hero(h).word(heroword::LEV0, 50).word(heroword::LEVMAX, 500);
+        }
         item(SWORD).chars(0, "Sword").word(itemword::EQUIP_SLOT, 1).word(itemword::WEP_PIC, 6).word(itemword::WEP_PAL, 2);
         item(SWORD).bit(itemword::EQUIP_BITS, 0).word(itemword::STAT_BONUS + 2, 5);
         item(FIST).chars(0, "Fist").word(itemword::EQUIP_SLOT, 1).word(itemword::WEP_PIC, 1).bit(itemword::EQUIP_BITS, 0);
         item(POTION).chars(0, "Potion").word(itemword::STACK, 10);
         item(NOTE).chars(0, "Note").word(itemword::OUTSIDE_USE, -NOTE_BOX);
         item(STAFF).chars(0, "Staff").word(itemword::EQUIP_SLOT, 1);  // nobody may equip it
+        // Weapons that change no element's damage.
+        for (int32_t w : {SWORD, FIST, STAFF})
+            for (int k = 0; k < 64; k++) item(w).single(itemword::ELEMENTALS + 2 * k, 1.0f);
         open_game();
         NPCS.assign(5, NPCTYPE{});
         for (int32_t d = 0; d < 5; d++) NPCS[d].PICTURE = d;
@@ -77,6 +84,8 @@ class PartyCommandTest : public SliceCommandTest {
     void TearDown() override {
         for (NPCINST& npc : NPC) CLEANNPCINST(npc);
         GLOBAL_STRINGS_BUFFER.clear();
+        HEROTAGS.clear();
+        ITEMTAGS.clear();
         SliceCommandTest::TearDown();
     }
 
@@ -93,6 +102,7 @@ class PartyCommandTest : public SliceCommandTest {
         LOAD_SCRIPT_TRIGGERS_AND_NAMES();
         LOAD_ZVP();
         LOADGLOBALSTRINGS();
+        LOAD_SPECIAL_TAG_CACHES();
         for (size_t w = 0; w < game_.gen.size(); w++) GEN[w] = game_.gen[w];
     }
 
