@@ -34,25 +34,26 @@ class ExpCurve {
     // Advances to the next level and gives its experience.
     int32_t next() {
         ++level_;
-        const int32_t v =
-            level_ == 1 ? 30 : std::min(round_to_int32(cur_ * (1 + inc_) + 5), kExpLimit);
+        const int32_t v = level_ == 1 ? 30 : upcoming_;
         before_ = cur_;
         cur_ = v;
+        // Worked out once a level: the fixed-point tests read it too.
+        upcoming_ = step(cur_);
         return v;
     }
     int32_t current() const { return cur_; }
     int32_t previous() const { return before_; }
     int32_t level() const { return level_; }
     // The next value is the current one again, or the previous one.
-    bool fixed() const { return level_ >= 2 && step(cur_) == cur_; }
-    bool alternating() const { return level_ >= 2 && step(cur_) == before_; }
+    bool fixed() const { return level_ >= 2 && upcoming_ == cur_; }
+    bool alternating() const { return level_ >= 2 && upcoming_ == before_; }
 
   private:
     int32_t step(int32_t v) const {
         return std::min(round_to_int32(v * (1 + inc_) + 5), kExpLimit);
     }
     double inc_;
-    int32_t level_ = 0, cur_ = 0, before_ = 0;
+    int32_t level_ = 0, cur_ = 0, before_ = 0, upcoming_ = 0;
 };
 
 std::string heroform_reld() {

@@ -55,6 +55,11 @@ TEST(Levels, StatCurve) {
     EXPECT_EQ(ATLEVEL(99, 500, 20), 20);
     EXPECT_LT(ATLEVEL(50, 500, 20), 500);
     EXPECT_GT(ATLEVEL(120, 10, 1000), 1000);
+    // A script's huge level puts the curve at the ends of the 32-bit range,
+    // never past them.
+    EXPECT_EQ(ATLEVEL(1000000, 10, 1000), 2147483647);
+    EXPECT_EQ(ATLEVEL(1000000, 1000, 10), -2147483647 - 1);
+    EXPECT_EQ(ATLEVEL(2147483647, 0, 1), 2147483647);
 }
 
 TEST(Levels, QuadraticCurveAndLimits) {
