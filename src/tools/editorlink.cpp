@@ -188,14 +188,13 @@ void CHECK_GAME_VELKOR_VERSIONS_MATCH() {
 void RECEIVE_FILE_UPDATES() {
     // Outside test play there is no link to lose.
     if (in_receive || !RUNNING_AS_SLAVE) return;
-    in_receive = true;
+    const ReentryGuard guard(in_receive);
     std::string line;
     while (MASTER_CHANNEL && channel_input_line(MASTER_CHANNEL, line)) {
         DEBUGINFO("msg: " + line);
         if (!act_on_message(line)) break;
     }
     if (!MASTER_CHANNEL) lost_connection();
-    in_receive = false;
 }
 
 void GLOBAL_SETKEYS_HOOK() {

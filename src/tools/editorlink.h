@@ -66,6 +66,19 @@ void RECEIVE_FILE_UPDATES();
 // is in play under the editor.
 void GLOBAL_SETKEYS_HOOK();
 
+// Sets a re-entry flag for its scope; the flag is clear again however the
+// scope is left.
+class ReentryGuard {
+  public:
+    explicit ReentryGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ReentryGuard() { flag_ = false; }
+    ReentryGuard(const ReentryGuard&) = delete;
+    ReentryGuard& operator=(const ReentryGuard&) = delete;
+
+  private:
+    bool& flag_;
+};
+
 // The editor's line with trailing spaces cut, split at every single space.
 std::vector<std::string> SPLIT_EDITOR_LINE(const std::string& line);
 

@@ -107,7 +107,7 @@ bool reload_lump(const std::string& name, const std::string& base, const std::st
 
 void TRY_RELOAD_LUMPS_ANYWHERE() {
     if (in_pass) return;
-    in_pass = true;
+    const ReentryGuard guard(in_pass);
     if (IGNORABLE_EXTNS.empty()) IGNORABLE_EXTNS.assign(std::begin(IGNORABLE_EXTNS_), std::end(IGNORABLE_EXTNS_));
     RECEIVE_FILE_UPDATES();
     for (size_t i = 0; i < MODIFIED_LUMPS.size();) {
@@ -119,7 +119,6 @@ void TRY_RELOAD_LUMPS_ANYWHERE() {
         else
             i++;
     }
-    in_pass = false;
 }
 
 void RELOAD_GEN() {

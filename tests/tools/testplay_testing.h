@@ -32,8 +32,8 @@ struct ProgramExit {
 inline std::vector<std::string> CALLS;
 inline std::deque<bool> YESNO_ANSWERS;
 inline std::deque<int32_t> PICKSAVE_ANSWERS;
-// What a recorder runs after recording, e.g. to send a line while a dialog is open.
-inline void (*DURING_YESNO)() = nullptr;
+// What the question and the script reload run after recording: a nested pass.
+inline void (*DURING)() = nullptr;
 
 inline testplay::LiveReloadServices recording_services() {
     testplay::LiveReloadServices s{};
@@ -51,10 +51,13 @@ inline testplay::LiveReloadServices recording_services() {
     s.apply_game_window_settings = [] { CALLS.push_back("APPLY_GAME_WINDOW_SETTINGS"); };
     s.set_speedcontrol = [] { CALLS.push_back("SET_SPEEDCONTROL"); };
     s.set_animation_framerate = [](int32_t ms) { CALLS.push_back("SET_ANIMATION_FRAMERATE " + std::to_string(ms)); };
-    s.reload_scripts = [](bool full) { CALLS.push_back(std::string("RELOAD_SCRIPTS ") + (full ? "YES" : "NO")); };
+    s.reload_scripts = [](bool full) {
+        CALLS.push_back(std::string("RELOAD_SCRIPTS ") + (full ? "YES" : "NO"));
+        if (DURING) DURING();
+    };
     s.yesno = [](const std::string& q, bool, bool) {
         CALLS.push_back("YESNO " + q);
-        if (DURING_YESNO) DURING_YESNO();
+        if (DURING) DURING();
         const bool a = !YESNO_ANSWERS.empty() && YESNO_ANSWERS.front();
         if (!YESNO_ANSWERS.empty()) YESNO_ANSWERS.pop_front();
         return a;
@@ -100,7 +103,7 @@ class TestPlayTest : public maptest::MapScreenTest {
         CALLS.clear();
         YESNO_ANSWERS.clear();
         PICKSAVE_ANSWERS.clear();
-        DURING_YESNO = nullptr;
+        DURING = nullptr;
         MODIFIED_LUMPS.clear();
         default_reload_modes();
         saved_slave_ = RUNNING_AS_SLAVE;
@@ -151,8 +154,9 @@ class TestPlayTest : public maptest::MapScreenTest {
         const std::vector<std::string> lines = qeltest::log_lines(log_.log());
         std::vector<std::string> out;
         for (size_t i = lines_seen_; i < lines.size(); i++) {
-            const size_t at = lines[i].find(' ');
-            out.push_back(at == std::string::npos ? lines[i] : lines[i].substr(at + 1));
+            // " 12.3  text": the seconds since start, two blanks, the text.
+            const size_t at = lines[i].find("  ");
+            out.push_back(at == std::string::npos ? lines[i] : lines[i].substr(at + 2));
         }
         lines_seen_ = lines.size();
         return out;
