@@ -179,6 +179,7 @@ void LIVE_PREVIEW_MENU() {
         DOWAIT();
     }
     POP_GFXIO_STATE();
+    COPYPAGE(holdscreen, vpage);
     FREEPAGE(holdscreen);
 }
 

@@ -167,7 +167,6 @@ TEST_F(EditorLinkTest, QuitAnswersClosesAndOffersToSave) {
     };
     for (const LostCase& c : cases) {
         if (!MASTER_CHANNEL) {
-            channel_close(editor_);
             connect();
         }
         testplaytest::YESNO_ANSWERS = {c.yes};
@@ -193,7 +192,7 @@ TEST_F(EditorLinkTest, QuitAnswersClosesAndOffersToSave) {
 }
 
 TEST_F(EditorLinkTest, AClosedEditorLeadsToTheSameQuestionAndANestedReadReturnsAtOnce) {
-    channel_close(editor_);
+    channel_close(editor_channel());
     testplaytest::YESNO_ANSWERS = {false};
     // A pass that reaches the reader while the question is open returns at once.
     testplaytest::DURING = [] { testplay::RECEIVE_FILE_UPDATES(); };

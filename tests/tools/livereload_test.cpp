@@ -256,7 +256,7 @@ TEST_F(LiveReloadTest, CompiledScriptsFollowTheirModeAndANestedPassReadsNothing)
     LUMP_RELOADING.ZVP.MODE = 1;
     MODIFIED_LUMPS = {"fixture.zvp"};
     static IPCChannel* editor = nullptr;
-    editor = &editor_;
+    editor = &editor_channel();
     testplaytest::DURING = [] {
         channel_write_line(*editor, "M z.til");
         testplay::TRY_RELOAD_LUMPS_ANYWHERE();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,46 +97,36 @@ inline void default_reload_modes() {
     LUMP_RELOADING.NPCL.MODE = -1;
 }
 
-class TestPlayTest : public maptest::MapScreenTest {
-  protected:
-    void SetUp() override {
-        MapScreenTest::SetUp();
-        CALLS.clear();
-        YESNO_ANSWERS.clear();
-        PICKSAVE_ANSWERS.clear();
-        DURING = nullptr;
-        MODIFIED_LUMPS.clear();
-        default_reload_modes();
-        saved_slave_ = RUNNING_AS_SLAVE;
-        RUNNING_AS_SLAVE = true;
-        connect();
-    }
-    void TearDown() override {
+// The editor's end of a channel pair whose other end is MASTER_CHANNEL.
+class EditorEnd {
+  public:
+    EditorEnd() { connect(); }
+    ~EditorEnd() {
         channel_close(MASTER_CHANNEL);
-        channel_close(editor_);
-        RUNNING_AS_SLAVE = saved_slave_;
-        MODIFIED_LUMPS.clear();
-        LUMP_RELOADING = LUMPRELOADOPTIONS{};
-        MapScreenTest::TearDown();
+        channel_close(channel);
     }
+    EditorEnd(const EditorEnd&) = delete;
+    EditorEnd& operator=(const EditorEnd&) = delete;
 
     void connect() {
+        channel_close(channel);
+        channel_close(MASTER_CHANNEL);
         const std::string path = sockets_.file("editor.sock");
-        ASSERT_TRUE(channel_open_server(editor_, path));
+        ASSERT_TRUE(channel_open_server(channel, path));
         ASSERT_TRUE(channel_open_client(MASTER_CHANNEL, path));
-        ASSERT_TRUE(channel_wait_for_client_connection(editor_, 3000));
+        ASSERT_TRUE(channel_wait_for_client_connection(channel, 3000));
     }
     // The editor writes lines; the bytes are in the socket once this returns.
     void send(const std::vector<std::string>& lines) {
-        for (const std::string& l : lines) ASSERT_TRUE(channel_write_line(editor_, l));
+        for (const std::string& l : lines) ASSERT_TRUE(channel_write_line(channel, l));
     }
     // The lines the player wrote back, waiting up to seconds for the first.
     std::vector<std::string> replies(double seconds = 0.5) {
         std::vector<std::string> out;
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         std::string line;
-        while (editor_) {
-            if (channel_input_line(editor_, line)) {
+        while (channel) {
+            if (channel_input_line(channel, line)) {
                 out.push_back(line);
                 continue;
             }
@@ -144,31 +135,90 @@ class TestPlayTest : public maptest::MapScreenTest {
         }
         return out;
     }
-    static std::vector<std::string> take_calls() {
-        std::vector<std::string> out;
-        out.swap(CALLS);
-        return out;
+
+    IPCChannel channel = nullptr;
+
+  private:
+    qeltest::TempDir sockets_;
+};
+
+// Test play for one test: RUNNING_AS_SLAVE on, MODIFIED_LUMPS empty, the
+// modes at their start-up values, the recorders in place; all put back.
+class TestPlaySetup {
+  public:
+    TestPlaySetup() : saved_slave_(RUNNING_AS_SLAVE) {
+        CALLS.clear();
+        YESNO_ANSWERS.clear();
+        PICKSAVE_ANSWERS.clear();
+        DURING = nullptr;
+        MODIFIED_LUMPS.clear();
+        default_reload_modes();
+        RUNNING_AS_SLAVE = true;
     }
-    // The log's lines since the last call, without their time stamps.
-    std::vector<std::string> new_log_lines() {
-        const std::vector<std::string> lines = qeltest::log_lines(log_.log());
+    ~TestPlaySetup() {
+        RUNNING_AS_SLAVE = saved_slave_;
+        MODIFIED_LUMPS.clear();
+        LUMP_RELOADING = LUMPRELOADOPTIONS{};
+        DURING = nullptr;
+    }
+    TestPlaySetup(const TestPlaySetup&) = delete;
+    TestPlaySetup& operator=(const TestPlaySetup&) = delete;
+
+  private:
+    bool saved_slave_;
+    qeltest::ScopedHooks<testplay::LiveReloadServices> services_{testplay::live_reload_services,
+                                                                  recording_services()};
+};
+
+inline std::vector<std::string> take_calls() {
+    std::vector<std::string> out;
+    out.swap(CALLS);
+    return out;
+}
+
+// The lines of a log text since the last call, without their time stamps.
+class LogReader {
+  public:
+    std::vector<std::string> new_lines(const std::string& log) {
+        const std::vector<std::string> lines = qeltest::log_lines(log);
         std::vector<std::string> out;
-        for (size_t i = lines_seen_; i < lines.size(); i++) {
+        for (size_t i = seen_; i < lines.size(); i++) {
             // " 12.3  text": the seconds since start, two blanks, the text.
             const size_t at = lines[i].find("  ");
             out.push_back(at == std::string::npos ? lines[i] : lines[i].substr(at + 2));
         }
-        lines_seen_ = lines.size();
+        seen_ = lines.size();
         return out;
     }
 
-    IPCChannel editor_ = nullptr;
+  private:
+    size_t seen_ = 0;
+};
+
+// The map-screen fixture under test play, with the editor's end.
+class TestPlayTest : public maptest::MapScreenTest {
+  protected:
+    void SetUp() override {
+        MapScreenTest::SetUp();
+        setup_ = std::make_unique<TestPlaySetup>();
+        editor_ = std::make_unique<EditorEnd>();
+    }
+    void TearDown() override {
+        editor_.reset();
+        setup_.reset();
+        MapScreenTest::TearDown();
+    }
+    void connect() { editor_->connect(); }
+    void send(const std::vector<std::string>& lines) { editor_->send(lines); }
+    std::vector<std::string> replies(double seconds = 0.5) { return editor_->replies(seconds); }
+    static std::vector<std::string> take_calls() { return testplaytest::take_calls(); }
+    std::vector<std::string> new_log_lines() { return reader_.new_lines(log_.log()); }
+    IPCChannel& editor_channel() { return editor_->channel; }
 
   private:
-    qeltest::TempDir sockets_;
-    bool saved_slave_ = false;
-    size_t lines_seen_ = 0;
-    qeltest::ScopedHooks<testplay::LiveReloadServices> services_{testplay::live_reload_services, recording_services()};
+    std::unique_ptr<TestPlaySetup> setup_;
+    std::unique_ptr<EditorEnd> editor_;
+    LogReader reader_;
 };
 
 }  // namespace testplaytest
