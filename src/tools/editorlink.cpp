@@ -88,10 +88,11 @@ std::vector<std::string> split_at(const std::string& text, char sep) {
     return fields;
 }
 
-// The text after a two-character command such as "G ", or a fatal error.
-std::string after_command(const std::string& line, const char* command) {
-    if (line.compare(0, 2, command) != 0) FATALERROR(UNEXPECTED_COMMAND);
-    return line.substr(2);
+std::string wrong_version_text() {
+    return std::string("This version of Game differs from the version of Velkor which spawned it and cannot be "
+                       "used for the \"Test Game\" option. Download and place matching versions in the same "
+                       "directory before trying again.\nGame player is version ") +
+           GAME_VERSION_TEXT + "\nEditor is version " + VELKOR_VERSION;
 }
 
 // A lump of the working folder has a plain name: a separator or NUL byte
@@ -154,26 +155,36 @@ std::vector<std::string> SPLIT_EDITOR_LINE(const std::string& line) {
     return split_at(end == std::string::npos ? std::string() : line.substr(0, end + 1), ' ');
 }
 
+std::string HANDSHAKE_LINE_FAULT(int32_t n, const std::string& line) {
+    if (n == 1) {
+        const std::vector<std::string> version = split_at(line, ',');
+        if (version[0] != "V QELMARIN") return NO_COMMUNICATION;
+        VELKOR_VERSION = version.size() < 4 ? "<unknown>" : version[3];
+        // A line without a comma has no protocol version: it cannot be ours.
+        if (version.size() < 2 || version[1] != PROTOCOL_VERSION) return wrong_version_text();
+        return "";
+    }
+    const char* command = n == 2 ? "G " : "W ";
+    if (line.compare(0, 2, command) != 0) return UNEXPECTED_COMMAND;
+    (n == 2 ? SOURCERPG : WORKINGDIR) = line.substr(2);
+    if (n == 3 && !ISDIR(WORKINGDIR)) return "Communication error with Velkor:\n" + WORKINGDIR + "\ndoes not exist";
+    return "";
+}
+
 bool HANDSHAKE_WITH_MASTER() {
-    const std::vector<std::string> version = split_at(handshake_line(), ',');
-    if (version[0] != "V QELMARIN") FATALERROR(NO_COMMUNICATION);
-    VELKOR_VERSION = version.size() < 4 ? "<unknown>" : version[3];
-    if (version.size() < 2 || version[1] != PROTOCOL_VERSION) WRONG_SPAWNED_VERSION_FATAL_ERROR();
-
-    SOURCERPG = after_command(handshake_line(), "G ");
-    WORKINGDIR = after_command(handshake_line(), "W ");
-    if (!ISDIR(WORKINGDIR)) FATALERROR("Communication error with Velkor:\n" + WORKINGDIR + "\ndoes not exist");
-
+    for (int32_t n = 1; n <= 3; n++) {
+        const std::string fault = HANDSHAKE_LINE_FAULT(n, handshake_line());
+        if (fault.empty()) continue;
+        if (n == 1 && fault == wrong_version_text()) WRONG_SPAWNED_VERSION_FATAL_ERROR();
+        FATALERROR(fault);
+    }
     set_OPEN_hook(INWORKINGDIR, false, nullptr);
     CAN_WRITE_TO_WORKINGDIR = NO;
     return true;
 }
 
 void WRONG_SPAWNED_VERSION_FATAL_ERROR() {
-    FATALERROR(std::string("This version of Game differs from the version of Velkor which spawned it and cannot be "
-                           "used for the \"Test Game\" option. Download and place matching versions in the same "
-                           "directory before trying again.\nGame player is version ") +
-               GAME_VERSION_TEXT + "\nEditor is version " + VELKOR_VERSION);
+    FATALERROR(wrong_version_text());
 }
 
 void CHECK_GAME_VELKOR_VERSIONS_MATCH() {

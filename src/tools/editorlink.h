@@ -56,6 +56,9 @@ extern LiveReloadServices live_reload_services;
 // code 1). True once all three were taken; SOURCERPG, WORKINGDIR and
 // VELKOR_VERSION are then set and the working folder is read-only.
 bool HANDSHAKE_WITH_MASTER();
+// What is wrong with opening line n (1 to 3), "" when nothing: the fatal
+// text HANDSHAKE_WITH_MASTER ends with. A good line sets what it carries.
+std::string HANDSHAKE_LINE_FAULT(int32_t n, const std::string& line);
 [[noreturn]] void WRONG_SPAWNED_VERSION_FATAL_ERROR();
 // A warning (play goes on) when the editor's version text differs from ours.
 void CHECK_GAME_VELKOR_VERSIONS_MATCH();

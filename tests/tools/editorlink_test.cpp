@@ -252,3 +252,48 @@ TEST(EditorLineSplit, TrailingSpacesGoAndEverySingleSpaceSplits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorHandshakeLines, EachLineIsCheckedAndCarriesItsValue) {
+    qeltest::TempDir folder;
+    const std::string saved_version = testplay::VELKOR_VERSION, saved_rpg = SOURCERPG, saved_dir = WORKINGDIR;
+    const std::string wrong = "This version of Game differs from the version of Velkor which spawned it and cannot "
+                              "be used for the \"Test Game\" option. Download and place matching versions in the "
+                              "same directory before trying again.\nGame player is version QELMARIN wip "
+                              "20190411\nEditor is version ";
+    struct Case {
+        int32_t n;
+        std::string line, fault, version;
+    } cases[] = {
+        {1, "V QELMARIN,4,x,ED 9", "", "ED 9"},
+        {1, "V QELMARIN,4,anything,ED9,more", "", "ED9"},
+        {1, "V QELMARIN,4", "", "<unknown>"},
+        {1, "V QELMARIN,4,x", "", "<unknown>"},
+        {1, "v QELMARIN,4,x,y", "Could not communicate with Velkor", "<unchanged>"},
+        {1, "V QELMARIN ,4,x,y", "Could not communicate with Velkor", "<unchanged>"},
+        {1, "V QELMARIN,3,x,ED9", wrong + "ED9", "ED9"},
+        {1, "V QELMARIN", wrong + "<unknown>", "<unknown>"},
+        {1, "V QELMARIN,4 ,x,y", wrong + "y", "y"},
+        {2, "G some game.rpg", "", ""},
+        {2, "W some game.rpg", "Unexpected command from Velkor", ""},
+        {2, "G", "Unexpected command from Velkor", ""},
+        {3, "W " + folder.path().string(), "", ""},
+        {3, "G " + folder.path().string(), "Unexpected command from Velkor", ""},
+        {3, "W no/such/folder", "Communication error with Velkor:\nno/such/folder\ndoes not exist", ""},
+    };
+    for (const Case& c : cases) {
+        testplay::VELKOR_VERSION = "<unchanged>";
+        EXPECT_EQ(testplay::HANDSHAKE_LINE_FAULT(c.n, c.line), c.fault) << c.line;
+        if (c.n == 1) {
+            EXPECT_EQ(testplay::VELKOR_VERSION, c.version) << c.line;
+        } else if (c.fault.empty()) {
+            EXPECT_EQ(c.n == 2 ? SOURCERPG : WORKINGDIR, c.n == 2 ? "some game.rpg" : folder.path().string());
+        }
+    }
+    testplay::VELKOR_VERSION = saved_version;
+    SOURCERPG = saved_rpg;
+    WORKINGDIR = saved_dir;
+}
+
+}  // namespace
