@@ -66,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto player = std::make_unique<NAMEDPIPEINFO>();
     player->FH = fds[0];
     MASTER_CHANNEL = player.release();
-    if (at < input.size() && write(fds[1], input.data() + at, input.size() - at) < 0) {}
+    // Whole lines only: a line begun is waited for until its end.
+    std::string messages = at < input.size() ? input.substr(at) : std::string();
+    if (!messages.empty() && messages.back() != '\n') messages += '\n';
+    if (!messages.empty() && write(fds[1], messages.data(), messages.size()) < 0) {}
     const bool hang_up = size > 0 && (data[size - 1] & 1);
     if (hang_up) close(fds[1]);
     try {
