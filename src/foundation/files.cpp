@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
