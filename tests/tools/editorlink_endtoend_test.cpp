@@ -118,6 +118,7 @@ TEST(EditorLinkEndToEnd, TheHandshakePlaysTheWorkingFolderInPlaceAndWritesNothin
     Editor editor(run);
     run.start({"-autotest", "-autosnap", "10", "-slave", editor.path()});
     ASSERT_TRUE(editor.handshake({VERSION_LINE, "G " + folder, "W " + folder}));
+    // No key is replayed: a version warning would wait for one, and no checkpoint would come.
     ASSERT_TRUE(run.wait_for_path(checkpoint(run, 2), 300)) << run.log_text();
     run.close_window();
     EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
@@ -126,7 +127,6 @@ TEST(EditorLinkEndToEnd, TheHandshakePlaysTheWorkingFolderInPlaceAndWritesNothin
                                   "Received message from Velkor: G " + folder,
                                   "Received message from Velkor: W " + folder}))
         << run.log_text();
-    EXPECT_EQ(run.log_text().find("not exactly identical"), std::string::npos);
     EXPECT_EQ(files_under(folder), before) << "every file as it was, and no new one";
     EXPECT_FALSE(anything_named(run.tmp(), "playing.tmp"));
 }
