@@ -39,7 +39,8 @@ std::vector<IdLine> id_table() {
 // its name here.
 const std::set<std::string> LANDED = {"frame", "strings", "screen", "input", "sound", "slicetree",
                                       "slicegeometry", "slicemotion", "spriteslices", "shapeslices",
-                                      "containerslices"};
+                                      "containerslices", "globals", "textboxes", "menus", "system",
+                                      "builtinmenus", "doors", "maptiles", "zones", "mapstate", "formations"};
 
 TEST(CommandIdTable, HasEveryIdOnceAndTheBuiltInNames) {
     const std::vector<IdLine> table = id_table();
