@@ -16,6 +16,9 @@
 #include "game/game_udts.h"
 #include "gamedata/general.h"
 #include "graphics/allmodex.h"
+#include "graphics/spritecache.h"
+#include "graphics/spriteload.h"
+#include "storage/records.h"
 #include "script/plotdata.h"
 #include "scriptcommands/scriptcommands_system.h"
 #include "scriptcommands/scriptcommands_testing.h"
@@ -49,6 +52,7 @@ class WorldTest : public CommandTest {
         GAM.SHOWSTRING.clear();
         LUMP_RELOADING = LUMPRELOADOPTIONS{};
         CLEAR_BINSIZE_CACHE();
+        SPRITE_CACHE_FREE();
         CommandTest::TearDown();
     }
 
@@ -63,6 +67,14 @@ class WorldTest : public CommandTest {
         LOAD_ZVP();
     }
     std::string game_file(const std::string& ext) const { return GAME + "." + ext; }
+    // The game's general data into GEN, and its sprites within reach, as
+    // opening the game leaves them.
+    void load_general_data() {
+        XBLOAD(GAME + ".gen", GEN, "the fixture game has no .gen");
+        spriteload_hooks.game = &GAME;
+        spriteload_hooks.workingdir = &WORKINGDIR;
+        SPRITE_CACHE_FREE();
+    }
 
     // The one report of a call, as "[level] text".
     static std::string only_report() {
@@ -88,6 +100,7 @@ class WorldTest : public CommandTest {
     }
 
     qeltest::ScopedHooks<SystemCommandHooks> system_hooks_{system_command_hooks, SystemCommandHooks{}};
+    qeltest::ScopedHooks<SpriteLoadHooks> sprite_hooks_{spriteload_hooks};
 
   private:
     std::time_t (*saved_datestr_clock_)() = nullptr;
