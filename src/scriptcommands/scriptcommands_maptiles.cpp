@@ -26,26 +26,32 @@ namespace {
 
 constexpr int32_t ANIMATION_RANGE = 160;
 
-int32_t clamp_x(int32_t x) {
-    return BOUND(x, 0, MAPSIZETILES.W - 1);
+// Written out here rather than through BOUND and GET_OPTIONAL_ARG: a script
+// may read and write thousands of tiles a tick.
+inline int32_t clamp_x(int32_t x) {
+    return std::max(0, std::min(x, MAPSIZETILES.W - 1));
 }
 
-int32_t clamp_y(int32_t y) {
-    return BOUND(y, 0, MAPSIZETILES.H - 1);
+inline int32_t clamp_y(int32_t y) {
+    return std::max(0, std::min(y, MAPSIZETILES.H - 1));
 }
 
-bool layer_exists(int32_t layer) {
+inline int32_t layer_arg(int32_t n) {
+    return CURCMD->ARGC > n ? RETVALS[n] : 0;
+}
+
+inline bool layer_exists(int32_t layer) {
     return layer >= 0 && static_cast<size_t>(layer) < MAPTILES.size();
 }
 
 void cmd_readmapblock(int32_t) {
-    const int32_t layer = GET_OPTIONAL_ARG(2, 0);
+    const int32_t layer = layer_arg(2);
     if (!layer_exists(layer)) return;
     SCRIPTRET = READBLOCK(MAPTILES[layer], clamp_x(RETVALS[0]), clamp_y(RETVALS[1]), 0);
 }
 
 void cmd_writemapblock(int32_t) {
-    const int32_t layer = GET_OPTIONAL_ARG(3, 0);
+    const int32_t layer = layer_arg(3);
     const int32_t tile = RETVALS[2];
     if (!layer_exists(layer) || tile < 0 || tile > 255) return;
     WRITEBLOCK(MAPTILES[layer], clamp_x(RETVALS[0]), clamp_y(RETVALS[1]), tile);
