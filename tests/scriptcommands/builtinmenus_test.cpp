@@ -13,15 +13,18 @@
 #include "gamedata/genwords.h"
 #include "gamedata/uicolors.h"
 #include "slices/sourceslices.h"
+#include "support/item_collections.h"
+#include "support/reload_writer.h"
 #include "ui/plankmenu.h"
 #include "scriptcommands/world_testing.h"
 
 namespace cmdtest {
 namespace {
 
-constexpr int32_t USESHOP = 37, STATUSSCREEN = 150, SPELLSMENU = 152, EQUIPMENU = 154, OLDSAVEMENU = 155,
+constexpr int32_t USESHOP = 37, STATUSSCREEN = 150, SHOWMINIMAP = 151, ITEMSMENU = 153, ORDERMENU = 157,
+                  TEAMMENU = 158, INPUTSTRING = 556, TOUCHKEYBOARDINPUT = 599, SPELLSMENU = 152, EQUIPMENU = 154, OLDSAVEMENU = 155,
                   SAVEMENU = 170, LOADMENU = 234, MAINMENU = 267, CREATEMENU = 279;
-constexpr int SC_ESC = 1, SC_ENTER = 28, SC_UP = 72, SC_DOWN = 80;
+constexpr int SC_ESC = 1, SC_ENTER = 28, SC_UP = 72, SC_DOWN = 80, SC_LEFT = 75;
 
 class BuiltinScreens : public WorldTest {
   protected:
@@ -32,6 +35,10 @@ class BuiltinScreens : public WorldTest {
         FixtureMap town;
         town.layers.assign(1, std::vector<uint8_t>(160, 0));
         put_maps(g, {town});
+        // The on-screen keyboard's collection: an entry text and nothing else.
+        g.put("slicetree_21_0.reld",
+              reload_bytes(slice_node("Container", 0, 0, 0, 320, 200)
+                               .add(text_slice_node("", SL_VIRTUAL_KEYBOARD_ENTRYTEXT))));
         // Menu 0, the main menu, named "Main".
         g.record(FixtureGame::Def::menus, 0).packed(0, "Main");
         install_game(g);
@@ -157,6 +164,44 @@ TEST_F(BuiltinScreens, LoadmenuLeavesTheLoadOrTheQuitToTheMainLoop) {
         EXPECT_EQ(INTPAL[i].r, 11) << i;
         EXPECT_EQ(INTPAL[i].b, 33) << i;
     }
+    EXPECT_TRUE(reports_.empty()) << all_reports();
+}
+
+TEST_F(BuiltinScreens, EachModalScreenRunsWithTheProfilersClockStopped) {
+    GAM.HERO[0].ID = 0;
+    GAM.HERO[0].NAME = "Ava";
+    PLOTSTR[2].S = "typed";
+    // The keys that leave each screen; the minimap and the item screen take
+    // one more reading after the key.
+    const struct {
+        int32_t id;
+        std::vector<int32_t> args;
+        std::vector<int> keys;
+        int after;
+    } screens[] = {
+        {SHOWMINIMAP, {}, {SC_ESC}, 1},
+        {ITEMSMENU, {}, {SC_ESC}, 1},
+        {ORDERMENU, {}, {SC_ESC}, 0},
+        {TEAMMENU, {}, {SC_ESC}, 0},
+        {INPUTSTRING, {2, 10, -1}, {SC_LEFT, SC_DOWN, SC_ENTER}, 0},  // DEL, then DONE
+        // The game's keyboard has no enter key: cancel leaves it.
+        {TOUCHKEYBOARDINPUT, {2, 10}, {SC_ESC}, 0},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.id);
+        m.input.schedule.clear();
+        const int before = m.input.ticks_played;
+        m.quiet(1);
+        for (int k : s.keys) m.tick({k});
+        m.quiet(s.after);
+        call(s.id, s.args);
+        EXPECT_GT(m.input.ticks_played, before);
+        EXPECT_TRUE(timing_stopped_around(before, m.input.ticks_played));
+        EXPECT_EQ(m.overruns(), 0);
+    }
+    // Left without an item: no text box asked for; the keyboards keep the text.
+    EXPECT_EQ(GAM.WANT.BOX, 0);
+    EXPECT_EQ(PLOTSTR[2].S, "typed");
     EXPECT_TRUE(reports_.empty()) << all_reports();
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t SHOWTEXTBOX = 11, SHOWVALUE = 77, SHOWNOVALUE = 79, ADVANCETEXTBOX = 86, GETHERONAME = 204,
                   SETHERONAME = 205, GETITEMNAME = 206, GETMAPNAME = 207, GETATTACKNAME = 208,
-                  GETGLOBALSTRING = 209, STRINGFROMTEXTBOX = 240, EXPANDSTRING = 241, CURRENTTEXTBOX = 320,
+                  GETGLOBALSTRING = 209, GETSONGNAME = 233, STRINGFROMTEXTBOX = 240, EXPANDSTRING = 241, CURRENTTEXTBOX = 320,
                   READATTACKNAME = 468, READATTACKCAPTION = 526, TEXTBOXLINE = 529, GETINPUTTEXT = 531,
                   ENABLEINPUTTEXT = 532, INPUTTEXTENABLED = 533, GETITEMDESCRIPTION = 557, TEXTBOXTEXT = 626,
                   TEXTBOXSPEAKER = 675;
@@ -44,6 +44,13 @@ class TextCommands : public WorldTest {
         JoinedAttack(g, 0).name("Zero").packed(73, "Cap");
         JoinedAttack(g, 1).name("One");
         g.global_strings[0] = "Gold";
+        // Song 1 "Theme": the length word, then the name two characters a word.
+        std::vector<uint8_t> songs(static_cast<size_t>(CURBINSIZE(2)) * 2, 0);
+        const std::string theme = "Theme";
+        const size_t at = static_cast<size_t>(CURBINSIZE(2));
+        songs[at] = static_cast<uint8_t>(theme.size());
+        for (size_t j = 0; j < theme.size(); j++) songs[at + 2 + j] = static_cast<uint8_t>(theme[j]);
+        g.put("songdata.bin", songs);
         std::vector<FixtureMap> maps(2);
         maps[0].name = "Town";
         maps[1].name = "Cave";
@@ -135,6 +142,9 @@ TEST_F(TextCommands, GameDataTextIntoScriptStrings) {
         {READATTACKCAPTION, {100, 1}, 0, "kept", "[5] readattackcaption: invalid string ID 100"},
         {GETGLOBALSTRING, {1, 0}, 1, "Gold", ""},
         {GETGLOBALSTRING, {1, 310}, 0, "kept", ""},
+        {GETSONGNAME, {1, 1}, 0, "Theme", ""},
+        {GETSONGNAME, {1, -1}, 0, "kept", ""},
+        {GETSONGNAME, {-1, 1}, 0, "kept", "[4] getsongname: invalid string ID -1"},
         {GETHERONAME, {100, 3}, 0, "kept", "[4] getheroname: invalid string ID 100"},
     };
     for (const auto& c : cases) {
