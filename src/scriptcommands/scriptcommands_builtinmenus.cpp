@@ -101,8 +101,8 @@ void cmd_loadmenu(int32_t) {
     if (SCRIPTRET < 0) {
         GAM.QUIT = YES;
         GAM.WANT.DONT_QUIT_TO_LOADMENU = YES;
-        SCRIPT_START_WAITING(0, 0);
         FADEOUT(UILOOK[UI_FADE_NEW_GAME]);
+        SCRIPT_START_WAITING(0, 0);
         return;
     }
     GAM.WANT.LOADGAME = SCRIPTRET;
