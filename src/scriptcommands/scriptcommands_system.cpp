@@ -28,7 +28,7 @@
 
 SystemCommandHooks system_command_hooks;
 
-void DEBUG_MENU() {
+void scriptcommands::DEBUG_MENU() {
     if (system_command_hooks.debug_menu) {
         system_command_hooks.debug_menu();
         return;
@@ -36,8 +36,8 @@ void DEBUG_MENU() {
     DEBUG("debugmenu: no debug menu in this build");
 }
 
-void EMAIL_SAVE_TO_DEVELOPER(int32_t saveslot, const std::string& prefix, const std::string& subject,
-                             const std::string& message) {
+void scriptcommands::EMAIL_SAVE_TO_DEVELOPER(int32_t saveslot, const std::string& prefix, const std::string& subject,
+                                              const std::string& message) {
     if (system_command_hooks.email_save_to_developer) {
         system_command_hooks.email_save_to_developer(saveslot, prefix, subject, message);
         return;
@@ -185,7 +185,7 @@ void cmd_checkpoint(int32_t) {
 
 void cmd_debugmenu(int32_t) {
     ModalScreenTiming timing;
-    DEBUG_MENU();
+    scriptcommands::DEBUG_MENU();
 }
 
 // An invalid string gives an empty text; -1 names none.
@@ -199,7 +199,7 @@ void cmd_emailsavegame(int32_t) {
     if (slot != 0 && !scriptcommands::VALID_SAVE_SLOT(slot)) return;
     const std::string subject = optional_string(RETVALS[1]);
     const std::string message = optional_string(RETVALS[2]);
-    EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", subject, message);
+    scriptcommands::EMAIL_SAVE_TO_DEVELOPER(slot - 1, "", subject, message);
 }
 
 void cmd_gameexists(int32_t) {

@@ -18,7 +18,10 @@ struct SystemCommandHooks {
 };
 extern SystemCommandHooks system_command_hooks;
 
-// The hooks, or their defaults.
+// The hooks, or their defaults. In a namespace because the tools floor's
+// routines that fill the hooks bear the same names.
+namespace scriptcommands {
 void DEBUG_MENU();
 void EMAIL_SAVE_TO_DEVELOPER(int32_t saveslot, const std::string& prefix, const std::string& subject,
                              const std::string& message);
+}  // namespace scriptcommands
