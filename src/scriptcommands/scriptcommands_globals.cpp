@@ -15,6 +15,7 @@
 #include "game/game_udts.h"
 #include "game/menustack.h"
 #include "game/moresubs.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/levels.h"
@@ -32,7 +33,6 @@ constexpr int32_t LAST_GLOBAL = MAX_GLOBAL;
 constexpr int32_t LAST_GENERAL = 499;
 constexpr int32_t LAST_ONETIME_TAG = 15999;
 constexpr int32_t MAX_TIMERS = 100000;
-constexpr int32_t SUSPEND_TIMERS = 11;
 constexpr int32_t DEFAULT_TIMER_SPEED = 18;
 
 int32_t abs_flag(int32_t v) {
@@ -195,7 +195,7 @@ void cmd_resizetimers(int32_t) {
 }
 
 void cmd_suspendtimers(int32_t cmdid) {
-    SETBIT(GEN, genSuspendBits, SUSPEND_TIMERS, cmdid == 415 ? 1 : 0);
+    SETBIT(GEN, genSuspendBits, suspendTimers, cmdid == 415 ? 1 : 0);
 }
 
 constexpr ScriptCommandEntry GLOBALS_COMMANDS[] = {

@@ -11,6 +11,7 @@
 #include "foundation/errors.h"
 #include "game/game.h"
 #include "game/game_udts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/scripterr.h"
@@ -47,8 +48,6 @@ void scriptcommands::EMAIL_SAVE_TO_DEVELOPER(int32_t saveslot, const std::string
 
 namespace {
 
-constexpr int32_t PREF_BATTLE_MENUS_PAUSE = 13;
-
 // What each suspend command does to its bit of genSuspendBits.
 enum class SuspendAct { set, clear, query };
 struct SuspendRow {
@@ -56,12 +55,24 @@ struct SuspendRow {
     SuspendAct act;
 };
 constexpr SuspendRow SUSPEND_ROWS[] = {
-    {6, 1, SuspendAct::set},      {8, 1, SuspendAct::clear},    {27, 8, SuspendAct::set},
-    {65, 8, SuspendAct::clear},   {551, 10, SuspendAct::set},   {552, 10, SuspendAct::clear},
-    {631, 1, SuspendAct::query},  {632, 0, SuspendAct::query},  {633, 2, SuspendAct::query},
-    {634, 3, SuspendAct::query},  {635, 4, SuspendAct::query},  {636, 5, SuspendAct::query},
-    {637, 10, SuspendAct::query}, {638, 6, SuspendAct::query},  {639, 7, SuspendAct::query},
-    {640, 8, SuspendAct::query},  {641, 9, SuspendAct::query},  {642, 11, SuspendAct::query},
+    {6, suspendPlayer, SuspendAct::set},
+    {8, suspendPlayer, SuspendAct::clear},
+    {27, suspendOverlay, SuspendAct::set},
+    {65, suspendOverlay, SuspendAct::clear},
+    {551, suspendDoors, SuspendAct::set},
+    {552, suspendDoors, SuspendAct::clear},
+    {631, suspendPlayer, SuspendAct::query},
+    {632, suspendNpcs, SuspendAct::query},
+    {633, suspendObstruction, SuspendAct::query},
+    {634, suspendHeroWalls, SuspendAct::query},
+    {635, suspendNpcWalls, SuspendAct::query},
+    {636, suspendCaterpillar, SuspendAct::query},
+    {637, suspendDoors, SuspendAct::query},
+    {638, suspendRandomEnemies, SuspendAct::query},
+    {639, suspendBoxAdvance, SuspendAct::query},
+    {640, suspendOverlay, SuspendAct::query},
+    {641, suspendAmbientMusic, SuspendAct::query},
+    {642, suspendTimers, SuspendAct::query},
 };
 
 void cmd_suspend(int32_t cmdid) {
@@ -90,11 +101,11 @@ void cmd_speedcontrol(int32_t cmdid) {
 }
 
 void cmd_battlemenuspause(int32_t) {
-    SCRIPTRET = PREFBIT(PREF_BATTLE_MENUS_PAUSE) != NO ? 1 : 0;
+    SCRIPTRET = PREFBIT(prefPauseOnAllMenus) != NO ? 1 : 0;
 }
 
 void cmd_setbattlemenuspause(int32_t) {
-    SETPREFBIT(PREF_BATTLE_MENUS_PAUSE, RETVALS[0] != 0 ? YES : NO);
+    SETPREFBIT(prefPauseOnAllMenus, RETVALS[0] != 0 ? YES : NO);
 }
 
 void cmd_currentvehicle(int32_t) {

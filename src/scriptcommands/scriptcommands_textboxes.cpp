@@ -14,6 +14,7 @@
 #include "game/menustuf_screens.h"
 #include "game/textbox.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/loading.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t SUSPEND_BOX_ADVANCE = 7;
 constexpr int32_t LAST_GLOBAL_STRING = 309;
 constexpr int32_t GLOBAL_STRING_MAX_LENGTH = 255;
 
@@ -43,7 +43,7 @@ void cmd_showtextbox(int32_t) {
 }
 
 void cmd_boxadvance(int32_t cmdid) {
-    SETBIT(GEN, genSuspendBits, SUSPEND_BOX_ADVANCE, cmdid == 84 ? 1 : 0);
+    SETBIT(GEN, genSuspendBits, suspendBoxAdvance, cmdid == 84 ? 1 : 0);
 }
 
 void cmd_advancetextbox(int32_t) {

@@ -15,7 +15,6 @@
 #include "slices/sourceslices.h"
 #include "support/item_collections.h"
 #include "support/reload_writer.h"
-#include "ui/plankmenu.h"
 #include "scriptcommands/world_testing.h"
 
 namespace cmdtest {
@@ -43,7 +42,6 @@ class BuiltinScreens : public WorldTest {
         g.record(FixtureGame::Def::menus, 0).packed(0, "Main");
         install_game(g);
         load_general_data();
-        plankmenu_hooks.load_slice_collection = sourceslices::LOAD_SLICE_COLLECTION;
         LASTSAVESLOT = 0;
         // The profiler's clock: the ticks the screens had played when it
         // stopped and started again.
@@ -72,7 +70,6 @@ class BuiltinScreens : public WorldTest {
         return false;
     }
     savetest::SaveFolder saves_;
-    qeltest::ScopedHooks<PlankMenuHooks> plank_{plankmenu_hooks};
     static inline BuiltinScreens* watch_ = nullptr;
     static inline std::vector<int> stops_, starts_;
 };

@@ -9,6 +9,7 @@
 #include "gamedata/gamestrings.h"
 #include "ui/embedcodes.h"
 #include "ui/menus.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "scriptcommands/world_testing.h"
@@ -22,7 +23,6 @@ constexpr int32_t SHOWTEXTBOX = 11, SHOWVALUE = 77, SHOWNOVALUE = 79, ADVANCETEX
                   READATTACKNAME = 468, READATTACKCAPTION = 526, TEXTBOXLINE = 529, GETINPUTTEXT = 531,
                   ENABLEINPUTTEXT = 532, INPUTTEXTENABLED = 533, GETITEMDESCRIPTION = 557, TEXTBOXTEXT = 626,
                   TEXTBOXSPEAKER = 675;
-constexpr int32_t PREF_IMMEDIATE_SHOWTEXTBOX = 34;
 
 // Line l of a text box record: 38 characters from byte 38 l.
 void put_line(FixtureGame& g, int box, int l, const std::string& text) {
@@ -65,7 +65,7 @@ class TextCommands : public WorldTest {
         GLOBAL[10] = 77;
     }
     void TearDown() override {
-        SETPREFBIT(PREF_IMMEDIATE_SHOWTEXTBOX, NO);
+        SETPREFBIT(prefImmediateShowTextBox, NO);
         CLEANUP_TEXT_BOX();
         GLOBAL_STRINGS_BUFFER.clear();
         WorldTest::TearDown();
@@ -89,7 +89,7 @@ TEST_F(TextCommands, ShowtextboxRequestsOrOpensAtOnce) {
     TXT.SHOWING = NO;
     GAM.WANT.BOX = 0;
     // Option on: the box opens before the command returns.
-    SETPREFBIT(PREF_IMMEDIATE_SHOWTEXTBOX, YES);
+    SETPREFBIT(prefImmediateShowTextBox, YES);
     call(SHOWTEXTBOX, {5});
     EXPECT_EQ(GAM.WANT.BOX, 0);
     EXPECT_NE(TXT.SHOWING, NO);
