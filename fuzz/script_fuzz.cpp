@@ -21,6 +21,7 @@
 #include "gamedata/scripterr.h"
 #include "graphics/allmodex.h"
 #include "game/game_udts.h"
+#include "game/savegame.h"
 #include "gamedata/genwords.h"
 #include "script/scripting.h"
 #include "scriptcommands/scriptcommands.h"
@@ -74,14 +75,22 @@ void dispatch(int32_t id) {
 }
 
 // The built-in commands' table with the test commands after it. A screenshot
-// would leave a file for every input, so takescreenshot stays unsupported.
+// would leave a file for every input, so takescreenshot stays unsupported,
+// and so do the commands that open a modal screen, which only the player's
+// keys would leave (shops, the party's screens, the pickers, the keyboards).
 std::vector<ScriptCommandBody> commands;
 
+bool left_out(int32_t id) {
+    constexpr int32_t kLeftOut[] = {37, 150, 151, 152, 153, 154, 155, 157, 158, 170, 234, 556, 599, 660};
+    for (int32_t l : kLeftOut)
+        if (l == id) return true;
+    return false;
+}
+
 void make_command_table() {
-    constexpr int32_t kScreenshot = 660;
     commands.assign(2006, nullptr);
     for (int32_t id = 0; id <= LAST_SCRIPT_COMMAND; id++)
-        if (id != kScreenshot) commands[size_t(id)] = SCRIPT_COMMAND_TABLE[id];
+        if (!left_out(id)) commands[size_t(id)] = SCRIPT_COMMAND_TABLE[id];
     for (int32_t id = 2000; id <= 2005; id++) commands[size_t(id)] = dispatch;
 }
 
@@ -138,6 +147,9 @@ void set_up() {
     TMPDIR = fuzzscratch::folder() + "/";
     WORKINGDIR = fuzzscratch::fresh_folder("game");
     GAME = WORKINGDIR + "/fuzz";
+    // The save-slot commands write and erase slots: in the scratch folder.
+    SAVEDIR = fuzzscratch::fresh_folder("saves");
+    OLD_SAVEFILE = SAVEDIR + "/fuzz.sav";
     SCRIPTING_INIT();
     LOAD_ZVP();
     allmodex_clock.now = [] { return fake_now += 0.3; };

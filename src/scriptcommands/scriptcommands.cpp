@@ -47,6 +47,7 @@
 #include "scriptcommands/scriptcommands_spellsequip.h"
 #include "scriptcommands/scriptcommands_strings.h"
 #include "scriptcommands/scriptcommands_validators.h"
+#include "scriptcommands/scriptcommands_world.h"
 #include "slices/slices.h"
 #include "slices/spriteslice.h"
 
@@ -447,6 +448,16 @@ void install_script_command_hooks() {
     register_npcs_commands();
     register_npcmovement_commands();
     register_items_commands();
+    register_globals_commands();
+    register_textbox_commands();
+    register_menu_commands();
+    register_system_commands();
+    register_builtinmenu_commands();
+    register_door_commands();
+    register_maptile_commands();
+    register_zone_commands();
+    register_mapstate_commands();
+    register_formation_commands();
 
     interpreter_hooks.script_functions = SCRIPT_COMMAND_TABLE.data();
     interpreter_hooks.script_function_count = SCRIPT_COMMAND_COUNT;

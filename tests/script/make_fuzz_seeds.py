@@ -77,7 +77,7 @@ seeds = {
 }
 # The built-in commands that make their script wait, and the arguments a
 # command of the family seeds is given (as many as 2 + id mod 4 of them).
-WAITING = {1, 2, 3, 4, 9, 35, 42, 59, 73, 244, 438, 508, 575}
+WAITING = {1, 2, 3, 4, 9, 15, 16, 35, 42, 59, 61, 73, 174, 234, 244, 438, 508, 575, 620}
 COMMAND_ARGS = [3, -1, 7, 300, 2, 0]
 
 

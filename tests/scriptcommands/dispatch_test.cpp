@@ -40,7 +40,9 @@ std::vector<IdLine> id_table() {
 const std::set<std::string> LANDED = {"frame", "strings", "screen", "input", "sound", "slicetree",
                                       "slicegeometry", "slicemotion", "spriteslices", "shapeslices",
                                       "containerslices", "party", "herostats", "spellsequip", "heropictures",
-                                      "herowalking", "npcs", "npcmovement", "items"};
+                                      "herowalking", "npcs", "npcmovement", "items", "globals", "textboxes",
+                                      "menus", "system", "builtinmenus", "doors", "maptiles", "zones", "mapstate",
+                                      "formations"};
 
 TEST(CommandIdTable, HasEveryIdOnceAndTheBuiltInNames) {
     const std::vector<IdLine> table = id_table();
