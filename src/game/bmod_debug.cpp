@@ -73,7 +73,7 @@ void BATTLE_DEBUG_MENU_FUNCTIONS(DEBUGMENUDEF& dbg, BATTLESTATE& bat, BattleSlot
     if (dbg.DEF(scCtrl, SC_F5, "Run instantly (Ctrl-F5)")) bat.AWAY = 11;
     const std::string switch_caption =
         bat.TURN.MODE == turnACTIVE ? "Switch to turn-based battles" : "Switch to active-time battles";
-    if (dbg.DEF(0, SC_F6, switch_caption + " (F6)")) {
+    if (dbg.DEF(0, SC_F6, (switch_caption + " (F6)").c_str())) {
         bat.TURN.MODE ^= 1;
         NOTIFICATION("bat.turn.mode=" + std::to_string(bat.TURN.MODE));
     }
@@ -85,7 +85,7 @@ void BATTLE_DEBUG_MENU_FUNCTIONS(DEBUGMENUDEF& dbg, BATTLESTATE& bat, BattleSlot
         }
         FULLDEATHCHECK(-1, bat, bslot, formdata);
     }
-    if (dbg.DEF(0, scF8)) BATTLE_DEBUG_MENU(bat, bslot, formdata);
+    if (dbg.DEF(0, scF8, "")) BATTLE_DEBUG_MENU(bat, bslot, formdata);
     dbg.DEF(0, 0, "Debug menu (F8)");
     if (dbg.DEF(0, scF10, "Show enemy meters (F10)")) bat.SHOW_INFO_MODE = bat.SHOW_INFO_MODE == 1 ? 0 : 1;
     if (dbg.DEF(0, scF11, "Show attack queue (F11)")) bat.SHOW_INFO_MODE = bat.SHOW_INFO_MODE == 2 ? 0 : 2;
@@ -97,11 +97,12 @@ void BATTLE_DEBUG_MENU(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata
     DEBUGMENUDEF dbg;
     dbg.START_BUILDING_MENU();
     BATTLE_DEBUG_MENU_FUNCTIONS(dbg, bat, bslot, formdata);
+    const std::vector<std::string>& captions = *dbg.MENU;
     const int32_t choice =
-        MULTICHOICE("Battle Debug Menu", dbg.MENU, last_debug_menu_choice, -1, "game_battle_debug_menu", true);
-    if (choice < 0 || choice >= static_cast<int32_t>(dbg.MENU.size())) return;
+        MULTICHOICE("Battle Debug Menu", captions, last_debug_menu_choice, -1, "game_battle_debug_menu", true);
+    if (choice < 0 || choice >= static_cast<int32_t>(captions.size())) return;
     last_debug_menu_choice = choice;
-    dbg.SELECTED_ITEM = dbg.MENU[choice];
+    dbg.SELECTED_ITEM = captions[choice];
     BATTLE_DEBUG_MENU_FUNCTIONS(dbg, bat, bslot, formdata);
 }
 

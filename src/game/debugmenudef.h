@@ -1,25 +1,24 @@
-// A list of debug actions that serves two ways. In key mode each DEF answers
-// whether its key chord was pressed this tick. In menu mode the DEFs collect
-// their captions into MENU; once the user has chosen one, SELECTED_ITEM holds
-// it and running the same list again lets exactly that action answer YES.
-// The list's code reads the same in both modes: `if (dbg.DEF(...)) act;`.
-// Main thread only.
+// One walk over a table of debug actions, in key mode or in menu mode. The
+// map mode's debug actions (tools/debugmenu) and the battle's own are tables
+// walked with it: each row asks DEF whether it runs now. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct DEBUGMENUDEF {
-    bool MENU_MODE = false;
-    std::vector<std::string> MENU;  // captions collected in menu mode
-    std::string SELECTED_ITEM;      // the caption chosen, "" while collecting
+    // Null: key mode (rows answer to their keys this tick). A vector: menu
+    // mode; while SELECTED_ITEM is empty the walk appends the captions here.
+    std::unique_ptr<std::vector<std::string>> MENU;
+    // The caption picked from the menu; only the row with exactly this
+    // caption (byte for byte) answers YES.
+    std::string SELECTED_ITEM;
 
-    // Menu mode, collecting afresh.
+    // Switches to menu mode with an empty caption list.
     void START_BUILDING_MENU();
-    // Key mode: modifier 0 fires only while Ctrl is not held, another
-    // modifier only while it is held; the key must be newly pressed, and key
-    // 0 never fires. Menu mode: a non-empty caption is collected, or answers
-    // whether it is the one chosen.
-    bool DEF(int32_t modifier, int32_t scancode, const std::string& caption = "");
+    // The test of one row: its key chord (a modifier scancode or 0, the key
+    // or 0) and its caption ("" for a key-only row).
+    bool DEF(int32_t COMBINING_SCANCODE, int32_t SCANCODE, const char* MENUITEM);
 };

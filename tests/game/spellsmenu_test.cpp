@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/boxes.h"
+#include "gamedata/gamestrings.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "menuscreens_testing.h"
@@ -53,10 +54,6 @@ class SpellsMenu : public MenuScreenTest {
     void SetUp() override {
         MenuScreenTest::SetUp();
         accept_times.clear();
-        game_service_hooks.hero_attack_cost_info = [](const ATTACKDATA&, int32_t hero, int32_t,
-                                                      int32_t) {
-            return std::to_string(GAM.HERO[hero].STAT.CUR.MP) + "/5 MP";
-        };
     }
     // Heroes 0..n-1 of the given nodes; attack 0 "Heal", usable outside battle.
     void open_with(std::vector<ReloadNode> heroes) {
@@ -74,6 +71,7 @@ class SpellsMenu : public MenuScreenTest {
             g.record(Def::attack_bin, 0).word(static_cast<int>(w) - 40, desc[w]);
         g.record(Def::dt6, 1).chars(24, "Zap", 1);  // not usable outside battle
         open(g);
+        GETSTATNAMES(STATNAMES);  // the cost captions name HP and MP
         // The picker's accept sound comes just before each cast.
         audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) {
             sounds().push_back(num + 1);
@@ -81,6 +79,7 @@ class SpellsMenu : public MenuScreenTest {
         };
         put_hero(0, 0, "Ann");
         GAM.HERO[0].STAT.CUR.MP = 10;
+        GAM.HERO[0].STAT.MAX.MP = 20;
         GAM.HERO[0].STAT.CUR.HP = 5;
         GAM.HERO[0].STAT.MAX.HP = 10;
     }
@@ -284,7 +283,8 @@ class SpellsFrame : public SpellsMenu {
         if (picking) {
             print("(CANCEL)", 9, 171, UILOOK[1], 0);
             RECTANGLE(6, 155, 308, 1, 222, page);
-            print("10/5 MP", 312 - 7 * 8, 171, UILOOK[15], 0);
+            // The cost caption: 5 MP, of 10 MP out of 20.
+            print("5 MP 10/20", 312 - 10 * 8, 171, UILOOK[15], 0);
             print("Mends one ally", 9, 158, UILOOK[15], 0);
         }
         EDGEPRINT(name, 206 - TEXTWIDTH(name, 1) / 2, 31, UILOOK[13], page);
