@@ -110,6 +110,8 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
         h.NAME = name;
         h.STAT.CUR.HP = hp;
         h.STAT.MAX.HP = maxhp;
+        // Far from its next level: a won battle's share of nothing leaves it where it is.
+        h.EXP_NEXT = 1000000;
         return h;
     }
     // Fresh records with formation form loaded into them as a battle starts.

@@ -67,6 +67,7 @@ TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
     // A formation without enemies is won at once by a living party; the
     // victory notes what the actions before it left.
     GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+    GAM.HERO[0].EXP_NEXT = 1000000;  // no level from the victory's share of nothing
     battletest::probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
         if (bat.VIC.STATE != VICGOLDEXP) return;
         events().push_back("battle " + std::to_string(LASTFORMATION) + " gold " + std::to_string(GOLD) +

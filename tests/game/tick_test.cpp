@@ -79,6 +79,7 @@ class OneTick : public ModalScreenTest {
         // fought, and where.
         GAM.HERO[0].ID = 0;
         GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
+        GAM.HERO[0].EXP_NEXT = 1000000;  // no level from the victory's share of nothing
         battletest::probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
             if (bat.VIC.STATE != VICGOLDEXP) return;
             record("BATTLE(" + std::to_string(LASTFORMATION) + ") box " + std::to_string(TXT.ID) + " on map " +
@@ -397,9 +398,10 @@ TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
     ScopedHooks<InterpreterHooks> saved{interpreter_hooks};
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
     GAM.WANT.BATTLE = 5;
-    // The tick; the battle's start, its two ticks, its fade-in's flush and
-    // its end; the flush after it.
-    m.quiet(7);
+    // The tick; the battle's start, its first tick and its fade-in's flush,
+    // the victory's four empty pages, the tick that ends it and its end; the
+    // flush after it.
+    m.quiet(11);
     ONE_TICK();
     // The battle, then the town prepared again after it.
     EXPECT_EQ(calls_, std::vector<std::string>{"BATTLE(4) box -1 on map 0"});  // no box open
