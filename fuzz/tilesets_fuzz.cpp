@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<TILEMAP> layers;
         LOADTILEMAPS(layers, tile_lump);
         if (!layers.empty()) {
+            // A map of one layer drops the second tileset: unload it, not just forget it.
+            for (size_t i = layers.size(); i < sets.size(); ++i) UNLOADTILESETDATA(sets[i]);
             sets.resize(layers.size(), nullptr);
             for (size_t i = 1; i < layers.size(); ++i) LOADTILESETDATA(sets, static_cast<int32_t>(i), tileset);
             int32_t zoom = 1 + data[1] % MINIMAP_MAX_ZOOM;
