@@ -69,7 +69,7 @@ class SpellsMenu : public MenuScreenTest {
         WordRecord(desc).packed(73, "Mends one ally");
         for (size_t w = 73; w < desc.size(); w++)
             g.record(Def::attack_bin, 0).word(static_cast<int>(w) - 40, desc[w]);
-        g.record(Def::dt6, 1).chars(24, "Zap", 1);  // not usable outside battle
+        g.record(Def::dt6, 1).chars(24, "Zap", 1).word(8, 10);  // MP cost 10; not usable outside battle
         open(g);
         GETSTATNAMES(STATNAMES);  // the cost captions name HP and MP
         // The picker's accept sound comes just before each cast.
@@ -111,6 +111,26 @@ TEST_F(SpellsMenu, OnlyNormalAndLevelMpListsWithNamesAreListedThenTheExit) {
     EXPECT_EQ(sp.LISTS[1].MENU_INDEX, 3);
     EXPECT_EQ(sp.LISTS[1].MAGIC_TYPE, 1);
     EXPECT_EQ(sp.LISTS[2].MENU_INDEX, -1);
+}
+
+// The cost column: the MP after focus and the hero's MP, and a level-MP
+// list's charges at the spell's level.
+TEST_F(SpellsMenu, TheCostCaptions) {
+    open_with({hero_node(0, {0, 3}, {{0, "Magic", 0}, {3, "Lmp", 1}})});
+    HEROSTATE& ann = GAM.HERO[0];
+    ann.STAT.CUR.MP = 20;
+    ann.STAT.MAX.MP = 30;
+    ann.STAT.CUR.FOCUS = 30;
+    ann.SPELLS[0][1] = 2;  // Zap
+    ann.SPELLS[3][0] = 1;  // Heal
+    ann.LEVELMP[0] = 3;
+    SPELLSMENUSTATE sp = state_for(0);
+    SPELLS_MENU_REFRESH_LIST(sp);
+    EXPECT_EQ(sp.SPELL[1].COST, "7 MP 20/30");
+    EXPECT_EQ(sp.SPELL[0].COST, "");
+    sp.LISTNUM = 1;
+    SPELLS_MENU_REFRESH_LIST(sp);
+    EXPECT_EQ(sp.SPELL[0].COST, "4 MP 20/30 Level MP 1: 3");
 }
 
 TEST_F(SpellsMenu, HidingEmptyListsCountsTheHerosSpells) {
