@@ -199,6 +199,7 @@ TEST_F(Targetting, RouletteJumpsOneOrTwoValidTargetsEveryTick) {
     Records& r = battle(3);
     SETUP_TARGETTING(r.bat, r.bslot);
     layout(r, {{4, {40, 100}}, {6, {80, 100}}, {9, {120, 100}}});
+    r.bat.TARG.POINTER = 4;  // the start was drawn from all six
     const std::vector<int32_t> ring = {4, 6, 9};
     std::set<int> steps;
     int32_t before = r.bat.TARG.POINTER;
