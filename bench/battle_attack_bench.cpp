@@ -12,6 +12,8 @@
 #include "foundation/array.h"
 #include "game/bmod.h"
 #include "game/game.h"
+#include "game/game_slices.h"
+#include "game/game_udts.h"
 
 namespace {
 
@@ -111,9 +113,12 @@ void BM_push_the_longest_script(benchmark::State& state) {
 }
 BENCHMARK(BM_push_the_longest_script)->Unit(benchmark::kMicrosecond);
 
-// Early in every tick: sixteen attacks queued far ahead, and hero 0's
-// strike on enemy 4 started again whenever none plays.
-void keep_attacking(BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+// Once a tick, where the screen draws the tag overlay: sixteen attacks
+// queued far ahead, and hero 0's strike on enemy 4 started again whenever
+// none plays.
+void keep_attacking(int32_t) {
+    if (!BATTL) return;
+    BATTLESTATE& bat = *BATTL;
     int32_t queued = 0;
     for (const ATTACKQUEUE& q : ATKQ) queued += q.USED != NO;
     for (int32_t n = queued; n < 16; n++) {
@@ -133,10 +138,12 @@ void keep_attacking(BATTLESTATE& bat, BattleSlots&, FORMATION&) {
 void BM_active_tick_with_an_attack_playing(benchmark::State& state) {
     BattleGame game(attack_side);
     arm_hero();
-    const BattleHooks saved = battle_hooks;
-    battle_hooks.check_battle_debug_keys = keep_attacking;
+    const MapScreenHooks saved = mapscreen_hooks;
+    mapscreen_hooks.tagdisplay = keep_attacking;
+    GAM.DEBUG_SHOWTAGS = 1;
     for (auto _ : state) run_battle(state, kTicks);
-    battle_hooks = saved;
+    GAM.DEBUG_SHOWTAGS = 0;
+    mapscreen_hooks = saved;
     per_tick(state, kTicks);
 }
 BENCHMARK(BM_active_tick_with_an_attack_playing)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// Battles. One tick of a battle with every battle_hooks entry at its default,
+// Battles. One tick of a battle in which nobody acts, with
 // four heroes and eight small enemies on a 320 x 200 8-bit page, over the
 // tests' backend and its fake clock (no wait), beside the same picture drawn
 // with the same primitives directly: the backdrop, the twelve frames and the

@@ -7,6 +7,7 @@
 #include "slices/spriteslice.h"
 
 BATTLESTATE* BATTL = nullptr;
+BattleSlots* BATTLE_SLOTS = nullptr;
 std::vector<ATTACKQUEUE> ATKQ(16);
 int32_t BSTACKSTART = 0;
 

@@ -323,6 +323,9 @@ struct ATTACKQUEUE {
 
 // The live battle's state while BATTLE runs; meaningless otherwise.
 extern BATTLESTATE* BATTL;
+// Its 25 slots, likewise, for code with no parameter for them (a per-tick
+// probe reads them through it).
+extern BattleSlots* BATTLE_SLOTS;
 // 16 entries at program start, grown by 16 when full, never shrunk; a battle
 // clears it when it begins.
 extern std::vector<ATTACKQUEUE> ATKQ;

@@ -150,6 +150,7 @@ bool BATTLE(int32_t form) {
     auto records = std::make_unique<BattleRecords>();
     BattleRecords& r = *records;
     BATTL = &r.bat;
+    BATTLE_SLOTS = &r.bslot;
     CLEAR_ATTACK_QUEUE();
     r.bat.TURN.MODE = battle_time_mode();
     LASTFORMATION = form;
@@ -176,6 +177,7 @@ bool BATTLE(int32_t form) {
     SETKEYS(false);
     records.reset();
     BATTL = nullptr;
+    BATTLE_SLOTS = nullptr;
     return result;
 }
 

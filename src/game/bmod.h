@@ -20,55 +20,7 @@
 
 #include "game/battle_udts.h"
 
-// ---- What the player's side of a battle does -------------------------------------------------
-// The player's menus, targeting, the turn-based mode, the victory display and
-// the debug tools are not built yet: these stand-ins let a battle run without
-// them. Each member's default is noted; a null member takes it. Tests fill
-// them with recording fakes.
 using HeroDefs = std::array<HERODEF, 4>;
-
-struct BattleHooks {
-    // One tick of the turn-based mode. Default: nothing.
-    void (*turn_mode_state_machine)(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) = nullptr;
-    // One tick of the hero, spell and item menus. Defaults: nothing.
-    void (*heromenu)(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st) = nullptr;
-    void (*spellmenu)(BATTLESTATE& bat, HeroDefs& st, BattleSlots& bslot) = nullptr;
-    void (*itemmenu)(BATTLESTATE& bat, BattleSlots& bslot) = nullptr;
-    // The battle debug keys. Default: nothing.
-    void (*check_battle_debug_keys)(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) = nullptr;
-    // The enemy-state overlay. Default: nothing.
-    void (*show_enemy_meters)(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata, int32_t page) = nullptr;
-    // The first visible script timer. Default: nothing.
-    void (*show_first_battle_timer)(int32_t page) = nullptr;
-    // One tick of the victory display. Default: nothing.
-    void (*show_victory)(BATTLESTATE& bat, BattleSlots& bslot, int32_t page) = nullptr;
-    // Which inventory slots the hero may use in battle. Default: nothing.
-    void (*checkitemusability)(std::array<int32_t, IUSE_WORDS>& iuse, BattleSlots& bslot, int32_t who) = nullptr;
-    // One tick of the hero's target choice. Default: ends it (TARG.MODE := TARGNONE).
-    void (*battle_targetting)(BATTLESTATE& bat, BattleSlots& bslot) = nullptr;
-    // Builds a hero's battle menu. Default: an empty menu.
-    void (*populate_battle_menu_menudef)(int32_t slot, MENUDEF& menu, const HERODEF& st) = nullptr;
-    // Refreshes the turn hero's menu. Default: INIT_MENU_STATE of its menu.
-    void (*update_battle_menu)(BATTLESTATE& bat, BattleSlots& bslot) = nullptr;
-    // Pays the rewards and starts the victory display. Default: the battle is
-    // won at the next tick, nothing paid (VIC.STATE := VICEXITDELAY).
-    void (*trigger_victory)(BATTLESTATE& bat, BattleSlots& bslot) = nullptr;
-};
-extern BattleHooks battle_hooks;
-
-void TURN_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
-void HEROMENU(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st);
-void SPELLMENU(BATTLESTATE& bat, HeroDefs& st, BattleSlots& bslot);
-void ITEMMENU(BATTLESTATE& bat, BattleSlots& bslot);
-void CHECK_BATTLE_DEBUG_KEYS(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
-void SHOW_ENEMY_METERS(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata, int32_t page);
-void SHOW_FIRST_BATTLE_TIMER(int32_t page);
-void SHOW_VICTORY(BATTLESTATE& bat, BattleSlots& bslot, int32_t page);
-void CHECKITEMUSABILITY(std::array<int32_t, IUSE_WORDS>& iuse, BattleSlots& bslot, int32_t who);
-void BATTLE_TARGETTING(BATTLESTATE& bat, BattleSlots& bslot);
-void POPULATE_BATTLE_MENU_MENUDEF(int32_t slot, MENUDEF& menu, const HERODEF& st);
-void UPDATE_BATTLE_MENU(BATTLESTATE& bat, BattleSlots& bslot);
-void TRIGGER_VICTORY(BATTLESTATE& bat, BattleSlots& bslot);
 
 // ---- The battle loop (bmod.cpp) ---------------------------------------------------------------
 
@@ -401,8 +353,81 @@ int32_t COUNT_ATTACKS_IN_AI_LIST(ENEMYAIENUM list, int32_t slot, const BattleSlo
 // Enemy slots with HP above 0.
 int32_t ENEMYCOUNT(const BattleSlots& bslot);
 
-// ---- Victory (bmod_victory.cpp) ----------------------------------------------------------------
+// ---- The hero menus (bmod_menus.cpp) ------------------------------------------------------------
+// One tick each, for the hero in HERO_TURN, by MENU_MODE. A choice sets the
+// hero's ATTACK (attack + 1) and TARG.MODE := TARGSETUP.
 
-// Shares experience e over the party as a won battle does and returns the
-// share of a full-weight hero (an active one).
+// Builds the menu of party slot `slot` from the "battle_menus" node of its
+// definition; an entry the node cannot describe is logged and left out.
+void POPULATE_BATTLE_MENU_MENUDEF(int32_t slot, MENUDEF& menu, const HERODEF& st);
+// Which entries of the turn hero's menu are disabled, then its menu state.
+void UPDATE_BATTLE_MENU(BATTLESTATE& bat, BattleSlots& bslot);
+void HEROMENU(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st);
+// Opens list LISTSLOT of the turn hero: types 0 and 1 as the spell menu, a
+// type-2 list picks one of its spells at random and goes to targeting.
+void INIT_SPELL_MENU(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st);
+void SPELLMENU(BATTLESTATE& bat, HeroDefs& st, BattleSlots& bslot);
+void ITEMMENU(BATTLESTATE& bat, BattleSlots& bslot);
+// One bit per inventory slot (SETBIT layout): usable now by hero slot who.
+void CHECKITEMUSABILITY(std::array<int32_t, IUSE_WORDS>& iuse, BattleSlots& bslot, int32_t who);
+
+// ---- The target cursor (bmod_targetting.cpp) ---------------------------------------------------
+
+void SETUP_TARGETTING(BATTLESTATE& bat, BattleSlots& bslot);
+// One tick of the turn hero's choice of targets.
+void BATTLE_TARGETTING(BATTLESTATE& bat, BattleSlots& bslot);
+// One step of the cursor: d -1 or +1 along axis 0 (x) or 1 (y).
+void BATTLE_TARGET_ARROWS(int32_t d, int32_t axis, BattleSlots& bslot, TARGETTINGSTATE& targ, bool allow_spread);
+// Marks (inrange) the valid targets in the 90-degree sector ahead of the
+// pointer and gives their forward and sideways distances.
+void BATTLE_TARGET_ARROWS_SECTOR_MASK(UnitList& inrange, int32_t d, int32_t axis, const BattleSlots& bslot,
+                                      const TARGETTINGSTATE& targ, UnitList& foredistance, UnitList& sidedistance);
+void BATTLE_CONFIRM_TARGET(BATTLESTATE& bat, BattleSlots& bslot);
+void HERO_ATTACK_TARGETTING_DONE(BATTLESTATE& bat, BattleSlots& bslot);
+
+// ---- Victory and rewards (bmod_victory.cpp) -----------------------------------------------------
+
+void TRIGGER_VICTORY(BATTLESTATE& bat, BattleSlots& bslot);
+// Shares e among the party's heroes; the share of a full-weight hero.
 int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t e);
+bool SHOULD_VICTORY_ADVANCE(BATTLESTATE& bat);
+void SHOW_VICTORY(BATTLESTATE& bat, BattleSlots& bslot, int32_t page);
+
+// ---- The turn-based mode (bmod_turn.cpp) ----------------------------------------------------
+
+void TURN_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void START_NEXT_TURN(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void READY_ALL_VALID_UNITS(BattleSlots& bslot, const FORMATION& formdata);
+void CALC_INITIATIVE_ORDER(BattleSlots& bslot, const FORMATION& formdata);
+bool PENDING_ATTACKS_FOR_THIS_TURN(const BATTLESTATE& bat, const BattleSlots& bslot);
+void TURN_MODE_TIME_PASSAGE(BATTLESTATE& bat, BattleSlots& bslot);
+// The first running script timer shown in battles, in both modes.
+void SHOW_FIRST_BATTLE_TIMER(int32_t page);
+
+// ---- Debug tools, cost captions, formation lines (bmod_debug.cpp) -------------------------------
+
+struct DEBUGMENUDEF;
+void CHECK_BATTLE_DEBUG_KEYS(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void BATTLE_DEBUG_MENU_FUNCTIONS(DEBUGMENUDEF& dbg, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void BATTLE_DEBUG_MENU(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void DUMP_BSLOT(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void SHOW_ENEMY_METERS(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata, int32_t page);
+// The caption of an attack's costs: items, money, HP, MP after focus, and for
+// a level-MP list (spclass 1) at lmplev >= 0 the pool's charges.
+std::string ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t focus, int32_t cur_mp, int32_t max_mp, int32_t spclass,
+                             int32_t lmplev, int32_t cur_lmp);
+// For party slot hero outside battle.
+std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t spclass, int32_t lmplev);
+// For battle slot who.
+std::string BSLOT_ATTACK_COST_INFO(const BattleSlots& bslot, const ATTACKDATA& atk, int32_t who, int32_t spclass,
+                                   int32_t lmplev);
+// In a namespace: ui/thingbrowser's DESCRIBE_FORMATION is the formation
+// browser's call through the hook this fills.
+namespace battle {
+// The formation's enemies on one line: names without spaces, "*" + count.
+std::string DESCRIBE_FORMATION(const FORMATION& formdata);
+}  // namespace battle
+// Formation form of the game's own formation lump (not the run's copy).
+std::string DESCRIBE_FORMATION_BY_ID(int32_t form);
+// Fills the formation browser's line (thingbrowser_hooks).
+void install_battle_hooks();

@@ -24,6 +24,7 @@
 #include "foundation/paths.h"
 #include "foundation/util.h"
 #include "game/bmod.h"
+#include "ui/thingbrowser.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
 #include "game/embedtext.h"
@@ -955,6 +956,7 @@ void install_game_hooks() {
     install_tag_hooks();
     install_embed_code_hooks();
     install_menustack_hooks();
+    install_battle_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
@@ -1040,6 +1042,7 @@ std::vector<std::string> unfilled_hooks() {
         QEL_HOOK(input_hooks, snapshot_check), QEL_HOOK(input_hooks, graceful_exit),
         QEL_HOOK(replay_hooks, hide_overlays), QEL_HOOK(gfx_sdl_hooks, running_as_slave),
         QEL_HOOK(playstate_hooks, ingame), QEL_HOOK(playstate_hooks, current_master_palette),
+        QEL_HOOK(thingbrowser_hooks, describe_formation),
         QEL_HOOK(game_service_hooks, handshake_with_master),
         QEL_HOOK(game_service_hooks, check_game_velkor_versions_match),
         QEL_HOOK(game_service_hooks, try_to_reload_lumps_onmap),

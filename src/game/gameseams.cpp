@@ -61,8 +61,3 @@ bool VALID_SAVE_SLOT(int32_t slot) {
     if (game_service_hooks.valid_save_slot) return game_service_hooks.valid_save_slot(slot);
     return slot >= 1 && slot <= 1000;
 }
-
-std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level) {
-    if (!game_service_hooks.hero_attack_cost_info) return "";
-    return game_service_hooks.hero_attack_cost_info(atk, hero, magic_type, lmp_level);
-}

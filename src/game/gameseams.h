@@ -1,13 +1,8 @@
-// What map mode asks of parts not built yet and of the floors above it; the
-// members are of two kinds.
-// - A stand-in for the battle menus' cost captions, game/'s own but not built
-//   yet: hero_attack_cost_info. It goes, with its default, when its part
-//   lands and the caller calls the real code.
-// - Upward hooks, filled by a higher floor: the script commands
-//   (trigger_onkeypress_script, the menu handles, valid_save_slot) and the
-//   developer tools (the editor link: handshake_with_master,
-//   check_game_velkor_versions_match, try_to_reload_lumps_onmap,
-//   try_reload_lumps_anywhere; the debug keys).
+// What map mode asks of the floors above it: upward hooks, filled by the
+// script commands (trigger_onkeypress_script, the menu handles,
+// valid_save_slot) and the developer tools (the editor link:
+// handshake_with_master, check_game_velkor_versions_match,
+// try_to_reload_lumps_onmap, try_reload_lumps_anywhere; the debug keys).
 // Each member's default is noted; a null member takes it. Main thread only.
 //
 // Map mode's own operations are plain functions of their modules (PREPARE_MAP
@@ -40,7 +35,6 @@
 
 struct Slice;
 struct MENUDEF;
-struct ATTACKDATA;
 
 struct GameServiceHooks {
     // Queues the on-keypress script once per tick. Default: nothing.
@@ -70,11 +64,6 @@ struct GameServiceHooks {
     // string ID " + id at errlvl, after the command's name). Default: the same
     // check through BOUND_ARG.
     bool (*valid_plotstr)(int32_t id, int32_t errlvl) = nullptr;
-    // The caption of an attack's costs for party hero slot `hero`, of a spell
-    // list of type magic_type (1 level MP) at level-MP level lmp_level.
-    // Default: "".
-    std::string (*hero_attack_cost_info)(const ATTACKDATA& atk, int32_t hero, int32_t magic_type,
-                                         int32_t lmp_level) = nullptr;
 };
 extern GameServiceHooks game_service_hooks;
 
@@ -89,4 +78,3 @@ int32_t ASSIGN_MENU_HANDLES(MENUDEF& menu);
 int32_t FIND_MENU_ID(int32_t id);
 int32_t FIND_MENU_HANDLE(int32_t handle);
 bool VALID_SAVE_SLOT(int32_t slot);
-std::string HERO_ATTACK_COST_INFO(const ATTACKDATA& atk, int32_t hero, int32_t magic_type, int32_t lmp_level);

@@ -10,6 +10,7 @@ enum GenWord : int32_t {
     genLastMap = 0,         // highest map number (maps 0 to n)
     genTitle = 1,           // the title screen's backdrop
     genTitleMusic = 2,      // the title music, song + 1 (0 none)
+    genVictorySong = 3,     // played on a won battle, song + 1 (0 keep the music)
     genLastTileset = 33,    // highest tileset number
     genLastAttack = 34,     // highest attack number
     genLastHero = 35,       // highest hero definition number
@@ -57,6 +58,8 @@ enum GenWord : int32_t {
     genVersion = 95,
     genStartingMoney = 96,
     genLastShop = 97,  // highest shop number
+    genReserveExpPercent = 90,        // per cent of the experience share a reserve hero gets
+    genLockedReserveExpPercent = 91,  // the same for a locked reserve hero
     genNumBackdrops = 100,  // backdrop pictures (a count, not a last index)
     genStartX = 102,        // the new game's start tile and map
     genStartY = 103,
@@ -101,6 +104,7 @@ enum GenWord : int32_t {
     genSfxVolume = 212,       // percent
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
+    genVictoryAdvanceTicks = 214,      // ticks after which a victory page moves on, 0 never
     genDefaultOnKeypressScript = 215,  // the key-press script of maps that name none
     genDefaultEachStepScript = 216,
     genDefaultAfterBattleScript = 217,

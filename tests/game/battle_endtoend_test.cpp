@@ -7,6 +7,8 @@
 // the start (game over, or play going on), and an enemy nobody can run from.
 // Then a Wolf that bites: the checkpoints of "-autotest" alone, one a hit,
 // against the picture script with the attack's frame, and the HP they show.
+// Last a battle the player wins with Ava's one menu entry, in both time
+// modes: the target cursor, the victory box, the won fade and the map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -446,6 +448,101 @@ TEST(BattleEndToEnd, EveryBiteOfTheWolfShowsItsCheckpoint) {
     for (size_t k = 1; k <= shots.size(); k++) {
         const std::string hp = std::to_string(31 - static_cast<int>(k)) + "/30";
         EXPECT_TRUE(inked(shots[k - 1], ink_of(font, {{136, 5, hp}}), {UI + 1})) << "checkpoint " << k << ": " << hp;
+    }
+}
+
+// The player's side: the foe tile leads to formation 3, one "Slime" (HP 10,
+// gold 30, experience 20, no AI, a death fade of 4 ticks) at (40, 100); Ava
+// (SPD 100, STR 20, level 1) has one battle menu entry, "attack" 1 "Slash"
+// (one hit that never misses, the strike and normal styles). Preference bit
+// 29 as for the Wolf; pages never advance by themselves.
+FixtureGame slime_game(int time_mode) {
+    FixtureGame game = battle_game();
+    game.record(FixtureGame::Def::efs, 0).word(1, 4);
+    qeltest::FixtureEnemy slime;
+    slime.name = "Slime";
+    slime.pal = 0;
+    slime.stats[0] = 10;
+    slime.gold = 30;
+    slime.exper = 20;
+    slime.dissolve_length = 4;
+    qeltest::put_enemy(game, 2, slime);
+    qeltest::FixtureFormation f;
+    f.slots[0] = {2, 40, 100};
+    f.music = -2;
+    f.victory_tag = 5;
+    qeltest::put_formation(game, 3, f);
+    namespace atkword = qeltest::atkword;
+    qeltest::JoinedAttack(game, 1)
+        .name("Slash")
+        .word(atkword::TARG_CLASS, 0)
+        .word(atkword::TARG_SET, 0)
+        .word(atkword::AIM_MATH, 3)
+        .word(atkword::DAMAGE_MATH, 0)
+        .word(atkword::ATTACKER_ANIM, 0)
+        .word(atkword::ATTACK_ANIM, 0)
+        .word(atkword::HITS, 1);
+    qeltest::put_attack_sprites(game, {qeltest::marked_set(0, 50, 50, ATTACK, ATTACK, 3)},
+                                {qeltest::marked_set(0, 24, 24, ATTACK, ATTACK, 2)});
+    using qeltest::ReloadNode;
+    auto stats = [](const char* name, int hp, int str, int spd) {
+        ReloadNode node(name);
+        for (const auto& [s, v] : std::vector<std::pair<int, int>>{{0, hp}, {2, str}, {8, spd}})
+            node.add(ReloadNode("stat").integer(s).add(ReloadNode("value").integer(v)));
+        return node;
+    };
+    auto pic_pal = [](const char* name) {
+        return ReloadNode(name).add(ReloadNode("pic").integer(0)).add(ReloadNode("pal").integer(0));
+    };
+    game.heroes_reld = ReloadNode("heroes").add(
+        ReloadNode("hero")
+            .integer(0)
+            .add(ReloadNode("name").text("Ava"))
+            .add(ReloadNode("appearance").add(pic_pal("walkabout")).add(pic_pal("battle")))
+            .add(ReloadNode("default_level").integer(1))
+            .add(stats("stats_at_zero", 30, 20, 100))
+            .add(stats("stats_at_max", 30, 20, 100))
+            .add(ReloadNode("battle_menus")
+                     .add(ReloadNode("menu").add(ReloadNode("kind").add(ReloadNode("attack").integer(1))))));
+    game.gen[genLastAttack] = 5;
+    game.gen[genLastEnemy] = 5;
+    game.gen[genLastFormation] = 5;
+    game.gen[177] |= 1 << (29 - 16);
+    game.gen[214] = 0;
+    game.gen[192] = static_cast<int16_t>(time_mode);
+    return game;
+}
+
+// 10 idle ticks, Right held 5, 20 idle, Enter tapped every 10 ticks 30 times, 30 idle.
+std::vector<qeltest::KeyHold> enter_taps() {
+    std::vector<qeltest::KeyHold> keys = {{10, SC_RIGHT, 5}};
+    for (int n = 0; n < 30; n++) keys.push_back({35 + 10 * n, 28, 1});
+    return keys;
+}
+
+TEST(BattleEndToEnd, ThePlayerWinsWithTheHeroMenu) {
+    for (int mode : {0, 1}) {
+        PlayerRun run;
+        const FixtureGame game = slime_game(mode);
+        const std::vector<qeltest::Bmp8> shots = play(run, game, enter_taps(), 1234.0, 30);
+        ASSERT_FALSE(shots.empty()) << run.log_text();
+        const std::string font = run.at_start("g.rpgdir/" + game.lump_name("fnt"));
+        // The cursor over the Slime: the arrow at (53, 94), the name centred on x 57 above it.
+        const auto cursor = ink_of(font, {{53, 94, "\x18"}, {57 - 5 * 4, 84, "Slime"}});
+        const int aimed = find_from(shots, 0, [&](const qeltest::Bmp8& s) {
+            return master_palette(s) && inked(s, cursor, {UI + 3, UI + 4});
+        });
+        ASSERT_GE(aimed, 0) << "mode " << mode << ": no checkpoint shows the target cursor\n" << run.log_text();
+        const auto victory = ink_of(font, {{116, 16, "Found 30 $!"}, {76, 28, "Gained 20 Experience!"}});
+        const int won = find_from(shots, aimed, [&](const qeltest::Bmp8& s) {
+            return master_palette(s) && inked(s, victory, {UI + 13});
+        });
+        ASSERT_GT(won, aimed) << "mode " << mode << ": the victory box";
+        const int faded = find_from(shots, won, [](const qeltest::Bmp8& s) { return palette_all(s, master(UI + 50)); });
+        ASSERT_GT(faded, won) << "mode " << mode << ": the won fade";
+        EXPECT_EQ(exit_fade(shots), -1) << "mode " << mode;
+        EXPECT_NE(find_from(shots, faded, [](const qeltest::Bmp8& s) { return map_shown(s, false); }), -1)
+            << "mode " << mode << ": the map without NPC 0";
     }
 }
 

@@ -1,8 +1,8 @@
 // The battle loop: what BATTLE does around the ticks, the four endings, the
 // pause screen, the integer stack around the animation scripts and the alert
-// line, with recording fakes in battle_hooks (the debug keys' entry, called
-// early in every tick, watches the ticks) and the input layer's per-tick
-// hook, scripted input and the fake clock.
+// line, with a probe that watches every tick as the screen is drawn and ends
+// the battle when asked, the input layer's per-tick hook, scripted input and
+// the fake clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,12 +26,12 @@ namespace {
 
 constexpr int SC_PAUSE = 118, SC_SPACE = 57;
 
-// What one tick of the battle showed the debug keys: NEXT_HERO turns once a
-// tick in the active-time mode's state machine.
+// What one tick of the battle showed the probe: NEXT_HERO turns once a tick
+// in the active-time mode's state machine.
 struct Tick {
     int32_t ticks, lastformation, in_battle, ms_per_frame;
     double clock;
-    int32_t next_hero;
+    int32_t next_hero, turn_number;
 };
 
 // What each SETKEYS saw.
@@ -50,18 +50,17 @@ class BattleLoop : public BattleTest {
         how_to_end() = End::victory;
         saved_timers_ = TIMERS;
         saved_log_ = SCRIPT_LOG;
-        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        // A victory with nothing to show: its last page at once.
+        probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
             ticks().push_back({bat.TICKS + 1, LASTFORMATION, GAM.PAD.IN_BATTLE, MS_PER_FRAME,
-                               qeltest::FakeClock::now(), bat.NEXT_HERO});
+                               qeltest::FakeClock::now(), bat.NEXT_HERO, bat.TURN.NUMBER});
             if (static_cast<int32_t>(ticks().size()) != end_at()) return;
             switch (how_to_end()) {
-                case End::victory: bat.VIC.STATE = VICGOLDEXP; break;
+                case End::victory: bat.VIC.STATE = VICITEMS; break;
                 case End::heroes_dead: bat.DEATH_MODE = DEATHHEROES; break;
                 case End::nothing: break;
             }
-        };
-        // The victory display's last page, at once.
-        battle_hooks.show_victory = [](BATTLESTATE& bat, BattleSlots&, int32_t) { bat.VIC.STATE = VICEXITDELAY; };
+        });
         input_hooks.global_setkeys_hook = [] {
             keys().push_back({active_backend().presents.size(), active_backend().palettes.size(),
                               GAM.NEED_FADE_IN});
@@ -248,33 +247,32 @@ TEST_F(BattleLoop, TheEndings) {
 TEST_F(BattleLoop, AnInvalidTimeModeIsActiveTimeAfterOneWarning) {
     open_game();
     GEN[genBattleMode] = 2;
-    static int turn_ticks = 0;
-    turn_ticks = 0;
-    battle_hooks.turn_mode_state_machine = [](BATTLESTATE&, BattleSlots&, FORMATION&) { turn_ticks++; };
     take_reports();
     m.quiet(20);
     EXPECT_TRUE(BATTLE(7));
-    EXPECT_EQ(turn_ticks, 0);
     ASSERT_EQ(ticks().size(), 4u);
-    // The active-time mode's turn rotation ran every tick.
-    for (size_t i = 0; i < ticks().size(); i++) EXPECT_EQ(ticks()[i].next_hero, static_cast<int32_t>(i % 4)) << i;
+    // The active-time mode's turn rotation ran every tick; no turn began.
+    for (size_t i = 0; i < ticks().size(); i++) {
+        EXPECT_EQ(ticks()[i].next_hero, static_cast<int32_t>((i + 1) % 4)) << i;
+        EXPECT_EQ(ticks()[i].turn_number, 0) << i;
+    }
     int warnings = 0;
     for (const qeltest::ChannelReport& r : take_reports())
         warnings += r.msg == "WARNING: invalid gen(genBattleMode) 2 resorting to turnACTIVE";
     EXPECT_EQ(warnings, 1);
-    // Mode 1 is turn-based.
+    // Mode 1 is turn-based: the first turn begins at the first tick, the
+    // hero is offered its menus at the second, and nothing rotates.
     GEN[genBattleMode] = 1;
-    battle_hooks.turn_mode_state_machine = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
-        if (++turn_ticks == 2) bat.VIC.STATE = VICGOLDEXP;
-    };
     ticks().clear();
-    end_at() = 0;  // the recorder ends nothing
+    end_at() = 2;
     m.quiet(20);
     EXPECT_TRUE(BATTLE(7));
-    EXPECT_EQ(turn_ticks, 3);  // the exit tick runs it too
-    // The active-time mode never ran: nothing turned the rotation.
     ASSERT_EQ(ticks().size(), 3u);
-    for (const Tick& t : ticks()) EXPECT_EQ(t.next_hero, 0);
+    const int32_t next_hero[] = {0, 1, 1};
+    for (size_t i = 0; i < ticks().size(); i++) {
+        EXPECT_EQ(ticks()[i].turn_number, 1) << i;
+        EXPECT_EQ(ticks()[i].next_hero, next_hero[i]) << i;
+    }
 }
 
 TEST_F(BattleLoop, TheSlotClasses) {
@@ -350,7 +348,8 @@ TEST_F(BattleLoop, TheStackAroundTheAnimationScripts) {
         ticks().clear();
         while (STACKPOS() > 0) POPDW();
         for (int i = 0; i < 5; i++) PUSHDW(100 + i);
-        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        // The attack, set at the end of tick 1, is written and starts in tick 2.
+        probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
             ticks().push_back({});
             if (ticks().size() == 1) {
                 if (current->attack) {
@@ -365,9 +364,9 @@ TEST_F(BattleLoop, TheStackAroundTheAnimationScripts) {
                 if (current->attack) {
                     EXPECT_GT(STACKPOS(), 5) << current->what << ": the script is on the stack";
                 }
-                bat.VIC.STATE = VICGOLDEXP;
+                bat.VIC.STATE = VICITEMS;
             }
-        };
+        });
         take_reports();
         m.quiet(20);
         EXPECT_TRUE(BATTLE(7)) << c.what;
@@ -393,14 +392,14 @@ TEST_F(BattleLoop, TheAlertLine) {
         end_at() = 12;
         static bool with_alert = false;
         with_alert = alert;
-        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
             ticks().push_back({});
             if (ticks().size() == 1 && with_alert) {
                 bat.ALERT = bat.CANNOT_RUN_CAPTION;
                 bat.ALERT_TICKS = 10;
             }
-            if (ticks().size() == 12) bat.VIC.STATE = VICGOLDEXP;
-        };
+            if (ticks().size() == 12) bat.VIC.STATE = VICITEMS;
+        });
         RESEED_PRNG(3);
         m.quiet(30);
         const size_t before = m.backend().presents.size();

@@ -58,7 +58,6 @@ TEST_F(AttackQueue, AFullQueueGrowsBySixteenClearedEntries) {
     }
     // A battle clears every entry and keeps the size.
     put_hero(0, "Ava", 10, 10);
-    battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) { bat.VIC.STATE = VICEXITDELAY; };
     m.quiet(40);
     EXPECT_TRUE(BATTLE(0));
     EXPECT_EQ(ATKQ.size(), 32u);

@@ -33,11 +33,6 @@ class Resolution : public AttackTest {
         }
         open_slot_game(g);
         GEN[genNumElements] = 8;
-        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
-            victories()++;
-            bat.VIC.STATE = VICGOLDEXP;
-        };
-        victories() = 0;
         Records& r = slot_battle();
         LOADATTACKDATA(r.attack, 0);
         r.attack.AIM_MATH = 3;  // never misses
@@ -61,10 +56,6 @@ class Resolution : public AttackTest {
     }
     static void inflict(Records& r, int32_t targ, int32_t tcount = 1) {
         BATTLE_ATTACK_DO_INFLICT(targ, tcount, r.attack, r.bat, r.bslot, r.formdata);
-    }
-    static int& victories() {
-        static int n = 0;
-        return n;
     }
 };
 
@@ -136,7 +127,6 @@ TEST_F(Resolution, ForcedEndings) {
         r.bat.ALERT = "";
         r.bat.ALERT_TICKS = 0;
         r.bat.VIC.STATE = VICNONE;
-        victories() = 0;
         r.bslot[5].UNESCAPABLE = c.unescapable ? YES : NO;
         outcome(r, r.attack, 4, c.o);
         r.attack.FORCE_RUN = c.run ? YES : NO;
@@ -146,7 +136,8 @@ TEST_F(Resolution, ForcedEndings) {
         EXPECT_EQ(r.bat.AWAY, c.away) << c.what;
         EXPECT_EQ(r.bat.ALERT, c.alert ? "CANNOT RUN!" : "") << c.what;
         EXPECT_EQ(r.bat.ALERT_TICKS, c.alert ? 10 : 0) << c.what;
-        EXPECT_EQ(victories(), c.victories) << c.what;
+        // Only a victory starts the victory display.
+        EXPECT_EQ(r.bat.VIC.STATE == VICGOLDEXP ? 1 : 0, c.victories) << c.what;
     }
     // The forced exit ends the battle on the next tick, without the run-off.
     r.bat.AWAY = 11;

@@ -29,16 +29,14 @@ class Running : public BattleTest {
         BattleTest::SetUp();
         seen().clear();
         end_at() = 40;
-        // The overlay is on from the first tick's debug keys; it draws
-        // after the victory step, so the battle ends in the tick it asks.
-        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
-            bat.SHOW_INFO_MODE = 1;
-        };
-        battle_hooks.show_enemy_meters = [](BATTLESTATE& bat, BattleSlots& bslot, FORMATION&, int32_t) {
-            seen().push_back({bat.FLEE, bat.AWAY, bat.ALERT_TICKS, bat.MOUSE_RUNNING, bslot[0].D, bslot[1].D,
-                              bslot[0].XMOV, bslot[0].XSPEED, bslot[1].XMOV, bslot[0].X(), bslot[1].X()});
-            if (static_cast<int>(seen().size()) == end_at()) bat.VIC.STATE = VICEXIT;
-        };
+        // Seen once a tick after the run handling; the battle ends in the
+        // tick it asks.
+        probe_each_tick(look);
+    }
+    static void look(BATTLESTATE& bat, BattleSlots& bslot) {
+        seen().push_back({bat.FLEE, bat.AWAY, bat.ALERT_TICKS, bat.MOUSE_RUNNING, bslot[0].D, bslot[1].D,
+                          bslot[0].XMOV, bslot[0].XSPEED, bslot[1].XMOV, bslot[0].X(), bslot[1].X()});
+        if (static_cast<int>(seen().size()) == end_at()) bat.VIC.STATE = VICEXIT;
     }
     void TearDown() override {
         SETPREFBIT(PREF_NO_RANDOM_READY, NO);
@@ -252,11 +250,13 @@ TEST_F(Running, NothingTurnBasedOrInTheSpellOrItemMenu) {
         GEN[genBattleMode] = c.mode;
         static int32_t menu = 0;
         menu = c.menu;
-        // Before the run handling of every tick.
-        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        // From the first tick's end on, so before the run handling of every
+        // later tick; Tab comes from the second tick.
+        probe_each_tick([](BATTLESTATE& bat, BattleSlots& bslot) {
             bat.MENU_MODE = menu;
-            bat.SHOW_INFO_MODE = 1;
-        };
+            look(bat, bslot);
+        });
+        m.quiet(1);
         seen().clear();
         hold_tab(30);
         end_at() = 20;

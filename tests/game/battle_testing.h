@@ -25,6 +25,7 @@
 #include "gamedata/genwords.h"
 #include "gamedata/uicolors.h"
 #include "slices/slicetypes_testing.h"
+#include "game/battle_probe.h"
 #include "support/battle_records.h"
 #include "support/channel_reports.h"
 #include "support/fixture_game.h"
@@ -109,6 +110,8 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
         h.NAME = name;
         h.STAT.CUR.HP = hp;
         h.STAT.MAX.HP = maxhp;
+        // Far from its next level: a won battle's share of nothing leaves it where it is.
+        h.EXP_NEXT = 1000000;
         return h;
     }
     // Fresh records with formation form loaded into them as a battle starts.
@@ -140,7 +143,6 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
 
   private:
     std::unique_ptr<Records> records_;
-    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks, BattleHooks{}};
     qeltest::ScopedHooks<GameServiceHooks> service_{game_service_hooks};
     qeltest::ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
     int32_t saved_vpage_ = 0;

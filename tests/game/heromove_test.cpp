@@ -286,10 +286,10 @@ class RandomBattleTest : public HeroMoveTest {
         // A formation without enemies is won at once by a living party; the
         // victory says which one was fought.
         GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
-        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
-            battles_.push_back(LASTFORMATION);
-            bat.VIC.STATE = VICEXITDELAY;
-        };
+        GAM.HERO[0].EXP_NEXT = 1000000;  // no level from the victory's share of nothing
+        battletest::probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
+            if (bat.VIC.STATE == VICGOLDEXP) battles_.push_back(LASTFORMATION);
+        });
         FOEMAP.WIDE = 16;
         FOEMAP.HIGH = 10;
         FOEMAP.DATA.assign(160, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/boxes.h"
+#include "gamedata/gamestrings.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "menuscreens_testing.h"
@@ -53,10 +54,6 @@ class SpellsMenu : public MenuScreenTest {
     void SetUp() override {
         MenuScreenTest::SetUp();
         accept_times.clear();
-        game_service_hooks.hero_attack_cost_info = [](const ATTACKDATA&, int32_t hero, int32_t,
-                                                      int32_t) {
-            return std::to_string(GAM.HERO[hero].STAT.CUR.MP) + "/5 MP";
-        };
     }
     // Heroes 0..n-1 of the given nodes; attack 0 "Heal", usable outside battle.
     void open_with(std::vector<ReloadNode> heroes) {
@@ -72,8 +69,9 @@ class SpellsMenu : public MenuScreenTest {
         WordRecord(desc).packed(73, "Mends one ally");
         for (size_t w = 73; w < desc.size(); w++)
             g.record(Def::attack_bin, 0).word(static_cast<int>(w) - 40, desc[w]);
-        g.record(Def::dt6, 1).chars(24, "Zap", 1);  // not usable outside battle
+        g.record(Def::dt6, 1).chars(24, "Zap", 1).word(8, 10);  // MP cost 10; not usable outside battle
         open(g);
+        GETSTATNAMES(STATNAMES);  // the cost captions name HP and MP
         // The picker's accept sound comes just before each cast.
         audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) {
             sounds().push_back(num + 1);
@@ -81,6 +79,7 @@ class SpellsMenu : public MenuScreenTest {
         };
         put_hero(0, 0, "Ann");
         GAM.HERO[0].STAT.CUR.MP = 10;
+        GAM.HERO[0].STAT.MAX.MP = 20;
         GAM.HERO[0].STAT.CUR.HP = 5;
         GAM.HERO[0].STAT.MAX.HP = 10;
     }
@@ -112,6 +111,26 @@ TEST_F(SpellsMenu, OnlyNormalAndLevelMpListsWithNamesAreListedThenTheExit) {
     EXPECT_EQ(sp.LISTS[1].MENU_INDEX, 3);
     EXPECT_EQ(sp.LISTS[1].MAGIC_TYPE, 1);
     EXPECT_EQ(sp.LISTS[2].MENU_INDEX, -1);
+}
+
+// The cost column: the MP after focus and the hero's MP, and a level-MP
+// list's charges at the spell's level.
+TEST_F(SpellsMenu, TheCostCaptions) {
+    open_with({hero_node(0, {0, 3}, {{0, "Magic", 0}, {3, "Lmp", 1}})});
+    HEROSTATE& ann = GAM.HERO[0];
+    ann.STAT.CUR.MP = 20;
+    ann.STAT.MAX.MP = 30;
+    ann.STAT.CUR.FOCUS = 30;
+    ann.SPELLS[0][1] = 2;  // Zap
+    ann.SPELLS[3][0] = 1;  // Heal
+    ann.LEVELMP[0] = 3;
+    SPELLSMENUSTATE sp = state_for(0);
+    SPELLS_MENU_REFRESH_LIST(sp);
+    EXPECT_EQ(sp.SPELL[1].COST, "7 MP 20/30");
+    EXPECT_EQ(sp.SPELL[0].COST, "");
+    sp.LISTNUM = 1;
+    SPELLS_MENU_REFRESH_LIST(sp);
+    EXPECT_EQ(sp.SPELL[0].COST, "4 MP 20/30 Level MP 1: 3");
 }
 
 TEST_F(SpellsMenu, HidingEmptyListsCountsTheHerosSpells) {
@@ -284,7 +303,8 @@ class SpellsFrame : public SpellsMenu {
         if (picking) {
             print("(CANCEL)", 9, 171, UILOOK[1], 0);
             RECTANGLE(6, 155, 308, 1, 222, page);
-            print("10/5 MP", 312 - 7 * 8, 171, UILOOK[15], 0);
+            // The cost caption: 5 MP, of 10 MP out of 20.
+            print("5 MP 10/20", 312 - 10 * 8, 171, UILOOK[15], 0);
             print("Mends one ally", 9, 158, UILOOK[15], 0);
         }
         EDGEPRINT(name, 206 - TEXTWIDTH(name, 1) / 2, 31, UILOOK[13], page);

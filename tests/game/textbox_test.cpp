@@ -67,14 +67,17 @@ TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
     // A formation without enemies is won at once by a living party; the
     // victory notes what the actions before it left.
     GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
-    battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+    GAM.HERO[0].EXP_NEXT = 1000000;  // no level from the victory's share of nothing
+    battletest::probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
+        if (bat.VIC.STATE != VICGOLDEXP) return;
         events().push_back("battle " + std::to_string(LASTFORMATION) + " gold " + std::to_string(GOLD) +
                            " items " + std::to_string(count_item(2)));
-        bat.VIC.STATE = VICEXITDELAY;
-    };
+    });
     savetest::SaveFolder saves;
     qeltest::ScriptedInput input;
-    input.quiet(5);  // the battle's start, its two ticks, its fade-in's flush and its end
+    // The battle's start, its first tick and its fade-in's flush, the
+    // victory's four empty pages, the tick that ends it and its end.
+    input.quiet(9);
     input.quiet(1);  // the inn's flush
     input.schedule.push_back(qeltest::pressing({SC_ENTER}));  // pay
     input.quiet(4);

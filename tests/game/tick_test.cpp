@@ -41,6 +41,7 @@
 #include "support/modal_sandbox.h"
 #include "support/scoped_hooks.h"
 #include "walking_testing.h"
+#include "battle_probe.h"
 #include "support/reload_writer.h"
 
 namespace {
@@ -78,12 +79,13 @@ class OneTick : public ModalScreenTest {
         // fought, and where.
         GAM.HERO[0].ID = 0;
         GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
-        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+        GAM.HERO[0].EXP_NEXT = 1000000;  // no level from the victory's share of nothing
+        battletest::probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
+            if (bat.VIC.STATE != VICGOLDEXP) return;
             record("BATTLE(" + std::to_string(LASTFORMATION) + ") box " + std::to_string(TXT.ID) + " on map " +
                    std::to_string(GAM.MAP.ID));
             NPC[3].DIR = 1;  // a mark the map's NPCs lose when they are loaded again
-            bat.VIC.STATE = VICEXITDELAY;
-        };
+        });
     }
     void TearDown() override {
         CLEANUP_TEXT_BOX();
@@ -104,6 +106,7 @@ class OneTick : public ModalScreenTest {
         GAM.WANT = SCRIPTWANTSIGNALS{};
         GAM.QUIT = NO;
         GAM.PAUSED = NO;
+        GAM.DEBUG_SHOWTAGS = 0;
         GAM.MAP = MAPMODESTATE{};
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
         for (HEROWALKABOUT& w : HEROW) w = HEROWALKABOUT{};
@@ -174,7 +177,7 @@ class OneTick : public ModalScreenTest {
     static inline std::vector<std::string> calls_;
     std::unique_ptr<OpenFixtureGame> game_;
     ScopedHooks<GameServiceHooks> services_{game_service_hooks};
-    ScopedHooks<BattleHooks> battle_{battle_hooks};
+    ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
     ScopedHooks<DebuggerHooks> debugger_{debugger_hooks};
     int32_t saved_dpage_ = 1, saved_vpage_ = 0, own_dpage_ = 0;
 };
@@ -395,9 +398,10 @@ TEST_F(OneTick, TheFadeInAfterABattleComesAtTheEndOfTheSecondTickAfter) {
     ScopedHooks<InterpreterHooks> saved{interpreter_hooks};
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
     GAM.WANT.BATTLE = 5;
-    // The tick; the battle's start, its two ticks, its fade-in's flush and
-    // its end; the flush after it.
-    m.quiet(7);
+    // The tick; the battle's start, its first tick and its fade-in's flush,
+    // the victory's four empty pages, the tick that ends it and its end; the
+    // flush after it.
+    m.quiet(11);
     ONE_TICK();
     // The battle, then the town prepared again after it.
     EXPECT_EQ(calls_, std::vector<std::string>{"BATTLE(4) box -1 on map 0"});  // no box open

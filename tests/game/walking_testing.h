@@ -25,6 +25,7 @@
 #include "game/textbox.h"
 #include "gamedata/fades.h"
 #include "gamedata/genwords.h"
+#include "battle_probe.h"
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
 #include "support/scoped_hooks.h"
@@ -87,6 +88,7 @@ class WalkingTest : public maptest::MapScreenTest {
         GAM.STILLTICKS = {};
         GAM.WALK_THROUGH_WALLS = NO;
         GAM.NEED_FADE_IN = NO;
+        GAM.DEBUG_SHOWTAGS = 0;
         GAM.FADE_IN_DELAY = 0;
         GAM.WANT = SCRIPTWANTSIGNALS{};
         GAM.QUIT = NO;
@@ -136,7 +138,6 @@ class WalkingTest : public maptest::MapScreenTest {
 
   private:
     qeltest::ScopedHooks<GameServiceHooks> services_{game_service_hooks};
-    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks};
     qeltest::ScopedHooks<EmbedCodeHooks> embed_{embedcode_hooks};
     qeltest::ScopedHooks<MenuHooks> menu_{menu_hooks};
     qeltest::ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
