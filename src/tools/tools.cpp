@@ -1,8 +1,12 @@
 // The developer tools' installers (tools.h).
 #include "tools/tools.h"
 
+#include "tools/debugmenu.h"
+#include "tools/overlays.h"
 #include "tools/sliceedit.h"
 
 void install_tool_hooks() {
     install_slice_editor_hooks();
+    install_debug_menu_hooks();
+    install_overlay_hooks();
 }
