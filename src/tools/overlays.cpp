@@ -235,7 +235,7 @@ void DEBUG_MOUSE_STATE() {
     GAM.SHOWTEXT_TICKS = 1;
 }
 
-void install_overlay_hooks() {
+void install_debug_overlay_hooks() {
     NPC_MOVETYPES = {"Stand Still",          "Wander",
                      "Pace",                 "Right Turns",
                      "Left Turns",           "Random Turns",

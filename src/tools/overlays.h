@@ -10,7 +10,7 @@
 
 #include "foundation/numbers.h"
 
-// Filled once at start-up (install_overlay_hooks); a value outside a table
+// Filled once at start-up (install_debug_overlay_hooks); a value outside a table
 // has no caption.
 extern std::array<std::string, 16> NPC_MOVETYPES;
 extern std::array<std::string, 8> NPC_PUSHTYPES;
@@ -30,4 +30,4 @@ std::string DESCRIBE_NPCTYPE(int32_t NPCID);
 void DEBUG_MOUSE_STATE();
 
 // Fills the caption tables and the three map-screen overlay hooks.
-void install_overlay_hooks();
+void install_debug_overlay_hooks();

@@ -8,5 +8,5 @@
 void install_tool_hooks() {
     install_slice_editor_hooks();
     install_debug_menu_hooks();
-    install_overlay_hooks();
+    install_debug_overlay_hooks();
 }
