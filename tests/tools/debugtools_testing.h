@@ -61,8 +61,7 @@ class DebugToolsTest : public menutest::MenuScreenTest {
   protected:
     void SetUp() override {
         MenuScreenTest::SetUp();
-        FixtureGame g;
-        g.gen[genLastFormation] = 3;
+        FixtureGame g = make_game();
         open(g);
         install_tool_hooks();
         calls().clear();
@@ -107,6 +106,12 @@ class DebugToolsTest : public menutest::MenuScreenTest {
         SCRIPTPROFILING = profiling_;
         set_debug_menu_default(0);
         MenuScreenTest::TearDown();
+    }
+    // The game opened for each test; by default one without maps.
+    virtual FixtureGame make_game() {
+        FixtureGame g;
+        g.gen[genLastFormation] = 3;
+        return g;
     }
     static void reset_flags() {
         GAM.DEBUG_NPC_INFO = GAM.DEBUG_TEXTBOX_INFO = GAM.DEBUG_CAMERA_PAN = GAM.DEBUG_SCRIPTS = 0;
