@@ -74,7 +74,7 @@ std::string BOX_COND_INFO(int32_t TAGCOND, const std::string& WHAT) {
     if (TAGCOND == -1) return "[" + WHAT + "] ";
     // The magnitude in 64 bits: the most negative condition has none in 32.
     const int64_t tag = TAGCOND > 0 ? int64_t{TAGCOND} : -int64_t{TAGCOND};
-    return "[" + WHAT + ":tag" + std::to_string(tag) + " " + ONOROFF(TAGCOND > 0 ? YES : NO) + "] ";
+    return "[" + WHAT + ":tag" + std::to_string(tag) + " " + ONOROFF(TAGCOND) + "] ";
 }
 
 void SHOW_TEXTBOX_DEBUG_INFO() {
