@@ -23,6 +23,7 @@
 #include "support/scoped_hooks.h"
 #include "tools/debugmenu.h"
 #include "tools/tools.h"
+#include "ui/menus.h"
 #include "ui/modalseams.h"
 
 namespace debugtest {
@@ -63,6 +64,7 @@ class DebugToolsTest : public menutest::MenuScreenTest {
         MenuScreenTest::SetUp();
         FixtureGame g = make_game();
         open(g);
+        install_menu_hooks();
         install_tool_hooks();
         calls().clear();
         menus_shown().clear();
