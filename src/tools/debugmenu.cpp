@@ -306,8 +306,10 @@ void DEBUG_MENU_FUNCTIONS(DEBUGMENUDEF& dbg) {
     bool joined = false;
     for (const DebugRow& row : TABLE) {
         if (!row.exists(dbg)) continue;
-        std::string caption = row.caption_fn ? row.caption_fn() : row.caption;
-        bool yes = dbg.DEF(row.combining, row.key, caption.c_str());
+        // Key mode reads no caption, so the walk of every tick builds none.
+        std::string built;
+        if (row.caption_fn && dbg.MENU) built = row.caption_fn();
+        const bool yes = dbg.DEF(row.combining, row.key, row.caption_fn ? built.c_str() : row.caption);
         if (row.joins_next) {
             joined = yes;
             continue;
