@@ -2,7 +2,8 @@
 // leader walk through a wall column (and says so on the message line, read
 // against the font lump's glyphs by tests/game/font_text.py), only while the
 // debug keys are on; the debug menu's slice dump reaches the log; a
-// quick-save is written and loaded again.
+// quick-save is written and loaded again; under a real X server the zoom
+// rows resize the window.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/player_harness.h"
 #include "support/replay_file.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -158,6 +160,32 @@ TEST(DebugKeysEndToEnd, AQuickSaveIsWrittenAndLoadedAgain) {
     EXPECT_FALSE(qeltest::file_exists(run.at_start("g.saves/0.rsav")));
     EXPECT_EQ(leader_column(qeltest::read_bmp8(checkpoint(run, 48))), WALL_X - 1);
     EXPECT_EQ(leader_column(qeltest::read_bmp8(checkpoint(run, 90))), 2) << run.log_text();
+}
+
+// Under a real X server the zoom rows resize the window: "Set zoom to 2x"
+// (row index 27 of the menu) gives 640 x 400 as the server reports it
+// (xwininfo, from x11-utils).
+TEST(DebugKeysEndToEnd, SetZoomTo2xGivesAWindowOf640By400) {
+    qeltest::Xvfb server;
+    ASSERT_TRUE(server.ok()) << server.why();
+    PlayerRun run;
+    run.use_display(server.display());
+    std::vector<KeyHold> keys = {{20, SC_F8, 1}};
+    for (const KeyHold& k : qeltest::taps(SC_DOWN, 24, 2, 27)) keys.push_back(k);
+    keys.push_back({84, SC_ENTER, 1});
+    const FixtureGame game = walled_game(false);
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(keys, 0, 400));
+    run.start({"-autotest", "-autosnap", "1", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_path(checkpoint(run, 100), 300)) << run.log_text();
+    const unsigned long window = server.mapped_window();
+    ASSERT_NE(window, 0u);
+    const std::string info = qeltest::program_output(
+        {"xwininfo", "-display", server.display(), "-id", std::to_string(window)});
+    EXPECT_NE(info.find("Width: 640\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 400\n"), std::string::npos) << info;
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
 }
 
 }  // namespace
