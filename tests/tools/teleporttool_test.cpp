@@ -7,6 +7,8 @@
 #include "gamedata/tilemaps.h"
 #include "gamedata/tilesets.h"
 #include "graphics/frame.h"
+#include "game/game_slices.h"
+#include "script/scripting.h"
 #include "tools/teleporttool.h"
 #include "debugtools_testing.h"
 
@@ -203,6 +205,23 @@ TEST_F(Teleport, BeforeThePreviewLoadsTheMapCannotBeLandedOn) {
     EXPECT_FALSE(TELEPORTTOOL());
     expect_schedule_used();
     EXPECT_EQ(GAM.MAP.ID, 0);
+}
+
+TEST_F(Teleport, TheTableRowEntersTheMapTheToolMovedTo) {
+    SETUPGAMESLICES();
+    TickInput ctrl_f1;
+    ctrl_f1.press = {SC_F1};
+    ctrl_f1.hold = {SC_CTRL};
+    m.input.play(ctrl_f1);
+    keys(join({{key(SC_RIGHT)}, quiet(8), {key(SC_ENTER), key(SC_ENTER)}}));
+    CHECK_DEBUG_KEYS();
+    expect_schedule_used();
+    EXPECT_EQ(GAM.MAP.ID, 1);
+    EXPECT_EQ(MAPSIZETILES.X, 40) << "PREPARE_MAP loaded map 1";
+    EXPECT_EQ(MAPSIZETILES.Y, 10);
+    DEQUEUE_SCRIPTS();
+    CLEANUP_GAME_SLICES();
+    UNLOADMAPTILESETS(TILESETS);
 }
 
 }  // namespace
