@@ -1033,7 +1033,6 @@ std::vector<std::string> unfilled_hooks() {
         QEL_HOOK(modal_hooks, running_as_slave), QEL_HOOK(modal_hooks, slice_editor),
         QEL_HOOK(embedcode_hooks, builtin), QEL_HOOK(menu_hooks, embedtext), QEL_HOOK(menu_hooks, dpage),
         QEL_HOOK(debugger_hooks, menus_allow_gameplay), QEL_HOOK(debugger_hooks, swap_pages),
-        QEL_HOOK(plankmenu_hooks, load_slice_collection),
         QEL_HOOK(hotkey_hooks, interrupt_self), QEL_HOOK(hotkey_hooks, toggle_recording_gif),
         QEL_HOOK(input_hooks, snapshot_check), QEL_HOOK(input_hooks, graceful_exit),
         QEL_HOOK(replay_hooks, hide_overlays), QEL_HOOK(gfx_sdl_hooks, running_as_slave),
