@@ -28,11 +28,10 @@
 #include "slices/slices_reload.h"
 #include "tools/common_menus.h"
 #include "tools/formationtester.h"
+#include "tools/livepreviewmenu.h"
 #include "tools/teleporttool.h"
 #include "ui/browse.h"
 #include "ui/modalseams.h"
-
-DebugMenuSeams debugmenu_seams;
 
 namespace {
 
@@ -106,9 +105,7 @@ void tag_debugger() {
 
 void slice_tree() { open_slice_editor(SLICETABLE.ROOT, 0, "", false, false); }
 
-void data_reload_menu() {
-    if (debugmenu_seams.live_preview_menu) debugmenu_seams.live_preview_menu();
-}
+void data_reload_menu() { testplay::LIVE_PREVIEW_MENU(); }
 
 void npc_info() { GAM.DEBUG_NPC_INFO = (GAM.DEBUG_NPC_INFO + 1) % 3; }
 

@@ -20,13 +20,6 @@ void DEBUG_MENU();
 int32_t debug_menu_default();
 void set_debug_menu_default(int32_t n);
 
-// What the table calls of tools still being built on this floor: the data
-// reload menu. Default: nothing opens. Tests stand in for it here too.
-struct DebugMenuSeams {
-    void (*live_preview_menu)() = nullptr;
-};
-extern DebugMenuSeams debugmenu_seams;
-
 // The tick-length message: the value as a double of up to 16 significant
 // digits and no trailing point, then "ms/frame".
 std::string tick_length_message(double ms);

@@ -138,9 +138,19 @@ TEST_F(DebugKeys, ATextBoxReplacesTheMapRowsByItsOwnF1) {
 }
 
 TEST_F(DebugKeys, F5OpensTheDataReloadMenuAndF8TheDebugMenu) {
-    keys({SC_F5});
+    // The data reload menu reads input at its state push, each tick (one
+    // drawn, then Esc), and its pop.
+    m.input.play(qeltest::pressing({SC_F5}));
+    m.quiet(2);
+    m.tick({menutest::SC_ESC});
+    m.quiet(1);
+    const size_t shown = m.backend().presents.size();
+    CHECK_DEBUG_KEYS();
+    EXPECT_TRUE(m.input.schedule.empty());
+    EXPECT_EQ(m.overruns(), 0);
+    EXPECT_GT(m.backend().presents.size(), shown) << "the menu was shown";
     keys({SC_F8});
-    EXPECT_EQ(calls(), (std::vector<std::string>{"LIVE_PREVIEW_MENU", "MULTICHOICE Debug Menu"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"MULTICHOICE Debug Menu"}));
 }
 
 // ---- Messages and values ---------------------------------------------------------------------

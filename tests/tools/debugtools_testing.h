@@ -1,9 +1,8 @@
 // Shared by the debug tools' tests: the menu screens' sandbox over an open
 // fixture game (the test backend at 320 x 200, the per-tick input schedule,
 // UI colour n = 100 + n), the tools' hooks installed, recording fakes of the
-// dialogs and the screens the debug actions open (each call noted in
-// calls(), answers taken from queues), and the play state the actions
-// change put back afterwards.
+// dialogs and the slice editor (each call noted in calls(), answers taken
+// from queues), and the play state the actions change put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -92,7 +91,6 @@ class DebugToolsTest : public menutest::MenuScreenTest {
                               std::to_string(group) + " '" + file + "' " + std::to_string(rec) + " " +
                               std::to_string(priv));
         };
-        debugmenu_seams.live_preview_menu = [] { calls().push_back("LIVE_PREVIEW_MENU"); };
         set_debug_menu_default(0);
         speed_ = SPEEDCONTROL;
         profiling_ = SCRIPTPROFILING;
@@ -149,7 +147,6 @@ class DebugToolsTest : public menutest::MenuScreenTest {
     double speed_ = 55;
     bool profiling_ = false;
     qeltest::ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
-    qeltest::ScopedHooks<DebugMenuSeams> seams_{debugmenu_seams};
 };
 
 }  // namespace debugtest
