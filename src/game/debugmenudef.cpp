@@ -10,11 +10,12 @@ void DEBUGMENUDEF::START_BUILDING_MENU() {
 bool DEBUGMENUDEF::DEF(int32_t COMBINING_SCANCODE, int32_t SCANCODE, const char* MENUITEM) {
     if (!MENUITEM) MENUITEM = "";
     if (!MENU) {
-        if (COMBINING_SCANCODE != 0 && KEYVAL(COMBINING_SCANCODE) == 0) return false;
+        // The key first: on most ticks no key is down, and the answer is NO
+        // whichever test fails first.
+        if (SCANCODE == 0 || KEYVAL(SCANCODE) <= 1) return false;
+        if (COMBINING_SCANCODE != 0) return KEYVAL(COMBINING_SCANCODE) != 0;
         // A plain key never fires with Ctrl held; Shift and Alt are not asked.
-        if (COMBINING_SCANCODE == 0 && KEYVAL(scCtrl) > 0) return false;
-        if (SCANCODE == 0) return false;
-        return KEYVAL(SCANCODE) > 1;
+        return KEYVAL(scCtrl) == 0;
     }
     if (!SELECTED_ITEM.empty()) return SELECTED_ITEM == MENUITEM;
     if (*MENUITEM) MENU->push_back(MENUITEM);
