@@ -25,6 +25,7 @@
 #include "script/oldzvinterpreter.h"
 #include "script/scriptlog.h"
 #include "script/scriptprofiler.h"
+#include "scriptcommands/scriptcommands_system.h"
 #include "slices/slices_reload.h"
 #include "tools/common_menus.h"
 #include "tools/formationtester.h"
@@ -339,4 +340,7 @@ std::string tick_length_message(double ms) {
 
 void install_debug_menu_hooks() {
     game_service_hooks.check_debug_keys = check_debug_keys;
+    // The script commands "debugmenu" and "emailsavegame".
+    system_command_hooks.debug_menu = DEBUG_MENU;
+    system_command_hooks.email_save_to_developer = EMAIL_SAVE_TO_DEVELOPER;
 }

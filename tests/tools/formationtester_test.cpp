@@ -7,6 +7,7 @@
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"
+#include "game/battle_probe.h"
 #include "gamedata/opengame.h"
 #include "game/bmod.h"
 #include "game/game_maps.h"
@@ -17,6 +18,8 @@
 #include "gamedata/npcs.h"
 #include "gamedata/tilesets.h"
 #include "script/scripting.h"
+#include "scriptcommands/scriptcommands_system.h"
+#include "tools/debugmenu.h"
 #include "tools/formationtester.h"
 #include "ui/menus.h"
 #include "ui/thingbrowser.h"
@@ -64,10 +67,12 @@ class Formations : public DebugToolsTest {
         PREPARE_MAP(false, false);
         DEQUEUE_SCRIPTS();
         fought.clear();
-        battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
+        // Each battle notes its formation at its first tick and is won at once.
+        battletest::probe_each_tick([](BATTLESTATE& bat, BattleSlots&) {
+            if (bat.VIC.STATE == VICEXITDELAY) return;
             fought.push_back(LASTFORMATION);
             bat.VIC.STATE = VICEXITDELAY;
-        };
+        });
         thingbrowser_hooks.describe_formation = [](const FORMATION&) {
             return std::string("Slime, Slime, Giant Bat, Giant Rat, Goblin King");
         };
@@ -82,6 +87,7 @@ class Formations : public DebugToolsTest {
         LASTFORMATION = -1;
         FADESTATE = true;
         FATAL = false;
+        GAM.DEBUG_SHOWTAGS = 0;
         GAM.MAP = MAPMODESTATE{};
         for (CATERPILLARHISTORY& c : CATS) c = CATERPILLARHISTORY{};
         formation_tester_defaultval() = 0;
@@ -101,7 +107,6 @@ class Formations : public DebugToolsTest {
     }
 
   private:
-    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks};
     qeltest::ScopedHooks<ThingBrowserHooks> browser_{thingbrowser_hooks};
 };
 
@@ -193,6 +198,15 @@ TEST_F(Feedback, WithoutASaveNothingIsAttachedAndTheDefaultsAreUsed) {
                              "email_files only supported on Android"}));
     const std::string log = log_.log();
     EXPECT_NE(log.find("! email_files only supported on Android"), std::string::npos) << "marked important";
+}
+
+// The script commands reach the tools' own routines once the tools are installed.
+TEST_F(Feedback, TheScriptCommandsReachTheTools) {
+    EXPECT_EQ(system_command_hooks.debug_menu, &DEBUG_MENU);
+    scriptcommands::EMAIL_SAVE_TO_DEVELOPER(-1, "", "Stuck", "");
+    const std::vector<std::string> lines = emailed();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Emailing    to author@example.org");
 }
 
 TEST_F(Feedback, ASavedSlotIsAttachedWithTheLogs) {
