@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_scripts.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "game/game_slices.h"
@@ -35,12 +36,6 @@ constexpr int32_t kPairs = 1000;
 constexpr int32_t kCommandScript = 1, kSumScript = 2;
 constexpr int32_t kHeroX = 43, kNpcX = 45, kCreateNpc = 125, kNpcReference = 120, kExperienceToLevel = 270;
 constexpr int32_t kSum = 2000;  // as the interpreter tests number it
-
-void write_script(int32_t id, const ScriptFile& f) {
-    const std::vector<uint8_t> bytes = f.bytes();
-    std::ofstream(compiled_scripts_folder() + std::to_string(id) + ".zvz", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // for (i, 1, 1000) do (s := s + a(0) + b(-1)), s global 0.
 ScriptFile pairs_loop(int32_t a, int32_t b) {
@@ -66,12 +61,7 @@ void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
-    TMPDIR = GET_TMPDIR();
-    WORKINGDIR = TMPDIR + "game";
-    MAKEDIR(WORKINGDIR);
-    GAME = WORKINGDIR + "/bench";
-    SCRIPTING_INIT();
-    LOAD_ZVP();
+    set_up_bench_game();
     install_script_command_hooks();
     // The map's slices, which created NPCs hang in.
     SLICES_INIT();
@@ -81,8 +71,8 @@ void set_up() {
     with_sum.fill(SCRIPT_COMMAND_DEFAULT);
     std::copy(SCRIPT_COMMAND_TABLE.begin(), SCRIPT_COMMAND_TABLE.end(), with_sum.begin());
     with_sum[kSum] = sum_body;
-    write_script(kCommandScript, pairs_loop(kHeroX, kNpcX));
-    write_script(kSumScript, pairs_loop(kSum, kSum));
+    write_bench_script(kCommandScript, pairs_loop(kHeroX, kNpcX));
+    write_bench_script(kSumScript, pairs_loop(kSum, kSum));
     NPCS.assign(1, NPCTYPE{});
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_scripts.h"
 #include "foundation/array.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -29,12 +30,6 @@ constexpr int32_t kLoops = 1000000;
 constexpr int32_t kCommandLoop = 1, kMathLoop = 2, kWaitForAll = 3;
 constexpr int32_t kCameraPixelX = 142, kWaitForAllId = 2;
 
-void write_script(int32_t id, const ScriptFile& f) {
-    const std::vector<uint8_t> bytes = f.bytes();
-    std::ofstream(compiled_scripts_folder() + std::to_string(id) + ".zvz", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // for (i, 1, 1000000, 1) do (s := s + body), s global 0.
 ScriptFile counting_loop(ScriptNode body) {
     return script_file(do_({for_(local_var(0), num(1), num(kLoops), num(1),
@@ -46,17 +41,12 @@ void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
-    TMPDIR = GET_TMPDIR();
-    WORKINGDIR = TMPDIR + "game";
-    MAKEDIR(WORKINGDIR);
-    GAME = WORKINGDIR + "/bench";
-    SCRIPTING_INIT();
-    LOAD_ZVP();
+    set_up_bench_game();
     install_script_command_hooks();
-    write_script(kCommandLoop, counting_loop(cmd(kCameraPixelX)));
+    write_bench_script(kCommandLoop, counting_loop(cmd(kCameraPixelX)));
     // global 1 holds 0, so that each round adds 1 as camerapixelx does.
-    write_script(kMathLoop, counting_loop(add(global(1), num(1))));
-    write_script(kWaitForAll, script_file(do_({cmd(kWaitForAllId)})));
+    write_bench_script(kMathLoop, counting_loop(add(global(1), num(1))));
+    write_bench_script(kWaitForAll, script_file(do_({cmd(kWaitForAllId)})));
     MAPX = 1;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scripts.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "gamedata/opengame.h"
@@ -39,12 +40,6 @@ void cmd_sum(int32_t) {
     for (int32_t i = 0; i < argc; i++) SCRIPTRET += RETVALS[i];
 }
 
-void write_script(int32_t id, const ScriptFile& f) {
-    const std::vector<uint8_t> bytes = f.bytes();
-    std::ofstream(compiled_scripts_folder() + std::to_string(id) + ".zvz", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // 1000 pairs (setter(h, k), global 0 := getter(h)).
 ScriptFile pairs(int32_t setter, int32_t getter) {
     std::vector<ScriptNode> statements;
@@ -59,12 +54,7 @@ void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
-    TMPDIR = GET_TMPDIR();
-    WORKINGDIR = TMPDIR + "game";
-    MAKEDIR(WORKINGDIR);
-    GAME = WORKINGDIR + "/bench";
-    SCRIPTING_INIT();
-    LOAD_ZVP();
+    set_up_bench_game();
     install_script_command_hooks();
     commands.assign(SCRIPT_COMMAND_TABLE.begin(), SCRIPT_COMMAND_TABLE.end());
     commands.resize(kSum + 1, SCRIPT_COMMAND_DEFAULT);
@@ -73,8 +63,8 @@ void set_up() {
     interpreter_hooks.script_function_count = static_cast<uint32_t>(commands.size());
     holder = NewSliceOfType(slContainer, nullptr, 0);
     handle = CREATE_PLOTSLICE_HANDLE(holder);
-    write_script(kSliceScript, pairs(kSetSliceX, kSliceX));
-    write_script(kSumScript, pairs(kSum, kSum));
+    write_bench_script(kSliceScript, pairs(kSetSliceX, kSliceX));
+    write_bench_script(kSumScript, pairs(kSum, kSum));
 }
 
 int32_t run_script(int32_t script) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scripts.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "game/game_slices.h"
@@ -41,12 +42,6 @@ constexpr int32_t kReadMapBlock = 97, kWriteMapBlock = 98, kSaveMapState = 245, 
 // An id no family registers, for the sum body.
 constexpr int32_t kSum = 14;
 constexpr int32_t kSide = 64, kLayers = 3;
-
-void write_script(int32_t id, const ScriptFile& f) {
-    const std::vector<uint8_t> bytes = f.bytes();
-    std::ofstream(compiled_scripts_folder() + std::to_string(id) + ".zvz", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // The interpreter tests' sum command: its arguments added, wrapping in 32 bits.
 void sum_body(int32_t) {
@@ -93,10 +88,7 @@ void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
-    TMPDIR = GET_TMPDIR();
-    WORKINGDIR = TMPDIR + "game";
-    MAKEDIR(WORKINGDIR);
-    GAME = WORKINGDIR + "/bench";
+    set_up_bench_game();
     // binsize.bin of a current game: every record at its current size.
     {
         std::ofstream bin(WORKINGDIR + "/binsize.bin", std::ios::binary);
@@ -107,8 +99,6 @@ void set_up() {
         }
     }
     CLEAR_BINSIZE_CACHE();
-    SCRIPTING_INIT();
-    LOAD_ZVP();
     install_script_command_hooks();
     SCRIPT_COMMAND_TABLE[kSum] = sum_body;
     GAM.MAP.ID = 0;
@@ -116,8 +106,8 @@ void set_up() {
     // The game's own lumps of map 0, whose sizes a loaded state must match.
     SAVETILEMAPS(MAPTILES, MAPLUMPNAME(0, "t"));
     SAVETILEMAP(PASS, MAPLUMPNAME(0, "p"));
-    write_script(kTileScript, pairs_script(kWriteMapBlock, kReadMapBlock));
-    write_script(kSumScript, pairs_script(kSum, kSum));
+    write_bench_script(kTileScript, pairs_script(kWriteMapBlock, kReadMapBlock));
+    write_bench_script(kSumScript, pairs_script(kSum, kSum));
 }
 
 int32_t run_script(int32_t script) {
