@@ -189,8 +189,13 @@ TEST(SaveGameEndToEnd, AKilledSaveLeavesTheSlotWhole) {
     if (qeltest::file_exists(slot)) {
         const std::vector<std::string> facts = savetest::rsav_facts(slot);
         EXPECT_NE(std::find(facts.begin(), facts.end(), "hero 0 60 40 1"), facts.end()) << "the new save, whole";
+        // Whether the kill lands before or after the file is in place is the
+        // machine's timing. The next run's keys expect no saved game (its load
+        // menu answers at once), so a whole save goes; what else the kill left
+        // stays.
+        std::filesystem::remove(slot);
     }
-    // The next run saves normally over whatever is there, and loads it.
+    // The next run saves normally over whatever is left, and loads it.
     std::filesystem::remove(run.at_start("g_debug.txt"));
     run.start({"-replayinput", "save.qelkeys", "fix.rpgdir"});
     ASSERT_TRUE(run.wait_for_log("Saving in slot 0")) << run.log_text();
