@@ -2,8 +2,10 @@
 // the item screen's 600 planks from the tests' collections (ITEM_SCREEN_REFRESH)
 // beside cloning the plank template 600 times; sorting 600 filled slots in
 // reverse order by caption (INVENTORY_AUTOSORT mode 2) beside std::stable_sort
-// of the same captions; one tick's UPDATE_MENU_ITEMS and PLAYER_MENU_KEYS
-// over five open menus of 20 items beside INIT_MENU_STATE of the five.
+// of the same captions; one quiet tick's UPDATE_MENU_ITEMS and
+// PLAYER_MENU_KEYS over five open menus of 20 items beside the same
+// decisions taken over plain arrays (each item's two tags read from a bit
+// set and its state compared, the top menu's keys read from a key array).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,7 +150,7 @@ struct FiveMenus {
         install_menustack_hooks();
         GEN.fill(0);
         for (int32_t m = 0; m < 5; m++) {
-            mapmode::ADD_MENU(-1, false);
+            ADD_MENU(-1, false);
             MENUDEF& menu = *MENUS[TOPMENU];
             menu.RECORD = 10 + m;
             for (int32_t i = 0; i < 20; i++) {
@@ -169,18 +171,44 @@ void BM_UPDATE_MENU_ITEMS_and_PLAYER_MENU_KEYS_5x20(benchmark::State& state) {
     qeltest::GraphicsSandbox gfx;
     FiveMenus menus;
     for (auto _ : state) {
-        mapmode::UPDATE_MENU_ITEMS();
-        mapmode::PLAYER_MENU_KEYS();
+        UPDATE_MENU_ITEMS();
+        PLAYER_MENU_KEYS();
     }
 }
 BENCHMARK(BM_UPDATE_MENU_ITEMS_and_PLAYER_MENU_KEYS_5x20)->Unit(benchmark::kMicrosecond);
 
-void BM_INIT_MENU_STATE_5x20(benchmark::State& state) {
-    qeltest::GraphicsSandbox gfx;
-    FiveMenus menus;
-    for (auto _ : state)
-        for (int32_t m = 0; m <= TOPMENU; m++) INIT_MENU_STATE(MSTATES[m], *MENUS[m]);
+// The baseline: a quiet tick's decisions without the menus. Tag t of an
+// item is bit |t| of a plain bit set, negated for a negative t; an item is
+// disabled unless both hold, and its state is compared with the last tick's;
+// then the cursor and use controls of the top menu are read.
+void BM_plain_tag_checks_and_keys_5x20(benchmark::State& state) {
+    std::vector<uint8_t> tags(64, 0);
+    for (size_t t = 0; t < tags.size(); t += 3) tags[t] = 1;
+    struct Item {
+        int32_t tag1, tag2;
+        bool disabled;
+    };
+    std::vector<Item> items;
+    for (int32_t m = 0; m < 5; m++)
+        for (int32_t i = 0; i < 20; i++) items.push_back({2 + i, -(3 + i), false});
+    auto holds = [&tags](int32_t tag) {
+        const bool on = tags[static_cast<size_t>(std::abs(tag))] != 0;
+        return tag < 0 ? !on : on;
+    };
+    for (Item& it : items) it.disabled = !(holds(it.tag1) && holds(it.tag2));
+    const std::vector<int32_t> keys(128, 0);
+    for (auto _ : state) {
+        int changed = 0;
+        for (Item& it : items) {
+            const bool disabled = !(holds(it.tag1) && holds(it.tag2));
+            changed += disabled != it.disabled;
+            it.disabled = disabled;
+        }
+        const int pressed = keys[72] + keys[80] + keys[28] + keys[1] + keys[57];
+        benchmark::DoNotOptimize(changed);
+        benchmark::DoNotOptimize(pressed);
+    }
 }
-BENCHMARK(BM_INIT_MENU_STATE_5x20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_plain_tag_checks_and_keys_5x20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

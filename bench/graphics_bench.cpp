@@ -1,4 +1,6 @@
-// The sprite blitters and the window enlarger beside a plain memcpy of the same bytes.
+// The sprite blitters and the window enlarger beside a plain memcpy of a
+// page: the same work as the opaque page draw, and for the transparent
+// sprites and the enlarger a floor (they read or write those bytes and more).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,7 +17,7 @@ void fill(Frame* f) {
         for (int x = 0; x < f->w; x++) f->image[y * f->pitch + x] = (uint8_t)((x * 7 + y * 3) & 15);
 }
 
-void BM_Memcpy64000(benchmark::State& state) {
+void BM_FloorMemcpy64000(benchmark::State& state) {
     std::vector<uint8_t> a(64000, 1), b(64000);
     for (auto _ : state) {
         memcpy(b.data(), a.data(), 64000);
@@ -24,7 +26,7 @@ void BM_Memcpy64000(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 64000);
 }
-BENCHMARK(BM_Memcpy64000);
+BENCHMARK(BM_FloorMemcpy64000);
 
 void BM_FrameDrawOpaque320x200(benchmark::State& state) {
     Frame* src = FRAME_NEW(320, 200);

@@ -1,5 +1,8 @@
-// decompress_gzip of a 16 MiB member beside memcpy of its output, in the same run.
+// decompress_gzip of a 16 MiB member beside zlib inflating the same member
+// by itself (its own gzip wrapper, window bits 16 + 15) into a buffer of the
+// right size, in the same run.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,12 +47,19 @@ void BM_DecompressGzip(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kOutput));
 }
 
-void BM_MemcpyOfTheOutput(benchmark::State& state) {
+void BM_ZlibInflateOfTheMember(benchmark::State& state) {
     Member& m = member();
     std::vector<uint8_t> out(kOutput);
     for (auto _ : state) {
-        std::memcpy(out.data(), m.plain.data(), kOutput);
-        benchmark::ClobberMemory();
+        z_stream zs = {};
+        if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) std::abort();
+        zs.next_in = m.gz.data();
+        zs.avail_in = static_cast<uInt>(m.gz.size());
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&zs, Z_FINISH) != Z_STREAM_END || zs.total_out != kOutput) std::abort();
+        inflateEnd(&zs);
+        benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kOutput));
 }
@@ -57,4 +67,4 @@ void BM_MemcpyOfTheOutput(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecompressGzip)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyOfTheOutput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateOfTheMember)->Unit(benchmark::kMillisecond);

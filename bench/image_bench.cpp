@@ -1,6 +1,8 @@
-// The GIF writer and Surface quantizing on 320x200 pictures, beside their
-// baselines in the same run: a memcpy of the frame's bytes, and quantizing by
-// the plain linear nearest-colour search.
+// The GIF writer and Surface quantizing on 320x200 pictures. The writer is
+// measured in MB/s of the frames it takes, beside a floor in the same run (a
+// memcpy of a frame's bytes, which no encoder beats: not the same work);
+// quantizing beside the same conversion by the plain linear nearest-colour
+// search.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,15 +80,16 @@ FILE* sink() {
     return fopen("/dev/null", "wb");
 }
 
-void BM_MemcpyFrame32(benchmark::State& state) {
+void BM_FloorMemcpyFrame32(benchmark::State& state) {
     std::vector<GifRGBA> a = photo(), b(a.size());
     for (auto _ : state) {
         memcpy(b.data(), a.data(), a.size() * sizeof(GifRGBA));
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * sizeof(GifRGBA));
 }
-BENCHMARK(BM_MemcpyFrame32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMemcpyFrame32)->Unit(benchmark::kMicrosecond);
 
 // Whole true-colour frames, no delta coding: palette build, conversion and LZW.
 void write_truecolour(benchmark::State& state, const std::vector<GifRGBA>& frame) {
@@ -94,6 +97,7 @@ void write_truecolour(benchmark::State& state, const std::vector<GifRGBA>& frame
     GifBegin(&writer, sink(), W, H, 2, true);
     for (auto _ : state) benchmark::DoNotOptimize(GifWriteFrame(&writer, frame.data(), W, H, 2));
     GifEnd(&writer);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H * sizeof(GifRGBA));
 }
 void BM_GifWriteFrameGameScreen(benchmark::State& state) {
     write_truecolour(state, through_palette(game_screen(0)));
@@ -119,6 +123,7 @@ void BM_GifWriteFrame8Delta(benchmark::State& state) {
         benchmark::DoNotOptimize(GifWriteFrame8(&writer, (odd ? b : a).data(), W, H, 2));
     }
     GifEnd(&writer);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H);
 }
 BENCHMARK(BM_GifWriteFrame8Delta)->Unit(benchmark::kMicrosecond);
 

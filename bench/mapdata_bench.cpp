@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -159,16 +158,31 @@ LoadFixture& big_map() {
     return f;
 }
 
-// The baseline: the tile lump's 320011 bytes read into memory with a stream.
-void BM_ReadTileLumpIfstream(benchmark::State& state) {
+// The baseline: what LOADTILEMAPS does by the plainest route: the tile
+// lump's 320011 bytes read with one fread, the size words of its header
+// checked, and each layer's bytes copied into its own vector.
+void BM_ReadTileLumpPlainly(benchmark::State& state) {
     LoadFixture& f = big_map();
+    std::vector<uint8_t> bytes;
+    std::vector<std::vector<uint8_t>> layers;
     for (auto _ : state) {
-        std::ifstream in(f.tiles, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        benchmark::DoNotOptimize(bytes.data());
+        FILE* in = std::fopen(f.tiles.c_str(), "rb");
+        if (!in) std::abort();
+        std::fseek(in, 0, SEEK_END);
+        bytes.resize(static_cast<size_t>(std::ftell(in)));
+        std::fseek(in, 0, SEEK_SET);
+        if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) std::abort();
+        std::fclose(in);
+        const size_t wide = bytes[7] | bytes[8] << 8, high = bytes[9] | bytes[10] << 8;
+        const size_t count = (bytes.size() - 11) / (wide * high);
+        layers.resize(count);
+        for (size_t l = 0; l < count; l++)
+            layers[l].assign(bytes.begin() + 11 + l * wide * high, bytes.begin() + 11 + (l + 1) * wide * high);
+        benchmark::DoNotOptimize(layers.data());
     }
+    if (layers.size() != 8 || layers[7].size() != 40000) state.SkipWithError("not the 8 layers of 200 x 200");
 }
-BENCHMARK(BM_ReadTileLumpIfstream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTileLumpPlainly)->Unit(benchmark::kMillisecond);
 
 void BM_LoadTilemaps(benchmark::State& state) {
     LoadFixture& f = big_map();

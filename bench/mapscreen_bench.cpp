@@ -23,6 +23,7 @@
 #include "gamedata/tilesets.h"
 #include "storage/records.h"
 #include "graphics/allmodex.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/tilemap.h"
 #include "slices/slices.h"
@@ -60,6 +61,10 @@ struct Scene {
 
     Scene() {
         SLICES_INIT();
+        // The frame draws text: without a font every frame would report it.
+        std::vector<int32_t> font(FONT_DATA_WORDS);
+        GETDEFAULTFONT(font.data());
+        SETFONT(font.data());
         Frame* f = FRAME_NEW(320, 200, 1, true);
         page = REGISTERPAGE(f);
         FRAME_UNLOAD(&f);
@@ -88,7 +93,7 @@ struct Scene {
         SETPREFBIT(1, YES);            // the caterpillar walks
         GEN[genCameraMode] = -1;       // the camera stands still
         GEN[genSuspendBits] = 1 << 8;  // no overhead pass: three layers, as the baseline draws
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
         REFRESH_MAP_SLICE();
         REFRESH_MAP_SLICE_TILESETS();
         for (int r = 0; r < 4; r++) {
@@ -112,17 +117,18 @@ struct Scene {
         MAPY = CAMERA_Y;
     }
     ~Scene() {
-        mapmode::CLEANUP_GAME_SLICES();
+        CLEANUP_GAME_SLICES();
         for (TILESETDATA*& t : TILESETS) t = nullptr;
         FREEPAGE(page);
         FRAME_UNLOAD(&strip);
+        for (FONT*& f : FONTS) FONT_UNLOAD(&f);
     }
 };
 
 void BM_DisplayAll3Layers104Walkers(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
-        mapmode::DISPLAYALL();
+        DISPLAYALL();
         benchmark::ClobberMemory();
     }
 }
@@ -202,10 +208,10 @@ struct BigMapGame {
                  MAPLUMPNAME(0, "n"), MAPLUMPNAME(0, "l")};
         SLICES_INIT();
         GAM.MAP = MAPMODESTATE{};
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
     }
     ~BigMapGame() {
-        mapmode::CLEANUP_GAME_SLICES();
+        CLEANUP_GAME_SLICES();
         UNLOADMAPTILESETS(TILESETS);
         for (NPCINST& npc : NPC) npc = NPCINST{};
         std::filesystem::remove_all(folder);
@@ -219,7 +225,7 @@ void BM_PrepareMap100x100With300Npcs(benchmark::State& state) {
     BigMapGame game;
     for (auto _ : state) {
         GAM.MAP.ID = 0;
-        mapmode::PREPARE_MAP(false, false);
+        PREPARE_MAP(false, false);
         benchmark::ClobberMemory();
     }
     int shown = 0;

@@ -2,7 +2,9 @@
 // 358-slice collection with 40 keys in view (the key under the pointer and
 // the keys' colours, drawing excluded) beside the same hit test and colour
 // writes over a plain array; and the status screen's refresh of a 30-slice
-// collection with 10 stat planks beside copying the 30 texts it expands.
+// collection with 10 stat planks beside a floor, copying the 45 texts it
+// expands (the refresh also reads the hero, fills the planks and expands the
+// codes: not the same work, only what no refresh can do without).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -173,14 +175,14 @@ void BM_StatusScreenRefresh30Slices(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusScreenRefresh30Slices)->Unit(benchmark::kMicrosecond);
 
-// The baseline: copying the 25 texts and 20 plank texts the refresh expands.
-void BM_StatusScreenCopyTexts(benchmark::State& state) {
+// The floor: copying the 25 texts and 20 plank texts the refresh expands.
+void BM_StatusScreenFloorCopy45Texts(benchmark::State& state) {
     std::vector<std::string> from(45, "${HPCUR}/${HPMAX}"), to(45);
     for (auto _ : state) {
         for (size_t i = 0; i < from.size(); i++) to[i] = from[i];
         benchmark::DoNotOptimize(to.data());
     }
 }
-BENCHMARK(BM_StatusScreenCopyTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatusScreenFloorCopy45Texts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,7 +37,7 @@ void wanderers() {
 
 void BM_UpdateNpcs300Wanderers(benchmark::State& state) {
     wanderers();
-    for (auto _ : state) mapmode::UPDATE_NPCS();
+    for (auto _ : state) UPDATE_NPCS();
     CLEANNPCL(NPC);
 }
 BENCHMARK(BM_UpdateNpcs300Wanderers)->Unit(benchmark::kMicrosecond);

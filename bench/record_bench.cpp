@@ -1,5 +1,6 @@
-// Recording a presented frame and rotating a sprite, beside their baselines
-// in the same run: a memcpy of the bytes each one produces or consumes.
+// Recording a presented frame and rotating a sprite, each in MB/s of the
+// page or sprite it makes, beside a floor in the same run: a memcpy of those
+// bytes, which no encoder or rotation can beat (not the same work).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,21 +45,22 @@ void BM_RecordFrame8(benchmark::State& state) {
         WAITTIME = rec.LAST_FRAME_END_TIME + 0.05;  // every frame is due
         rec.RECORD_FRAME(page, INTPAL);
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H);
     rec.STOP();
     MODEX_QUIT();
 }
 BENCHMARK(BM_RecordFrame8)->Unit(benchmark::kMicrosecond);
 
-void BM_MemcpyPage8(benchmark::State& state) {
+void BM_FloorMemcpyPage8(benchmark::State& state) {
     std::vector<uint8_t> from(W * H, 3), to(W * H);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * W * H);
 }
-BENCHMARK(BM_MemcpyPage8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMemcpyPage8)->Unit(benchmark::kMicrosecond);
 
 Surface* sprite32() {
     Surface* s = nullptr;
@@ -79,18 +81,20 @@ void BM_RotozoomSmooth(benchmark::State& state) {
         benchmark::DoNotOptimize(out->pRawData);
         gfx_surfaceDestroy(&out);
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 274 * 276 * sizeof(RGBcolor));
     gfx_surfaceDestroy(&src);
 }
 BENCHMARK(BM_RotozoomSmooth)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-void BM_MemcpyRotozoomResult(benchmark::State& state) {
+void BM_FloorMemcpyRotozoomResult(benchmark::State& state) {
     std::vector<RGBcolor> from(274 * 276), to(274 * 276);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), from.size() * sizeof(RGBcolor));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 274 * 276 * sizeof(RGBcolor));
 }
-BENCHMARK(BM_MemcpyRotozoomResult)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMemcpyRotozoomResult)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "bench_dir.h"
 #include "foundation/debuglog.h"
+#include "game/embedtext.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/heromove.h"
@@ -74,7 +75,7 @@ void BM_UPDATE_HEROES_300_npcs_four_ranks_starting(benchmark::State& state) {
         state.PauseTiming();
         start_steps();
         state.ResumeTiming();
-        mapmode::UPDATE_HEROES(false);
+        UPDATE_HEROES(false);
     }
     if (HEROW[0].XGO != -16) state.SkipWithError("the leader did not walk");
 }
@@ -120,12 +121,12 @@ void BM_LOADSAY_eight_lines_two_codes_each(benchmark::State& state) {
     qeltest::GraphicsSandbox gfx;
     BoxGame game;
     SLICES_INIT();
-    mapmode::SETUPGAMESLICES();
-    install_walking_hooks();
-    for (auto _ : state) mapmode::LOADSAY(1);
+    SETUPGAMESLICES();
+    install_embed_code_hooks();
+    for (auto _ : state) LOADSAY(1);
     if (TXT.BOX.TEXT[0] != "Ava and 0 x") state.SkipWithError(("the codes did not expand: " + TXT.BOX.TEXT[0]).c_str());
-    mapmode::CLEANUP_TEXT_BOX();
-    mapmode::CLEANUP_GAME_SLICES();
+    CLEANUP_TEXT_BOX();
+    CLEANUP_GAME_SLICES();
 }
 BENCHMARK(BM_LOADSAY_eight_lines_two_codes_each)->Unit(benchmark::kMicrosecond);
 

@@ -44,6 +44,17 @@ inline std::string write_input(const char* name, const uint8_t* data, size_t siz
     return path;
 }
 
+// The file's bytes ("" when it cannot be read).
+inline std::string read_file(const std::string& path) {
+    std::string bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
 // An empty folder of that name inside the scratch folder.
 inline std::string fresh_folder(const char* name) {
     const std::string path = folder() + "/" + name;

@@ -1,12 +1,14 @@
 // Compiled scripts come from game files. The input's first byte picks the
 // preference bits, how many ticks run and whether the script is triggered
 // twice and reloaded; the rest is the file of script 1, which is loaded,
-// checked and run through the script step over a fake clock, with test
-// commands behind the dispatcher (sum, wait, trigger, run, string constants,
-// kill the fibre, advance the clock). Calls and triggers reach a fixed script
-// 2 only, so that a damaged script cannot call itself exponentially often;
-// runaway loops are ended by the stuck-script check, whose key press and
-// dialog are the harness's.
+// checked and run through the script step over a fake clock and a small play
+// state (a 20 x 15 map, three NPC definitions), with the built-in commands'
+// table and wait processor and, beside them, test commands (sum, trigger,
+// run, string constants, kill the fibre, advance the clock), so that random
+// ids and arguments reach every registered body. Calls and triggers reach a
+// fixed script 2 only, so that a damaged script cannot call itself
+// exponentially often; runaway loops are ended by the stuck-script check,
+// whose key press and dialog are the harness's.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,10 @@
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
 #include "graphics/allmodex.h"
+#include "game/game_udts.h"
+#include "gamedata/genwords.h"
 #include "script/scripting.h"
+#include "scriptcommands/scriptcommands.h"
 
 namespace {
 
@@ -44,9 +49,6 @@ void dispatch(int32_t id) {
     const int32_t argc = CURCMD->ARGC;
     SCRIPTRET = 0;
     switch (id) {
-        case 1:  // wait
-            if (RETVALS[0] >= 1) SCRIPT_START_WAITING(RETVALS[0] % 4, 0);
-            break;
         case 2000:
             for (int32_t i = 0; i < argc; i++) SCRIPTRET += RETVALS[i];
             break;
@@ -71,19 +73,39 @@ void dispatch(int32_t id) {
     }
 }
 
-// The test commands' entries of the jump table; every other id is left to
-// the interpreter's default report.
-const std::vector<ScriptCommandBody> commands = [] {
-    std::vector<ScriptCommandBody> table(2006, nullptr);
-    table[1] = dispatch;
-    for (int32_t id = 2000; id <= 2005; id++) table[size_t(id)] = dispatch;
-    return table;
-}();
+// The built-in commands' table with the test commands after it. A screenshot
+// would leave a file for every input, so takescreenshot stays unsupported.
+std::vector<ScriptCommandBody> commands;
 
-void wait_conditions() {
-    SCRIPTINST& inst = SCRIPTINSTS[NOWSCRIPT];
-    if (inst.CURVALUE == 1 && --inst.WAITARG >= 1) return;
-    SCRIPT_STOP_WAITING(0);
+void make_command_table() {
+    constexpr int32_t kScreenshot = 660;
+    commands.assign(2006, nullptr);
+    for (int32_t id = 0; id <= LAST_SCRIPT_COMMAND; id++)
+        if (id != kScreenshot) commands[size_t(id)] = SCRIPT_COMMAND_TABLE[id];
+    for (int32_t id = 2000; id <= 2005; id++) commands[size_t(id)] = dispatch;
+}
+
+// A map and its NPC definitions for the map, NPC and camera commands, and a
+// master palette for the palette commands to reload ("palettes.bin": header
+// length 4, record length 768, one grey ramp).
+void make_play_state() {
+    std::vector<uint8_t> palettes = {4, 0, 0, 3};
+    for (int32_t i = 0; i < 768; i++) palettes.push_back(static_cast<uint8_t>(i / 3));
+    write_bytes(WORKINGDIR + "/palettes.bin", palettes.data(), palettes.size());
+    constexpr int32_t w = 20, h = 15;
+    MAPTILES.assign(1, TILEMAP{});
+    MAPTILES[0].WIDE = PASS.WIDE = w;
+    MAPTILES[0].HIGH = PASS.HIGH = h;
+    MAPTILES[0].DATA.assign(size_t{w} * h, 0);
+    PASS.DATA.assign(size_t{w} * h, 0);
+    for (size_t i = 0; i < PASS.DATA.size(); i += 7) PASS.DATA[i] = 15;
+    MAPSIZETILES = {w, h};
+    GMAP.assign(400, 0);
+    NPCS.resize(3);
+    for (int32_t i = 0; i < 6; i++) NPC[size_t(i) * 5].ID = i % 4;
+    GEN[genLastSfx] = 10;
+    GEN[genNumBackdrops] = 3;
+    GEN[genLastMasterPal] = 0;
 }
 
 // Calls reach script 2 only: every script-call node of the checked words
@@ -127,9 +149,11 @@ void set_up() {
         for (int i = 0; i < 128; i++) keys[i] = 0;
         keys[30] = 3;
     };
+    install_script_command_hooks();
+    make_command_table();
+    make_play_state();
     interpreter_hooks.script_functions = commands.data();
     interpreter_hooks.script_function_count = static_cast<uint32_t>(commands.size());
-    interpreter_hooks.process_wait_conditions = wait_conditions;
     interpreter_hooks.script_interrupt = [] {
         KILLALLSCRIPTS();
         return true;

@@ -2,7 +2,7 @@
 # asking apt only when dpkg says something is missing.
 
 QEL_BUILD_PACKAGES="cmake g++ make pkg-config ccache python3
-  libgtest-dev libgmock-dev libbenchmark-dev nettle-dev libjpeg62-turbo-dev liblodepng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nettle-dev libjpeg62-turbo-dev liblodepng-dev zlib1g-dev
   libsdl1.2-compat-dev libsdl-mixer1.2-dev
   timgm6mb-soundfont libx11-dev libxext-dev"
 QEL_TEST_PACKAGES="clang libclang-rt-14-dev xvfb x11-apps xclip imagemagick pngcheck gifsicle

@@ -1,11 +1,14 @@
 // The player's main program: the process start, then one pass of the
 // per-game loop for each game played. It never returns: every way out goes
 // through EXITPROGRAM.
+#include <string>
+
 #include "backends/gfx_sdl.h"
 #include "backends/gfx_softwin.h"
 #include "backends/input.h"
 #include "backends/music_sdl.h"
 #include "foundation/cmdline.h"
+#include "foundation/errors.h"
 #include "game/game.h"
 #include "gamedata/gfxhooks.h"
 #include "gamedata/masterpal.h"
@@ -16,6 +19,7 @@
 #include "script/scripterrors.h"
 #include "script/scripting.h"
 #include "script/scripttools.h"
+#include "scriptcommands/scriptcommands.h"
 #include "slices/slices.h"
 #include "tools/tools.h"
 #include "ui/browse.h"
@@ -53,6 +57,7 @@ void install_hooks() {
     install_script_error_hooks();
     install_script_tool_hooks();
     install_game_hooks();
+    install_script_command_hooks();
     install_tool_hooks();
 }
 
@@ -64,6 +69,9 @@ int main(int argc, char** argv) {
     LOAD_DEFAULT_MASTER_PALETTE(MASTER);
     DEFAULTUICOLORS(UILOOK, BOXLOOK);
     PROCESS_START(argc, argv);
+#ifndef NDEBUG
+    for (const std::string& hook : unfilled_hooks()) debugc(errBug, "hook not installed at start-up: " + hook);
+#endif
     for (;;) {
         GAME_START();
         PLAY_GAME();

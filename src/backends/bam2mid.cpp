@@ -25,7 +25,9 @@ struct Converter {
     int64_t RETURNPOS = -1;
     int64_t delay = 0;
     int64_t jumps = 0;
+    int64_t commands = 0;
     std::vector<uint8_t> track;  // the events; TRACKLEN is its size
+    std::vector<int16_t> program_at;  // GETVOICE of the voice at a position, -1 not yet
 
     explicit Converter(const std::vector<uint8_t>& bytes) : in(bytes) {
         for (int i = 0; i < 16; i++) {
@@ -61,14 +63,19 @@ struct Converter {
         pos = (size_t)where;
         jumps++;
     }
-    bool runaway() const {
-        return jumps > BAM2MID_MAX_JUMPS || (int64_t)track.size() > BAM2MID_MAX_TRACK_BYTES;
+    // The limit passed, or null.
+    const char* runaway() const {
+        if (jumps > BAM2MID_MAX_JUMPS) return "jumps";
+        if (commands > BAM2MID_MAX_COMMANDS) return "commands";
+        if ((int64_t)track.size() > BAM2MID_MAX_TRACK_BYTES) return "track bytes";
+        return nullptr;
     }
 
     // The events of the song; answers false when it was cut short.
     bool convert(const std::string& infile) {
         uint8_t cmd = next();
         while (!at_end()) {
+            commands++;
             const int n = cmd & 0x0F;
             if (cmd >= 0x80) {
                 delay += (cmd - 127) * 4;
@@ -85,10 +92,15 @@ struct Converter {
                 put({(uint8_t)(0x80 + n), (uint8_t)TRACKNOTE[n], 0x40});
             } else if (cmd < 0x40) {
                 if (!have(11)) break;
+                const size_t at = pos;
                 VOICE v;
                 for (uint8_t& b : v.VBYTE) b = next();
+                // A loop reads the same voice again: the banks are searched
+                // once for each place in the song.
+                if (program_at.empty()) program_at.assign(in.size(), -1);
+                if (program_at[at] < 0) program_at[at] = (int16_t)GETVOICE(v);
                 put_delay();
-                put({(uint8_t)(0xC0 + n), (uint8_t)GETVOICE(v)});
+                put({(uint8_t)(0xC0 + n), (uint8_t)program_at[at]});
             } else if (cmd >= 0x50 && cmd < 0x60) {
                 if (n == 0) {
                     put_delay();
@@ -118,10 +130,11 @@ struct Converter {
                     RETURNPOS = -1;
                 }
             }
-            if (runaway()) {
+            if (const char* limit = runaway()) {
                 DEBUG("BAM2MID: " + infile + " repeats without end; cut after " +
-                      std::to_string(jumps) + " jumps and " + std::to_string(track.size()) +
-                      " bytes");
+                      std::to_string(jumps) + " jumps, " + std::to_string(commands) +
+                      " commands and " + std::to_string(track.size()) + " track bytes, past the limit of " +
+                      limit);
                 return false;
             }
             cmd = next();
@@ -214,7 +227,8 @@ void BAM2MID(const std::string& infile, std::string outfile) {
     }
     file.insert(file.end(), {'M', 'T', 'r', 'k'});
     append_big(file, (int32_t)conv.track.size());
-    file.insert(file.end(), conv.track.begin(), conv.track.end());
-    if (!file_put(out, 1, file.data(), file.size())) DEBUG("BAM2MID: could not write " + outfile);
+    if (!file_put(out, 1, file.data(), file.size()) ||
+        !file_put(out, (int64_t)file.size() + 1, conv.track.data(), conv.track.size()))
+        DEBUG("BAM2MID: could not write " + outfile);
     file_close(out);
 }

@@ -10,13 +10,18 @@
 
 // Converts in one pass. An empty outfile writes infile + ".mid". Writes
 // nothing when the input cannot be opened or does not begin with "CBMF".
-// Always ends: a song whose jumps would repeat for ever (or whose track grows
-// past BAM2MID_MAX_TRACK_BYTES) is cut there with a log line and still ends
-// with the end-of-track event and its length.
+// Always ends, and soon: a song whose jumps would repeat for ever, whose
+// loops of waits would take more commands than BAM2MID_MAX_COMMANDS (a
+// few milliseconds of work) or whose track grows past
+// BAM2MID_MAX_TRACK_BYTES is cut there with a log line naming the limit,
+// and still ends with the end-of-track event and its length.
 void BAM2MID(const std::string& infile, std::string outfile);
 
-// The limits at which a runaway song is cut.
+// The limits at which a runaway song is cut. Commands count every command
+// byte interpreted, each pass of a loop again; a wait adds at most 512
+// ticks, so no track is longer than 512 ticks a command.
 constexpr int64_t BAM2MID_MAX_JUMPS = 100000;
+constexpr int64_t BAM2MID_MAX_COMMANDS = int64_t{1} << 21;
 constexpr int64_t BAM2MID_MAX_TRACK_BYTES = 16 << 20;
 
 // An FM instrument exactly as a BAM song stores it.

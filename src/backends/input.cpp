@@ -11,6 +11,7 @@
 #include "foundation/crash.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/os_posix.h"
 #include "graphics/allmodex.h"
 #include "graphics/overlays.h"
 #include "graphics/screenshot.h"
@@ -644,6 +645,7 @@ int post_event(int event, intptr_t arg1, intptr_t arg2) {
 
 void install_input_hooks() {
     backend_hooks.post_terminate_signal = post_terminate_signal;
+    on_terminal_hangup(post_terminate_signal);
     backend_hooks.post_event = post_event;
     Io_amx_keybits = io_amx_keybits;
     Io_amx_mousebits = io_amx_mousebits;

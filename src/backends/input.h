@@ -345,7 +345,8 @@ extern InputHooks input_hooks;
 
 // Installs this layer's receivers and defaults into the backend table's seams
 // and the graphics core's hooks (terminate/event callbacks, the polling
-// thread, the polled key and mouse readers, recording and replay). Call once
+// thread, the polled key and mouse readers, recording and replay), and makes
+// a hangup of the terminal a quit request like the window's close. Call once
 // before the first backend is loaded.
 void install_input_hooks();
 // The part of it for the graphics core's screenshots, recorders and overlays:

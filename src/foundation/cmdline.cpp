@@ -115,6 +115,19 @@ bool COMMANDLINE_FLAG(std::string& opt) {
     return true;
 }
 
+bool asks_only_for_help_or_version(const std::string& args_file, int argc, const char* const* argv) {
+    std::vector<std::string> words;
+    GET_COMMANDLINE_ARGS(words, args_file, argc, argv);
+    // An option's argument is never itself an option, so every option word
+    // reaches its handler.
+    for (std::string word : words) {
+        if (!COMMANDLINE_FLAG(word)) continue;
+        for (const GlobalOption& option : global_options)
+            if (word == option.name && (option.take == show_help || option.take == show_version)) return true;
+    }
+    return false;
+}
+
 void PROCESSCOMMANDLINE(std::vector<std::string>& nonoption_args, OptionHandler opt_handler,
                         const std::string& args_file, int argc, const char* const* argv) {
     if (argc > 0 && argv && argv[0]) program_file_name = TRIMPATH(argv[0]);
@@ -145,8 +158,9 @@ void PROCESSCOMMANDLINE(std::vector<std::string>& nonoption_args, OptionHandler 
 
 void REPORT_UNRECOGNISED_ARGUMENT(const std::string& word) {
     const std::string line = "Unrecognised commandline argument " + word + " ignored";
-    VISIBLE_DEBUG(line);
     std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    VISIBLE_DEBUG(line);
 }
 
 int32_t GAMEVELKOR_SETOPTION(const std::string& opt, const std::string& arg) {

@@ -63,6 +63,11 @@ extern bool OVERRODE_LOG_DIR;
 // as a whole, otherwise the one "-".
 bool COMMANDLINE_FLAG(std::string& opt);
 
+// Whether the words PROCESSCOMMANDLINE would walk hold the option "help" or
+// "version" under any of its names. Such a run only prints its text and
+// ends, so the main program makes no folder for it.
+bool asks_only_for_help_or_version(const std::string& args_file, int argc, const char* const* argv);
+
 // The walk over the words (GET_COMMANDLINE_ARGS: args_file's lines, then
 // argv[1] onwards). nonoption_args is emptied, then receives, in order, every
 // word that is no option and every option no handler took (with its prefix).
@@ -71,8 +76,9 @@ void PROCESSCOMMANDLINE(std::vector<std::string>& nonoption_args, OptionHandler 
                         const std::string& args_file, int argc, const char* const* argv);
 
 // A word of the command line that no handler took and that names no game or
-// folder: "Unrecognised commandline argument WORD ignored" goes to the log
-// (VISIBLE_DEBUG) and to standard error, where someone who typed it sees it.
+// folder: "Unrecognised commandline argument WORD ignored" goes to standard
+// error, where someone who typed it sees it at once, then to the log
+// (VISIBLE_DEBUG, whose notice may wait for a key).
 void REPORT_UNRECOGNISED_ARGUMENT(const std::string& word);
 
 // The chain: records the overrides, then asks the graphics core's handler,

@@ -34,7 +34,11 @@ struct ErrorScreenHooks {
     bool (*in_gfx_backend)() = nullptr;
     // Shows text as the error screen (default palette and UI colours, the
     // main page cleared, the text centred in a text box) and waits for a
-    // key: its scancode.
+    // key: its scancode. The text's last two paragraphs (after its
+    // second-last blank line: whom to tell, and which key does what) always
+    // stay on the screen: a text too tall for it is cut before them. A close
+    // request during the wait ends the program with exit code 1, as the
+    // screen's rule after the wait would.
     int32_t (*show_and_wait)(const std::string& text) = nullptr;
     // The user asked to close the window.
     bool (*quit_requested)() = nullptr;

@@ -638,8 +638,14 @@ bool LINES_FROM_FILE(std::vector<std::string>& strarray, const std::string& file
 
 bool LINES_TO_FILE(const std::vector<std::string>& strarray, const std::string& filename,
                    const std::string& lineending) {
+    size_t total = 0;
+    for (const std::string& line : strarray) total += line.size() + lineending.size();
     std::string data;
-    for (const std::string& line : strarray) data += line + lineending;
+    data.reserve(total);
+    for (const std::string& line : strarray) {
+        data += line;
+        data += lineending;
+    }
     int32_t fnum = 0;
     if (file_service.open(filename, FileAccess::write, fnum) != 0) {
         showerror("lines_to_file: Couldn't open " + filename);

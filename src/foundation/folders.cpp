@@ -44,20 +44,26 @@ void make_folder_with_parents(const std::string& dir) {
 
 }  // namespace
 
-std::string GET_SETTINGS_DIR() {
-    std::string dir;
+std::string GET_SETTINGS_DIR(bool create) {
     const std::string xdg = getenv_str("XDG_CONFIG_HOME");
     const std::string home = getenv_str("HOME");
-    // The settings base (XDG_CONFIG_HOME, or ~/.config in a fresh home) may
-    // not exist yet: it is made along with the settings folder.
+    // XDG_CONFIG_HOME may not exist yet: it is made with its parents. A home
+    // is only ever given its ".config"; a HOME that names no folder counts
+    // as none, so that nothing is made along its path.
     if (!xdg.empty()) {
-        dir = join(xdg, "QELMARIN");
-    } else if (!home.empty()) {
-        dir = join(join(home, ".config"), "QELMARIN");
-    } else {
-        dir = join(program_dir(), "QELMARIN-settings");
+        const std::string dir = join(xdg, "QELMARIN");
+        if (create && !ISDIR(dir)) make_folder_with_parents(dir);
+        return dir;
     }
-    if (!ISDIR(dir)) make_folder_with_parents(dir);
+    if (!home.empty() && ISDIR(home)) {
+        const std::string base = join(home, ".config");
+        const std::string dir = join(base, "QELMARIN");
+        if (create && !ISDIR(base)) MAKEDIR(base);
+        if (create && !ISDIR(dir)) MAKEDIR(dir);
+        return dir;
+    }
+    const std::string dir = join(program_dir(), "QELMARIN-settings");
+    if (create && !ISDIR(dir)) MAKEDIR(dir);
     return dir;
 }
 

@@ -17,9 +17,13 @@ extern std::string TMPDIR;         // GET_TMPDIR(), ending in "/"
 // The folder of the running program file.
 std::string program_dir();
 
-// The settings folder ".../QELMARIN", created when missing (a failure is only
-// logged); without any of the variables, program folder + "/QELMARIN-settings".
-std::string GET_SETTINGS_DIR();
+// The settings folder: $XDG_CONFIG_HOME/QELMARIN (made with its missing
+// parents), else $HOME/.config/QELMARIN when HOME names a folder (only
+// ".config" and "QELMARIN" are made in it), else program folder +
+// "/QELMARIN-settings". Without create only the path is worked out (a run
+// that only prints its help or version leaves nothing behind); a failure to
+// make a folder is only logged.
+std::string GET_SETTINGS_DIR(bool create = true);
 // $HOME, possibly empty.
 std::string GET_HOME_DIR();
 // The first writable of: the documents folder, home + "/Desktop", the current

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -73,6 +75,27 @@ void os_init() {
 
 bool on_main_thread() {
     return main_thread_known && pthread_equal(pthread_self(), main_thread_id);
+}
+
+namespace {
+
+std::atomic<void (*)()> hangup_handler{nullptr};
+
+void on_sighup(int) {
+    if (void (*handler)() = hangup_handler.load()) handler();
+}
+
+}  // namespace
+
+void on_terminal_hangup(void (*on_hangup)()) {
+    hangup_handler = on_hangup;
+    struct sigaction old = {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction sa = {};
+    sa.sa_handler = on_sighup;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sigaction(SIGHUP, &sa, nullptr) != 0) DEBUG("sigaction(SIGHUP) failed: " + get_windows_error(errno));
 }
 
 std::string get_windows_version() {

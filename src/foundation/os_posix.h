@@ -16,6 +16,12 @@ void os_init();
 // True on the thread that ran os_init (or, before os_init, on no thread).
 bool on_main_thread();
 
+// The terminal that started the program went away (SIGHUP): on_hangup runs
+// inside the signal handler, so it may do no more than set a lock-free
+// atomic flag (the quit request, which ends the program as closing the
+// window does). A SIGHUP that is ignored (nohup) stays ignored.
+void on_terminal_hangup(void (*on_hangup)());
+
 // A text describing the running system ("Linux 6.1.0 (x86_64)"); empty when
 // the system will not say. Named as the rest of the program knows it.
 std::string get_windows_version();

@@ -12,7 +12,7 @@
 #include "gamedata/genwords.h"
 #include "gamedata/items.h"
 
-void mapmode::CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t who) {
+void CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t who) {
     if (who < 0 || who >= PARTY_SLOTS) return;
     const HEROSTATE& hero = GAM.HERO[who];
     const int32_t count = std::min(std::clamp(GEN[genNumElements], 0, MAX_ELEMENTS),

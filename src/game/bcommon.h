@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <span>
 
+#include "gamedata/udts.h"
+
 // Fills resists(k), k = 0 .. genNumElements - 1 (held to the span's size),
-// for the hero in party slot who; later entries are left alone. Others call
-// it by its plain name through game_service_hooks.
-namespace mapmode {
+// for the hero in party slot who; later entries, and every entry for a slot
+// outside the party, are left alone.
 void CALC_HERO_ELEMENTALS(std::span<float> elemental_resists, int32_t who);
+// The same into an array of MAX_ELEMENTS multipliers (a battle unit's).
+inline void CALC_HERO_ELEMENTALS(float* elementals, int32_t who) {
+    CALC_HERO_ELEMENTALS(std::span<float>(elementals, MAX_ELEMENTS), who);
 }
 float EQUIP_ELEMENTAL_MERGE(std::span<const float> values, int32_t formula);
 float AWFUL_COMPATIBLE_EQUIP_ELEMENTAL_MERGING(std::span<const float> values);

@@ -1,8 +1,12 @@
 // Battles: the modal battle loop and its set-up and tear-down, running away,
 // the attack queue, valid targets and automatic targeting, damage and aim,
-// the enemy slots and the death check, and the battle screen. Map mode calls
+// the enemy slots and the death check, the battle screen, and the attack
+// side: the animation scripts and their generator, the resolution of each
+// hit, costs and theft, chains and counterattacks, the active-time mode and
+// the enemy AI. Map mode calls
 // BATTLE; the menus call INFLICT and ATTACK_CAN_HIT_DEAD on free-standing
-// units; the spine's death check calls LIVEHEROCOUNT().
+// units and the spells screen the party forms of ATKALLOWED and
+// SUBTRACT_ATTACK_COSTS; the spine's death check calls LIVEHEROCOUNT().
 //
 // Every routine receives the battle's records by reference (BattleSlots is
 // all 25 slots); BATTL points at the live state while BATTLE runs. Random
@@ -16,31 +20,14 @@
 
 #include "game/battle_udts.h"
 
-// ---- What the attack and player sides of a battle do -----------------------------------------
-// The attack animations, the active-time mode and the enemy AI (battle_hooks'
-// first group), and the player's menus, targeting, the turn-based mode, the
-// victory display and the debug tools (the second), are not built yet: these
-// stand-ins let a battle run without them. Each member's default is noted; a
-// null member takes it. Tests fill them with recording fakes.
+// ---- What the player's side of a battle does -------------------------------------------------
+// The player's menus, targeting, the turn-based mode, the victory display and
+// the debug tools are not built yet: these stand-ins let a battle run without
+// them. Each member's default is noted; a null member takes it. Tests fill
+// them with recording fakes.
 using HeroDefs = std::array<HERODEF, 4>;
 
 struct BattleHooks {
-    // Writes the current attack's animation script. Default: drops it (ATK.ID := -1).
-    void (*generate_atkscript)(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, UnitList& t) = nullptr;
-    // One tick of the attack's script. Default: drops it (ATK.ID := -1).
-    void (*battle_attack_anim_playback)(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot,
-                                        FORMATION& formdata) = nullptr;
-    // Slot motion and frames. Default: nothing.
-    void (*battle_animate)(BATTLESTATE& bat, BattleSlots& bslot) = nullptr;
-    // A hero's weak frame. Default: nothing.
-    void (*enforce_weak_picture)(int32_t who, BattleSlots& bslot, BATTLESTATE& bat) = nullptr;
-    // One tick of the active-time mode. Default: nothing.
-    void (*active_mode_state_machine)(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) = nullptr;
-    // One tick of the backdrop animation. Default: nothing.
-    void (*battle_background_anim)(BATTLESTATE& bat, FORMATION& formdata) = nullptr;
-    // Chooses the attack of the enemy in ENEMY_TURN. Default: ENEMY_TURN := -1.
-    void (*enemy_ai)(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) = nullptr;
-
     // One tick of the turn-based mode. Default: nothing.
     void (*turn_mode_state_machine)(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) = nullptr;
     // One tick of the hero, spell and item menus. Defaults: nothing.
@@ -69,13 +56,6 @@ struct BattleHooks {
 };
 extern BattleHooks battle_hooks;
 
-void GENERATE_ATKSCRIPT(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, UnitList& t);
-void BATTLE_ATTACK_ANIM_PLAYBACK(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
-void BATTLE_ANIMATE(BATTLESTATE& bat, BattleSlots& bslot);
-void ENFORCE_WEAK_PICTURE(int32_t who, BattleSlots& bslot, BATTLESTATE& bat);
-void ACTIVE_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
-void BATTLE_BACKGROUND_ANIM(BATTLESTATE& bat, FORMATION& formdata);
-void ENEMY_AI(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
 void TURN_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
 void HEROMENU(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st);
 void SPELLMENU(BATTLESTATE& bat, HeroDefs& st, BattleSlots& bslot);
@@ -252,3 +232,171 @@ void DRAW_DAMAGE_TEXT(BattleSlots& bslot, int32_t page);
 void UPDATE_STAT_METER(const BATTLESTATE& bat, double& meter, int32_t length, int32_t current, int32_t maximum,
                        int32_t uicol, int32_t& col);
 void BATTLE_DISPLAY(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st, int32_t page);
+
+// ---- The attack animation script (bmod_anim.cpp) ----------------------------------------------
+// A script is a flat run of words on the foundation's integer stack above
+// BSTACKSTART: each emitter pushes its opcode, then its arguments. Once the
+// generator has written a whole script, INVERTSTACK turns it round so that
+// POPDW gives the words in emission order; the playback then runs it over
+// the following ticks. The script never reads below BSTACKSTART: popping an
+// empty script reports "Stack underflow" and gives 0 (ANIM_END).
+
+// The word ANIM_SKIP_TO_HERE writes twice after its opcode.
+constexpr int32_t ANIM_SKIP_MARKER = 1861213935;
+// Scratch for INVERTSTACK: one script has at most this many words.
+extern std::array<int32_t, 16385> BUFFER;
+
+void ANIM_END();
+void ANIM_SETMOVE(int32_t who, int32_t xmove_ticks, int32_t ymove_ticks, int32_t xstep, int32_t ystep);
+void ANIM_SETPOS(int32_t who, int32_t x, int32_t y, int32_t direction);
+void ANIM_APPEAR(int32_t who);
+void ANIM_DISAPPEAR(int32_t who);
+void ANIM_SETFRAME(int32_t who, int32_t frame);
+void ANIM_ABSMOVE(int32_t who, int32_t tox, int32_t toy, int32_t xticks, int32_t yticks);
+void ANIM_WAITFORALL();
+void ANIM_INFLICT(int32_t who, int32_t target_count);
+void ANIM_SETZ(int32_t who, int32_t z);
+void ANIM_WAIT(int32_t ticks);
+void ANIM_WALKTOGGLE(int32_t who);
+void ANIM_ZMOVE(int32_t who, int32_t zticks, int32_t zstep);
+void ANIM_SOUND(int32_t which);
+// dire: 0 up, 1 right, 2 down, 3 left.
+void ANIM_ALIGN(int32_t who, int32_t target, int32_t dire, int32_t offset);
+void ANIM_SETCENTER(int32_t who, int32_t target, int32_t offx, int32_t offy);
+void ANIM_ALIGN2(int32_t who, int32_t target, int32_t edgex, int32_t edgey, int32_t offx, int32_t offy);
+void ANIM_RELMOVE(int32_t who, int32_t byx, int32_t byy, int32_t xticks, int32_t yticks);
+void ANIM_SETDIR(int32_t who, int32_t d);
+void ANIM_SKIP_AHEAD_IF_TARGETLESS();
+void ANIM_SKIP_TO_HERE();
+void ANIM_ABSZMOVE(int32_t who, int32_t toz, int32_t zticks);
+void ANIM_CHECKPOINT();
+// Reverses the words above BSTACKSTART through BUFFER. A script longer than
+// BUFFER is dropped whole (false, with a bug report) instead of overrunning it.
+bool INVERTSTACK();
+// One tick of the playing attack's script; when the attack ends (ATK.ID -1)
+// the same call runs BATTLE_ATTACK_ANIM_CLEANUP.
+void BATTLE_ATTACK_ANIM_PLAYBACK(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+// Every tick, whether or not an attack plays: walking, weak frames and the
+// victory dance, the motion counters of slots 0-23, the attack sprites'
+// frame patterns, dissolving and fleeing, appearing.
+void BATTLE_ANIMATE(BATTLESTATE& bat, BattleSlots& bslot);
+// A target's flinch and its return, emitted while a script is generated.
+void ANIM_FLINCHSTART(int32_t who, const BattleSlots& bslot, const ATTACKDATA& attack);
+void ANIM_FLINCHDONE(int32_t who, const BattleSlots& bslot, const ATTACKDATA& attack);
+// Heroes only: frame 6 while HP is below gen word 188 per cent of the maximum.
+void ENFORCE_WEAK_PICTURE(int32_t who, BattleSlots& bslot, BATTLESTATE& bat);
+// A fixed harm (negative: a cure) at once, with its harm text; col is a
+// master-palette index for the text, -1 for the usual colours.
+void QUICKINFLICT(int32_t harm, int32_t targ, BattleSlots& bslot, int32_t col);
+
+// ---- Generating attack animations (bmod_generate.cpp) -----------------------------------------
+
+struct XYZTRIPLE {
+    int32_t X = 0, Y = 0, Z = 0;
+};
+
+// Writes the whole script of the attack ATK.ID by the acting slot against
+// the targets t (edited in place), or drops the attack (ATK.ID -1, nothing
+// written) when its item is gone, its costs fail a recheck, it has no target
+// left or its instead chain never ends.
+void GENERATE_ATKSCRIPT(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, UnitList& t);
+// Where an attack sprite stands over a target, taken as 50 x 50 whatever its size.
+XYZTRIPLE ATTACK_PLACEMENT_OVER_TARGET(const ATTACKDATA& attack, int32_t targslot, const BATTLESTATE& bat,
+                                       const BattleSlots& bslot);
+XYZTRIPLE PROJECTILE_START_POSITION(const ATTACKDATA& attack, int32_t attacker, const BATTLESTATE& bat,
+                                    const BattleSlots& bslot);
+// True when target t(index) is invisible and the attack may not act on it.
+bool CHECK_FOR_UNHITTABLE_INVISIBLE_FOE(int32_t index, const ATTACKDATA& attack, const BATTLESTATE& bat,
+                                        const BattleSlots& bslot, const UnitList& t);
+// The attacker's movement by its style: the step in, each hit's motion (for
+// a hero or an enemy), and the step back.
+void ANIM_ADVANCE(int32_t who, const ATTACKDATA& attack, const BattleSlots& bslot, const UnitList& t);
+void ANIM_HERO(int32_t who, const ATTACKDATA& attack, const BattleSlots& bslot, const UnitList& t);
+void ANIM_ENEMY(int32_t who, const ATTACKDATA& attack, const BattleSlots& bslot, const UnitList& t);
+void ANIM_RETREAT(int32_t who, const ATTACKDATA& attack, const BattleSlots& bslot);
+
+// ---- Attack resolution (bmod_inflict.cpp) ------------------------------------------------------
+
+// The playing attack on slot targ, one of tcount targets: the hit, then its
+// tags, transmogrifying, cancelling, rewards, forced endings, theft, death
+// fade, spawns, counterattacks and (once per attack) the costs and used item.
+void BATTLE_ATTACK_DO_INFLICT(int32_t targ, int32_t tcount, ATTACKDATA& attack, BATTLESTATE& bat,
+                              BattleSlots& bslot, FORMATION& formdata);
+// The end of a played attack: caption, death check, the rest of the script
+// discarded, then its chain or else-chain.
+void BATTLE_ATTACK_ANIM_CLEANUP(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void BATTLE_SPAWN_ON_HIT(int32_t targ, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void BATTLE_ATTACK_CANCEL_TARGET_ATTACK(int32_t targ, BATTLESTATE& bat, BattleSlots& bslot,
+                                        const ATTACKDATA& attack);
+// Sets the tag of t when check is its condition and its check tag allows.
+void CHECKTAGCOND(const ATTACKDATATAG& t, int32_t check);
+
+// ---- Costs and theft (bmod_costs.cpp) ----------------------------------------------------------
+
+// The MP cost after focus (a focus above 100 makes it negative).
+int32_t FOCUSCOST(int32_t cost, int32_t focus);
+// Whether battle slot attackerslot can pay for attack; spclass 1 is a
+// level-MP list of pool lmplev.
+bool ATKALLOWED(const ATTACKDATA& attack, int32_t attackerslot, int32_t spclass, int32_t lmplev,
+                const BattleSlots& bslot);
+// The same for party slot attackerslot outside battle (spclass 0 an MP list,
+// 1 a level-MP list).
+bool ATKALLOWED(const ATTACKDATA& attack, int32_t attackerslot, int32_t spclass, int32_t lmplev);
+// Takes MP, level MP, HP, money and item costs from battle slot attackerslot.
+void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& attack, int32_t attackerslot, BATTLESTATE& bat, BattleSlots& bslot);
+// Takes MP and level MP from party slot attackerslot, nothing else.
+void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& attack, int32_t attackerslot, int32_t spclass, int32_t lmplev);
+// Rolls the two steal chances (per cent) and gives the item: its id + 1, or 0.
+int32_t CHECKTHEFTCHANCE(int32_t item, int32_t itemp, int32_t rareitem, int32_t rareitemp);
+// A hero's stealing attack on an enemy: true when an item was stolen; the
+// caption tells the outcome.
+bool TRYTHEFT(BATTLESTATE& bat, int32_t who, int32_t targ, const ATTACKDATA& attack, BattleSlots& bslot);
+
+// ---- Chains and counterattacks (bmod_chains.cpp) -----------------------------------------------
+
+// Whether chain ch of the playing attack fires now: its rate, the knowledge
+// it asks for and its condition mode.
+bool CHECK_ATTACK_CHAIN(const ATTACKDATACHAIN& ch, BATTLESTATE& bat, BattleSlots& bslot);
+// Starts (ATK.ID) or queues the attack of chain ch of attack; true when it did.
+bool SPAWN_CHAINED_ATTACK(const ATTACKDATACHAIN& ch, bool instead_chain, const ATTACKDATA& attack,
+                          BATTLESTATE& bat, BattleSlots& bslot);
+bool KNOWS_ATTACK(int32_t who, int32_t atk, const BattleSlots& bslot);
+// 0-15; another number is reported at error level 7 with context as the place.
+bool VALID_STATNUM(int32_t statnum, const char* context);
+// Queues who's counterattack to a hit of attack (h and targstat as INFLICT
+// reported them) when the attack's provoke rule allows.
+void BATTLE_COUNTERATTACKS(BATTLESTATE& bat, int32_t h, int32_t targstat, int32_t who, const ATTACKDATA& attack,
+                           BattleSlots& bslot, ATTACKRESULT atkresult);
+
+// ---- The active-time mode (bmod_active.cpp) ----------------------------------------------------
+// Whose turn it is (shared with the turn-based mode), poison and
+// regeneration, and the backdrop animation of both modes.
+
+void ACTIVE_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+// No attack plays, no victory runs and (preference bit 21) no caption shows.
+bool BATTLE_TIME_CAN_PASS(const BATTLESTATE& bat);
+// False while a menu pause rule (preference bits 0, 13, 35) holds.
+bool BATTLE_METERS_CAN_ADVANCE(const BATTLESTATE& bat, const BattleSlots& bslot);
+void BATTLE_METERS(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+bool READY_METER_MAY_GROW(const BATTLESTATE& bat, const BattleSlots& bslot, int32_t who);
+void DO_POISON(int32_t who, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void DO_REGEN(int32_t who, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+void BATTLE_CHECK_FOR_HERO_TURNS(BATTLESTATE& bat, BattleSlots& bslot);
+bool BATTLE_CHECK_A_HERO_TURN(BATTLESTATE& bat, BattleSlots& bslot, int32_t who);
+void BATTLE_CHECK_FOR_ENEMY_TURNS(BATTLESTATE& bat, BattleSlots& bslot);
+bool BATTLE_CHECK_AN_ENEMY_TURN(BATTLESTATE& bat, BattleSlots& bslot, int32_t who);
+bool HERO_OR_ENEMY_CAN_TAKE_A_TURN(int32_t who, const BATTLESTATE& bat, const BattleSlots& bslot);
+void BATTLE_BACKGROUND_ANIM(BATTLESTATE& bat, FORMATION& formdata);
+
+// ---- Enemy AI (bmod_ai.cpp) --------------------------------------------------------------------
+
+enum ENEMYAIENUM : int32_t { AINORMAL = 0, AIWEAK = 1, AIALONE = 2 };
+
+// Chooses and queues the attack of the enemy in ENEMY_TURN; ENEMY_TURN is -1 afterwards.
+void ENEMY_AI(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata);
+bool ENEMY_IS_WEAK(int32_t slot, const BattleSlots& bslot);
+// The entries of the list that name an attack the slot can pay for now
+// (repeats counted each time).
+int32_t COUNT_ATTACKS_IN_AI_LIST(ENEMYAIENUM list, int32_t slot, const BattleSlots& bslot);
+// Enemy slots with HP above 0.
+int32_t ENEMYCOUNT(const BattleSlots& bslot);

@@ -7,6 +7,7 @@
 #include "foundation/debuglog.h"
 #include "foundation/numbers.h"
 #include "game/bmod.h"
+#include "game/bmod_internal.h"
 #include "game/embedtext.h"
 #include "game/game_udts.h"
 #include "gamedata/gamestrings.h"
@@ -21,22 +22,15 @@ constexpr int32_t PREF_IMMUNE_ZERO_DAMAGE = 26;  // "0 damage when immune to att
 constexpr int32_t UI_BATTLE_DAMAGE = 38, UI_BATTLE_HEALING = 39, UI_BATTLE_ABSORB = 40;
 constexpr double ELEMENT_EPSILON = 0.000005;
 
-int32_t round_to_int(double v) {
-    const double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::nearbyint(std::clamp(v, lo, hi)));
-}
-
-int32_t saturate(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
+using battle_internal::round_to_int;
+using battle_internal::saturate;
 
 bool unit(int32_t slot) {
-    return slot >= 0 && slot < UNIT_COUNT;
+    return battle_internal::is_unit(slot);
 }
 
 XYPAIR centre(const BATTLESPRITE& b) {
-    return {round_to_int(b.X() + b.W() * 0.5), round_to_int(b.Y() + b.H() * 0.5)};
+    return battle_internal::harm_centre(b);
 }
 
 // The aim inputs of step 5: ACC and DOG and their multipliers.

@@ -8,6 +8,7 @@
 #include "backends/audiofile.h"
 #include "foundation/errors.h"
 #include "game/bmod.h"
+#include "game/bmod_internal.h"
 #include "game/bmodsubs.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -161,16 +162,8 @@ void SPAWN_ON_DEATH(int32_t deadguy, int32_t killing_attack, BATTLESTATE& bat, F
     }
     ENEMYSPAWNDEF& spawn = bslot[deadguy].ENEMY.SPAWN;
     auto spawn_each = [&](int32_t& what) {
-        // Read before the spawns load: a spawn never takes the dying enemy's
-        // own slot, which is still occupied.
-        const int32_t enemy = what - 1;
-        const int32_t how_many = spawn.HOW_MANY;
-        for (int32_t n = 0; n < how_many; n++) {
-            const int32_t free_slot = FIND_EMPTY_ENEMY_SLOT(formdata);
-            if (free_slot < 0) continue;
-            formdata.SLOTS[free_slot].ID = enemy;
-            LOADFOE(free_slot, formdata, bat, bslot, false);
-        }
+        // A spawn never takes the dying enemy's own slot, which is still occupied.
+        battle_internal::spawn_enemies(what - 1, spawn.HOW_MANY, bat, bslot, formdata);
         what = 0;
     };
     if (spawn.NON_ELEMENTAL_DEATH > 0 && bat.ATK.NON_ELEMENTAL != NO) spawn_each(spawn.NON_ELEMENTAL_DEATH);

@@ -3,46 +3,6 @@
 
 BattleHooks battle_hooks;
 
-void GENERATE_ATKSCRIPT(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, UnitList& t) {
-    if (battle_hooks.generate_atkscript) {
-        battle_hooks.generate_atkscript(attack, bat, bslot, t);
-        return;
-    }
-    bat.ATK.ID = -1;
-}
-
-void BATTLE_ATTACK_ANIM_PLAYBACK(ATTACKDATA& attack, BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) {
-    if (battle_hooks.battle_attack_anim_playback) {
-        battle_hooks.battle_attack_anim_playback(attack, bat, bslot, formdata);
-        return;
-    }
-    bat.ATK.ID = -1;
-}
-
-void BATTLE_ANIMATE(BATTLESTATE& bat, BattleSlots& bslot) {
-    if (battle_hooks.battle_animate) battle_hooks.battle_animate(bat, bslot);
-}
-
-void ENFORCE_WEAK_PICTURE(int32_t who, BattleSlots& bslot, BATTLESTATE& bat) {
-    if (battle_hooks.enforce_weak_picture) battle_hooks.enforce_weak_picture(who, bslot, bat);
-}
-
-void ACTIVE_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) {
-    if (battle_hooks.active_mode_state_machine) battle_hooks.active_mode_state_machine(bat, bslot, formdata);
-}
-
-void BATTLE_BACKGROUND_ANIM(BATTLESTATE& bat, FORMATION& formdata) {
-    if (battle_hooks.battle_background_anim) battle_hooks.battle_background_anim(bat, formdata);
-}
-
-void ENEMY_AI(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) {
-    if (battle_hooks.enemy_ai) {
-        battle_hooks.enemy_ai(bat, bslot, formdata);
-        return;
-    }
-    bat.ENEMY_TURN = -1;
-}
-
 void TURN_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata) {
     if (battle_hooks.turn_mode_state_machine) battle_hooks.turn_mode_state_machine(bat, bslot, formdata);
 }

@@ -7,6 +7,7 @@
 #include "foundation/numbers.h"
 #include "game/game_udts.h"
 #include "game/menustuf.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/heroes.h"
@@ -16,10 +17,6 @@
 namespace {
 
 constexpr int32_t ITEM_WORD_STAT_BONUSES = 54;
-constexpr int32_t PREF_NO_HP_REFILL_ON_LEVELUP = 2;
-constexpr int32_t PREF_NO_MP_REFILL_ON_LEVELUP = 3;
-constexpr int32_t PREF_OLD_LEVELUP_BONUS_BUG = 9;
-constexpr int32_t PREF_MINIMUM_STATS_ZERO = 43;
 
 bool valid_slot(int32_t slot) {
     return slot >= 0 && slot < PARTY_SLOTS;
@@ -66,15 +63,15 @@ void UPDATESTATSLEVELUP(int32_t hero_slot, bool allowforget) {
     HERODEF def;
     LOADHERODATA(def, h.ID);
     std::array<int32_t, STAT_COUNT> bonus{};
-    if (PREFBIT(PREF_OLD_LEVELUP_BONUS_BUG) != NO) HERO_TOTAL_EQUIPMENT_BONUSES(hero_slot, bonus);
+    if (PREFBIT(prefOldLevelUpBonusBug) != NO) HERO_TOTAL_EQUIPMENT_BONUSES(hero_slot, bonus);
     for (int32_t s = 0; s < STAT_COUNT; s++) {
         h.STAT.BASE.STA(s) += ATLEVEL(h.LEV, def.LEV0.STA(s), def.LEVMAX.STA(s)) -
                               ATLEVEL(h.LEV - h.LEV_GAIN, def.LEV0.STA(s), def.LEVMAX.STA(s));
-        if (PREFBIT(PREF_OLD_LEVELUP_BONUS_BUG) != NO) h.STAT.BASE.STA(s) += h.LEV_GAIN * bonus[s];
+        if (PREFBIT(prefOldLevelUpBonusBug) != NO) h.STAT.BASE.STA(s) += h.LEV_GAIN * bonus[s];
     }
     RECOMPUTE_HERO_MAX_STATS(hero_slot);
-    if (PREFBIT(PREF_NO_HP_REFILL_ON_LEVELUP) == NO) h.STAT.CUR.HP = h.STAT.MAX.HP;
-    if (PREFBIT(PREF_NO_MP_REFILL_ON_LEVELUP) == NO) {
+    if (PREFBIT(prefNoHpRefillOnLevelUp) == NO) h.STAT.CUR.HP = h.STAT.MAX.HP;
+    if (PREFBIT(prefNoMpRefillOnLevelUp) == NO) {
         h.STAT.CUR.MP = h.STAT.MAX.MP;
         RESET_LEVELMP(hero_slot);
     }
@@ -104,7 +101,7 @@ void SETHEROEXPERIENCE(int32_t who, int32_t amount, bool allowforget) {
     if (lost) {
         for (int32_t& w : h.LEARNMASK) w = 0;
     }
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     TAG_UPDATES(true);
 }
 
@@ -147,7 +144,7 @@ void RECOMPUTE_HERO_MAX_STATS(int32_t hero_slot) {
         int32_t v = h.STAT.BASE.STA(s) + bonus[s];
         const int32_t cap = GEN[genStatCaps + s];
         if (cap >= 1) v = SMALL(v, cap);
-        if (PREFBIT(PREF_MINIMUM_STATS_ZERO) != NO) {
+        if (PREFBIT(prefMinimumStatsZero) != NO) {
             v = LARGE(v, 0);
             h.STAT.CUR.STA(s) = LARGE(h.STAT.CUR.STA(s), 0);
         }

@@ -12,6 +12,7 @@
 #include "game/pathfinding.h"
 #include "game/vehicles.h"
 #include "game/walkabouts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/tilemaps.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int32_t GMAP_FOOT_OFFSET = 11;
-constexpr int32_t SUSPEND_OBSTRUCTION = 2, SUSPEND_HERO_WALLS = 3, SUSPEND_NPC_WALLS = 4;
 
 bool suspended(int32_t bit) {
     return READBIT(GEN, genSuspendBits, bit) != 0;
@@ -65,7 +65,7 @@ bool NPC_COLLISION_CHECK(const NPCINST& npci, const NPCTYPE& npcdata, int32_t xg
     collision_type = COLLIDENONE;
     const XYPAIR tilepos{(npci.X + 10) / 20, (npci.Y + 10) / 20};
     const XYPAIR pixelpos{tilepos.X * 20, tilepos.Y * 20};
-    if (!suspended(SUSPEND_NPC_WALLS) && npci.IGNORE_WALLS == NO) {
+    if (!suspended(suspendNpcWalls) && npci.IGNORE_WALLS == NO) {
         if (WRAPPASS(tilepos.X, tilepos.Y, xgo, ygo, false, npcdata.IGNORE_PASSMAP != 0)) {
             collision_type = COLLIDEWALL;
             return true;
@@ -81,7 +81,7 @@ bool NPC_COLLISION_CHECK(const NPCINST& npci, const NPCTYPE& npcdata, int32_t xg
             return true;
         }
     }
-    if (!suspended(SUSPEND_OBSTRUCTION) && npci.NOT_OBSTRUCTION == NO) {
+    if (!suspended(suspendObstruction) && npci.NOT_OBSTRUCTION == NO) {
         if (!npc_ccache) {
             for (const NPCINST& other : NPC) {
                 if (other.ID <= 0 || &other == &npci || other.NOT_OBSTRUCTION != NO) continue;
@@ -125,13 +125,13 @@ bool HERO_COLLISION_CHECK(int32_t rank, int32_t xgo, int32_t ygo, WALKABOUTCOLLI
                           const NPCCOLLISIONCACHE* npc_ccache) {
     collision_type = COLLIDENONE;
     const XYPAIR tilepos = HEROTPOS(rank);
-    if (!suspended(SUSPEND_HERO_WALLS)) {
+    if (!suspended(suspendHeroWalls)) {
         if (WRAPPASS(tilepos.X, tilepos.Y, xgo, ygo, false, false) && !HERO_SHOULD_IGNORE_WALLS(rank)) {
             collision_type = COLLIDEWALL;
             return true;
         }
     }
-    if (!suspended(SUSPEND_OBSTRUCTION)) {
+    if (!suspended(suspendObstruction)) {
         const XYPAIR pos = HEROPOS(rank);
         if (!npc_ccache) {
             for (const NPCINST& npc : NPC) {

@@ -161,7 +161,9 @@ std::string SCRIPT_SPRINTF(int32_t argcount) {
         const uint32_t bits = static_cast<uint32_t>(value);
         switch (code) {
             case 's':
-                if (BOUND_ARG(value, 0, PLOTSTR_COUNT - 1, "string ID", nullptr, 5)) result += PLOTSTR[value].S;
+                if (game_service_hooks.valid_plotstr ? game_service_hooks.valid_plotstr(value, 5)
+                                                     : BOUND_ARG(value, 0, PLOTSTR_COUNT - 1, "string ID", nullptr, 5))
+                    result += PLOTSTR[value].S;
                 break;
             case 'd': result += std::to_string(value); break;
             case 'x': result += in_base(bits, 16); break;

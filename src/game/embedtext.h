@@ -1,7 +1,7 @@
 // Text embed codes ("${H0}", "${V12}", ...) with live values from the
 // running game or a save slot, and the printf-like formatting of script
 // strings. The scanner is the menus' floor's (ui/embedcodes.h); the codes
-// reach it through embedcode_hooks, which install_walking_hooks() fills.
+// reach it through embedcode_hooks, which install_embed_code_hooks() fills.
 // Main thread only.
 #pragma once
 

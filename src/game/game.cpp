@@ -11,11 +11,14 @@
 #include "backends/audiofile.h"
 #include "backends/backends.h"
 #include "backends/input.h"
+#include "backends/polling.h"
+#include "backends/replay.h"
 #include "foundation/array.h"
 #include "foundation/cmdline.h"
 #include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/errorscreen.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"
@@ -23,6 +26,7 @@
 #include "game/bmod.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
+#include "game/embedtext.h"
 #include "game/heromove.h"
 #include "game/menustack.h"
 #include "game/menustuf_screens.h"
@@ -36,18 +40,22 @@
 #include "game/moresubs.h"
 #include "gamedata/fades.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
+#include "gamedata/mapseams.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/opengame.h"
 #include "gamedata/repair.h"
 #include "gamedata/uicolors.h"
 #include "gamedata/upgrade.h"
 #include "graphics/fonts.h"
+#include "graphics/overlays.h"
 #include "graphics/palette16.h"
 #include "graphics/primitives.h"
 #include "graphics/spritecache.h"
+#include "graphics/spriteload.h"
 #include "graphics/text.h"
 #include "script/oldzvinterpreter.h"
 #include "script/scriptdebugger.h"
@@ -66,8 +74,10 @@
 #include "gamedata/translations.h"
 #include "graphics/spriteset.h"
 #include "slices/slices.h"
+#include "ui/embedcodes.h"
 #include "ui/menus.h"
 #include "ui/modalseams.h"
+#include "ui/plankmenu.h"
 #include "storage/records.h"
 #include "gamedata/uiseams.h"
 #include "graphics/allmodex.h"
@@ -188,6 +198,10 @@ bool SEEK_RPG_OR_RPGDIR_AND_SELECT_IT(const std::string& where, const std::strin
 
 namespace {
 
+bool is_option_word(std::string word) {
+    return COMMANDLINE_FLAG(word);
+}
+
 // A fresh, empty "playing.tmp": what an earlier game left there goes first.
 void make_working_folder() {
     WORKINGDIR = TMPDIR + "playing.tmp";
@@ -203,7 +217,7 @@ bool choose_from_command_line(const std::vector<std::string>& args, std::string&
         if (SELECT_RPG_OR_RPGDIR(arg)) return true;
         if (ISDIR(arg)) {
             browse_default = ABSOLUTE_PATH(arg);
-        } else {
+        } else if (!is_option_word(arg)) {  // options were reported by PROCESS_START
             REPORT_UNRECOGNISED_ARGUMENT(arg);
         }
     }
@@ -296,17 +310,26 @@ void PROCESS_START(int argc, char** argv) {
     READ_BACKEND_INFO();
     DEBUGINFO("Runtime info: " + GFXBACKENDINFO + "  " + MUSICBACKENDINFO + "  " + SYSTEMINFO);
 
-    SETTINGS_DIR = GET_SETTINGS_DIR();
+    // A run that only prints its help or version leaves no folder behind.
+    const std::string args_file = ORIG_DIR + "/qelmarin_arguments.txt";
+    const bool only_printing = asks_only_for_help_or_version(args_file, argc, argv);
+    SETTINGS_DIR = GET_SETTINGS_DIR(!only_printing);
     DOCUMENTS_DIR = GET_DOCUMENTS_DIR();
-    TMPDIR = GET_TMPDIR();
-    REFRESH_KEEPALIVE_FILE();
+    if (!only_printing) {
+        TMPDIR = GET_TMPDIR();
+        REFRESH_KEEPALIVE_FILE();
+    }
     SET_GLOBAL_CONFIG_FILE();
     CONFIG_PREFIX = "game.";
     const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
     MODIFIED_LUMPS.clear();
 
-    PROCESSCOMMANDLINE(PROCESS_ARGS, GAMEVELKOR_SETOPTION, ORIG_DIR + "/qelmarin_arguments.txt", argc, argv);
+    PROCESSCOMMANDLINE(PROCESS_ARGS, GAMEVELKOR_SETOPTION, args_file, argc, argv);
+    // An option no handler took is reported now, wherever it stands: the game
+    // choice looks at the words only up to the game it plays.
+    for (const std::string& word : PROCESS_ARGS)
+        if (is_option_word(word)) REPORT_UNRECOGNISED_ARGUMENT(word);
     if (RUNNING_AS_SLAVE) DEBUGINFO("Spawned from Velkor");
     SETMODEX();
     DPAGE = 1;
@@ -374,8 +397,8 @@ constexpr int32_t POS_CENTRE = 40400000;
 
 void show_loading_screen() {
     Frame* page = VPAGES[VPAGE];
-    RECTANGLE(page, 0, 0, page->w, 17, UILOOK[0]);
-    EDGEPRINT("Loading...", POS_CENTRE, 6, UILOOK[13], VPAGE);
+    RECTANGLE(page, 0, 0, page->w, 17, UILOOK[UI_BACKGROUND]);
+    EDGEPRINT("Loading...", POS_CENTRE, 6, UILOOK[UI_TEXT], VPAGE);
     SETVISPAGE(VPAGE, false);
 }
 
@@ -651,14 +674,14 @@ void gameplay_steps() {
     for (int32_t rank = 0; rank < 4; rank++) {
         if (HEROW[rank].XGO == 0 && HEROW[rank].YGO == 0) UPDATE_HERO_PATHFINDING(rank);
     }
-    if (READBIT(GEN, genSuspendBits, 7) == 0) {
+    if (READBIT(GEN, genSuspendBits, suspendBoxAdvance) == 0) {
         if (TXT.FULLY_SHOWN == YES && USER_TEXTBOX_ADVANCE()) ADVANCE_TEXT_BOX();
         if (TXT.FULLY_SHOWN == YES && TXT.BOX.CHOICE_ENABLED != NO) CHOICEBOX_CONTROLS();
     }
     if (vehicle_active()) UPDATE_VEHICLE_STATE();
     UPDATE_HEROES(false);
     UPDATE_NPCS();
-    if (Slice* root = game_slice_root()) AdvanceSlice(root);
+    if (SLICETABLE.ROOT) AdvanceSlice(SLICETABLE.ROOT);
 }
 
 void requested_load() {
@@ -668,8 +691,8 @@ void requested_load() {
     const std::string prefix = GAM.WANT.LOADGAME_PREFIX;
     GAM.WANT.LOADGAME = 0;
     GAM.WANT.LOADGAME_PREFIX.clear();
-    if (PREFBIT(40) == NO) QUEUE_MUSIC_CHANGE(-1);
-    FADEOUT(UILOOK[44]);
+    if (PREFBIT(prefKeepMusicOnStart) == NO) QUEUE_MUSIC_CHANGE(-1);
+    FADEOUT(UILOOK[UI_FADE_LOAD_GAME]);
     QUEUE_FADE_IN(1, true);
     RESETGAME();
     INITGAMEDEFAULTS();
@@ -688,7 +711,7 @@ void death_check() {
         FATAL = false;
         if (!FADESTATE) QUEUE_FADE_IN(1, true);
     } else {
-        FADEOUT(UILOOK[45]);
+        FADEOUT(UILOOK[UI_FADE_DEATH]);
         GAM.QUIT = YES;
     }
 }
@@ -700,8 +723,8 @@ TickEnd exit_test() {
     if (!GAM.WANT.RUNGAME.empty()) return TickEnd::LEAVE;
     if (GAM.WANT.RESETGAME != NO) return TickEnd::NEW_PLAYTHROUGH;
     const bool nothing_to_return_to =
-        PREFBIT(12) != NO || COUNT_USED_SAVE_SLOTS() == 0 || GAM.WANT.DONT_QUIT_TO_LOADMENU != NO;
-    if (PREFBIT(11) != NO && nothing_to_return_to) return TickEnd::LEAVE;
+        PREFBIT(prefSkipLoadMenu) != NO || COUNT_USED_SAVE_SLOTS() == 0 || GAM.WANT.DONT_QUIT_TO_LOADMENU != NO;
+    if (PREFBIT(prefSkipTitle) != NO && nothing_to_return_to) return TickEnd::LEAVE;
     return TickEnd::NEW_PLAYTHROUGH;
 }
 
@@ -713,7 +736,7 @@ TickEnd ONE_TICK() {
     if (GAM.PAUSED == NO) PLAYTIMER();
     UPDATE_VIRTUAL_GAMEPAD_DISPLAY();
     SETKEYS(GAM.GETINPUTTEXT_ENABLED != NO);
-    if (PREFBIT(8) == NO || ALWAYS_ENABLE_DEBUG_KEYS) CHECK_DEBUG_KEYS();
+    if (PREFBIT(prefDebugKeysOff) == NO || ALWAYS_ENABLE_DEBUG_KEYS) CHECK_DEBUG_KEYS();
     if (GAM.PAUSED == NO) {
         UPDATE_MENU_ITEMS();
         PLAYER_MENU_KEYS();
@@ -766,7 +789,7 @@ bool SHOULD_SKIP_THIS_TIMER(int32_t context, const PLOTTIMER& timer) {
 }
 
 void DOTIMER(int32_t context) {
-    if (READBIT(GEN, genSuspendBits, 11) != 0) return;
+    if (READBIT(GEN, genSuspendBits, suspendTimers) != 0) return;
     for (int32_t id = 0; id < static_cast<int32_t>(TIMERS.size()); id++) {
         PLOTTIMER& timer = TIMERS[static_cast<size_t>(id)];
         if (timer.SPEED <= 0 || SHOULD_SKIP_THIS_TIMER(context, timer)) continue;
@@ -780,7 +803,7 @@ void DOTIMER(int32_t context) {
         timer.FINISHED_TICK = GAM.SCRIPT_LOG.TICK;
         timer.SPEED = wrapping_add(-timer.SPEED, -1);
         if (timer.TRIGGER == -2) {
-            FADEOUT(UILOOK[45]);
+            FADEOUT(UILOOK[UI_FADE_DEATH]);
             GAM.QUIT = YES;
             return;
         }
@@ -832,7 +855,7 @@ bool PLAYTHROUGH_START() {
     if (GET_GEN_BOOL("/mouse/show_cursor")) SHOWMOUSECURSOR();
 
     int32_t load_slot = -1;
-    const bool skip_title = PREFBIT(11) != NO, skip_load = PREFBIT(12) != NO;
+    const bool skip_title = PREFBIT(prefSkipTitle) != NO, skip_load = PREFBIT(prefSkipLoadMenu) != NO;
     if (want.RESETGAME == NO) {
         QUEUE_FADE_IN(0, false);
         if (!skip_title) {
@@ -845,17 +868,17 @@ bool PLAYTHROUGH_START() {
         }
     }
     want.RESETGAME = NO;
-    if (PREFBIT(40) == NO) QUEUE_MUSIC_CHANGE(-1);
+    if (PREFBIT(prefKeepMusicOnStart) == NO) QUEUE_MUSIC_CHANGE(-1);
 
     if (load_slot == -2) {
-        FADEOUT(UILOOK[46]);
+        FADEOUT(UILOOK[UI_FADE_QUIT]);
         return false;
     }
     if (load_slot >= 0) {
-        FADEOUT(UILOOK[44]);
+        FADEOUT(UILOOK[UI_FADE_LOAD_GAME]);
         DOLOADGAME(load_slot, "");
     } else {
-        FADEOUT(UILOOK[43]);
+        FADEOUT(UILOOK[UI_FADE_NEW_GAME]);
         CLEARPAGE(DPAGE);
         CLEARPAGE(VPAGE);
         ADDHERO(GEN[genStartHero], 0, -1);
@@ -918,29 +941,24 @@ void PLAY_GAME() {
     MAKEDIR(TMPDIR);
     if (!ISDIR(TMPDIR)) FATALERROR("Can't recreate temp directory " + TMPDIR);
     REFRESH_KEEPALIVE_FILE();
-    FADEOUT(UILOOK[43]);
+    FADEOUT(UILOOK[UI_FADE_NEW_GAME]);
 }
 
 // ---- Seams ---------------------------------------------------------------------------------
 
 void install_game_hooks() {
     install_tag_hooks();
-    install_mapscreen_hooks();
-    install_walking_hooks();
-    install_mapstate_hooks();
-    install_npc_movement_hooks();
-    install_vehicle_hooks();
-    install_pathfinding_hooks();
+    install_embed_code_hooks();
     install_menustack_hooks();
-    install_menu_screen_hooks();
-    install_shop_hooks();
     error_hooks.exitprogram = [](bool need_fade_out, int errorout) { EXITPROGRAM(need_fade_out, errorout); };
     input_hooks.graceful_exit = [] { EXIT_GRACEFULLY(false); };
     interpreter_hooks.act_on_wants = ACT_ON_WANTS;
     interpreter_hooks.debug_scripts = &GAM.DEBUG_SCRIPTS;
+    modal_hooks.game_slice_root = [] { return SLICETABLE.ROOT; };
     modal_hooks.autotestmode = [] { return AUTOTESTMODE; };
     modal_hooks.write_checkpoint = WRITE_CHECKPOINT;
     modal_hooks.running_as_slave = [] { return RUNNING_AS_SLAVE; };
+    modal_hooks.game_slice_root = [] { return SLICETABLE.ROOT; };
     gfx_sdl_hooks.running_as_slave = [] { return RUNNING_AS_SLAVE; };
     allmodex_hooks.vpage = [] { return VPAGE; };
     menu_hooks.dpage = [] { return DPAGE; };
@@ -949,3 +967,81 @@ void install_game_hooks() {
     cmdline_hooks.game_setoption = GAME_SETOPTION;
     debugger_hooks.swap_pages = [] { std::swap(VPAGE, DPAGE); };
 }
+
+namespace {
+
+struct HookEntry {
+    const char* name;
+    bool filled;
+};
+
+}  // namespace
+
+// Every member the installers of src/main.cpp and install_game_hooks() set.
+#define QEL_HOOK(table, member) HookEntry{#table "." #member, table.member != nullptr}
+
+std::vector<std::string> unfilled_hooks() {
+    const HookEntry hooks[] = {
+        QEL_HOOK(allmodex_hooks, polling_thread), QEL_HOOK(allmodex_hooks, start_recording_input),
+        QEL_HOOK(allmodex_hooks, start_replaying_input), QEL_HOOK(allmodex_hooks, stop_recording_input),
+        QEL_HOOK(allmodex_hooks, ui_background_colour), QEL_HOOK(allmodex_hooks, draw_overlays),
+        QEL_HOOK(allmodex_hooks, draw_recordable_overlays), QEL_HOOK(allmodex_hooks, fps_count),
+        QEL_HOOK(allmodex_hooks, fps_reset), QEL_HOOK(allmodex_hooks, snapshot_check),
+        QEL_HOOK(allmodex_hooks, update_screen_slice), QEL_HOOK(allmodex_hooks, vpage),
+        QEL_HOOK(backend_hooks, post_event), QEL_HOOK(backend_hooks, post_terminate_signal),
+        QEL_HOOK(backend_hooks, music_get_info),
+        QEL_HOOK(cmdline_hooks, allmodex_setoption), QEL_HOOK(cmdline_hooks, max_display_fps),
+        QEL_HOOK(cmdline_hooks, common_setoption), QEL_HOOK(cmdline_hooks, game_setoption),
+        QEL_HOOK(palette16_hooks, getdefaultpal), QEL_HOOK(palette16_hooks, graphics_file),
+        QEL_HOOK(folders_hooks, load_gamename), QEL_HOOK(primitive_hooks, uicolor),
+        QEL_HOOK(spriteload_hooks, game), QEL_HOOK(spriteload_hooks, rgfx_load_spriteset),
+        QEL_HOOK(spriteload_hooks, workingdir),
+        QEL_HOOK(spriteset_hooks, load_animations_node), QEL_HOOK(spriteset_hooks, rgfx_load_global_animations),
+        QEL_HOOK(spriteset_hooks, rgfx_open),
+        QEL_HOOK(mapdata_hooks, delete_slice), QEL_HOOK(mapdata_hooks, istag),
+        QEL_HOOK(error_hooks, notification), QEL_HOOK(error_hooks, showerror_internal),
+        QEL_HOOK(error_hooks, script_running), QEL_HOOK(error_hooks, error_level_shown),
+        QEL_HOOK(error_hooks, script_context_name), QEL_HOOK(error_hooks, scripterr),
+        QEL_HOOK(error_hooks, exitprogram),
+        QEL_HOOK(errorscreen_hooks, display_ready), QEL_HOOK(errorscreen_hooks, in_gfx_backend),
+        QEL_HOOK(errorscreen_hooks, quit_requested), QEL_HOOK(errorscreen_hooks, restore_look),
+        QEL_HOOK(errorscreen_hooks, show_and_wait),
+        QEL_HOOK(helperapp_hooks, begin_tick), QEL_HOOK(helperapp_hooks, draw_wait),
+        QEL_HOOK(helperapp_hooks, end_tick), QEL_HOOK(helperapp_hooks, gfx_backend_name),
+        QEL_HOOK(helperapp_hooks, read_input), QEL_HOOK(helperapp_hooks, show_cleared_page),
+        QEL_HOOK(helperapp_hooks, wait_for_key_release),
+        QEL_HOOK(overlay_hooks, basic_textbox), QEL_HOOK(overlay_hooks, keys), QEL_HOOK(overlay_hooks, mouse),
+        QEL_HOOK(overlay_hooks, replay),
+        QEL_HOOK(screenshot_hooks, game_file), QEL_HOOK(screenshot_hooks, master_palette),
+        QEL_HOOK(screenshot_hooks, real_clearkey), QEL_HOOK(screenshot_hooks, real_keyval),
+        QEL_HOOK(ui_hooks, basic_textbox), QEL_HOOK(ui_hooks, browse), QEL_HOOK(ui_hooks, append_menu_item),
+        QEL_HOOK(ui_hooks, clearmenudata), QEL_HOOK(ui_hooks, free_menudef), QEL_HOOK(ui_hooks, intgrabber),
+        QEL_HOOK(ui_hooks, loadmenudata), QEL_HOOK(ui_hooks, menu_field), QEL_HOOK(ui_hooks, new_menudef),
+        QEL_HOOK(ui_hooks, savemenudata), QEL_HOOK(ui_hooks, set_menu_field),
+        QEL_HOOK(ui_hooks, set_menu_item_caption), QEL_HOOK(ui_hooks, set_menu_item_hide_if_disabled),
+        QEL_HOOK(interpreter_hooks, script_interrupt), QEL_HOOK(interpreter_hooks, twochoice),
+        QEL_HOOK(interpreter_hooks, act_on_wants), QEL_HOOK(interpreter_hooks, debug_scripts),
+        QEL_HOOK(interpreter_hooks, script_functions), QEL_HOOK(interpreter_hooks, unsupported_script_command),
+        QEL_HOOK(interpreter_hooks, process_wait_conditions),
+        QEL_HOOK(game_service_hooks, trigger_onkeypress_script), QEL_HOOK(game_service_hooks, assign_menu_handles),
+        QEL_HOOK(game_service_hooks, find_menu_id), QEL_HOOK(game_service_hooks, find_menu_handle),
+        QEL_HOOK(game_service_hooks, valid_save_slot), QEL_HOOK(game_service_hooks, valid_plotstr),
+        QEL_HOOK(mapscreen_hooks, valid_plotslice),
+        QEL_HOOK(modal_hooks, scriptwatcher), QEL_HOOK(modal_hooks, game_slice_root),
+        QEL_HOOK(modal_hooks, autotestmode), QEL_HOOK(modal_hooks, write_checkpoint),
+        QEL_HOOK(modal_hooks, running_as_slave), QEL_HOOK(modal_hooks, slice_editor),
+        QEL_HOOK(embedcode_hooks, builtin), QEL_HOOK(menu_hooks, embedtext), QEL_HOOK(menu_hooks, dpage),
+        QEL_HOOK(debugger_hooks, menus_allow_gameplay), QEL_HOOK(debugger_hooks, swap_pages),
+        QEL_HOOK(plankmenu_hooks, load_slice_collection),
+        QEL_HOOK(hotkey_hooks, interrupt_self), QEL_HOOK(hotkey_hooks, toggle_recording_gif),
+        QEL_HOOK(input_hooks, snapshot_check), QEL_HOOK(input_hooks, graceful_exit),
+        QEL_HOOK(replay_hooks, hide_overlays), QEL_HOOK(gfx_sdl_hooks, running_as_slave),
+        QEL_HOOK(playstate_hooks, ingame), QEL_HOOK(playstate_hooks, current_master_palette),
+    };
+    std::vector<std::string> out;
+    for (const HookEntry& h : hooks)
+        if (!h.filled) out.push_back(h.name);
+    return out;
+}
+
+#undef QEL_HOOK

@@ -126,3 +126,7 @@ bool SHOULD_SKIP_THIS_TIMER(int32_t context, const PLOTTIMER& timer);
 
 // Fills the lower floors' seams with map mode's state and exit path.
 void install_game_hooks();
+// The members, by name ("modal_hooks.game_slice_root"), of the hooks that
+// the program's installers fill at start-up and that are still null. A null
+// hook silently does nothing, so a debug build reports each after start-up.
+std::vector<std::string> unfilled_hooks();

@@ -14,10 +14,16 @@
 #include "game/game_slices.h"
 #include "game/menustuf.h"
 #include "game/game_udts.h"
+#include "game/heromove.h"
+#include "game/npcmove.h"
+#include "game/pathfinding.h"
+#include "game/vehicles.h"
+#include "game/yetmore2_mapstate.h"
 #include "game/walkabouts.h"
 #include "gamedata/doors.h"
 #include "gamedata/enemies.h"
 #include "gamedata/fades.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -136,22 +142,7 @@ constexpr int32_t GMAP_AUTORUN_ARG = 8;
 constexpr int32_t GMAP_AFTERBATTLE = 12;
 constexpr int32_t GMAP_NPC_STATE_MODE = 17;
 constexpr int32_t GMAP_TILE_STATE_MODE = 18;
-constexpr int32_t SUSPEND_AMBIENT_MUSIC_BIT = 9;
-constexpr int32_t SUSPEND_DOORS_BIT = 10;
 constexpr int32_t CAMERA_SLICE = 4;
-constexpr int32_t UI_FADE_OUT = 47;
-
-void load_part(int32_t part, int32_t map) {
-    switch (part) {
-        case MAPPART_GMAP: LOADMAP_GMAP(map); break;
-        case MAPPART_NPCL: LOADMAP_NPCL(map); break;
-        case MAPPART_NPCD: LOADMAP_NPCD(map); break;
-        case MAPPART_TILEMAP: LOADMAP_TILEMAP(map); break;
-        case MAPPART_PASSMAP: LOADMAP_PASSMAP(map); break;
-        case MAPPART_ZONEMAP: LOADMAP_ZONEMAP(map); break;
-        default: break;
-    }
-}
 
 bool suspended(int32_t bit) {
     return XREADBIT(GEN, bit, genSuspendBits) != 0;
@@ -166,37 +157,25 @@ std::string map_name_shown(int32_t map) {
 
 }  // namespace
 
-void LOADMAPSTATE(int32_t part, int32_t map, const std::string& prefix, bool dontfallback) {
-    if (mapentry_hooks.loadmapstate) {
-        mapentry_hooks.loadmapstate(part, map, prefix, dontfallback);
-    } else if (!dontfallback) {
-        load_part(part, map);
-    }
-}
-
-void SAVEMAPSTATE(int32_t part, int32_t map, const std::string& prefix) {
-    if (mapentry_hooks.savemapstate) mapentry_hooks.savemapstate(part, map, prefix);
-}
-
-void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
+void PREPARE_MAP(bool afterbat, bool afterload) {
     const int32_t map = GAM.MAP.ID;
     SCRIPT_LOG_OUT("\nLoading map " + std::to_string(map) + (afterbat ? " (reloading after a battle)" : ""));
     if (GAM.MAP.LASTMAP >= 0) {
         if (gmap_word(GMAP_NPC_STATE_MODE) == 1) {
-            SAVEMAPSTATE(MAPPART_NPCD, GAM.MAP.LASTMAP, "map");
-            SAVEMAPSTATE(MAPPART_NPCL, GAM.MAP.LASTMAP, "map");
+            SAVEMAPSTATE_NPCD(GAM.MAP.LASTMAP, "map");
+            SAVEMAPSTATE_NPCL(GAM.MAP.LASTMAP, "map");
         }
         if (gmap_word(GMAP_TILE_STATE_MODE) == 1) {
-            SAVEMAPSTATE(MAPPART_TILEMAP, GAM.MAP.LASTMAP, "map");
-            SAVEMAPSTATE(MAPPART_PASSMAP, GAM.MAP.LASTMAP, "map");
-            SAVEMAPSTATE(MAPPART_ZONEMAP, GAM.MAP.LASTMAP, "map");
+            SAVEMAPSTATE_TILEMAP(GAM.MAP.LASTMAP, "map");
+            SAVEMAPSTATE_PASSMAP(GAM.MAP.LASTMAP, "map");
+            SAVEMAPSTATE_ZONEMAP(GAM.MAP.LASTMAP, "map");
         }
     }
     if (RUNNING_AS_SLAVE && mapentry_hooks.make_map_backups) mapentry_hooks.make_map_backups();
     GAM.MAP.LASTMAP = map;
-    LOADMAPSTATE(MAPPART_GMAP, map, "map");
+    LOADMAPSTATE_GMAP(map, "map");
 
-    if (!suspended(SUSPEND_AMBIENT_MUSIC_BIT)) {
+    if (!suspended(suspendAmbientMusic)) {
         const int32_t music = gmap_word(GMAP_MUSIC);
         if (music >= 0) {
             QUEUE_MUSIC_CHANGE(music - 1);
@@ -207,9 +186,9 @@ void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
     GAM.MAP.NAME = GETMAPNAME(map);
 
     if (gmap_word(GMAP_TILE_STATE_MODE) < 2) {
-        LOADMAPSTATE(MAPPART_TILEMAP, map, "map");
-        LOADMAPSTATE(MAPPART_PASSMAP, map, "map");
-        LOADMAPSTATE(MAPPART_ZONEMAP, map, "map");
+        LOADMAPSTATE_TILEMAP(map, "map");
+        LOADMAPSTATE_PASSMAP(map, "map");
+        LOADMAPSTATE_ZONEMAP(map, "map");
     } else {
         LOADMAP_TILEMAP(map);
         LOADMAP_PASSMAP(map);
@@ -224,15 +203,15 @@ void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
         GAM.SHOWTEXT = map_name_shown(map);
         GAM.SHOWTEXT_TICKS = gmap_word(GMAP_NAME_TICKS);
         if (gmap_word(GMAP_NPC_STATE_MODE) < 2) {
-            LOADMAPSTATE(MAPPART_NPCD, map, "map");
-            LOADMAPSTATE(MAPPART_NPCL, map, "map");
+            LOADMAPSTATE_NPCD(map, "map");
+            LOADMAPSTATE_NPCL(map, "map");
         } else {
             LOADMAP_NPCD(map);
             LOADMAP_NPCL(map);
         }
     }
     DESERDOORS(GAME + ".dox", GAM.MAP.DOOR, map);
-    if (!afterbat && GAM.MAP.SAME == NO && mapentry_hooks.forcedismount) mapentry_hooks.forcedismount();
+    if (!afterbat && GAM.MAP.SAME == NO) FORCEDISMOUNT();
     if (!afterbat && !afterload) RESETCATERPILLAR();
     if (afterload) {
         HEROW[0].XGO = HEROW[0].YGO = 0;
@@ -264,15 +243,11 @@ void mapmode::PREPARE_MAP(bool afterbat, bool afterload) {
         }
     }
     GAM.MAP.SAME = NO;
-    if (mapentry_hooks.update_hero_zones) {
-        for (int32_t r = 0; r < CATERPILLAR_SIZE(); r++) mapentry_hooks.update_hero_zones(r);
+    for (int32_t r = 0; r < CATERPILLAR_SIZE(); r++) UPDATE_HERO_ZONES(r);
+    for (int32_t i = 0; i < MAX_NPC_INSTANCES; i++) {
+        if (NPC[i].ID > 0) UPDATE_NPC_ZONES(i);
     }
-    if (mapentry_hooks.update_npc_zones) {
-        for (int32_t i = 0; i < MAX_NPC_INSTANCES; i++) {
-            if (NPC[i].ID > 0) mapentry_hooks.update_npc_zones(i);
-        }
-    }
-    if (mapentry_hooks.check_pathfinding_for_map_change) mapentry_hooks.check_pathfinding_for_map_change();
+    CHECK_PATHFINDING_FOR_MAP_CHANGE();
 }
 
 int32_t FIND_DOOR(XYPAIR tilepos) {
@@ -285,9 +260,9 @@ int32_t FIND_DOOR(XYPAIR tilepos) {
 
 void CHECKDOORS() {
     if (VSTATE.ACTIVE != NO && VSTATE.DAT.ENABLE_DOOR_USE == NO) return;
-    if (suspended(SUSPEND_DOORS_BIT)) return;
+    if (suspended(suspendDoors)) return;
     const int32_t door = FIND_DOOR(HEROTPOS(0));
-    if (door >= 0) mapmode::USEDOOR(door, true);
+    if (door >= 0) USEDOOR(door, true);
 }
 
 int32_t FIND_DOORLINK_ID(int32_t door, const DOOR& thisdoor, std::span<const DOORLINK> links) {
@@ -327,7 +302,7 @@ bool FIND_DOORLINK(DOORLINK& link, int32_t door, int32_t map) {
     return true;
 }
 
-void mapmode::USEDOOR(int32_t door, bool fadescreen) {
+void USEDOOR(int32_t door, bool fadescreen) {
     DOORLINK link;
     if (!FIND_DOORLINK(link, door)) return;
     GAM.MAP.SAME = link.DEST_MAP == GAM.MAP.ID ? YES : NO;
@@ -336,10 +311,10 @@ void mapmode::USEDOOR(int32_t door, bool fadescreen) {
     HEROX(0) = GAM.MAP.DOOR[link.DEST].POS.X * 20;
     HEROY(0) = GAM.MAP.DOOR[link.DEST].POS.Y * 20;
     if (fadescreen) {
-        FADEOUT(UILOOK[UI_FADE_OUT]);
+        FADEOUT(UILOOK[UI_FADE_DOOR]);
         QUEUE_FADE_IN(1, false);
     }
-    mapmode::PREPARE_MAP(false, false);
+    PREPARE_MAP(false, false);
     GAM.RANDOM_BATTLE_COUNTDOWN = RANGE(100, 60);
 }
 

@@ -51,34 +51,19 @@ void GMAP_UPDATES();
 
 // ---- Entering a map and doors ---------------------------------------------------------------
 
-// What entering a map asks of modules not built yet: the map-state files,
-// vehicles, zones and hero pathfinding, and the developer tools. Each null
-// member takes the default noted.
+// An upward hook: what entering a map asks of the developer tools, which
+// fill it. A null member does nothing.
 struct MapEntryHooks {
-    // The LOADMAPSTATE_* family: the part's saved state of map when there is
-    // one. Null: the lump loader of the part (LOADMAP_GMAP and its kin).
-    void (*loadmapstate)(int32_t part, int32_t map, const std::string& prefix, bool dontfallback) = nullptr;
-    // The SAVEMAPSTATE_* family. Null: nothing.
-    void (*savemapstate)(int32_t part, int32_t map, const std::string& prefix) = nullptr;
-    // Null: nothing, for each.
+    // During test play, before a map is entered: copies the current map's
+    // lumps to backups in TMPDIR.
     void (*make_map_backups)() = nullptr;
-    void (*forcedismount)() = nullptr;
-    void (*update_hero_zones)(int32_t rank) = nullptr;
-    void (*update_npc_zones)(int32_t npcnum) = nullptr;
-    void (*check_pathfinding_for_map_change)() = nullptr;
 };
 extern MapEntryHooks mapentry_hooks;
 
-void LOADMAPSTATE(int32_t part, int32_t map, const std::string& prefix, bool dontfallback = false);
-void SAVEMAPSTATE(int32_t part, int32_t map, const std::string& prefix);
-
-// The spine calls these two by their plain names through mapmode_hooks.
-namespace mapmode {
 // Brings the current-map globals, slices, caterpillar and scripts in line
 // with GAM.MAP.ID. afterbat: back from a battle on the same map.
 void PREPARE_MAP(bool afterbat, bool afterload);
 void USEDOOR(int32_t door, bool fadescreen = true);
-}  // namespace mapmode
 // The lowest existing door of the current map on the tile, or -1.
 int32_t FIND_DOOR(XYPAIR tilepos);
 // Uses the door under the leader, if any.

@@ -10,9 +10,12 @@
 #include "game/game.h"
 #include "game/game_maps.h"
 #include "game/menustuf.h"
+#include "game/menustack.h"
 #include "game/moresubs_reset.h"
+#include "game/textbox.h"
 #include "game/gameseams.h"
 #include "game/walkabouts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/tilemaps.h"
@@ -34,12 +37,8 @@ MapScreenHooks mapscreen_hooks;
 
 namespace {
 
-constexpr int32_t PREF_RECREATE_MAP_SLICES = 27;  // shown inverted: "!Don't recreate map slices ..."
-constexpr int32_t PREF_BACKDROP_ABOVE_SCRIPT_LAYER = 39;
-constexpr int32_t PREF_WRAP_LAYERS_OVER_CROP_EDGE = 37;
 constexpr int32_t GMAP_LAYERS_SHOWN = 19;  // bit i-1: layer i shown
 constexpr int32_t GMAP_HARM_FLASH_COLOUR = 10;
-constexpr int32_t SUSPEND_OVERLAY_BIT = 8;
 
 int32_t tile_layer_count() {
     return SMALL(static_cast<int32_t>(MAPTILES.size()), MAP_LAYERS);
@@ -78,7 +77,7 @@ int32_t page_width() {
 
 // ---- Building --------------------------------------------------------------------------------
 
-void mapmode::SETUPGAMESLICES() {
+void SETUPGAMESLICES() {
     SLICETABLE.ROOT = NewSliceOfType(slSpecial, nullptr, SL_ROOT);
     SLICETABLE.ROOT->Fill = YES;
     SLICETABLE.MAPROOT = NewSliceOfType(slContainer, SLICETABLE.ROOT, SL_MAPROOT);
@@ -96,7 +95,7 @@ void mapmode::SETUPGAMESLICES() {
     SLICETABLE.SCRIPTSPRITE = NewSliceOfType(slSpecial, SLICETABLE.ROOT, SL_SCRIPT_LAYER);
     SLICETABLE.SCRIPTSPRITE->Fill = YES;
     RefreshSliceScreenPos(SLICETABLE.SCRIPTSPRITE);
-    if (PREFBIT(PREF_BACKDROP_ABOVE_SCRIPT_LAYER) != NO) SwapSiblingSlices(SLICETABLE.BACKDROP, SLICETABLE.SCRIPTSPRITE);
+    if (PREFBIT(prefBackdropAboveScriptLayer) != NO) SwapSiblingSlices(SLICETABLE.BACKDROP, SLICETABLE.SCRIPTSPRITE);
     SLICETABLE.TEXTBOX = NewSliceOfType(slSpecial, SLICETABLE.ROOT, SL_TEXTBOX_LAYER);
     SLICETABLE.TEXTBOX->Fill = YES;
     RefreshSliceScreenPos(SLICETABLE.TEXTBOX);
@@ -118,7 +117,7 @@ void SETUPMAPSLICES(int32_t to_max) {
 
 void RECREATE_MAP_SLICES() {
     for (NPCINST& npc : NPC) DeleteSlice(npc.SL);
-    if (PREFBIT(PREF_RECREATE_MAP_SLICES) != NO) {
+    if (PREFBIT(prefRecreateMapSlices) != NO) {
         ORPHAN_HERO_SLICES();
         for (Slice*& layer : SLICETABLE.MAPLAYER) DeleteSlice(layer);
         DeleteSlice(SLICETABLE.OBSOLETEOVERHEAD);
@@ -137,7 +136,7 @@ void RECREATE_MAP_SLICES() {
 }
 
 void UPDATE_MAP_SLICES_FOR_NEW_TILEMAP() {
-    if (PREFBIT(PREF_RECREATE_MAP_SLICES) != NO) {
+    if (PREFBIT(prefRecreateMapSlices) != NO) {
         const int32_t n = tile_layer_count();
         for (int32_t i = 0; i < MAP_LAYERS; i++) {
             if (i >= n) {
@@ -210,7 +209,7 @@ void REFRESH_MAP_SLICE_TILESETS() {
     if (SLICETABLE.OBSOLETEOVERHEAD) ChangeMapSliceTileset(SLICETABLE.OBSOLETEOVERHEAD, TILESETS[0]);
 }
 
-void mapmode::CLEANUP_GAME_SLICES() {
+void CLEANUP_GAME_SLICES() {
     for (HEROWALKABOUT& w : HEROW) DeleteSlice(w.SL);
     for (NPCINST& npc : NPC) DeleteSlice(npc.SL);
     DESTROYGAMESLICES(false);
@@ -225,7 +224,7 @@ void DESTROYGAMESLICES(bool dumpdebug) {
 
 // ---- The frame -------------------------------------------------------------------------------
 
-void mapmode::DISPLAYALL() {
+void DISPLAYALL() {
     UPDATE_WALKABOUT_SLICES();
     SETMAPXY();
     if (SLICETABLE.MAPROOT) {
@@ -233,8 +232,8 @@ void mapmode::DISPLAYALL() {
         SLICETABLE.MAPROOT->Y = -MAPY;
     }
     UPDATE_WALKABOUT_SLICES();
-    SET_MAP_EDGE_DRAW_MODE(GMAP, PREFBIT(PREF_WRAP_LAYERS_OVER_CROP_EDGE) != NO);
-    const bool overlay_suspended = XREADBIT(GEN, SUSPEND_OVERLAY_BIT, genSuspendBits) != 0;
+    SET_MAP_EDGE_DRAW_MODE(GMAP, PREFBIT(prefWrapLayersOverCropEdge) != NO);
+    const bool overlay_suspended = XREADBIT(GEN, suspendOverlay, genSuspendBits) != 0;
     if (SLICETABLE.MAPLAYER[0]) ChangeMapSlice(SLICETABLE.MAPLAYER[0], MAPSLICE_KEEP, MAPSLICE_KEEP, -2, overlay_suspended ? 0 : 1);
     if (SLICETABLE.OBSOLETEOVERHEAD) SLICETABLE.OBSOLETEOVERHEAD->Visible = overlay_suspended ? NO : YES;
     UPDATE_BACKDROP_SLICE();
@@ -278,15 +277,8 @@ void SHOWPLOTSTRINGS() {
 
 // ---- Seams -----------------------------------------------------------------------------------
 
-void UPDATE_TEXTBOX() {
-    if (mapscreen_hooks.update_textbox) mapscreen_hooks.update_textbox();
-}
-void UPDATE_MENU_STATES() {
-    if (mapscreen_hooks.update_menu_states) mapscreen_hooks.update_menu_states();
-}
-
-bool VEHPASS(int32_t blocked_by, int32_t wallblock, int32_t deflt) {
-    return mapscreen_hooks.vehpass ? mapscreen_hooks.vehpass(blocked_by, wallblock, deflt) : false;
+Slice* LEADER_SLICE() {
+    return HEROW[0].SL;
 }
 
 bool VALID_PLOTSLICE(int32_t handle) {
@@ -294,17 +286,9 @@ bool VALID_PLOTSLICE(int32_t handle) {
     return handle >= 1 && handle < static_cast<int32_t>(PLOTSLICES.size()) && PLOTSLICES[handle] != nullptr;
 }
 
-void install_mapscreen_hooks() {
-    mapmode_hooks.setupgameslices = mapmode::SETUPGAMESLICES;
-    mapmode_hooks.cleanup_game_slices = mapmode::CLEANUP_GAME_SLICES;
-    mapmode_hooks.displayall = mapmode::DISPLAYALL;
-    mapmode_hooks.leader_slice = [] { return HEROW[0].SL; };
-    mapmode_hooks.prepare_map = mapmode::PREPARE_MAP;
-    mapmode_hooks.usedoor = mapmode::USEDOOR;
-    mapmode_hooks.addhero = mapmode::ADDHERO;
-    mapmode_hooks.evalherotags = mapmode::EVALHEROTAGS;
-    mapmode_hooks.resetgame = mapmode::RESETGAME;
-    mapmode_hooks.reset_game_state = mapmode::RESET_GAME_STATE;
-    mapmode_hooks.initgamedefaults = mapmode::INITGAMEDEFAULTS;
-    mapmode_hooks.doloadgame = mapmode::DOLOADGAME;
+std::array<Slice*, 5> MAP_MODE_HELD_SLICES() {
+    std::array<Slice*, 5> held{TXT.SL};
+    for (size_t rank = 0; rank < GAM.HERO_PATHING.size(); rank++)
+        held[rank + 1] = GAM.HERO_PATHING[rank].DEST_DISPLAY_SL;
+    return held;
 }

@@ -46,10 +46,6 @@ constexpr int32_t SL_BACKDROP = -100015;
 constexpr int32_t SL_MAP_OVERLAY = -100020;
 constexpr int32_t SL_MAP_LAYER0 = -101000;  // layer i is SL_MAP_LAYER0 - i
 
-// The spine calls SETUPGAMESLICES, CLEANUP_GAME_SLICES and DISPLAYALL by
-// their plain names through mapmode_hooks (game/gameseams.h); these are
-// what install_mapscreen_hooks() puts there.
-namespace mapmode {
 // Builds the whole tree: root, map root with all sixteen layers and the
 // walkabout layers, backdrop, script, text box and string layers.
 void SETUPGAMESLICES();
@@ -57,7 +53,6 @@ void SETUPGAMESLICES();
 void CLEANUP_GAME_SLICES();
 // One map-mode frame on DPAGE (not shown).
 void DISPLAYALL();
-}  // namespace mapmode
 
 // Makes map layers 0..to_max and the overhead, overlay and walkabout layers
 // under MAPROOT; their sizes and tiles are REFRESH_MAP_SLICE's.
@@ -78,6 +73,12 @@ void DESTROYGAMESLICES(bool dumpdebug);
 // Every visible script string, in id order, onto DPAGE.
 void SHOWPLOTSTRINGS();
 
+// The unprotected slices map mode keeps pointers to: the text box root
+// (TXT.SL) and the heroes' pathing markers (HERO_PATHING's DEST_DISPLAY_SL),
+// null where one does not exist. Whoever deletes slices for scripts must spare them and
+// their ancestors, or map mode would hold a freed slice.
+std::array<Slice*, 5> MAP_MODE_HELD_SLICES();
+
 // Set when a hero stepped on a harm tile of a map with a flash colour;
 // DISPLAYALL draws the flash once and clears it.
 extern int32_t HARMTILEFLASH;
@@ -87,12 +88,10 @@ inline int32_t gmap_word(int32_t n) {
     return n >= 0 && n < static_cast<int32_t>(GMAP.size()) ? GMAP[n] : 0;
 }
 
-// What the map screen asks of modules not built yet: text boxes, the menu
-// stack, vehicles and the developer tools' overlays. A null member does
-// nothing (VEHPASS answers NO).
+// Upward hooks: what the map screen asks of the floors above it, which fill
+// them: the developer tools' overlays and the script commands' slice handles.
+// A null member does nothing, unless noted.
 struct MapScreenHooks {
-    void (*update_textbox)() = nullptr;
-    void (*update_menu_states)() = nullptr;
     // The NPC information overlay on DPAGE, walls too when with_walls.
     void (*npc_info_overlay)(bool with_walls) = nullptr;
     void (*show_textbox_debug_info)() = nullptr;
@@ -100,17 +99,13 @@ struct MapScreenHooks {
     // Whether handle holds a live script slice. Null: a slice at that handle
     // of PLOTSLICES.
     bool (*valid_plotslice)(int32_t handle) = nullptr;
-    // Whether a vehicle whose BLOCKED_BY setting is blocked_by is stopped by
-    // a tile with that wall byte.
-    bool (*vehpass)(int32_t blocked_by, int32_t wallblock, int32_t deflt) = nullptr;
 };
 extern MapScreenHooks mapscreen_hooks;
 
-void UPDATE_TEXTBOX();
-void UPDATE_MENU_STATES();
-bool VEHPASS(int32_t blocked_by, int32_t wallblock, int32_t deflt);
 // Without an error report.
 bool VALID_PLOTSLICE(int32_t handle);
+// The leader's walkabout slice, null while there is none.
+Slice* LEADER_SLICE();
 
 // ---- The camera (MAPX, MAPY) ---------------------------------------------------------------
 // Moves the camera by its mode (gen 45, arguments gen 46..49), then limits it.
@@ -119,6 +114,3 @@ void LIMITCAMERA(int32_t& x, int32_t& y);
 void CENTER_CAMERA_ON_SLICE(Slice* sl);
 void CENTER_CAMERA_ON_WALKABOUT(Slice* walkabout_cont);
 void UPDATE_BACKDROP_SLICE();
-
-// Fills the map screen's entries of mapmode_hooks.
-void install_mapscreen_hooks();

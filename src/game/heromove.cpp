@@ -20,6 +20,7 @@
 #include "game/vehicles.h"
 #include "game/walkabouts.h"
 #include "gamedata/enemies.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/scriptnames.h"
@@ -31,10 +32,6 @@
 namespace {
 
 constexpr int32_t GMAP_HARM_DAMAGE = 9, GMAP_HARM_FLASH = 10, GMAP_INSTEAD_OF_BATTLE = 13, GMAP_EACH_STEP = 14;
-constexpr int32_t SUSPEND_PLAYER = 1, SUSPEND_OBSTRUCTION = 2, SUSPEND_HERO_WALLS = 3, SUSPEND_CATERPILLAR = 5,
-                  SUSPEND_RANDOM_ENEMIES = 6;
-constexpr int32_t PREF_CATERPILLAR = 1, PREF_PUSH_BUG = 16, PREF_HARM_WHOLE_PARTY = 28, PREF_WALK_IN_PLACE = 42,
-                  PREF_HARM_CAPS_HP = 46;
 constexpr int32_t HARM_TILE_BIT = 64;
 
 bool suspended(int32_t bit) {
@@ -68,7 +65,7 @@ void push_npc(NPCINST& npc, const NPCTYPE& def, int32_t dir) {
         case 3: npc.XGO = 20; break;
         default: return;
     }
-    if (PREFBIT(PREF_PUSH_BUG) != NO) return;
+    if (PREFBIT(prefPushBug) != NO) return;
     WALKABOUTCOLLISIONTYPE type = COLLIDENONE;
     if (NPC_COLLISION_CHECK(npc, def, npc.XGO, npc.YGO, type, nullptr)) npc.XGO = npc.YGO = 0;
 }
@@ -90,11 +87,11 @@ void start_of_step(int32_t r) {
     // A negative speed counts as 0: it would walk away for ever.
     if (w.SPEED <= 0) w.XGO = w.YGO = 0;
     if (!WANT_TO_CHECK_FOR_WALLS(r) || VEHICLE_IS_ANIMATING()) return;
-    if (!suspended(SUSPEND_HERO_WALLS)) {
+    if (!suspended(suspendHeroWalls)) {
         const XYPAIR tile = HEROTPOS(r);
         WRAPPASS(tile.X, tile.Y, w.XGO, w.YGO, VSTATE.ACTIVE != NO, false);
     }
-    if (suspended(SUSPEND_OBSTRUCTION)) return;
+    if (suspended(suspendObstruction)) return;
     const bool wraps = gmap_word(gmapEdgeMode) == MAPEDGEWRAP && MAPSIZETILES.X > 0 && MAPSIZETILES.Y > 0;
     const XYPAIR pos = HEROPOS(r);
     XYPAIR dest = step_tile(pos, w.XYGO());
@@ -120,7 +117,7 @@ bool step_ends(int32_t rank, const std::array<bool, 4>& didgo) {
 void harm_tile(int32_t r) {
     if (!HARMTILES_ENABLED()) return;
     if ((READBLOCK(PASS, HEROTX(r), HEROTY(r), 0) & HARM_TILE_BIT) == 0) return;
-    if (r == 0 && PREFBIT(PREF_CATERPILLAR) == NO && PREFBIT(PREF_HARM_WHOLE_PARTY) != NO) {
+    if (r == 0 && PREFBIT(prefCaterpillar) == NO && PREFBIT(prefHarmWholeParty) != NO) {
         for (int32_t slot = 0; slot < 4; slot++) {
             if (GAM.HERO[slot].ID >= 0) APPLY_HARMTILE_TO(GAM.HERO[slot]);
         }
@@ -162,7 +159,7 @@ void random_battle() {
 
 // Stage 7: what the end of the leader's step sets off.
 void leader_step_end(bool didgo0) {
-    if (!suspended(SUSPEND_OBSTRUCTION)) {
+    if (!suspended(suspendObstruction)) {
         for (int32_t o = 0; o < MAX_NPC_INSTANCES; o++) {
             const NPCINST& npc = NPC[o];
             if (npc.ID <= 0) continue;
@@ -172,7 +169,7 @@ void leader_step_end(bool didgo0) {
         }
     }
     if (didgo0) CHECKDOORS();
-    if (GAM.NEED_FADE_IN == NO && !suspended(SUSPEND_RANDOM_ENEMIES)) random_battle();
+    if (GAM.NEED_FADE_IN == NO && !suspended(suspendRandomEnemies)) random_battle();
     const int32_t trigger = TRIGGER_OR_DEFAULT(gmap_word(GMAP_EACH_STEP), GEN[genDefaultEachStepScript]);
     if (trigger != 0) {
         TRIGGER_SCRIPT(trigger, 3, true, "eachstep", "map " + std::to_string(GAM.MAP.ID), MAINFIBREGROUP, 0);
@@ -184,13 +181,12 @@ void leader_step_end(bool didgo0) {
 
 }  // namespace
 
-namespace mapmode {
 
 void UPDATE_HEROES(bool force_step_check) {
     for (int32_t r = 0; r < 4; r++) start_of_step(r);
 
     const bool cat_suspended = CATERPILLAR_IS_SUSPENDED();
-    const bool walk_in_place = PREFBIT(PREF_WALK_IN_PLACE) != NO;
+    const bool walk_in_place = PREFBIT(prefWalkInPlace) != NO;
     if (!cat_suspended) {
         if (moving(HEROW[0])) UPDATECATERPILLARHISTORY();
         if (moving(HEROW[0]) || walk_in_place) {
@@ -236,7 +232,6 @@ void UPDATE_HEROES(bool force_step_check) {
         leader_step_end(didgo[0]);
 }
 
-}  // namespace mapmode
 
 bool HARMTILES_ENABLED() {
     return !(VSTATE.ACTIVE != NO && VSTATE.DAT.IGNORE_HARMTILES != NO);
@@ -245,7 +240,7 @@ bool HARMTILES_ENABLED() {
 void APPLY_HARMTILE_TO(HEROSTATE& hero) {
     // Save data and scripts can hold any HP and damage: no overflow.
     int64_t hp = std::max<int64_t>(int64_t{hero.STAT.CUR.HP} - gmap_word(GMAP_HARM_DAMAGE), 0);
-    if (PREFBIT(PREF_HARM_CAPS_HP) != NO) hp = std::min<int64_t>(hp, hero.STAT.MAX.HP);
+    if (PREFBIT(prefHarmCapsHp) != NO) hp = std::min<int64_t>(hp, hero.STAT.MAX.HP);
     hero.STAT.CUR.HP = static_cast<int32_t>(std::min<int64_t>(hp, INT32_MAX));
 }
 
@@ -279,32 +274,9 @@ void PROCESS_ZONE_ENTRY_TRIGGERS(const std::string&, const std::vector<int32_t>&
 }
 
 bool CATERPILLAR_IS_SUSPENDED() {
-    return suspended(SUSPEND_CATERPILLAR);
+    return suspended(suspendCaterpillar);
 }
 
 bool PLAYER_IS_SUSPENDED() {
-    return suspended(SUSPEND_PLAYER);
-}
-
-void install_walking_hooks() {
-    mapmode_hooks.update_heroes = mapmode::UPDATE_HEROES;
-    mapmode_hooks.find_useable_npc = mapmode::FIND_USEABLE_NPC;
-    mapmode_hooks.usenpc = mapmode::USENPC;
-    mapmode_hooks.loadsay = mapmode::LOADSAY;
-    mapmode_hooks.advance_text_box = mapmode::ADVANCE_TEXT_BOX;
-    mapmode_hooks.choicebox_controls = mapmode::CHOICEBOX_CONTROLS;
-    mapmode_hooks.cleanup_text_box = mapmode::CLEANUP_TEXT_BOX;
-    mapmode_hooks.user_textbox_advance = mapmode::USER_TEXTBOX_ADVANCE;
-    mapentry_hooks.update_hero_zones = UPDATE_HERO_ZONES;
-    mapscreen_hooks.update_textbox = mapmode::UPDATE_TEXTBOX;
-    mapscreen_hooks.vehpass = mapmode::VEHPASS;
-    install_embed_code_hooks();
-    // The menu stack's rule, until it comes with the game menus: without it
-    // the use key that closes a box would open it again.
-    if (!mapmode_hooks.normal_controls_disabled) {
-        mapmode_hooks.normal_controls_disabled = [] {
-            return TXT.SHOWING != NO || GAM.NEED_FADE_IN != NO || GAM.DEBUG_CAMERA_PAN != 0 || PLAYER_IS_SUSPENDED() ||
-                   VEHICLE_IS_ANIMATING();
-        };
-    }
+    return suspended(suspendPlayer);
 }

@@ -1,7 +1,6 @@
 // Hero movement: one tick of the party's walking (UPDATE_HEROES), harm
 // tiles, the heroes' zone lists and the zone-event hooks, and the suspend
-// queries for the player and the caterpillar. Also installs the walking and
-// talking entries of mapmode_hooks. Main thread only.
+// queries for the player and the caterpillar. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +9,9 @@
 
 struct HEROSTATE;
 
-// The spine calls UPDATE_HEROES by its plain name through mapmode_hooks.
-namespace mapmode {
 // force_step_check: run the leader's end-of-step events (but doors) for the
 // tile it stands on, as at the start of a play-through.
 void UPDATE_HEROES(bool force_step_check);
-}  // namespace mapmode
 
 bool HARMTILES_ENABLED();
 // Current HP less GMAP word 9, at least 0; capped at the maximum when
@@ -28,8 +24,3 @@ void PROCESS_ZONE_ENTRY_TRIGGERS(const std::string& who, const std::vector<int32
                                  const std::vector<int32_t>& newzones);
 bool CATERPILLAR_IS_SUSPENDED();
 bool PLAYER_IS_SUSPENDED();
-
-// Fills the entries of mapmode_hooks, mapentry_hooks, mapscreen_hooks,
-// embedcode_hooks and menu_hooks that walking, NPC use, text boxes and the
-// embed codes own.
-void install_walking_hooks();

@@ -79,7 +79,7 @@ int32_t ITEM_SCREEN() {
     LOAD_SLICE_COLLECTION(st.PS.M, 1, 0);
     ITEM_SCREEN_REFRESH(st);
     SHOW_VIRTUAL_GAMEPAD();
-    mapmode::MENUSOUND(GEN[genAcceptSound]);
+    MENUSOUND(GEN[genAcceptSound]);
     SETKEYS();
     while (true) {
         SETWAIT(SPEEDCONTROL, 0);
@@ -92,7 +92,7 @@ int32_t ITEM_SCREEN() {
         if (PLANK_MENU_ARROWS(st.PS)) {
             if (old_cur) UPDATE_ITEM_PLANK(old_cur, st);
             if (st.PS.CUR) UPDATE_ITEM_PLANK(st.PS.CUR, st);
-            mapmode::MENUSOUND(GEN[genCursorSound]);
+            MENUSOUND(GEN[genCursorSound]);
             UPDATE_PLANK_SCROLLING(st.PS);
             expand_screen_texts(st);
         }
@@ -101,7 +101,7 @@ int32_t ITEM_SCREEN() {
             st.NEED_UPDATE = true;
         }
         if (st.QUIT) {
-            mapmode::MENUSOUND(GEN[genCancelSound]);
+            MENUSOUND(GEN[genCancelSound]);
             break;
         }
         if (st.TEXTBOX >= 1) break;
@@ -236,7 +236,7 @@ int32_t ITEM_CAN_BE_USED_BITS(int32_t item_id) {
 // ---- Actions ------------------------------------------------------------------------------------
 
 void ITEM_SCREEN_CANCEL_ACTION(ITEMSCREENSTATE& st) {
-    mapmode::MENUSOUND(GEN[genCancelSound]);
+    MENUSOUND(GEN[genCancelSound]);
     if (st.SWAPCUR) put_down(st);
     else st.QUIT = true;
 }
@@ -263,12 +263,12 @@ void ITEM_SCREEN_USE_ACTION(ITEMSCREENSTATE& st) {
             if (!st.SWAPCUR) return;
             if (slot_in_inventory(swapslot) && INVENTORY[swapslot].USED != NO &&
                 ITEM_CAN_BE_DISCARDED(INVENTORY[swapslot].ID)) {
-                mapmode::MENUSOUND(GEN[genAcceptSound]);
+                MENUSOUND(GEN[genAcceptSound]);
                 INVENTORY[swapslot].USED = NO;
                 INVENTORY[swapslot].ID = 0;
                 INVENTORY[swapslot].NUM = 0;
                 EVALITEMTAGS();
-                mapmode::TAG_UPDATES(true);
+                TAG_UPDATES(true);
             }
             UPDATE_INVENTORY_CAPTION(swapslot);
             st.NEED_UPDATE = st.REFOCUS = true;
@@ -326,11 +326,11 @@ void ITEM_SCREEN_MOUSE_HANDLER(ITEMSCREENSTATE& st) {
     if (ps.CUR) {
         if (ps.CUR == old_cur) {
             if (ps.HOVER == ps.CUR && left_release) {
-                mapmode::MENUSOUND(GEN[genCursorSound]);
+                MENUSOUND(GEN[genCursorSound]);
                 ITEM_SCREEN_USE_ACTION(st);
             }
         } else {
-            mapmode::MENUSOUND(GEN[genCursorSound]);
+            MENUSOUND(GEN[genCursorSound]);
             UPDATE_PLANK_SCROLLING(ps);
             expand_screen_texts(st);
             if (st.SWAPCUR && st.SWAPCUR != ps.CUR && left_release) ITEM_SCREEN_USE_ACTION(st);
@@ -398,5 +398,5 @@ void INVENTORY_AUTOSORT() {
             INVENTORY[i] = std::move(sorted[order[i]]);
         }
     }
-    mapmode::MENUSOUND(GEN[moved ? genAcceptSound : genCancelSound]);
+    MENUSOUND(GEN[moved ? genAcceptSound : genCancelSound]);
 }

@@ -23,6 +23,7 @@
 #include "gamedata/attacks.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -46,7 +47,6 @@ namespace {
 constexpr int32_t ITEM_TEACHES = 50;        // spell taught, attack + 1
 constexpr int32_t ITEM_OUTSIDE_USE = 51;    // > 0 attack + 1, < 0 minus a text box
 constexpr int32_t ITEM_CONSUMABILITY = 73;  // 1 used up by use
-constexpr int32_t PREF_OOB_CURRENT_ONLY = 31;
 constexpr int32_t TARG_CLASS_DEAD_ONLY = 10;
 constexpr int32_t ROW_X = 84, ROW_Y = 8, ROW_W = 152, ROW_H = 20;
 constexpr int32_t DRAG_TO_SPREAD = 20;
@@ -176,11 +176,11 @@ bool USE_ITEM_BY_ID(int32_t item_id, int32_t& trigger_box, const std::string& na
     const std::vector<int32_t> rec = item_record_words(item_id);
     const std::string caption = name_override.empty() ? READBADBINSTRING(rec, 0, 8) : name_override;
     if (rec[ITEM_TEACHES] >= 1) {
-        mapmode::MENUSOUND(GEN[genAcceptSound]);
+        MENUSOUND(GEN[genAcceptSound]);
         return MENU_ATTACK_TARG_PICKER(-1, rec[ITEM_TEACHES] - 1, -1, caption, 0, true);
     }
     if (rec[ITEM_OUTSIDE_USE] >= 1) {
-        mapmode::MENUSOUND(GEN[genAcceptSound]);
+        MENUSOUND(GEN[genAcceptSound]);
         return MENU_ATTACK_TARG_PICKER(rec[ITEM_OUTSIDE_USE] - 1, -1, -1, caption, 0, true);
     }
     if (rec[ITEM_OUTSIDE_USE] < 0) {
@@ -204,7 +204,7 @@ bool USE_ITEM_IN_SLOT(int32_t slot, int32_t& trigger_box, bool& consumed) {
         if (attack_item) {
             // The emptied stack is shown once more, with the party as it is now.
             MENU_ATTACK_TARG_PICKER(attack, -1, -1, RPAD(name, " ", 8) + std::string(1, '\x01') + " 0", 0, false);
-            mapmode::MENUSOUND(GEN[genCancelSound]);
+            MENUSOUND(GEN[genCancelSound]);
         }
         consumed = true;
     }
@@ -266,21 +266,21 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack_id, int32_t learn_id, int32_t attack
         PLAYTIMER();
         bool effect = false;
         if (pressed(ctlCancel)) {
-            mapmode::MENUSOUND(GEN[genCancelSound]);
+            MENUSOUND(GEN[genCancelSound]);
             break;
         }
         if (!spread) {
             if (pressed(ctlUp)) {
                 GETOOBTARG(-1, targ, attack_id, false);
-                mapmode::MENUSOUND(GEN[genCursorSound]);
+                MENUSOUND(GEN[genCursorSound]);
             }
             if (pressed(ctlDown)) {
                 GETOOBTARG(1, targ, attack_id, false);
-                mapmode::MENUSOUND(GEN[genCursorSound]);
+                MENUSOUND(GEN[genCursorSound]);
             }
         }
         if (p.may_spread && (pressed(ctlLeft) || pressed(ctlRight))) {
-            mapmode::MENUSOUND(GEN[genCursorSound]);
+            MENUSOUND(GEN[genCursorSound]);
             spread = !spread;
         }
         if (pressed(ctlUse)) effect = true;
@@ -291,7 +291,7 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack_id, int32_t learn_id, int32_t attack
             const bool left = (mouse.release & MOUSELEFT) != 0, right = (mouse.release & MOUSERIGHT) != 0;
             const int32_t row = p.hovered_row(page);
             if ((left || right) && row < 0) {
-                mapmode::MENUSOUND(GEN[genCancelSound]);
+                MENUSOUND(GEN[genCancelSound]);
                 break;
             }
             if (!spread && row >= 0) {
@@ -303,7 +303,7 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack_id, int32_t learn_id, int32_t attack
                         targ = row;
                         spread = false;
                     } else {
-                        mapmode::MENUSOUND(GEN[genCancelSound]);
+                        MENUSOUND(GEN[genCancelSound]);
                     }
                 }
             } else if (spread && row >= 0) {
@@ -311,19 +311,19 @@ bool MENU_ATTACK_TARG_PICKER(int32_t attack_id, int32_t learn_id, int32_t attack
                 if (right && !p.must_spread) spread = false;
             }
         }
-        if (targ != old_targ || spread != old_spread) mapmode::MENUSOUND(GEN[genCursorSound]);
+        if (targ != old_targ || spread != old_spread) MENUSOUND(GEN[genCursorSound]);
         if (effect) {
             if (targ == -1) {
-                mapmode::MENUSOUND(GEN[genCancelSound]);
+                MENUSOUND(GEN[genCancelSound]);
                 break;
             }
             if (learn_id >= 0) {
                 if (TRYLEARN(targ, learn_id + 1)) {
-                    mapmode::MENUSOUND(GEN[genLearnSfx]);
+                    MENUSOUND(GEN[genLearnSfx]);
                     p.show_learned(page);
                     result = true;
                 } else {
-                    mapmode::MENUSOUND(GEN[genCantLearnSfx]);
+                    MENUSOUND(GEN[genCantLearnSfx]);
                 }
             } else if (attack_id >= 0 && really_use_attack) {
                 if (OUTSIDE_BATTLE_CURE(attack_id, targ, attacker, spread)) result = true;
@@ -363,7 +363,7 @@ bool OUTSIDE_BATTLE_CURE(int32_t atk, int32_t& target, int32_t attacker, bool sp
     CHECKFATAL = true;
     EVALHEROTAGS();
     EVALITEMTAGS();
-    mapmode::TAG_UPDATES(true);
+    TAG_UPDATES(true);
     return done;
 }
 
@@ -395,7 +395,7 @@ void OOBCURE(int32_t attacker, int32_t target, int32_t atk, int32_t target_count
     int32_t result = 0, targstat = attack.TARG_STAT;
     INFLICT(result, targstat, 0, 1, attacker_unit, target_unit, attack, target_count);
 
-    if (PREFBIT(PREF_OOB_CURRENT_ONLY) == NO) {
+    if (PREFBIT(prefOobCurrentStatsOnly) == NO) {
         for (int32_t s = 2; s < STAT_COUNT; s++)
             hero.STAT.BASE.STA(s) += target_unit.STAT.CUR.STA(s) - hero.STAT.MAX.STA(s);
         RECOMPUTE_HERO_MAX_STATS(target);
@@ -405,7 +405,7 @@ void OOBCURE(int32_t attacker, int32_t target, int32_t atk, int32_t target_count
     } else {
         for (int32_t s = 0; s < STAT_COUNT; s++) hero.STAT.CUR.STA(s) = capped(s, target_unit.STAT.CUR.STA(s));
     }
-    mapmode::MENUSOUND(attack.SOUND_EFFECT);
+    MENUSOUND(attack.SOUND_EFFECT);
 }
 
 bool TRYLEARN(int32_t who, int32_t atk) {

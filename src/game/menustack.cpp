@@ -20,6 +20,7 @@
 #include "game/walkabouts.h"
 #include "game/yetmore2.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -59,7 +60,6 @@ enum : int32_t {
     BI_SOUND = 19,
 };
 
-constexpr int32_t PREF_TEAM_MENU = 5;  // the "Order"/"Team" built-in includes the reserve
 constexpr int32_t GMAP_MINIMAP_ALLOWED = 2;
 constexpr int32_t GMAP_SAVE_ALLOWED = 3;
 constexpr float VOLUME_STEP = 0.0625f;
@@ -105,7 +105,7 @@ int32_t run_builtin(int32_t sub_t) {
         }
         case BI_ORDER: HERO_SWAP_MENU(false); break;
         case BI_TEAM: HERO_SWAP_MENU(true); break;
-        case BI_ORDER_OR_TEAM: HERO_SWAP_MENU(PREFBIT(PREF_TEAM_MENU) != NO); break;
+        case BI_ORDER_OR_TEAM: HERO_SWAP_MENU(PREFBIT(prefTeamMenu) != NO); break;
         case BI_MAP:
         case BI_MAP_ALWAYS: MINIMAP(HEROPOS(0)); break;
         case BI_SAVE:
@@ -120,11 +120,11 @@ int32_t run_builtin(int32_t sub_t) {
             break;
         }
         case BI_QUIT:
-            mapmode::MENUSOUND(GEN[genAcceptSound]);
+            MENUSOUND(GEN[genAcceptSound]);
             VERIFY_QUIT();
             break;
         case BI_VOLUME: {
-            mapmode::ADD_MENU(-1, false);
+            ADD_MENU(-1, false);
             CREATE_VOLUME_MENU(*MENUS[TOPMENU]);
             INIT_MENU_STATE(MSTATES[TOPMENU], *MENUS[TOPMENU]);
             break;
@@ -173,7 +173,7 @@ void menu_sliders(const MENUDEFITEM& mi) {
 
 // ---- Stack operations -------------------------------------------------------------------------
 
-int32_t mapmode::ADD_MENU(int32_t record, bool allow_duplicate) {
+int32_t ADD_MENU(int32_t record, bool allow_duplicate) {
     if (record >= 0 && !allow_duplicate) {
         const int32_t open = FIND_MENU_ID(record);
         if (open >= 0) {
@@ -198,7 +198,7 @@ int32_t mapmode::ADD_MENU(int32_t record, bool allow_duplicate) {
     INIT_MENU_STATE(state, menu);
     if (TOPMENU > 0) MSTATES[TOPMENU - 1].ACTIVE = NO;
     state.ACTIVE = YES;
-    mapmode::UPDATE_MENU_ITEMS();
+    UPDATE_MENU_ITEMS();
     if (GET_GEN_BOOL("/mouse/move_hero/cancel_on_menu")) CANCEL_HERO_PATHFINDING(0, true);
     return ASSIGN_MENU_HANDLES(*MENUS[TOPMENU]);
 }
@@ -252,7 +252,7 @@ void BRING_MENU_FORWARD(int32_t slot) {
     MSTATES[TOPMENU].ACTIVE = YES;
 }
 
-void mapmode::UPDATE_MENU_STATES() {
+void UPDATE_MENU_STATES() {
     for (int32_t i = 0; valid_slot(i); i++) {
         if (MSTATES[i].NEED_UPDATE == NO) continue;
         MSTATES[i].NEED_UPDATE = NO;
@@ -262,11 +262,11 @@ void mapmode::UPDATE_MENU_STATES() {
 
 // ---- Queries ----------------------------------------------------------------------------------
 
-bool mapmode::MENUS_ALLOW_GAMEPLAY() {
+bool MENUS_ALLOW_GAMEPLAY() {
     return !valid_slot(TOPMENU) || MENUS[TOPMENU]->ALLOW_GAMEPLAY != NO;
 }
 
-bool mapmode::MENUS_ALLOW_PLAYER() {
+bool MENUS_ALLOW_PLAYER() {
     return !valid_slot(TOPMENU) || MENUS[TOPMENU]->SUSPEND_PLAYER == NO;
 }
 
@@ -274,19 +274,19 @@ bool TOP_MENU_ALLOWS_CONTROLS() {
     return valid_slot(TOPMENU) && MENUS[TOPMENU]->NO_CONTROLS == NO;
 }
 
-bool mapmode::NORMAL_CONTROLS_DISABLED() {
-    return TXT.SHOWING != NO || GAM.NEED_FADE_IN != NO || GAM.DEBUG_CAMERA_PAN != 0 || (GEN[genSuspendBits] & 2) != 0 ||
+bool NORMAL_CONTROLS_DISABLED() {
+    return TXT.SHOWING != NO || GAM.NEED_FADE_IN != NO || GAM.DEBUG_CAMERA_PAN != 0 || READBIT(GEN, genSuspendBits, suspendPlayer) != 0 ||
            vehicle_is_animating();
 }
 
-bool mapmode::ALLOWED_TO_OPEN_MAIN_MENU() {
+bool ALLOWED_TO_OPEN_MAIN_MENU() {
     if (FIND_MENU_ID(0) >= 0) return false;
     for (int32_t i = 0; valid_slot(i); i++)
         if (MENUS[i]->PREVENT_MAIN_MENU != NO) return false;
     return true;
 }
 
-bool mapmode::USER_TRIGGERED_MAIN_MENU() {
+bool USER_TRIGGERED_MAIN_MENU() {
     if (pressed(ctlCancel)) return true;
     return GET_GEN_BOOL("/mouse/menu_right_click") && (READMOUSE().release & MOUSERIGHT) != 0;
 }
@@ -305,20 +305,20 @@ bool GAME_USEMENU(MENUSTATE& state, MENUDEF& menu) {
     return USEMENU(state, menu, ctlUp, ctlDown);
 }
 
-void mapmode::PLAYER_MENU_KEYS() {
+void PLAYER_MENU_KEYS() {
     if (!valid_slot(TOPMENU) || MENUS[TOPMENU]->NO_CONTROLS != NO || GAM.DEBUG_CAMERA_PAN != 0) return;
     if (PLAYER_MENU_SHOULD_CLOSE()) {
         SETKEYS();
         const int32_t esc_menu = MENUS[TOPMENU]->ESC_MENU - 1;
         REMOVE_MENU(TOPMENU, true);
-        mapmode::MENUSOUND(GEN[genCancelSound]);
-        if (esc_menu >= 0) mapmode::ADD_MENU(esc_menu, false);
+        MENUSOUND(GEN[genCancelSound]);
+        if (esc_menu >= 0) ADD_MENU(esc_menu, false);
         return;
     }
     MENUDEF& menu = *MENUS[TOPMENU];
     MENUSTATE& state = MSTATES[TOPMENU];
     if (state.LAST == -1) return;
-    if (GAME_USEMENU(state, menu)) mapmode::MENUSOUND(GEN[genCursorSound]);
+    if (GAME_USEMENU(state, menu)) MENUSOUND(GEN[genCursorSound]);
     if (GET_GEN_BOOL("/mouse/mouse_menus")) MOUSE_DRAG_MENU(state, MOUSERIGHT, 10, 1.0);
     if (!state.PT_VALID() || state.PT >= static_cast<int32_t>(menu.ITEMS.size())) return;
     // Activation may close the menu and free its items.
@@ -370,12 +370,12 @@ bool ACTIVATE_MENU_ITEM(const MENUDEFITEM& mi, int32_t menuslot) {
         REMOVE_MENU(menuslot, mi.SKIP_CLOSE_SCRIPT == NO);
         if (!INSIDEINTERPRETER) SETKEYS();
     }
-    if (open_menu >= 0) mapmode::ADD_MENU(open_menu, false);
+    if (open_menu >= 0) ADD_MENU(open_menu, false);
     if (textbox >= 1) LOADSAY(textbox);
     if (tags_changed) {
         EVALHEROTAGS();
         EVALITEMTAGS();
-        mapmode::TAG_UPDATES(true);
+        TAG_UPDATES(true);
     }
     return activatable;
 }
@@ -415,41 +415,29 @@ bool UPDATE_MENU_ITEM(MENUDEFITEM& mi) {
     return mi.BASE.DISABLED != old_disabled || mi.BASE.UNSELECTABLE != old_unselectable;
 }
 
-void mapmode::UPDATE_MENU_ITEMS() {
+void UPDATE_MENU_ITEMS() {
     for (int32_t i = 0; valid_slot(i); i++) {
         bool changed = false;
         for (MENUDEFITEM* mi : MENUS[i]->ITEMS) changed = UPDATE_MENU_ITEM(*mi) || changed;
         if (changed) INIT_MENU_STATE(MSTATES[i], *MENUS[i]);
     }
-    mapmode::UPDATE_MENU_STATES();
+    UPDATE_MENU_STATES();
 }
 
-void mapmode::TAG_UPDATES(bool npc_visibility) {
+void TAG_UPDATES(bool npc_visibility) {
     if (npc_visibility) VISNPC();
-    mapmode::UPDATE_MENU_ITEMS();
+    UPDATE_MENU_ITEMS();
 }
 
 // ---- Menu sounds ------------------------------------------------------------------------------
 
-void mapmode::MENUSOUND(int32_t s) {
+void MENUSOUND(int32_t s) {
     if (s == 0) return;
     STOPSFX(s - 1);
     PLAYSFX(s - 1, 0, 1.0f);
 }
 
 void install_menustack_hooks() {
-    MapModeHooks& h = mapmode_hooks;
-    h.update_menu_items = mapmode::UPDATE_MENU_ITEMS;
-    h.player_menu_keys = mapmode::PLAYER_MENU_KEYS;
-    h.menus_allow_player = mapmode::MENUS_ALLOW_PLAYER;
-    h.normal_controls_disabled = mapmode::NORMAL_CONTROLS_DISABLED;
-    h.user_triggered_main_menu = mapmode::USER_TRIGGERED_MAIN_MENU;
-    h.allowed_to_open_main_menu = mapmode::ALLOWED_TO_OPEN_MAIN_MENU;
-    h.add_menu = [](int32_t record, bool allow_duplicate) { mapmode::ADD_MENU(record, allow_duplicate); };
-    h.menusound = mapmode::MENUSOUND;
-    party_hooks.tag_updates = mapmode::TAG_UPDATES;
-    party_hooks.update_inventory_caption = UPDATE_INVENTORY_CAPTION;
     plankmenu_hooks.load_slice_collection = sourceslices::LOAD_SLICE_COLLECTION;
-    mapscreen_hooks.update_menu_states = mapmode::UPDATE_MENU_STATES;
-    debugger_hooks.menus_allow_gameplay = mapmode::MENUS_ALLOW_GAMEPLAY;
+    debugger_hooks.menus_allow_gameplay = MENUS_ALLOW_GAMEPLAY;
 }

@@ -13,8 +13,6 @@
 
 #include "ui/menus.h"
 
-// The names the spine and the debugger call through their seams.
-namespace mapmode {
 // Opens menu record (-1: an empty menu for code to fill) on top, or brings
 // the topmost open copy forward unless allow_duplicate; the top menu's handle.
 int32_t ADD_MENU(int32_t record, bool allow_duplicate);
@@ -28,10 +26,9 @@ bool NORMAL_CONTROLS_DISABLED();
 bool USER_TRIGGERED_MAIN_MENU();
 bool ALLOWED_TO_OPEN_MAIN_MENU();
 // After tags changed: NPC visibility first (when asked), then the menus' items.
-void TAG_UPDATES(bool npc_visibility);
+void TAG_UPDATES(bool npc_visibility = true);
 // Stops sound effect s - 1 and plays it again once; 0 is silent.
 void MENUSOUND(int32_t s);
-}  // namespace mapmode
 
 // A slot outside the stack is a bug (errBug, nothing changes). With the
 // menu's ADVANCE_TEXTBOX the text box is advanced first; when what follows
@@ -48,6 +45,6 @@ bool GAME_USEMENU(MENUSTATE& state, MENUDEF& menu);
 bool ACTIVATE_MENU_ITEM(const MENUDEFITEM& mi, int32_t menuslot);
 // Recomputes DISABLED and UNSELECTABLE; true when either changed.
 bool UPDATE_MENU_ITEM(MENUDEFITEM& mi);
-// Fills the in-game menus' entries of mapmode_hooks, party_hooks,
-// mapscreen_hooks and debugger_hooks, and the plank menus' slice collections.
+// Fills what the floors below ask of the menu stack: the debugger's
+// MENUS_ALLOW_GAMEPLAY and the plank menus' slice collections.
 void install_menustack_hooks();

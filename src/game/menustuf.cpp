@@ -10,8 +10,12 @@
 #include "foundation/vector.h"
 #include "game/bmodsubs.h"
 #include "game/game_udts.h"
+#include "game/herotext.h"
+#include "game/menustack.h"
+#include "game/menustuf_screens.h"
 #include "game/moresubs.h"
 #include "game/walkabouts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/heroes.h"
@@ -20,11 +24,8 @@
 #include "gamedata/loading.h"
 #include "gamedata/textboxes.h"
 
-PartyHooks party_hooks;
-
 namespace {
 
-constexpr int32_t PREF_CATERPILLAR = 1;
 constexpr int32_t HEROBIT_RENAME_WHEN_ADDED = 24;
 constexpr int32_t HEROBIT_RENAME_ON_STATUS = 25;
 constexpr int32_t ITEM_WORD_WEP_PIC = 52;
@@ -39,7 +40,7 @@ bool heroc_bit(const HERODEF& def, int32_t bit) {
 }
 
 void caption(int32_t slot) {
-    if (party_hooks.update_inventory_caption) party_hooks.update_inventory_caption(slot);
+    UPDATE_INVENTORY_CAPTION(slot);
 }
 
 bool is_stack_of(const INVENTSLOT& s, int32_t item) {
@@ -47,10 +48,6 @@ bool is_stack_of(const INVENTSLOT& s, int32_t item) {
 }
 
 }  // namespace
-
-void TAG_UPDATES(bool npc_visibility) {
-    if (party_hooks.tag_updates) party_hooks.tag_updates(npc_visibility);
-}
 
 // ---- Slots and ranks -----------------------------------------------------------------------
 
@@ -74,7 +71,7 @@ int32_t FREE_SLOTS_IN_PARTY() {
     return PARTY_SLOTS - PARTY_SIZE();
 }
 int32_t CATERPILLAR_SIZE() {
-    return PREFBIT(PREF_CATERPILLAR) != NO ? ACTIVE_PARTY_SIZE() : 1;
+    return PREFBIT(prefCaterpillar) != NO ? ACTIVE_PARTY_SIZE() : 1;
 }
 int32_t FIRST_FREE_SLOT_IN_ACTIVE_PARTY() {
     for (int32_t s = 0; s < 4; s++) {
@@ -146,7 +143,7 @@ int32_t AVERAGELEV() {
 
 // ---- Party changes -------------------------------------------------------------------------
 
-void mapmode::ADDHERO(int32_t who, int32_t slot, int32_t forcelevel) {
+void ADDHERO(int32_t who, int32_t slot, int32_t forcelevel) {
     if (slot < 0 || slot >= PARTY_SLOTS) return;
     HERODEF def;
     LOADHERODATA(def, who);
@@ -191,7 +188,7 @@ void mapmode::ADDHERO(int32_t who, int32_t slot, int32_t forcelevel) {
     h.PORTRAIT_PAL = def.PORTRAIT_PAL;
     h.NAME = def.NAME;
     h.RENAME_ON_STATUS = heroc_bit(def, HEROBIT_RENAME_ON_STATUS) ? YES : NO;
-    if (heroc_bit(def, HEROBIT_RENAME_WHEN_ADDED) && party_hooks.renamehero) party_hooks.renamehero(slot, false);
+    if (heroc_bit(def, HEROBIT_RENAME_WHEN_ADDED)) RENAMEHERO(slot, false);
     PARTY_CHANGE_UPDATES();
 }
 
@@ -313,7 +310,7 @@ void INVENTORY_OVERFLOW_HANDLER(int32_t item_id, int32_t numitems) {
 
 // ---- Tags ----------------------------------------------------------------------------------
 
-void mapmode::EVALHEROTAGS() {
+void EVALHEROTAGS() {
     const int32_t leaderid = HEROBYRANK(0);
     const int32_t last = SMALL(GEN[genLastHero], static_cast<int32_t>(HEROTAGS.size()) - 1);
     for (int32_t i = 0; i <= last; i++) {
@@ -369,7 +366,7 @@ void EVALITEMTAGS() {
 }
 
 void PARTY_CHANGE_UPDATES() {
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     EVALITEMTAGS();
     VISHERO();
     TAG_UPDATES(true);

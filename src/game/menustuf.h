@@ -5,20 +5,7 @@
 #include <cstdint>
 
 #include "foundation/common.h"
-
-// What the party and the bag ask of modules not built yet. Null members do
-// nothing.
-struct PartyHooks {
-    // Rebuilds the caption of an inventory slot.
-    void (*update_inventory_caption)(int32_t slot) = nullptr;
-    // Open menus and (with npc_visibility) NPC visibility follow the tags.
-    void (*tag_updates)(bool npc_visibility) = nullptr;
-    // The naming prompt for a hero that joined.
-    void (*renamehero)(int32_t slot, bool escapable) = nullptr;
-};
-extern PartyHooks party_hooks;
-
-void TAG_UPDATES(bool npc_visibility = true);
+#include "game/menustack.h"  // TAG_UPDATES, which the party's changes call
 
 // ---- Slots and ranks -----------------------------------------------------------------------
 int32_t ACTIVE_PARTY_SLOTS();
@@ -40,12 +27,9 @@ int32_t RANKINCATERPILLAR(int32_t heroid);
 int32_t AVERAGELEV();
 
 // ---- Party changes -------------------------------------------------------------------------
-// The spine calls ADDHERO and EVALHEROTAGS by their plain names through mapmode_hooks.
-namespace mapmode {
 // forcelevel below 0: the definition's level (below 0 itself: AVERAGELEV).
 void ADDHERO(int32_t who, int32_t slot, int32_t forcelevel);
 void EVALHEROTAGS();
-}  // namespace mapmode
 void DOSWAP(int32_t s, int32_t d);
 void FORCEPARTY();
 

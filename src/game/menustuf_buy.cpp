@@ -379,7 +379,7 @@ void BUYSTUFF_DO_PURCHASE(SHOPBUYSTATE& buyst, NODE* thing, int32_t thing_slot) 
         const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
         HERODEF def;
         LOADHERODATA(def, node_value(thing));
-        mapmode::ADDHERO(node_value(thing), slot, hire_level(thing, def));
+        ADDHERO(node_value(thing), slot, hire_level(thing, def));
         const std::string name = slot >= 0 && slot < PARTY_SLOTS ? GAM.HERO[slot].NAME : "";
         BUYSTUFF_SET_ALERT(buyst, name + " " + READGLOBALSTRING(95, "Joined!", 20),
                            ALERT_TICKS_DEFAULT);
@@ -404,7 +404,7 @@ void BUYSTUFF_DO_PURCHASE(SHOPBUYSTATE& buyst, NODE* thing, int32_t thing_slot) 
         static_cast<int64_t>(GOLD) - node_int(terms, "price"), INT32_MIN, 2000000000));
     for (NODE* t = FIRSTCHILD(terms, "trade"); t; t = NEXTSIBLING(t, "trade"))
         DELITEM(node_value(t), node_int(t, "count"));
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     EVALITEMTAGS();
 }
 

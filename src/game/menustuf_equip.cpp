@@ -19,6 +19,7 @@
 #include "game/yetmore2.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_WEP_PIC = 52, ITEM_WORD_WEP_PAL = 53,
                   ITEM_WORD_BONUSES = 54;
-constexpr int32_t PREF_CAP_MIN_STATS_AT_ZERO = 43;
 constexpr int32_t ROW_REMOVE = 5, ROW_EXIT = 6;
 constexpr int32_t LIST_ROWS = 17;  // the item list's SIZE: 18 rows shown
 constexpr RECTTYPE NAME_BOX{14, 10, 140, 16}, SLOT_BOX{196, 36, 80, 78}, LIST_BOX{188, 24, 96, 152};
@@ -59,7 +59,7 @@ bool valid_place(int32_t who, int32_t where) {
 
 void equip_tags() {
     EVALITEMTAGS();
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     TAG_UPDATES(true);
 }
 
@@ -126,7 +126,7 @@ void draw_stats(const EQUIPMENUSTATE& st, int32_t page) {
         if (st.MODE == 1) {
             const int32_t b = st.STAT_BONUS[s];
             value = h.STAT.BASE.STA(s) + st.STAT_TOTAL_BONUS[s];
-            if (PREFBIT(PREF_CAP_MIN_STATS_AT_ZERO) != NO) value = std::max(value, 0);
+            if (PREFBIT(prefMinimumStatsZero) != NO) value = std::max(value, 0);
             if (b < 0) {
                 bonus = std::to_string(b);
                 col = UILOOK[UI_DISABLED];
@@ -449,7 +449,7 @@ void EQUIP_MENU_DRAW(const EQUIPMENUSTATE& st, int32_t page) {
               UILOOK[UI_TEXT], page);
 }
 
-void mapmode::EQUIP_MENU(int32_t who, bool allow_switch) {
+void EQUIP_MENU(int32_t who, bool allow_switch) {
     if (who < 0 || who > 3) return;
     EQUIPMENUSTATE st;
     EQUIP_MENU_INIT(st, who, allow_switch);

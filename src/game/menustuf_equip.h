@@ -50,10 +50,8 @@ bool DOEQUIP(int32_t toequip, int32_t who, int32_t where);
 // resetdefwep an emptied weapon slot gets the default weapon back.
 void UNEQUIP(int32_t who, int32_t where, bool resetdefwep);
 
-namespace mapmode {
 // The modal screen for the hero in active slot who.
 void EQUIP_MENU(int32_t who, bool allow_switch);
-}  // namespace mapmode
 
 // The screen's inner operations.
 void EQUIP_MENU_SETUP(EQUIPMENUSTATE& st);

@@ -32,7 +32,7 @@ int32_t round_even(double v) {
 
 }  // namespace
 
-void mapmode::MINIMAP(XYPAIR playerpos) {
+void MINIMAP(XYPAIR playerpos) {
     const int32_t algorithm = GEN[genMinimapAlgorithm];
     // The scaled picture blends colours, which 8-bit pages cannot show.
     if (algorithm == MINIMAP_SCALED) SWITCH_TO_32BIT_VPAGES();

@@ -77,7 +77,7 @@ struct HeroPicker {
 
 }  // namespace
 
-int32_t mapmode::ONWHO(const std::string& caption, bool skip_if_alone) {
+int32_t ONWHO(const std::string& caption, bool skip_if_alone) {
     HeroPicker p{RANK_TO_PARTY_SLOT(0), 0, 0, -1, caption};
     if (skip_if_alone && ACTIVE_PARTY_SIZE() < 2) {
         SETKEYS();

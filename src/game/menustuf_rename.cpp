@@ -110,7 +110,7 @@ bool RENAMEHERO(int32_t who, bool escapable) {
         accepted = type_name(hero.NAME, oldname, prompt, limit, escapable, holdpage);
     }
     if (accepted) accept_sound();
-    if (faded_in_here) FADEOUT(UILOOK[UI_FADEOUT_NEW_GAME]);
+    if (faded_in_here) FADEOUT(UILOOK[UI_FADE_NEW_GAME]);
     FREEPAGE(holdpage);
     return accepted;
 }

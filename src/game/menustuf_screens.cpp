@@ -16,35 +16,16 @@
 
 MenuScreenHooks menuscreen_hooks;
 
-namespace {
-
-// party_hooks' form of RENAMEHERO: a joining hero must take a name.
-void rename_joining_hero(int32_t slot, bool escapable) {
-    RENAMEHERO(slot, escapable);
-}
-
-}  // namespace
-
-void install_menu_screen_hooks() {
-    MapModeHooks& h = mapmode_hooks;
-    h.onwho = mapmode::ONWHO;
-    h.old_spells_menu = mapmode::OLD_SPELLS_MENU;
-    h.status_screen = mapmode::STATUS_SCREEN;
-    h.hero_swap_menu = mapmode::HERO_SWAP_MENU;
-    h.minimap = mapmode::MINIMAP;
-    party_hooks.renamehero = rename_joining_hero;
-}
-
 namespace menuscreens {
 
 void accept_sound() {
-    mapmode::MENUSOUND(GEN[genAcceptSound]);
+    MENUSOUND(GEN[genAcceptSound]);
 }
 void cancel_sound() {
-    mapmode::MENUSOUND(GEN[genCancelSound]);
+    MENUSOUND(GEN[genCancelSound]);
 }
 void cursor_sound() {
-    mapmode::MENUSOUND(GEN[genCursorSound]);
+    MENUSOUND(GEN[genCursorSound]);
 }
 
 bool mouse_menus() {

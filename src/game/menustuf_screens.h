@@ -16,21 +16,15 @@
 #include "ui/menus.h"
 
 // ---- The platform as renaming sees it ---------------------------------------------------------
-// Null members: RUNNING_ON_CONSOLE and RUNNING_ON_MOBILE (NO and NO in this build).
+// Where tests stand in for a console or mobile platform, which this build
+// never is; nothing in the program fills it. Null members: RUNNING_ON_CONSOLE
+// and RUNNING_ON_MOBILE (NO and NO in this build).
 struct MenuScreenHooks {
     bool (*running_on_console)() = nullptr;
     bool (*running_on_mobile)() = nullptr;
 };
 extern MenuScreenHooks menuscreen_hooks;
 
-// Fills mapmode_hooks' screens (onwho, old_spells_menu, status_screen,
-// hero_swap_menu, minimap) and party_hooks.renamehero (a joining hero is
-// named, not escapable).
-void install_menu_screen_hooks();
-
-// The spine and the menus call the screens by their plain names through
-// mapmode_hooks (game/gameseams.h).
-namespace mapmode {
 // The hero picker: the active-party slot chosen, or -1 when cancelled. With
 // skip_if_alone a party of fewer than two heroes answers the leader's slot
 // at once, silently.
@@ -43,7 +37,6 @@ void HERO_SWAP_MENU(bool reserve_too);
 // playerpos is the leader's map position in pixels; returns when a key,
 // joystick button or mouse button is pressed.
 void MINIMAP(XYPAIR playerpos);
-}  // namespace mapmode
 
 // ---- The spells screen ----------------------------------------------------------------------
 struct SPELLSMENULIST {

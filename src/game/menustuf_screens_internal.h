@@ -13,7 +13,6 @@ namespace menuscreens {
 // UI colours these screens name beside those of gamedata/uicolors.h.
 constexpr int32_t UI_TIME_BAR = 9;
 constexpr int32_t UI_SPELL_DESCRIPTION = 15;
-constexpr int32_t UI_FADEOUT_NEW_GAME = 43;
 
 // MENUSOUND of gen word 173, 174 or 175.
 void accept_sound();

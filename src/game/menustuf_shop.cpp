@@ -21,6 +21,7 @@
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -37,8 +38,6 @@
 namespace {
 
 constexpr int32_t SHOP_WORD_SERVICES = 17, SHOP_WORD_INN_PRICE = 18, SHOP_WORD_INN_SCRIPT = 19;
-constexpr int32_t PREF_INNS_DONT_REVIVE = 4;
-constexpr int32_t UI_FADE_INN = 48;
 constexpr RECTTYPE INN_BOX{60, 60, 200, 60};
 
 struct ServiceCaption {
@@ -97,8 +96,8 @@ void run_service(int32_t id, int32_t code, std::span<const int32_t> shoprec) {
 
 // The inn service: true when the shop must close at once (an inn script runs).
 bool stay_at_inn(int32_t id, std::span<const int32_t> shoprec, int32_t holdpage) {
-    if (!mapmode::USEINN(shoprec[SHOP_WORD_INN_PRICE], holdpage)) return false;
-    mapmode::INNRESTORE();
+    if (!USEINN(shoprec[SHOP_WORD_INN_PRICE], holdpage)) return false;
+    INNRESTORE();
     if (shoprec[SHOP_WORD_INN_SCRIPT] > 0) {
         TRIGGER_SCRIPT(shoprec[SHOP_WORD_INN_SCRIPT], 0, false, "inn", "ID " + std::to_string(id),
                        MAINFIBREGROUP, 0);
@@ -141,7 +140,7 @@ SHOPMENU SHOP_MENU_ITEMS(std::span<const int32_t> shoprec) {
     return menu;
 }
 
-void mapmode::SHOP(int32_t id) {
+void SHOP(int32_t id) {
     std::vector<int32_t> shoprec(SHOP_RECORD_WORDS, 0);
     if (id >= 0) LOADRECORD(shoprec, GAME + ".sho", SHOP_RECORD_WORDS, id, false);
     const std::string name = READBADBINSTRING(shoprec, 0, 15);
@@ -221,7 +220,7 @@ void mapmode::SHOP(int32_t id) {
     PARTY_CHANGE_UPDATES();
 }
 
-bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
+bool USEINN(int32_t price, int32_t holdscreen) {
     const std::string entries[2] = {READGLOBALSTRING(49, "Pay", 10),
                                     READGLOBALSTRING(50, "Cancel", 10)};
     const std::string costs = READGLOBALSTRING(143, "THE INN COSTS", 20);
@@ -310,24 +309,14 @@ bool mapmode::USEINN(int32_t price, int32_t holdscreen) {
     return paid;
 }
 
-void mapmode::INNRESTORE() {
+void INNRESTORE() {
     for (int32_t slot = 0; slot < 4; ++slot) {
         HEROSTATE& h = GAM.HERO[slot];
         if (h.ID < 0) continue;
-        if (h.STAT.CUR.HP <= 0 && PREFBIT(PREF_INNS_DONT_REVIVE) != NO) continue;
+        if (h.STAT.CUR.HP <= 0 && PREFBIT(prefInnsDontRevive) != NO) continue;
         h.STAT.CUR.HP = h.STAT.MAX.HP;
         h.STAT.CUR.MP = h.STAT.MAX.MP;
         RESET_LEVELMP(slot);
     }
     PARTY_CHANGE_UPDATES();
-}
-
-void install_shop_hooks() {
-    mapmode_hooks.shop = mapmode::SHOP;
-    mapmode_hooks.useinn = mapmode::USEINN;
-    mapmode_hooks.innrestore = mapmode::INNRESTORE;
-    mapmode_hooks.equip_menu = mapmode::EQUIP_MENU;
-    game_service_hooks.calc_hero_elementals = [](float* elementals, int32_t hero_slot) {
-        mapmode::CALC_HERO_ELEMENTALS(std::span<float>(elementals, MAX_ELEMENTS), hero_slot);
-    };
 }

@@ -1,8 +1,8 @@
 // Shops: the stock a shop has left, the buy and hire screen, the sell screen,
 // the shop menu and inns. The screens they open elsewhere (hero picker, equip
-// screen, team, minimap, saves) are reached through game/gameseams.h. Stock lives in GAM.STOCK /
-// GAM.ORIGINAL_STOCK
-// ([shop][stock index], shops 0..gen 97, indexes 0..49). Main thread only.
+// screen, team, minimap) are called directly, saves through game/gameseams.h.
+// Stock lives in GAM.STOCK / GAM.ORIGINAL_STOCK ([shop][stock index], shops
+// 0..gen 97, indexes 0..49). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -132,7 +132,6 @@ struct SHOPMENU {
 };
 SHOPMENU SHOP_MENU_ITEMS(std::span<const int32_t> shoprec);
 
-namespace mapmode {
 // The modal shop menu of shop id (0-based).
 void SHOP(int32_t id);
 // The inn's prompt over holdscreen (the caller's page). True when the party
@@ -140,8 +139,3 @@ void SHOP(int32_t id);
 bool USEINN(int32_t price, int32_t holdscreen);
 // Heals the active party (a dead hero only unless preference bit 4 is set).
 void INNRESTORE();
-}  // namespace mapmode
-
-// Puts SHOP, USEINN, INNRESTORE, EQUIP_MENU and CALC_HERO_ELEMENTALS behind
-// mapmode_hooks and game_service_hooks (game/gameseams.h).
-void install_shop_hooks();

@@ -5,6 +5,7 @@
 
 #include "backends/input.h"
 #include "foundation/debuglog.h"
+#include "game/bmod.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -369,7 +370,7 @@ void SPELLS_MENU_PAINT(SPELLSMENUSTATE& sp) {
 
 // ---- The screen -------------------------------------------------------------------------------
 
-void mapmode::OLD_SPELLS_MENU(int32_t who) {
+void OLD_SPELLS_MENU(int32_t who) {
     SPELLSMENUSTATE sp;
     sp.HERO = who;
     sp.LISTNUM = 0;
@@ -400,5 +401,5 @@ void mapmode::OLD_SPELLS_MENU(int32_t who) {
     CHECKFATAL = true;
     EVALHEROTAGS();
     EVALITEMTAGS();
-    mapmode::TAG_UPDATES(true);
+    TAG_UPDATES(true);
 }

@@ -66,7 +66,7 @@ void STATUS_SCREEN_REFRESH(STATUSSCREENSTATE& st) {
     }
 }
 
-void mapmode::STATUS_SCREEN(int32_t slot) {
+void STATUS_SCREEN(int32_t slot) {
     STATUSSCREENSTATE st;
     st.SLOT = slot;
     st.SL = NewSliceOfType(slSpecial, nullptr, 0);

@@ -14,6 +14,7 @@
 #include "game/yetmore2.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
@@ -25,7 +26,6 @@ using namespace menuscreens;
 
 namespace {
 
-constexpr int32_t PREF_LOCKED_HEROES_STAY_PUT = 20;
 constexpr int32_t VISIBLE_ROWS = 8;
 
 bool locked(int32_t slot) {
@@ -82,7 +82,7 @@ bool exchange_refused(const ORDERTEAMSTATE& st, int32_t second) {
 
 void do_pick(ORDERTEAMSTATE& st) {
     const int32_t here = cursor_position(st);
-    if (PREFBIT(PREF_LOCKED_HEROES_STAY_PUT) != NO) {
+    if (PREFBIT(prefLockedHeroesStayPut) != NO) {
         const bool cursor_locked = st.RESERVE.PT == -1 && locked(st.PARTY.PT);
         const bool first_locked = st.SWAPME >= 0 && locked(slot_of(st, st.SWAPME));
         if (cursor_locked || first_locked) {
@@ -256,7 +256,7 @@ void HERO_SWAP_MENU_DISPLAY(ORDERTEAMSTATE& st) {
     }
 }
 
-void mapmode::HERO_SWAP_MENU(bool reserve_too) {
+void HERO_SWAP_MENU(bool reserve_too) {
     ORDERTEAMSTATE st;
     st.SHOW_RESERVE = reserve_too ? YES : NO;
     st.RESERVE.PT = -1;

@@ -10,7 +10,9 @@
 #include "game/gameseams.h"
 #include "game/menustuf.h"
 #include "game/savegame.h"
+#include "game/vehicles.h"
 #include "game/walkabouts.h"
+#include "game/yetmore2_mapstate.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -23,8 +25,6 @@
 #include "script/scriptlog.h"
 #include "storage/records.h"
 #include "storage/reload.h"
-
-ResetHooks reset_hooks;
 
 namespace {
 
@@ -91,7 +91,7 @@ void RESET_MAP_STATE(MAPMODESTATE& map) {
     map.NAME.clear();
 }
 
-void mapmode::RESETGAME() {
+void RESETGAME() {
     GAM.MAP.ID = 0;
     HEROX(0) = HEROY(0) = HEROZ(0) = HERODIR(0) = 0;
     GAM.GETINPUTTEXT_ENABLED = NO;
@@ -117,18 +117,18 @@ void mapmode::RESETGAME() {
     MENUS.clear();
     MSTATES.clear();
     TOPMENU = -1;
-    if (reset_hooks.deletetemps) reset_hooks.deletetemps();
+    DELETETEMPS();
     KILLALLSCRIPTS();
     if (LUMP_RELOADING.ZVP.CHANGED != NO) RELOAD_SCRIPTS(true);
     for (PLOTTIMER& t : TIMERS) {
         t.COUNT = t.SPEED = t.TICKS = t.TRIGGER = t.FLAGS = t.ST = 0;
     }
-    mapmode::CLEANUP_GAME_SLICES();
-    mapmode::SETUPGAMESLICES();
-    mapmode::RESET_GAME_STATE();
+    CLEANUP_GAME_SLICES();
+    SETUPGAMESLICES();
+    RESET_GAME_STATE();
 }
 
-void mapmode::RESET_GAME_STATE() {
+void RESET_GAME_STATE() {
     RESET_MAP_STATE(GAM.MAP);
     GAM.WONBATTLE = NO;
     GAM.REMEMBERMUSIC = -1;
@@ -207,7 +207,7 @@ int32_t USE_TOUCH_TEXTBOXES() {
     return GET_GEN_BOOL("/mouse/click_textboxes") ? YES : NO;
 }
 
-void mapmode::INITGAMEDEFAULTS() {
+void INITGAMEDEFAULTS() {
     LASTSAVESLOT = 0;
     CLEANINVENTORY(INVENTORY);
     GOLD = GEN[genStartingMoney];
@@ -219,7 +219,7 @@ void mapmode::INITGAMEDEFAULTS() {
     for (PLOTSTRING& ps : PLOTSTR) ps.COL = -1;
 }
 
-void mapmode::DOLOADGAME(int32_t slot, const std::string& prefix) {
+void DOLOADGAME(int32_t slot, const std::string& prefix) {
     // A slot that cannot be loaded ends the play-through, back to the title.
     if (!LOADGAME(slot, prefix)) {
         GAM.QUIT = YES;
@@ -235,14 +235,14 @@ void mapmode::DOLOADGAME(int32_t slot, const std::string& prefix) {
         for (size_t i = 0; i < args.size(); i++) TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i + 1), args[i]);
     }
     GAM.MAP.SAME = YES;
-    mapmode::PREPARE_MAP(false, true);
+    PREPARE_MAP(false, true);
     if (VSTATE.ACTIVE != NO && VSTATE.NPC >= 0 && VSTATE.NPC < MAX_NPC_INSTANCES) {
         const NPCINST& npc = NPC[VSTATE.NPC];
         const std::string ref = std::to_string(-1 - VSTATE.NPC);
         if (npc.ID == 0 || npc.ID < 0) {
             DEBUG("Vehicle NPC ref " + ref +
                   (npc.ID == 0 ? " in save state does not exist in game anymore" : " in save state is now disabled by tags"));
-            if (reset_hooks.vehicle_graceful_dismount) reset_hooks.vehicle_graceful_dismount();
+            VEHICLE_GRACEFUL_DISMOUNT();
         } else {
             const int32_t def = npc.ID - 1;
             if (def < static_cast<int32_t>(NPCS.size())) VSTATE.ID = NPCS[def].VEHICLE - 1;

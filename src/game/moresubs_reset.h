@@ -13,20 +13,10 @@ namespace RELOAD {
 struct NODE;
 }
 
-// What a reset and a load ask of modules not built yet. Null: nothing.
-struct ResetHooks {
-    void (*deletetemps)() = nullptr;                // every saved map state
-    void (*vehicle_graceful_dismount)() = nullptr;  // a vehicle whose NPC is gone
-};
-extern ResetHooks reset_hooks;
-
-// The spine calls these by their plain names through mapmode_hooks.
-namespace mapmode {
 void RESETGAME();
 void RESET_GAME_STATE();
 void INITGAMEDEFAULTS();
 void DOLOADGAME(int32_t slot, const std::string& prefix);
-}  // namespace mapmode
 
 void RESET_MAP_STATE(MAPMODESTATE& map);
 // The twelve children; the directions only with use_dpad (else 0). A

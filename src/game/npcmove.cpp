@@ -16,6 +16,7 @@
 #include "game/heromove.h"
 #include "game/pathfinding.h"
 #include "game/walkabouts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/tilemaps.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t SUSPEND_NPCS = 0;
 constexpr int32_t GMAP_DEFAULT_PATHFINDING_MODE = 378;
 constexpr int32_t PATHFINDING_SEARCH_LIMIT = 1000;
 constexpr int32_t FAILED_SEARCH_COOLDOWN = 10;
@@ -119,8 +119,8 @@ bool same_zones(const int32_t* typed, const std::vector<int32_t>& zones) {
 
 // ---- The tick --------------------------------------------------------------------------------
 
-void mapmode::UPDATE_NPCS() {
-    const bool npcs_suspended = READBIT(GEN, genSuspendBits, SUSPEND_NPCS) != 0;
+void UPDATE_NPCS() {
+    const bool npcs_suspended = READBIT(GEN, genSuspendBits, suspendNpcs) != 0;
     for (int32_t o = 0; o < MAX_NPC_INSTANCES; o++) {
         NPCINST& npc = NPC[o];
         const NPCTYPE* def = shown_definition(npc);
@@ -392,9 +392,4 @@ void NPCMOVE_PATHFINDING_CHASE(NPCINST& npci, const NPCTYPE& npcdata) {
         return;
     }
     NPCMOVE_CHANGE_DIR_AND_WALK_AHEAD(npci, XYPAIR_DIRECTION_TO(pf.PATH[0], pf.PATH[1], npci.DIR));
-}
-
-void install_npc_movement_hooks() {
-    mapmode_hooks.update_npcs = mapmode::UPDATE_NPCS;
-    mapentry_hooks.update_npc_zones = UPDATE_NPC_ZONES;
 }

@@ -18,10 +18,7 @@
 #include "game/collision.h"
 #include "gamedata/udts.h"
 
-// The spine calls UPDATE_NPCS by its plain name through mapmode_hooks.
-namespace mapmode {
 void UPDATE_NPCS();
-}  // namespace mapmode
 
 // The next step of a standing NPC: the override's walk when there is one,
 // else (speed not 0, or type 8) its movement type's.
@@ -52,5 +49,3 @@ void NPCMOVE_FOLLOW_WALLS(NPCINST& npci, const NPCTYPE& npcdata, int32_t side);
 void NPCMOVE_FOLLOW_WALLS_STOP_FOR_OTHERS(NPCINST& npci, const NPCTYPE& npcdata, int32_t side);
 void NPCMOVE_PATHFINDING_CHASE(NPCINST& npci, const NPCTYPE& npcdata);
 
-// Fills the NPC-movement entries of mapmode_hooks and mapentry_hooks.
-void install_npc_movement_hooks();

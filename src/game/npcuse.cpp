@@ -27,7 +27,6 @@ bool walking(const NPCINST& npc) {
 
 }  // namespace
 
-namespace mapmode {
 
 int32_t FIND_USEABLE_NPC() {
     XYPAIR ahead = HEROPOS(0);
@@ -90,4 +89,3 @@ void USENPC(int32_t cause, int32_t npcnum) {
     }
 }
 
-}  // namespace mapmode

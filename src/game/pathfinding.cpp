@@ -319,7 +319,7 @@ bool HERO_IS_PATHFINDING(int32_t rank) {
     return rank == 0 || CATERPILLAR_IS_SUSPENDED();
 }
 
-void mapmode::CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only) {
+void CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only) {
     if (!valid_rank(rank)) return;
     HEROPATHING& p = pathing(rank);
     if (user_only && p.BY_USER == NO) return;
@@ -354,7 +354,7 @@ void PATH_HERO_TO_NPC(int32_t rank, int32_t npc, bool stop_when_npc_reached, int
     p.ON_MAP = GAM.MAP.ID;
 }
 
-void mapmode::USER_TRIGGER_HERO_PATHFINDING() {
+void USER_TRIGGER_HERO_PATHFINDING() {
     XYPAIR clickpos = READMOUSE().pos() + XYPAIR{MAPX, MAPY};
     WRAPXY(clickpos, 20);
     HEROPATHING& p = pathing(0);
@@ -374,29 +374,29 @@ void mapmode::USER_TRIGGER_HERO_PATHFINDING() {
     p.ON_MAP = GAM.MAP.ID;
 }
 
-void mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE() {
+void UPDATE_HERO_PATHFINDING_MENU_QUEUE() {
     if (!HERO_IS_PATHFINDING(0) || !USER_TRIGGERED_MAIN_MENU()) return;
     if (!GET_GEN_BOOL("/mouse/move_hero/cancel_on_menu")) return;
     pathing(0).QUEUED_MENU = YES;
-    mapmode::CANCEL_HERO_PATHFINDING(0, true);
+    CANCEL_HERO_PATHFINDING(0, true);
 }
 
 void CHECK_PATHFINDING_FOR_MAP_CHANGE() {
     for (int32_t rank = 0; rank < 4; rank++) {
-        if (HERO_IS_PATHFINDING(rank) && pathing(rank).ON_MAP != GAM.MAP.ID) mapmode::CANCEL_HERO_PATHFINDING(rank, false);
+        if (HERO_IS_PATHFINDING(rank) && pathing(rank).ON_MAP != GAM.MAP.ID) CANCEL_HERO_PATHFINDING(rank, false);
     }
 }
 
-void mapmode::UPDATE_HERO_PATHFINDING(int32_t rank) {
+void UPDATE_HERO_PATHFINDING(int32_t rank) {
     if (!valid_rank(rank)) return;
     HEROPATHING& p = pathing(rank);
-    const auto cancel = [rank] { mapmode::CANCEL_HERO_PATHFINDING(rank, false); };
+    const auto cancel = [rank] { CANCEL_HERO_PATHFINDING(rank, false); };
     if (p.MODE == HEROPATHINGMODE_NONE) {
         CLEAR_HERO_PATHFINDING_DISPLAY(rank);
         return;
     }
     if (p.BY_USER != NO && PLAYER_IS_SUSPENDED()) {
-        mapmode::CANCEL_HERO_PATHFINDING(rank, true);
+        CANCEL_HERO_PATHFINDING(rank, true);
         return;
     }
     if (p.STOP_AFTER_STILLTICKS > 0 && GAM.STILLTICKS[static_cast<size_t>(rank)] >= p.STOP_AFTER_STILLTICKS) {
@@ -505,12 +505,4 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPAIR tile, int32_t rank) {
     FRAMEWALKABOUT(tile * 20 + XYPAIR{10, 10}, screen, MAPSIZETILES * 20, gmap_word(gmapEdgeMode), -1);
     sl->X = screen.X + MAPX;
     sl->Y = screen.Y + MAPY + gmap_word(GMAP_WALKABOUT_OFFSET);
-}
-
-void install_pathfinding_hooks() {
-    mapmode_hooks.update_hero_pathfinding_menu_queue = mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE;
-    mapmode_hooks.cancel_hero_pathfinding = mapmode::CANCEL_HERO_PATHFINDING;
-    mapmode_hooks.user_trigger_hero_pathfinding = mapmode::USER_TRIGGER_HERO_PATHFINDING;
-    mapmode_hooks.update_hero_pathfinding = mapmode::UPDATE_HERO_PATHFINDING;
-    mapentry_hooks.check_pathfinding_for_map_change = CHECK_PATHFINDING_FOR_MAP_CHANGE;
 }

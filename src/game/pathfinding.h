@@ -123,8 +123,6 @@ int32_t XYPAIR_WRAPPED_DISTANCE(XYPAIR v1, XYPAIR v2, int32_t& squared_dist);
 // still-tick limit, the map changes or something cancels it. The player's
 // clicks walk the leader (BY_USER); scripts walk any rank.
 
-// The spine calls these by their plain names through mapmode_hooks.
-namespace mapmode {
 void UPDATE_HERO_PATHFINDING_MENU_QUEUE();
 // user_only: only a walk the player started.
 void CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only);
@@ -132,7 +130,6 @@ void CANCEL_HERO_PATHFINDING(int32_t rank, bool user_only);
 void USER_TRIGGER_HERO_PATHFINDING();
 // One step decision for a hero standing still.
 void UPDATE_HERO_PATHFINDING(int32_t rank);
-}  // namespace mapmode
 
 // A follower counts as walking only while the caterpillar is suspended.
 bool HERO_IS_PATHFINDING(int32_t rank);
@@ -150,5 +147,3 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPAIR tile, int32_t rank);
 // The marker's lookup code ("pathfind_dest_display").
 constexpr int32_t SL_PATHFIND_DEST_DISPLAY = -102100;
 
-// Fills the pathfinding entries of mapmode_hooks and mapentry_hooks.
-void install_pathfinding_hooks();

@@ -21,6 +21,7 @@
 #include "game/moresubs.h"
 #include "game/savegame.h"
 #include "gamedata/fades.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -33,8 +34,6 @@
 namespace {
 
 constexpr int32_t GMAP_MUSIC = 1;
-constexpr int32_t PREF_IMMEDIATE_SHOWTEXTBOX = 34;
-constexpr int32_t UI_FADE_INN = 48;
 constexpr int32_t MAX_GOLD = 2000000000;
 
 bool holds(int32_t tag) {
@@ -53,7 +52,7 @@ int32_t screen_height() {
 }  // namespace
 
 bool IMMEDIATE_SHOWTEXTBOX() {
-    return PREFBIT(PREF_IMMEDIATE_SHOWTEXTBOX) != NO;
+    return PREFBIT(prefImmediateShowTextBox) != NO;
 }
 
 void TRANSLATE_TEXTBOX(TEXTBOX& box, int32_t id) {
@@ -69,7 +68,6 @@ void TRANSLATE_TEXTBOX(TEXTBOX& box, int32_t id) {
     }
 }
 
-namespace mapmode {
 
 void LOADSAY(int32_t box_id) {
     std::vector<int32_t> reached;
@@ -150,7 +148,7 @@ void ADVANCE_TEXT_BOX() {
     if (holds(box.BATTLE_TAG)) {
         FATAL = false;
         GAM.WONBATTLE = BATTLE(box.BATTLE) ? YES : NO;
-        ::PREPARE_MAP(true, false);
+        PREPARE_MAP(true, false);
         GAM.RANDOM_BATTLE_COUNTDOWN = RANGE(100, 60);
         QUEUE_FADE_IN(1, true);
     }
@@ -175,7 +173,7 @@ void ADVANCE_TEXT_BOX() {
     }
     if (holds(box.HERO_TAG)) ADD_REM_SWAP_LOCK_HERO(box);
     if (holds(box.GAME_TAG)) DELETE_SAVE_LOAD_GAME(box);
-    if (holds(box.DOOR_TAG)) ::USEDOOR(box.DOOR, true);
+    if (holds(box.DOOR_TAG)) USEDOOR(box.DOOR, true);
     if (holds(box.AFTER_TAG) && box.AFTER > 0) {
         CONTEXT_STRING.clear();
         LOADSAY(box.AFTER);
@@ -192,18 +190,17 @@ void CLEANUP_TEXT_BOX() {
     new (&TXT) TEXTBOXSTATE();
 }
 
-}  // namespace mapmode
 
 void END_TEXT_BOX_CHAIN() {
     EVALITEMTAGS();
-    ::EVALHEROTAGS();
+    EVALHEROTAGS();
     TAG_UPDATES(true);
     if (TXT.SAYER >= 0 && TXT.SAYER < MAX_NPC_INSTANCES && TXT.OLD_DIR != -1) {
         NPCINST& sayer = NPC[TXT.SAYER];
         const int64_t def = int64_t{sayer.ID} - 1;
         if (sayer.ID > 0 && def < static_cast<int64_t>(NPCS.size()) && NPCS[def].FACETYPE == 1) sayer.DIR = TXT.OLD_DIR;
     }
-    mapmode::CLEANUP_TEXT_BOX();
+    CLEANUP_TEXT_BOX();
     SETKEYS(false);
     CONTEXT_STRING.clear();
 }
@@ -211,7 +208,7 @@ void END_TEXT_BOX_CHAIN() {
 void ADD_REM_SWAP_LOCK_HERO(const TEXTBOX& box) {
     if (box.HERO_ADDREM > 0) {
         const int32_t slot = FIRST_FREE_SLOT_IN_PARTY();
-        if (slot >= 0) ::ADDHERO(box.HERO_ADDREM - 1, slot, -1);
+        if (slot >= 0) ADDHERO(box.HERO_ADDREM - 1, slot, -1);
     } else if (box.HERO_ADDREM < 0) {
         const int32_t id = -box.HERO_ADDREM - 1;
         if (PARTY_SIZE() <= 1) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gamedata/udts.h"
+#include "ui/thingbrowser.h"  // SL_TEXTBOX_BOX: the browser finds its box samples by it
 
 struct TEXTBOXSTATE;
 
@@ -15,13 +16,10 @@ constexpr int32_t SL_TEXTBOX_TEXT = -100001;
 constexpr int32_t SL_TEXTBOX_PORTRAIT = -100002;
 constexpr int32_t SL_TEXTBOX_CHOICE0 = -100003;
 constexpr int32_t SL_TEXTBOX_CHOICE1 = -100004;
-constexpr int32_t SL_TEXTBOX_BOX = -100016;
 constexpr int32_t SL_TEXTBOX_PORTRAIT_BOX = -100017;
 constexpr int32_t SL_TEXTBOX_CHOICE_BOX = -100018;
 constexpr int32_t SL_TEXTBOX_ROOT = -100019;
 
-// The spine calls these by their plain names through mapmode_hooks.
-namespace mapmode {
 // Opens box box_id (after its "instead" chain): translated, codes expanded,
 // tags set, music and sound changed, slices built. A box that is reached a
 // second time by "instead" within one call is shown.
@@ -33,7 +31,6 @@ void ADVANCE_TEXT_BOX();
 void CLEANUP_TEXT_BOX();
 void CHOICEBOX_CONTROLS();
 bool USER_TEXTBOX_ADVANCE();
-}  // namespace mapmode
 
 void TRANSLATE_TEXTBOX(TEXTBOX& box, int32_t id);
 void END_TEXT_BOX_CHAIN();
@@ -44,10 +41,8 @@ bool IMMEDIATE_SHOWTEXTBOX();
 
 // ---- The box's slices and input -----------------------------------------------------------
 void INIT_TEXT_BOX_SLICES(TEXTBOXSTATE& txt);
-// The map screen calls it through mapscreen_hooks once a drawn frame while
-// a box shows: the next line, the choices' colours.
-namespace mapmode {
+// Once a drawn frame while a box shows (DISPLAYALL's call): the next line,
+// the choices' colours.
 void UPDATE_TEXTBOX();
-}  // namespace mapmode
 // The flash toggle of the chosen choice (0 or 1); it lives for the run.
 extern int32_t TEXTBOX_FLASH_TOGGLE;

@@ -147,7 +147,6 @@ void INIT_TEXT_BOX_SLICES(TEXTBOXSTATE& txt) {
     if (box.CHOICE_ENABLED != NO) build_choice(txt, box_sl);
 }
 
-namespace mapmode {
 
 void UPDATE_TEXTBOX() {
     TEXTBOX_FLASH_TOGGLE ^= 1;
@@ -198,4 +197,3 @@ bool USER_TEXTBOX_ADVANCE() {
     return KEYVAL(ctlUse) > 1;
 }
 
-}  // namespace mapmode

@@ -24,7 +24,6 @@
 #include "graphics/tilemap.h"
 #include "script/scripting.h"
 
-namespace mapmode {
 
 bool VEHPASS(int32_t rule, int32_t tile, int32_t deflt) {
     const bool a = (tile & 16) != 0, b = (tile & 32) != 0;
@@ -41,14 +40,13 @@ bool VEHPASS(int32_t rule, int32_t tile, int32_t deflt) {
     }
 }
 
-}  // namespace mapmode
 
 bool HERO_SHOULD_IGNORE_WALLS(int32_t rank) {
     if (GAM.WALK_THROUGH_WALLS != NO) return true;
     if (VSTATE.ACTIVE == NO) return false;
     if (VSTATE.DAT.PASS_WALLS != NO) return true;
     const int32_t wallbyte = READBLOCK(PASS, HEROTX(rank), HEROTY(rank), READBLOCK_NO_DEFAULT);
-    return mapmode::VEHPASS(VSTATE.DAT.OVERRIDE_WALLS, wallbyte, NO);
+    return VEHPASS(VSTATE.DAT.OVERRIDE_WALLS, wallbyte, NO);
 }
 
 bool WANT_TO_CHECK_FOR_WALLS(int32_t rank) {
@@ -122,7 +120,7 @@ void init_dismount() {
         AHEADXY(t, HERODIR(0), 1);
         CROPPOSITION(t.X, t.Y, 1);
     }
-    if (!mapmode::VEHPASS(VSTATE.DAT.DISMOUNT_TO, wall_byte_at(t), YES)) {
+    if (!VEHPASS(VSTATE.DAT.DISMOUNT_TO, wall_byte_at(t), YES)) {
         if (VSTATE.DAT.ELEVATION > 0) VSTATE.RISING = YES;
         return;
     }
@@ -149,7 +147,7 @@ void cleanup() {
         npc.XGO = npc.YGO = npc.Z = 0;
         if (npc.SL) DELETE_WALKABOUT_SHADOW(npc.SL);
     }
-    mapmode::RESET_VEHICLE();
+    RESET_VEHICLE();
     RESETCATERPILLAR();
     GAM.RANDOM_BATTLE_COUNTDOWN = RANGE(100, 60);
 }
@@ -174,17 +172,17 @@ void vehicle_buttons() {
 
 }  // namespace
 
-void mapmode::RESET_VEHICLE() {
+void RESET_VEHICLE() {
     VSTATE.~VEHICLESTATE();
     new (&VSTATE) VEHICLESTATE();
     dismount_target_set = false;
 }
 
-void mapmode::TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) {
-    mapmode::RESET_VEHICLE();
+void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) {
+    RESET_VEHICLE();
     VSTATE.ID = vehicle;
     LOADVEHICLE(GAME + ".veh", VSTATE.DAT, vehicle);
-    if (!force && !mapmode::VEHPASS(VSTATE.DAT.MOUNT_FROM, wall_byte_at(HEROTPOS(0)), YES)) return;
+    if (!force && !VEHPASS(VSTATE.DAT.MOUNT_FROM, wall_byte_at(HEROTPOS(0)), YES)) return;
     VSTATE.ACTIVE = YES;
     VSTATE.NPC = npc;
     VSTATE.OLD_SPEED = HEROW[0].SPEED;
@@ -202,7 +200,7 @@ void FORCEMOUNTVEHICLE(int32_t npc) {
     const int32_t vehicle = NPCS[id - 1].VEHICLE;
     if (vehicle == 0) return;
     FORCEDISMOUNT();
-    mapmode::TRY_MOUNT_VEHICLE(vehicle - 1, npc, true);
+    TRY_MOUNT_VEHICLE(vehicle - 1, npc, true);
 }
 
 bool VEHSCRAMBLE(int32_t x, int32_t y) {
@@ -245,7 +243,7 @@ bool VEHSCRAMBLE(int32_t x, int32_t y) {
     return true;
 }
 
-void mapmode::UPDATE_VEHICLE_STATE() {
+void UPDATE_VEHICLE_STATE() {
     const bool npc_valid = VSTATE.NPC >= 0 && VSTATE.NPC < MAX_NPC_INSTANCES;
     if (VSTATE.MOUNTING != NO) {
         // A script's vehicle without a valid NPC mounts where the leader stands.
@@ -308,7 +306,7 @@ void FORCEDISMOUNT() {
     if (action < 0) run_script_action(-action, "vehicle dismount");
     SETTAG(VSTATE.DAT.RIDING_TAG, NO);
     CHANGE_HERO_SPEED(0, VSTATE.OLD_SPEED);
-    mapmode::RESET_VEHICLE();
+    RESET_VEHICLE();
     RESETCATERPILLAR();
     GAM.RANDOM_BATTLE_COUNTDOWN = RANGE(100, 60);
 }
@@ -332,12 +330,4 @@ void RELOAD_VEHICLE() {
     if (!VEHICLE_IS_ANIMATING()) {
         for (int32_t r = 0; r < 4; r++) HEROZ(r) = VSTATE.DAT.ELEVATION;
     }
-}
-
-void install_vehicle_hooks() {
-    mapmode_hooks.reset_vehicle = mapmode::RESET_VEHICLE;
-    mapmode_hooks.update_vehicle_state = mapmode::UPDATE_VEHICLE_STATE;
-    mapmode_hooks.try_mount_vehicle = mapmode::TRY_MOUNT_VEHICLE;
-    mapentry_hooks.forcedismount = FORCEDISMOUNT;
-    reset_hooks.vehicle_graceful_dismount = VEHICLE_GRACEFUL_DISMOUNT;
 }

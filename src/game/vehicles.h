@@ -11,13 +11,9 @@
 
 #include <cstdint>
 
-// The spine and the map screen call VEHPASS by its plain name through
-// mapscreen_hooks; install_walking_hooks() (game/heromove.h) puts this there.
-namespace mapmode {
 // A wall rule 0..8 judged on a wall-map byte (bits 16 and 32 are the
 // author's vehicle bits A and B); rule 0 and unknown rules give deflt.
 bool VEHPASS(int32_t rule, int32_t tile, int32_t deflt);
-}  // namespace mapmode
 
 // The walk-through-walls cheat, a vehicle that passes walls, or one whose
 // OVERRIDE_WALLS rule holds on the tile under the hero of that rank.
@@ -28,8 +24,6 @@ bool WANT_TO_CHECK_FOR_WALLS(int32_t rank);
 // Mounting, rising, falling or any stage of dismounting is under way.
 bool VEHICLE_IS_ANIMATING();
 
-// The spine calls these by their plain names through mapmode_hooks.
-namespace mapmode {
 // VSTATE destroyed and built again: no vehicle, ID -1.
 void RESET_VEHICLE();
 // The per-tick step while a vehicle is in use.
@@ -38,7 +32,6 @@ void UPDATE_VEHICLE_STATE();
 // leader standing where MOUNT_FROM forbids it is refused (ID and DAT stay
 // loaded, nothing is in use).
 void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force);
-}  // namespace mapmode
 
 // For a script command that checked npc is an instance: a shown instance
 // whose definition names a vehicle leaves the one in use and mounts that.
@@ -56,5 +49,3 @@ bool USER_TRIGGERED_VEHICLE_USE_ACTION();
 // After the vehicle data changed during test play.
 void RELOAD_VEHICLE();
 
-// Fills the vehicles' entries of mapmode_hooks, mapentry_hooks and reset_hooks.
-void install_vehicle_hooks();

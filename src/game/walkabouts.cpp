@@ -12,6 +12,8 @@
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/moresubs.h"
+#include "game/vehicles.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/uicolors.h"
@@ -26,8 +28,6 @@ namespace {
 
 constexpr int32_t GMAP_FOOT_OFFSET = 11;
 constexpr int32_t GMAP_WALKABOUT_LAYERING = 16;  // 0 heroes over NPCs, 1 NPCs over heroes, 2 shared
-constexpr int32_t PREF_CATERPILLAR = 1;
-constexpr int32_t PREF_KEEP_CATERPILLAR_LENGTH = 41;
 constexpr int32_t UI_VEHICLE_SHADOW = 17;
 constexpr int32_t ONE_WAY_WALL_ZONE = 10000;
 
@@ -388,14 +388,14 @@ int32_t SHOULD_HIDE_HERO_CATERPILLAR() {
 }
 
 int32_t SHOULD_SHOW_NORMAL_CATERPILLAR() {
-    const bool show = PREFBIT(PREF_CATERPILLAR) != NO && (VSTATE.ACTIVE == NO || VSTATE.DAT.DO_NOT_HIDE_LEADER == NO);
+    const bool show = PREFBIT(prefCaterpillar) != NO && (VSTATE.ACTIVE == NO || VSTATE.DAT.DO_NOT_HIDE_LEADER == NO);
     return show ? YES : NO;
 }
 
 // ---- The caterpillar -----------------------------------------------------------------------
 
 int32_t CATLEADERSPEED() {
-    if (PREFBIT(PREF_KEEP_CATERPILLAR_LENGTH) == NO) return 4;
+    if (PREFBIT(prefKeepCaterpillarLength) == NO) return 4;
     return BOUND(HEROW[0].SPEED, 1, 20);
 }
 
@@ -464,7 +464,7 @@ void CHANGE_HERO_SPEED(int32_t rank, int32_t new_speed) {
 void INTERPOLATECAT(int32_t old_speed) {
     int32_t s = CATLEADERSPEED();
     if (old_speed == -1) old_speed = s;
-    if (PREFBIT(PREF_KEEP_CATERPILLAR_LENGTH) == NO) old_speed = s = 4;
+    if (PREFBIT(prefKeepCaterpillarLength) == NO) old_speed = s = 4;
     // A speed of 0 or less would divide by zero or give negative entries.
     old_speed = BOUND(old_speed, 1, 20);
     auto entry = [](int32_t i, int32_t speed) { return BOUND(round_even(i * (20.0 / speed)), 0, CATS_ENTRIES - 1); };

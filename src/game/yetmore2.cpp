@@ -23,6 +23,7 @@
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
 #include "game/game.h"
+#include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
@@ -53,7 +54,7 @@
 void EXITPROGRAM(bool need_fade_out, int32_t errorout) {
     DEBUGINFO("Cleaning up and terminating " + std::to_string(errorout));
     GAM.INGAME = NO;
-    if (need_fade_out && MODEX_INITIALISED) FADEOUT(UILOOK[46]);
+    if (need_fade_out && MODEX_INITIALISED) FADEOUT(UILOOK[UI_FADE_QUIT]);
     RELEASESTACK();
     RESETINTERPRETER();
     DESTROYSTACK(SCRST);
@@ -112,7 +113,7 @@ void apply_game_resolution() {
         return;
     }
     SET_RESOLUTION(want.X, want.Y);
-    if (Slice* root = game_slice_root()) {
+    if (Slice* root = SLICETABLE.ROOT) {
         root->Width = want.X;
         root->Height = want.Y;
     }
@@ -221,7 +222,7 @@ void show_cleanup_progress(size_t index, size_t last) {
     const Frame* page = VPAGES[VPAGE];
     CENTERBOX(page->w / 2, 65, 200, 16, 1, VPAGE);
     const int64_t percent = static_cast<int64_t>(100.0 / std::max<size_t>(last, 1) * index);
-    EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", POS_CENTRE, 60, UILOOK[13], VPAGE);
+    EDGEPRINT("Cleaning up files: " + std::to_string(percent) + "%", POS_CENTRE, 60, UILOOK[UI_TEXT], VPAGE);
     SETVISPAGE(VPAGE, false);
 }
 
@@ -348,7 +349,7 @@ struct QuitDialog {
     static void choose(int32_t ptr2) {
         if (ptr2 < 0) {
             GAM.QUIT = YES;
-            FADEOUT(UILOOK[46]);
+            FADEOUT(UILOOK[UI_FADE_QUIT]);
         }
     }
 

@@ -266,11 +266,3 @@ void DELETETEMPS() {
         }
     }
 }
-
-void install_mapstate_hooks() {
-    mapentry_hooks.loadmapstate = [](int32_t part, int32_t map, const std::string& prefix, bool dontfallback) {
-        load_part(part, map, prefix, dontfallback);
-    };
-    mapentry_hooks.savemapstate = save_part;
-    reset_hooks.deletetemps = DELETETEMPS;
-}

@@ -45,6 +45,3 @@ void DELETEMAPSTATE(int32_t map, int32_t mask, const std::string& prefix);
 // Deletes every file (never a folder) in TMPDIR whose lower-cased name begins
 // with "map" or "state" and ends with ".tmp".
 void DELETETEMPS();
-
-// Puts these behind the map entry's LOADMAPSTATE and SAVEMAPSTATE.
-void install_mapstate_hooks();

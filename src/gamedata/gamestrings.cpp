@@ -188,6 +188,7 @@ void LOAD_STRING_LIST(std::vector<std::string>& list, const std::string& filenam
     const std::string context = TRIMPATH(filename);
     bool show_warnings = true;
     list.clear();
+    list.reserve(lines.size());
     for (const std::string& line : lines)
         list.push_back(DECODE_BACKSLASH_CODES(line, context, show_warnings));
 }

@@ -40,6 +40,7 @@ enum GenWord : int32_t {
     genDamageCap = 63,      // largest harm or cure of one battle hit, 0 or less: none
     genMuteIcon = 64,
     genStatCaps = 65,       // cap of stat s at 65 + s (12 stats), 0 or less: none
+    genLastSfx = 77,        // highest sound effect number
     genMasterPalette = 78,  // master palette the game starts with
     genLastMasterPal = 79,  // highest master palette number
     genLastMenu = 80,       // highest menu number
@@ -86,6 +87,9 @@ enum GenWord : int32_t {
     genEscMenuScript = 196,  // run instead of the main menu (0 none)
     genSaveSlotCount = 197,  // save slots offered; 0 or less: four
     genMillisecondsPerTick = 198,
+    genStealSuccessSound = 199,  // battle theft sounds, each menu sound + 1, 0 none
+    genStealFailSound = 200,
+    genStealNoItemSound = 201,
     genRegenIcon = 202,       // the battle's regeneration mark, a character code
     genDebugMode = 205,       // non-zero: script errors of every level are shown
     genStartHero = 206,       // hero definition the party starts with
@@ -97,6 +101,7 @@ enum GenWord : int32_t {
     genSfxVolume = 212,       // percent
     // Consulted with genFullscreen when window settings are applied.
     genRungameFullscreenIndependent = 213,
+    genDefaultOnKeypressScript = 215,  // the key-press script of maps that name none
     genDefaultEachStepScript = 216,
     genDefaultAfterBattleScript = 217,
     genDefaultInsteadOfBattleScript = 218,

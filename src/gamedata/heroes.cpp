@@ -558,7 +558,7 @@ void LOADHERODATA(HERODEF& hero, int32_t index) {
         return;
     }
     bool found = false;
-    if (DOC* doc = LOADDOCUMENT(heroes_reld(), OPTIGNOREMISSING)) {
+    if (DOC* doc = LOADDOCUMENT(heroes_reld())) {
         if (NODE* node = EXT::NODEBYPATH(doc, "/hero[" + std::to_string(index) + "]")) {
             LOAD_HERO_FROM_RELOAD(hero, node, index);
             found = true;
@@ -572,7 +572,7 @@ void SAVEHERODATA(const HERODEF& hero, int32_t index) {
     if (refuse_negative("saveherodata", index)) return;
     SAVE_HERO_AS_OLD_DT0(dt0_lump(), hero, index);
     const std::string path = heroes_reld();
-    DOC* doc = LOADDOCUMENT(path, OPTNODELAY | OPTIGNOREMISSING);
+    DOC* doc = LOADDOCUMENT(path, OPTNODELAY);
     if (!doc) {
         DEBUG("heroes doc not found, create it");
         doc = CREATEDOCUMENT();

@@ -6,6 +6,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/files.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
 #include "gamedata/items.h"
@@ -149,7 +150,7 @@ double ATLEVEL_QUADRATIC(double level, double lo, double hi, double midpoint) {
 }
 
 int32_t MAX_TAG() {
-    return PREFBIT(32) != NO ? 15999 : 999;
+    return PREFBIT(prefTagLimit15999) != NO ? 15999 : 999;
 }
 
 double IDEAL_TICKS_PER_SECOND() {
@@ -321,7 +322,7 @@ void WRITE_HERO_FORMATION(RELOAD::NODE* node, const HEROFORMATION& form) {
 
 void SAVE_HERO_FORMATION(const HEROFORMATION& form, int32_t formnum) {
     const std::string path = heroform_reld();
-    DOC* doc = LOADDOCUMENT(path, OPTNODELAY | OPTIGNOREMISSING);
+    DOC* doc = LOADDOCUMENT(path, OPTNODELAY);
     if (!doc) {
         DEBUG("heroform doc not found, create it");
         doc = CREATEDOCUMENT();

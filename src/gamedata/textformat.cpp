@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "backends/input.h"
@@ -84,6 +85,33 @@ const Escape* escape_for(char ch) {
     for (const Escape& e : kEscapes)
         if (e.ch == ch) return &e;
     return nullptr;
+}
+
+// Printed by the font and no escape's character: written and read unchanged.
+bool stands_as_it_is(uint8_t c, int32_t high) {
+    return font_shows(c, high) && c != '\\';
+}
+
+// Whether any of the eight bytes of w is zero.
+constexpr bool has_zero_byte(uint64_t w) {
+    return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+}
+
+// The index of the first byte from `from` on that does not stand as it is
+// (s.size() when none). Eight bytes at a time while they are all plain
+// printable ASCII (32 to 126, no backslash), which is most of any text.
+size_t plain_run_end(const std::string& s, size_t from, int32_t high) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    size_t i = from;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        const bool high_bit = (w & 0x8080808080808080ull) != 0;
+        const bool control = ((w - 0x20 * ones) & ~w & 0x8080808080808080ull) != 0;
+        if (high_bit || control || has_zero_byte(w ^ (0x7f * ones)) || has_zero_byte(w ^ (0x5c * ones))) break;
+    }
+    while (i < s.size() && stands_as_it_is(static_cast<uint8_t>(s[i]), high)) i++;
+    return i;
 }
 
 const Escape* escape_by_letter(char letter) {
@@ -231,19 +259,24 @@ std::string ESCAPE_NONPRINTABLE_ASCII(const std::string& istr) {
     const int32_t high = icons_high();
     std::string out;
     out.reserve(istr.size());
-    for (char ch : istr) {
+    // Runs of bytes that stand as they are go over whole: names lists hold little else.
+    const size_t n = istr.size();
+    for (size_t i = 0; i < n;) {
+        const size_t run = plain_run_end(istr, i, high);
+        out.append(istr, i, run - i);
+        if (run == n) break;
+        const char ch = istr[run];
         const uint8_t c = static_cast<uint8_t>(ch);
         if (const Escape* e = escape_for(ch)) {
             out += '\\';
             out += e->letter;
-        } else if (font_shows(c, high)) {
-            out += ch;
         } else {
             const std::string code = std::to_string(c);
             out += '\\';
             out.append(3 - code.size(), '0');
             out += code;
         }
+        i = run + 1;
     }
     return out;
 }
@@ -251,7 +284,12 @@ std::string ESCAPE_NONPRINTABLE_ASCII(const std::string& istr) {
 std::string DECODE_BACKSLASH_CODES(const std::string& s, const std::string& context,
                                    bool& show_warnings) {
     const int32_t high = icons_high();
+    // A text without escapes, tabs or bytes the font lacks decodes to itself.
+    size_t at = plain_run_end(s, 0, high);
+    while (at < s.size() && s[at] == '\n') at = plain_run_end(s, at + 1, high);
+    if (at == s.size()) return s;
     std::string result, nstr;
+    result.reserve(s.size());
     int mode = 0;  // 0 text, 1 after a backslash, 2 inside a numeric code
     bool missing_from_font = false;
     for (char ch : s) {

@@ -39,6 +39,13 @@ constexpr int32_t UI_HEALTH_OVER = 12;
 constexpr int32_t UI_TEXT = 13;
 constexpr int32_t UI_DESCRIPTION = 15;  // "Spell description"
 constexpr int32_t UI_HOVER = 37;
+// The colours the screen fades out to.
+constexpr int32_t UI_FADE_NEW_GAME = 43;
+constexpr int32_t UI_FADE_LOAD_GAME = 44;
+constexpr int32_t UI_FADE_DEATH = 45;
+constexpr int32_t UI_FADE_QUIT = 46;
+constexpr int32_t UI_FADE_DOOR = 47;
+constexpr int32_t UI_FADE_INN = 48;
 
 using UiColors = std::array<int32_t, UICOLOR_SLOTS>;
 using BoxStyles = std::array<BOXSTYLE, BOXSTYLE_COUNT>;

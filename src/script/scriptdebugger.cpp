@@ -343,11 +343,11 @@ std::string SCRIPTSTATE(int32_t targetscript, int32_t recurse) {
 
 // ---- The break check ---------------------------------------------------------------------------
 
-bool MENUS_ALLOW_GAMEPLAY() {
+namespace {
+
+bool menus_allow_gameplay() {
     return !debugger_hooks.menus_allow_gameplay || debugger_hooks.menus_allow_gameplay();
 }
-
-namespace {
 
 void reset_request() {
     STEPMODE = 0;
@@ -481,7 +481,7 @@ std::string instance_state_text(int32_t i) {
         } else {
             text = "!WAIT ERROR";
         }
-        return MENUS_ALLOW_GAMEPLAY() ? text : "Suspended by menu; " + text;
+        return menus_allow_gameplay() ? text : "Suspended by menu; " + text;
     }
     if (s.STATE == stnext && s.CURARGN >= inst.CURARGC && i != NOWSCRIPT) {
         if (inst.CURKIND == tyscript) return "Called #" + std::to_string(i + 1);

@@ -42,15 +42,13 @@ extern int32_t LOCALSSCROLL, GLOBALSSCROLL, STRINGSSCROLL, TIMERSSCROLL;
 // What the debugger asks of map mode and the in-game menus. Null members take
 // the default noted.
 struct DebuggerHooks {
-    // MENUS_ALLOW_GAMEPLAY: false while an open in-game menu pauses play.
-    // Null: true.
+    // The menu stack's MENUS_ALLOW_GAMEPLAY (game/menustack.h): false while
+    // an open in-game menu pauses play. Null: true.
     bool (*menus_allow_gameplay)() = nullptr;
     // Exchanges map mode's page numbers VPAGE and DPAGE. Null: nothing.
     void (*swap_pages)() = nullptr;
 };
 extern DebuggerHooks debugger_hooks;
-
-bool MENUS_ALLOW_GAMEPLAY();
 
 // Decides whether the pending request is met at callspot and, on a break,
 // opens the interactive display (SCRIPTWATCHER(mode, false)).

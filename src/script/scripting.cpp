@@ -152,8 +152,10 @@ std::unique_ptr<SCRIPTDATA> LOADSCRIPT_READ_HEADER(int32_t fh, int32_t id) {
                     8);
     rec->NONLOCALS = headerlen >= 18 ? le16_at(h + 16) : 0;
 
-    // A header longer than the file leaves no words.
-    const int64_t size = std::max<int64_t>(0, (length - headerlen) / width);
+    // Rounded down: a header longer than the file gives a negative size,
+    // which the string-table check below refuses.
+    const int64_t left = length - headerlen;
+    const int64_t size = left >= 0 ? left / width : -((-left + width - 1) / width);
     if (size > MAX_SCRIPT_WORDS)
         return fail("Script " + num(id) + " " + SCRIPTNAME(id) + " exceeds maximum size by " +
                     num(size * 100 / MAX_SCRIPT_WORDS - 99) + "%");

@@ -3,6 +3,7 @@
 // table and the module's start-up state.
 #include "slices/slices.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,7 +22,7 @@ Slice* SCREENSLICE = nullptr;
 SLICECONTEXT** CONTEXT_STACK = nullptr;
 int32_t NumDrawnSlices = 0;
 
-std::vector<Slice*> PLOTSLICES;
+std::vector<Slice*> PLOTSLICES(PLOTSLICES_START_UBOUND + 1);
 int32_t NEXT_SLICE_HANDLE = 1;
 int32_t NUM_REUSABLE_SLICE_HANDLES = 0;
 
@@ -65,35 +66,29 @@ void SLICES_INIT() {
 
 // ---- Script handles -----------------------------------------------------------------
 
+void grow_plotslices(int64_t n) {
+    const auto ubound = static_cast<size_t>(std::nearbyint(static_cast<double>(n) * 1.5 + 32.0));
+    if (ubound + 1 > PLOTSLICES.size()) PLOTSLICES.resize(ubound + 1);
+}
+
 void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle) {
     if (!sl) {
-        showbug("SET_PLOTSLICE_HANDLE: null slice");
+        showbug("set_plotslice_handle null ptr");
         return;
     }
     if (sl->TableSlot != 0) {
-        showbug("SET_PLOTSLICE_HANDLE: slice " + address_of(sl) + " already has handle " +
-                std::to_string(sl->TableSlot));
+        // Storing it a second time would leave its old entry pointing at it
+        // after it is deleted.
+        showbug("set_plotslice_handle shouldn't be called on a slice with existing TableSlot");
         return;
     }
-    if (handle < 1) {
-        showbug("SET_PLOTSLICE_HANDLE: invalid handle " + std::to_string(handle));
+    if (handle < 1 || handle > MAX_RESTORED_SLICE_HANDLE) {
+        DEBUG("Slice handle " + std::to_string(handle) + " of a saved slice not restored: outside 1 to " +
+              std::to_string(MAX_RESTORED_SLICE_HANDLE));
         return;
     }
-    if (handle <= plotslices_ubound() && PLOTSLICES[handle]) {
-        showbug("SET_PLOTSLICE_HANDLE: handle " + std::to_string(handle) + " is already used by " +
-                address_of(PLOTSLICES[handle]));
-        return;
-    }
-    if (handle > plotslices_ubound()) {
-        // Handles are given out in order, so the table grows by doubling.
-        const size_t want = static_cast<size_t>(handle) + 1;
-        try {
-            PLOTSLICES.resize(std::max(want, std::min<size_t>(PLOTSLICES.size() * 2, 0x7FFFFFFFu)));
-        } catch (const std::bad_alloc&) {
-            showbug("SET_PLOTSLICE_HANDLE: out of memory for handle " + std::to_string(handle));
-            return;
-        }
-    }
+    if (handle > plotslices_ubound()) grow_plotslices(handle);
+    if (PLOTSLICES[handle]) showbug("set_plotslice_handle: non-empty plotslices(" + std::to_string(handle) + ")");
     PLOTSLICES[handle] = sl;
     sl->TableSlot = handle;
 }

@@ -306,17 +306,26 @@ void SLICES_INIT();
 
 // ---- Script handles -----------------------------------------------------------------
 // The slices that scripts hold handles to, indexed by handle: entries 1 to the
-// upper bound (size() - 1) are handles; entry 0 is never one. The script
-// commands give the handles out and grow the table; DeleteSlice clears a
-// deleted slice's entry.
+// upper bound (size() - 1) are handles; entry 0 is never one. It starts with
+// the handles 1 to 64 and never shrinks. The script commands give the handles
+// out; DeleteSlice clears a deleted slice's entry.
+constexpr int32_t PLOTSLICES_START_UBOUND = 64;
 extern std::vector<Slice*> PLOTSLICES;
-// The lowest handle never given out yet.
+// Where the search for a free handle starts.
 extern int32_t NEXT_SLICE_HANDLE;
-// Freed handles below NEXT_SLICE_HANDLE that may be given out again.
+// Handles below NEXT_SLICE_HANDLE freed since the search last started from 1.
 extern int32_t NUM_REUSABLE_SLICE_HANDLES;
-// Stores sl at the handle (growing the table) and sets its TableSlot. A null
-// slice, a slice that has a handle already, a handle below 1 or an occupied
-// handle is reported with showbug and changes nothing.
+// Grows the table so that its upper bound is n * 1.5 + 32 (a half rounds to
+// the even neighbour); existing entries keep their handles.
+void grow_plotslices(int64_t n);
+// The largest handle a saved slice tree gives back: a bigger one (or one
+// below 1) would grow the table without bound, so it is not restored.
+constexpr int32_t MAX_RESTORED_SLICE_HANDLE = 1000000;
+// Binds sl to that exact handle, growing the table as the handle needs. A null
+// slice, or a slice that has a handle already, is an engine bug (showbug) and
+// changes nothing; a handle outside 1..MAX_RESTORED_SLICE_HANDLE is logged and
+// dropped (the slice keeps none); an occupied entry is an engine bug, and the
+// entry is given to sl all the same.
 void SET_PLOTSLICE_HANDLE(Slice* sl, int32_t handle);
 
 // ---- Creating and deleting ----------------------------------------------------------

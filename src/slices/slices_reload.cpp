@@ -321,7 +321,7 @@ void SliceSaveToNode(Slice* sl, NODE* node, bool save_handles) {
     }
 }
 
-void SliceLoadFromNode(Slice* sl, NODE* node, bool load_handles) {
+void SliceLoadFromNode(Slice* sl, NODE* node, bool load_handles, int32_t max_depth) {
     if (!sl) {
         DEBUG("SliceLoadFromNode null slice ptr");
         return;
@@ -351,10 +351,10 @@ void SliceLoadFromNode(Slice* sl, NODE* node, bool load_handles) {
             continue;
         }
         top.next = chnode->NEXTSIB;
-        if (stack.size() >= static_cast<size_t>(SLICE_LOAD_MAX_DEPTH)) {
+        if (stack.size() >= static_cast<size_t>(std::max(max_depth, 1))) {
             if (!reported_depth)
                 REPORTERR("Could not load slice: nested deeper than " +
-                              std::to_string(SLICE_LOAD_MAX_DEPTH) + " levels",
+                              std::to_string(std::max(max_depth, 1)) + " levels",
                           7);
             reported_depth = true;
             continue;
@@ -378,13 +378,13 @@ bool SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) 
     return RELOAD::SERIALIZEBIN(filename, doc.get());
 }
 
-bool SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles) {
+bool SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles, int32_t max_depth) {
     RELOAD::DocPtr doc(RELOAD::LOADDOCUMENT(filename, RELOAD::OPTNODELAY));
     if (!doc) {
         DEBUG("Reload.LoadDocument failed in SliceLoadFromFile");
         return false;
     }
-    SliceLoadFromNode(sl, RELOAD::DOCUMENTROOT(doc.get()), load_handles);
+    SliceLoadFromNode(sl, RELOAD::DOCUMENTROOT(doc.get()), load_handles, max_depth);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "slices/spriteslice.h"
 #include "tools/sliceedit_detail.h"
 #include "tools/sliceedit_internal.h"
+#include "tools/slicelookup.h"
 #include "ui/modalseams.h"
 #include "ui/widgets.h"
 
@@ -230,12 +231,6 @@ struct Tick {
     }
 };
 
-void load_slice_lookup(SLICEEDITSTATE& ses) {
-    ses.SLICELOOKUP.assign(11, "");
-    LOAD_STRING_LIST(ses.SLICELOOKUP, WORKINGDIR + "/slicelookup.txt");
-    if (ses.SLICELOOKUP.size() < 2) ses.SLICELOOKUP.resize(2);
-}
-
 void delete_current(Tick& t, Slice* cur) {
     SLICEEDITSTATE& ses = t.ses;
     if (!ses.PRIVILEGED && SLICE_EDITOR_FORBIDDEN_SEARCH(cur, ses.SPECIALCODES)) {
@@ -339,7 +334,7 @@ void SLICE_EDITOR_MAIN(SLICEEDITSTATE& ses, Slice*& edslice) {
     const std::vector<int32_t> outer_types = EDITABLE_SLICE_TYPES;
     if (EDITABLE_SLICE_TYPES.size() > 10) EDITABLE_SLICE_TYPES.resize(10);
     if (ses.PRIVILEGED) EDITABLE_SLICE_TYPES.push_back(slLayout);
-    load_slice_lookup(ses);
+    sliceedit::load_slice_lookup(ses.SLICELOOKUP);
     ses.SLICEMENU.assign(1, SLICEEDITMENUITEM{});
     MENUSTATE& st = ses.SLICEMENUST;
     st.NEED_UPDATE = YES;

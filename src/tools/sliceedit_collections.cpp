@@ -16,21 +16,11 @@
 #include "tools/sliceedit.h"
 #include "tools/sliceedit_detail.h"
 #include "tools/sliceedit_internal.h"
+#include "tools/slicelookup.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
 
 namespace {
-
-// Kind limits (SPECIALLOOKUPCODE.KINDLIMIT).
-enum KindLimit : int32_t {
-    kindAny = 0,
-    kindGrid = 1,
-    kindSelect = 2,
-    kindSprite = 3,
-    kindPlank = 4,  // Text, Rectangle or Select
-    kindText = 5,
-    kindGridOrLayout = 6,
-};
 
 // The engine codes each collection group allows, in the order they are
 // listed; rows of group -1 belong to the layout file of that name.

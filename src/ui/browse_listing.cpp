@@ -440,7 +440,8 @@ bool BROWSE_GET_RELOAD_INFO(const std::string& filepath, std::string& info) {
     } else if (name == "editor") {
         info = "QELMARIN editor definition file";
     } else if (name.empty()) {
-        const bool slices = lower_ext(filepath) == "slice" || STARTS_WITH(TRIMPATH(filepath), "slicetree_");
+        const bool slices =
+            lower_ext(filepath) == "slice" || STARTS_WITH(LCASE_ASCII(TRIMPATH(filepath)), "slicetree_");
         info = slices ? "Saved slice collection" : "RELOAD document";
     } else {
         info = "RELOAD document (" + name + ")";

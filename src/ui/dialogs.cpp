@@ -37,7 +37,39 @@ Frame* page_frame(int32_t page) {
     return page >= 0 && (size_t)page < VPAGES.size() ? VPAGES[page] : nullptr;
 }
 
+// The default width of a text box on fr: the smaller of its width less 20 and 450.
+int32_t default_textbox_width(const Frame* fr) {
+    return RELATIVE_POS(std::min(fr->w - 20, 450), fr->w, 0);
+}
+
 // ---- The error screen's drawing -------------------------------------------------------------
+
+// The text's last two paragraphs (after its second-last blank line) tell
+// the player whom to tell and which key does what, so they always stay on
+// the page: a text too tall for the unshrunk box loses the end of what comes
+// before them, marked "...".
+std::string fit_error_text(const std::string& text, int32_t page) {
+    const Frame* fr = page_frame(page);
+    const size_t last = text.rfind("\n\n");
+    if (!fr || last == std::string::npos) return text;
+    const size_t split = last == 0 ? 0 : std::min(last, text.rfind("\n\n", last - 1));
+    const int32_t width = default_textbox_width(fr);
+    // The box's border lies 5 pixels around the text, which starts 6 down.
+    const int32_t room = fr->h - 12;
+    auto fits = [&](const std::string& t) { return TEXTSIZE(t, width, 1, true, page).Y <= room; };
+    if (fits(text)) return text;
+    const std::string keys = text.substr(split);
+    size_t lo = 0, hi = split;  // the longest fitting head is in [lo, hi)
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(text.substr(0, mid) + "..." + keys)) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return text.substr(0, lo) + "..." + keys;
+}
 
 int32_t show_error_screen(const std::string& text) {
     // A report before any font was loaded must still be readable (and must
@@ -53,9 +85,16 @@ int32_t show_error_screen(const std::string& text) {
     DEFAULTUICOLORS(UILOOK, BOXLOOK);
     const int32_t page = vpage();
     CLEARPAGE(page);
-    basic_textbox(text, UILOOK[UI_TEXT], page, POS_CENTRE, -1, false, true);
+    basic_textbox(fit_error_text(text, page), UILOOK[UI_TEXT], page, POS_CENTRE, -1, false, true);
     SETVISPAGE(page, false);
-    return WAITFORANYKEY();
+    // A close request while the screen waits ends the program as the
+    // screen's own rule does after the wait, with the fatal shutdown's exit
+    // code 1; the input layer's quit (exit code 0) would otherwise take it.
+    void (*const graceful_exit)() = input_hooks.graceful_exit;
+    input_hooks.graceful_exit = FATAL_ERROR_SHUTDOWN;
+    const int32_t key = WAITFORANYKEY();
+    input_hooks.graceful_exit = graceful_exit;
+    return key;
 }
 
 void restore_game_look() {
@@ -107,8 +146,7 @@ int32_t basic_textbox(const std::string& msg, int32_t col, int32_t page, int32_t
     Frame* fr = page_frame(page);
     if (!fr) return 0;
     if (col == -1) col = UILOOK[UI_TEXT];
-    if (width == -1) width = std::min(fr->w - 20, 450);
-    width = RELATIVE_POS(width, fr->w, 0);
+    width = width == -1 ? default_textbox_width(fr) : RELATIVE_POS(width, fr->w, 0);
     XYPAIR size = TEXTSIZE(msg, width, 1, true, page);
     const int32_t y = std::max(6, RELATIVE_POS(ypos, fr->h, size.Y));
     int32_t x;

@@ -7,6 +7,7 @@
 #include "backends/audiofile.h"
 #include "gamedata/boxes.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/scriptnames.h"
 #include "gamedata/uicolors.h"
@@ -73,7 +74,7 @@ int32_t round_even(double v) {
 }  // namespace
 
 std::string GET_SPECIAL_MENU_CAPTION(int32_t subtype) {
-    if (subtype == 6) subtype = PREFBIT(5) ? 5 : 4;
+    if (subtype == 6) subtype = PREFBIT(prefTeamMenu) ? 5 : 4;
     if (subtype == 12) subtype = 7;
     if (subtype == 13) subtype = 8;
     if (subtype < 0 || subtype >= SPECIAL_COUNT || kSpecialItems[subtype].string == 0) return "";

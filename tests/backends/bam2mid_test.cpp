@@ -236,6 +236,50 @@ TEST_F(Bam2Mid, TwoJumpsThatReArmEachOtherAreCut) {
     EXPECT_NE(text.find("End_of_file"), std::string::npos);
 }
 
+// Loops of waits write nothing, so neither the jumps nor the track's size
+// stop them: the commands interpreted do. Label 1, x, label 2, x, 2000
+// waits of 512 ticks, an inner and an outer jump of count 253 each (64516
+// jumps, about 129 million commands), then a note the cut never reaches.
+TEST_F(Bam2Mid, NestedLoopsOfWaitsAreCutAfterTheCommandBudget) {
+    constexpr int64_t waits = 2000;
+    Bytes b;
+    b.str("CBMF").u8(0x51).u8(0x40).u8(0x52).u8(0x40);
+    for (int64_t i = 0; i < waits; i++) b.u8(0xFF);
+    b.u8(0x62).u8(253).u8(0x61).u8(253).u8(0x10).u8(0x3C).u8(0x00).u8(0x00);
+
+    // The waits and jumps among the first BAM2MID_MAX_COMMANDS + 1 commands,
+    // by the loop rules: label 1 and its x, then rounds of label 2 and its x
+    // (the outer jump lands on label 2's command) and 254 inner passes of (the
+    // waits, the inner jump), each round closed by the outer jump; a loop's
+    // last jump goes on without jumping. An x is read as a command (0x40,
+    // ignored) unless a jump lands after it.
+    const int64_t budget = BAM2MID_MAX_COMMANDS + 1;
+    int64_t commands = 2, waited = 0, jumps = 0;
+    for (int round = 0; commands < budget; round++) {
+        commands += 2;  // label 2 and its x
+        for (int pass = 0; pass < 254 && commands < budget; pass++) {
+            const int64_t n = std::min(waits, budget - commands);
+            waited += n;
+            commands += n;
+            if (commands == budget) break;
+            commands++;  // the inner jump
+            jumps += pass < 253;
+        }
+        if (commands == budget) break;
+        commands++;  // the outer jump
+        jumps += round < 253;
+    }
+    ASSERT_LT(jumps, BAM2MID_MAX_JUMPS);
+
+    const std::string text = csv(b.data());
+    // Nothing but the tempo event was written when the budget ran out.
+    EXPECT_TRUE(logged(log, "BAM2MID: " + dir.file("song.bam") + " repeats without end; cut after " +
+                                std::to_string(jumps) + " jumps, " + std::to_string(budget) +
+                                " commands and 7 track bytes, past the limit of commands"));
+    EXPECT_EQ(count(text, "Note_on_c"), 0) << text;
+    EXPECT_NE(text.find("1, " + std::to_string(waited * 512) + ", End_track"), std::string::npos) << text;
+}
+
 TEST_F(Bam2Mid, DelaysOf2To28TicksOrMoreGoOutInPieces) {
     // label 1, x, 2100 waits of 512 ticks, jump back 253 times: 254 rounds.
     Bytes b;

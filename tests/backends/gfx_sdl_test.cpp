@@ -80,7 +80,7 @@ class SdlBackend : public ::testing::Test {
     ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
     ScopedEnv display{"DISPLAY", nullptr};
     LogSandbox log;
-    BackendHooks saved_hooks = backend_hooks;
+    qeltest::ScopedHooks<BackendHooks> saved_hooks{backend_hooks};
 
     void SetUp() override {
         reset_backend_state();
@@ -95,7 +95,6 @@ class SdlBackend : public ::testing::Test {
         gfx_sdl_close();
         reset_backend_state();
         SET_DEFAULT_GFX_FUNCTION_PTRS();
-        backend_hooks = saved_hooks;
     }
     std::string start() {
         char info[512] = "";

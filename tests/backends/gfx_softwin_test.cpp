@@ -79,7 +79,7 @@ class Softwin : public ::testing::Test {
     ScopedEnv display{"DISPLAY", server.display().c_str()};
     qeltest::LogSandbox log;
     qeltest::TempDir scratch;
-    BackendHooks saved_hooks = backend_hooks;
+    qeltest::ScopedHooks<BackendHooks> saved_hooks{backend_hooks};
     std::string saved_joystick_prefix = FB_JOYSTICK_DEVICE_PREFIX;
 
     void SetUp() override {
@@ -94,7 +94,6 @@ class Softwin : public ::testing::Test {
         gfx_softwin_close();
         reset_softwin_state();
         SET_DEFAULT_GFX_FUNCTION_PTRS();
-        backend_hooks = saved_hooks;
         FB_JOYSTICK_DEVICE_PREFIX = saved_joystick_prefix;
     }
     std::string start() {

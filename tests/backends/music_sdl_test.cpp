@@ -260,14 +260,16 @@ bool slot15_done() { return SOUND_PLAYING(15) == NO; }
 
 TEST_F(MusicSdl, SixteenPlayingSoundsLeaveNoSlotUntilOneFinishes) {
     SOUND_INIT();
-    const std::string loop = tone("loop.wav", 0.5), blip = tone("blip.wav", 0.01);
+    const std::string loop = tone("loop.wav", 0.5), blip = tone("blip.wav", 0.3);
     for (int i = 0; i < 15; i++) {
         ASSERT_EQ(SOUND_LOAD(loop, 100 + i), i);
         SOUND_PLAY(i, -1, 1.0f);
     }
     ASSERT_EQ(SOUND_LOAD(blip, 115), 15);
     SOUND_PLAY(15, 0, 1.0f);
-    // Still all playing (the blip only for a moment, so look at once).
+    // Still all playing (the blip for a short while only, so look at once; it is
+    // long enough that a loaded machine's scheduling does not end it between
+    // the look and the load).
     const std::string extra = tone("extra.wav", 0.1);
     if (SOUND_PLAYING(15) == YES) {
         EXPECT_EQ(SOUND_LOAD(extra, 7), -1);

@@ -14,6 +14,7 @@
 #include "support/fixtures.h"
 #include "support/input_script.h"
 #include "support/reports.h"
+#include "support/scoped_hooks.h"
 
 namespace {
 
@@ -163,9 +164,9 @@ class Hotkeys : public ::testing::Test {
     ReportCatcher reports;
     ScriptedInput in;
     qeltest::TempDir dir;
+    qeltest::ScopedHooks<HotkeyHooks> hotkeys_{hotkey_hooks};
     void SetUp() override { in.tick(); }
     void TearDown() override {
-        hotkey_hooks = HotkeyHooks{};
         BASE_FPS_MULTIPLIER = 1.0;
         FPS_MULTIPLIER = 1.0;
     }

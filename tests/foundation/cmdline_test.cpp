@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/replay_file.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 using testing::ExitedWithCode;
@@ -90,10 +91,8 @@ std::string real_path(const TempDir& dir) {
 class CommandLine : public testing::Test {
   protected:
     CommandLine()
-        : saved_hooks_(cmdline_hooks),
-          saved_orig_dir_(ORIG_DIR),
+        : saved_orig_dir_(ORIG_DIR),
           saved_flags_{OVERRODE_DEFAULT_ZOOM, OVERRODE_DEFAULT_FULLSCREEN, OVERRODE_LOG_DIR} {
-        cmdline_hooks = {};
         OVERRODE_DEFAULT_ZOOM = OVERRODE_DEFAULT_FULLSCREEN = OVERRODE_LOG_DIR = false;
         ORIG_DIR = start_.path().string();
         asked.clear();
@@ -102,7 +101,6 @@ class CommandLine : public testing::Test {
         window_file = box_.dir().file("window");
     }
     ~CommandLine() override {
-        cmdline_hooks = saved_hooks_;
         ORIG_DIR = saved_orig_dir_;
         OVERRODE_DEFAULT_ZOOM = saved_flags_[0];
         OVERRODE_DEFAULT_FULLSCREEN = saved_flags_[1];
@@ -144,7 +142,7 @@ class CommandLine : public testing::Test {
     TempDir start_;  // the folder the program was started from (ORIG_DIR)
 
   private:
-    CommandLineHooks saved_hooks_;
+    qeltest::ScopedHooks<CommandLineHooks> saved_hooks_{cmdline_hooks, CommandLineHooks{}};
     std::string saved_orig_dir_;
     bool saved_flags_[3];
 };
@@ -531,6 +529,29 @@ TEST(PlayerCommandLine, HelpPrintsTheGoldenTextAndExitsZero) {
     ASSERT_GT(got.size(), golden.size()) << out;
     for (size_t i = 0; i < golden.size(); i++) EXPECT_EQ(got[i], golden[i]) << "line " << i + 1;
     EXPECT_TRUE(STARTS_WITH(got[golden.size()], "-z -zoom")) << got[golden.size()];
+}
+
+// Asking for the help or the version only prints: the run makes no
+// settings folder in a home without one, and leaves no temporary folder.
+TEST(PlayerCommandLine, HelpAndVersionMakeNoFolder) {
+    namespace fs = std::filesystem;
+    for (const char* option : {"--help", "-h", "-version", "--v"}) {
+        TempDir dir;
+        const std::string home = dir.file("home"), tmp = dir.file("tmp");
+        fs::create_directory(home);
+        fs::create_directory(tmp);
+        auto run = [&] {
+            setenv("HOME", home.c_str(), 1);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            unsetenv("XDG_CONFIG_HOME");
+            char* argv[] = {const_cast<char*>(QEL_PLAYER_EXE), const_cast<char*>(option), nullptr};
+            if (chdir(dir.path().c_str()) == 0 && std::freopen("/dev/null", "w", stdout)) execv(argv[0], argv);
+            std::_Exit(127);
+        };
+        EXPECT_EXIT(run(), ExitedWithCode(0), "") << option;
+        EXPECT_TRUE(fs::is_empty(home)) << option << ": " << fs::directory_iterator(home)->path();
+        EXPECT_TRUE(fs::is_empty(tmp)) << option;
+    }
 }
 
 TEST(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {

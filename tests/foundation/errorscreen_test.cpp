@@ -40,7 +40,6 @@ class ErrorScreen : public testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "fast");
-        saved_ = errorscreen_hooks;
         reset_error_screen_state();
         REPORTED_A_BUG = false;
         FakeDisplay::screens.clear();
@@ -58,7 +57,6 @@ class ErrorScreen : public testing::Test {
         error_hooks.showerror_internal = showerror_internal;
     }
     void TearDown() override {
-        errorscreen_hooks = saved_;
         reset_error_screen_state();
     }
     // A report from call site site, with what went to standard output.
@@ -68,7 +66,7 @@ class ErrorScreen : public testing::Test {
         return testing::internal::GetCapturedStdout();
     }
     LogSandbox box;  // also restores error_hooks
-    ErrorScreenHooks saved_;
+    qeltest::ScopedHooks<ErrorScreenHooks> saved_{errorscreen_hooks};
 };
 
 const std::string kChoices =

@@ -85,6 +85,18 @@ TEST(SettingsFolder, IsMadeWithItsMissingParents) {
     EXPECT_NE(log.log().find("Could not mkdir(" + box.root() + "/plainfile"), std::string::npos) << log.log();
 }
 
+// A HOME that names no folder is no home: nothing is made along its path,
+// and the settings go where they go without a home.
+TEST(SettingsFolder, AMissingHomeIsNotMade) {
+    ProgramSandbox box;
+    box.setenv("XDG_CONFIG_HOME", nullptr);
+    const std::string home = box.root() + "/gone/home";
+    box.setenv("HOME", home.c_str());
+    EXPECT_EQ(GET_SETTINGS_DIR(), box.prog() + "/QELMARIN-settings");
+    EXPECT_TRUE(ISDIR(box.prog() + "/QELMARIN-settings"));
+    EXPECT_FALSE(fs::exists(box.root() + "/gone"));
+}
+
 TEST(DocumentsFolder, TakesTheFirstWritableCandidate) {
     ProgramSandbox box;
     EXPECT_EQ(GET_HOME_DIR(), box.home());

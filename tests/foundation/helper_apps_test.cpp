@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/scoped.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 
@@ -186,9 +187,8 @@ namespace {
 // Scripted screen hooks: the tick at which the cancel control is pressed,
 // and what was drawn.
 struct WaitScreen {
-    WaitScreen() : saved(helperapp_hooks) {
+    WaitScreen() {
         current = this;
-        helperapp_hooks = {};
         helperapp_hooks.begin_tick = [](int ms) {
             current->tick_ms = ms;
             return ++current->ticks == current->cancel_at;
@@ -202,8 +202,7 @@ struct WaitScreen {
         helperapp_hooks.read_input = [] { current->reads++; };
         helperapp_hooks.wait_for_key_release = [] { current->releases++; };
     }
-    ~WaitScreen() { helperapp_hooks = saved; }
-    HelperAppHooks saved;
+    qeltest::ScopedHooks<HelperAppHooks> saved{helperapp_hooks, HelperAppHooks{}};
     int cancel_at = -1, ticks = 0, tick_ms = 0, reads = 0, releases = 0;
     std::vector<std::string> drawn;
     static inline WaitScreen* current = nullptr;

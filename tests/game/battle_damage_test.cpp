@@ -409,14 +409,14 @@ TEST_F(Damage, LivingHeroes) {
 }
 
 TEST_F(Damage, TheCaptionExpandsItsCodes) {
-    const EmbedCodeHooks saved_embed = embedcode_hooks;
-    const MenuHooks saved_menu = menu_hooks;
-    install_embed_code_hooks();
     Records& r = records();
     put_hero(0, "Ava", 10, 10);
-    SETBATCAP(r.bat, "Hi ${H0}!", 5, 2);
-    embedcode_hooks = saved_embed;
-    menu_hooks = saved_menu;
+    {
+        qeltest::ScopedHooks<EmbedCodeHooks> saved_embed{embedcode_hooks};
+        qeltest::ScopedHooks<MenuHooks> saved_menu{menu_hooks};
+        install_embed_code_hooks();
+        SETBATCAP(r.bat, "Hi ${H0}!", 5, 2);
+    }
     EXPECT_EQ(r.bat.CAPTION, "Hi Ava!");
     EXPECT_EQ(r.bat.CAPTION_TIME, 5);
     EXPECT_EQ(r.bat.CAPTION_DELAY, 2);

@@ -5,6 +5,8 @@
 // panel's texts against font_text.py's ink of the game's own font, and the
 // map after. Variants: the enemy not needed (won at once), the party dead at
 // the start (game over, or play going on), and an enemy nobody can run from.
+// Then a Wolf that bites: the checkpoints of "-autotest" alone, one a hit,
+// against the picture script with the attack's frame, and the HP they show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamedata/genwords.h"
 #include "support/battle_records.h"
 #include "support/child_process.h"
 #include "support/fixture_game.h"
@@ -334,6 +337,113 @@ TEST(BattleEndToEnd, NobodyRunsFromAnUnescapableEnemy) {
     EXPECT_GT(alerted, 0) << "the alert line";
     EXPECT_EQ(mirrored, 0);
     EXPECT_EQ(exit_fade(shots), -1) << "still fighting when the window closed";
+}
+
+// The attack side: the foe tile leads to formation 2, the Wolf (SPD 50,
+// STR 60) at (40, 100), whose regular AI is all attack 1 "Bite" (a foe, one
+// hit that never misses, struck with the normal style, attack sprite 0 of
+// three frames in one colour); Ava has HP 30, the given DEF and SPD 0. The
+// harm shows 10 ticks, nobody looks weak, and preference bit 29 ignores
+// extra hits.
+constexpr int ATTACK = 12;  // a colour of the 16 that no other sprite uses
+FixtureGame wolf_game(int ava_def) {
+    FixtureGame game = battle_game();
+    game.record(FixtureGame::Def::dt0, 0).word(31, ava_def).word(32, ava_def);
+    game.record(FixtureGame::Def::efs, 0).word(1, 3);
+    qeltest::FixtureEnemy wolf;
+    wolf.name = "Wolf";
+    wolf.pal = 0;
+    wolf.stats[0] = 100;
+    wolf.stats[2] = 60;
+    wolf.stats[8] = 50;
+    wolf.regular_ai = {2, 2, 2, 2, 2};
+    qeltest::put_enemy(game, 1, wolf);
+    qeltest::FixtureFormation f;
+    f.slots[0] = {1, 40, 100};
+    f.music = -2;
+    qeltest::put_formation(game, 2, f);
+    namespace atkword = qeltest::atkword;
+    qeltest::JoinedAttack(game, 1)
+        .name("Bite")
+        .word(atkword::PICTURE, 0)
+        .word(atkword::PAL, 0)
+        .word(atkword::TARG_CLASS, 0)
+        .word(atkword::TARG_SET, 0)
+        .word(atkword::AIM_MATH, 3)
+        .word(atkword::DAMAGE_MATH, 0)
+        .word(atkword::ATTACKER_ANIM, 0)
+        .word(atkword::ATTACK_ANIM, 0)
+        .word(atkword::HITS, 1)
+        .word(atkword::ATTACK_DELAY, 0)
+        .word(atkword::SOUND_EFFECT, 0)
+        .word(atkword::TURN_DELAY, 0);
+    qeltest::FixtureSpriteSet bite = qeltest::marked_set(0, 50, 50, ATTACK, ATTACK);
+    bite.frames.resize(3, bite.frames[0]);
+    qeltest::put_attack_sprites(game, {bite}, {qeltest::marked_set(0, 24, 24, ATTACK, ATTACK, 2)});
+    game.gen[186] = 10;
+    game.gen[188] = 0;
+    game.gen[genLastAttack] = 5;
+    game.gen[genLastEnemy] = 5;
+    game.gen[genLastFormation] = 5;
+    game.gen[177] |= 1 << (29 - 16);
+    return game;
+}
+
+// The checkpoints ANIM_CHECKPOINT wrote, in order.
+std::vector<qeltest::Bmp8> checkpoints(const PlayerRun& run) {
+    std::vector<qeltest::Bmp8> shots;
+    for (int n = 0; n < 1000; n++)
+        if (qeltest::file_exists(checkpoint(run, n))) shots.push_back(qeltest::read_bmp8(checkpoint(run, n)));
+    return shots;
+}
+
+// "-autotest" without "-autosnap": 10 idle ticks, Right held 5, 300 idle.
+void start_wolf(PlayerRun& run, const FixtureGame& game) {
+    game.write_folder(run.at_start("g.rpgdir"));
+    qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes({{10, SC_RIGHT, 5}}, 1234.0, 300));
+    run.start({"-autotest", "-scriptlog", "-replayinput", "keys.qelkeys", "g.rpgdir"});
+}
+
+// One bite kills Ava: one checkpoint, the moment before the hit, with the
+// Bite's frame over her; then the game is over and the run ends by itself.
+TEST(BattleEndToEnd, TheWolfBitesOnceAndThePartyDies) {
+    PlayerRun run;
+    start_wolf(run, wolf_game(0));
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    EXPECT_EQ(run.log_text().find("The end of the playback file was reached."), std::string::npos)
+        << "ended before the replay did";
+    const std::vector<qeltest::Bmp8> shots = checkpoints(run);
+    ASSERT_EQ(shots.size(), 1u) << run.log_text();
+    EXPECT_TRUE(master_palette(shots[0]));
+    // The backdrop, Ava's frame 0 at (240, 82), the Wolf at (40, 100) and the
+    // Bite over Ava: (W - 50) div 2 = -9 across, H - 50 + 4 = -6 down and the
+    // height (H - 50) div 2 + 4 = -1 drawn one lower, for 32 x 40.
+    qeltest::TempDir dir;
+    const std::string out = dir.file("picture.raw");
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(QEL_TEST_SOURCE_DIR) + "/game/draw_battle_screen.py",
+                                     out};
+    for (int v : {0, 0, 320, 200, BACKDROP, BACKDROP_MARK, 240, 82, 32, 40, HERO, HERO_MARK, 40, 100, 34, 34, ENEMY,
+                  ENEMY_MARK, 231, 77, 50, 50, ATTACK, ATTACK})
+        args.push_back(std::to_string(v));
+    ASSERT_EQ(qeltest::run_program(args, dir.path().string()), 0) << "python3 is needed";
+    EXPECT_TRUE(rows_match(shots[0], qeltest::read_file(out), 16));
+}
+
+// With DEF 200 every bite deals 1: each checkpoint shows the HP before its bite.
+TEST(BattleEndToEnd, EveryBiteOfTheWolfShowsItsCheckpoint) {
+    PlayerRun run;
+    const FixtureGame game = wolf_game(200);
+    start_wolf(run, game);
+    ASSERT_TRUE(run.wait_for_log("The end of the playback file was reached.")) << run.log_text();
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    const std::vector<qeltest::Bmp8> shots = checkpoints(run);
+    ASSERT_GE(shots.size(), 2u) << run.log_text();
+    const std::string font = run.at_start("g.rpgdir/" + game.lump_name("fnt"));
+    for (size_t k = 1; k <= shots.size(); k++) {
+        const std::string hp = std::to_string(31 - static_cast<int>(k)) + "/30";
+        EXPECT_TRUE(inked(shots[k - 1], ink_of(font, {{136, 5, hp}}), {UI + 1})) << "checkpoint " << k << ": " << hp;
+    }
 }
 
 }  // namespace

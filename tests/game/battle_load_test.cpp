@@ -350,7 +350,7 @@ TEST_F(EnemySlots, DyingPaysRewardsAndSoundsAndEmptiesTheSlot) {
     open(g);
     static std::vector<int32_t> sounds;
     sounds.clear();
-    const auto saved = audiofile_hooks.sfx_played;
+    qeltest::ScopedHooks<AudiofileHooks> saved{audiofile_hooks};
     audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { sounds.push_back(num); };
     Records& r = loaded(0);
     for (int slot : {4, 5, 6}) {
@@ -358,7 +358,6 @@ TEST_F(EnemySlots, DyingPaysRewardsAndSoundsAndEmptiesTheSlot) {
         TRIGGERFADE(slot, r.bslot);  // as the blow that killed them does
     }
     FULLDEATHCHECK(-1, r.bat, r.bslot, r.formdata);
-    audiofile_hooks.sfx_played = saved;
     EXPECT_EQ(sounds, (std::vector<int32_t>{5, 8, 5}));
     EXPECT_EQ(r.bat.DEATH_MODE, DEATHENEMIES);
     EXPECT_EQ(r.bat.REW.PLUNDER, 90);

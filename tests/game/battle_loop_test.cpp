@@ -1,6 +1,7 @@
 // The battle loop: what BATTLE does around the ticks, the four endings, the
 // pause screen, the integer stack around the animation scripts and the alert
-// line, with recording fakes in battle_hooks and the input layer's per-tick
+// line, with recording fakes in battle_hooks (the debug keys' entry, called
+// early in every tick, watches the ticks) and the input layer's per-tick
 // hook, scripted input and the fake clock.
 #include <gtest/gtest.h>
 
@@ -11,22 +12,26 @@
 #include "foundation/array.h"
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
+#include "game/menustack.h"
 #include "graphics/primitives.h"
 #include "graphics/spriteset.h"
 #include "graphics/text.h"
 #include "script/plotdata.h"
 #include "script/scriptlog.h"
 #include "support/fixtures.h"
+#include "ui/menus.h"
 
 namespace battletest {
 namespace {
 
 constexpr int SC_PAUSE = 118, SC_SPACE = 57;
 
-// What one tick of the battle showed the time mode's state machine.
+// What one tick of the battle showed the debug keys: NEXT_HERO turns once a
+// tick in the active-time mode's state machine.
 struct Tick {
     int32_t ticks, lastformation, in_battle, ms_per_frame;
     double clock;
+    int32_t next_hero;
 };
 
 // What each SETKEYS saw.
@@ -45,10 +50,9 @@ class BattleLoop : public BattleTest {
         how_to_end() = End::victory;
         saved_timers_ = TIMERS;
         saved_log_ = SCRIPT_LOG;
-        saved_party_hooks_ = party_hooks;
-        battle_hooks.active_mode_state_machine = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
             ticks().push_back({bat.TICKS + 1, LASTFORMATION, GAM.PAD.IN_BATTLE, MS_PER_FRAME,
-                               qeltest::FakeClock::now()});
+                               qeltest::FakeClock::now(), bat.NEXT_HERO});
             if (static_cast<int32_t>(ticks().size()) != end_at()) return;
             switch (how_to_end()) {
                 case End::victory: bat.VIC.STATE = VICGOLDEXP; break;
@@ -66,11 +70,15 @@ class BattleLoop : public BattleTest {
     void TearDown() override {
         TIMERS = saved_timers_;
         SCRIPT_LOG = saved_log_;
-        party_hooks = saved_party_hooks_;
         BattleTest::TearDown();
     }
     // Formation 7: one enemy, victory tag 5, the given death action; hero Ava.
     void open_game(int death_action = 0, int victory_tag = 5) {
+        FixtureGame g = loop_game(death_action, victory_tag);
+        open(g);
+        put_hero(0, "Ava", 30, 30);
+    }
+    static FixtureGame loop_game(int death_action = 0, int victory_tag = 5) {
         FixtureGame g;
         FixtureEnemy e;
         e.name = "Imp";
@@ -84,8 +92,7 @@ class BattleLoop : public BattleTest {
         f.death_action = death_action;
         qeltest::put_formation(g, 7, f);
         g.gen[genMillisecondsPerTick] = 30;
-        open(g);
-        put_hero(0, "Ava", 30, 30);
+        return g;
     }
     static qeltest::TestBackendState& active_backend() { return *qeltest::active_test_backend(); }
     // Every colour of the last palette sent is UI colour ui's master colour.
@@ -132,7 +139,6 @@ class BattleLoop : public BattleTest {
   private:
     std::vector<PLOTTIMER> saved_timers_;
     SCRIPTLOGGINGSTATE saved_log_;
-    PartyHooks saved_party_hooks_;
 };
 
 TEST_F(BattleLoop, AroundTheTicks) {
@@ -140,9 +146,12 @@ TEST_F(BattleLoop, AroundTheTicks) {
     const qeltest::TempDir dir;
     SCRIPT_LOG.ENABLED = true;
     SCRIPT_LOG.FILENAME = dir.file("script_log.txt");
-    static int tag_updates = 0;
-    tag_updates = 0;
-    party_hooks.tag_updates = [](bool) { tag_updates++; };
+    // An open menu's item that tag 5 enables.
+    ADD_MENU(-1, false);
+    APPEND_MENU_ITEM(*MENUS[TOPMENU], "Won");
+    MENUS[TOPMENU]->ITEMS[0]->TAG1 = 5;
+    UPDATE_MENU_ITEMS();
+    ASSERT_EQ(MENUS[TOPMENU]->ITEMS[0]->BASE.DISABLED, YES);
     m.quiet(20);
     const size_t presents_before = m.backend().presents.size();
     EXPECT_TRUE(BATTLE(7));
@@ -155,8 +164,9 @@ TEST_F(BattleLoop, AroundTheTicks) {
     EXPECT_EQ(LASTFORMATION, 7);
     EXPECT_EQ(GAM.PAD.IN_BATTLE, NO);
     EXPECT_EQ(MS_PER_FRAME, 30);
-    EXPECT_EQ(tag_updates, 1);
     EXPECT_NE(TAG[0] & (1 << 5), 0);  // the victory tag
+    EXPECT_EQ(MENUS[TOPMENU]->ITEMS[0]->BASE.DISABLED, NO) << "the open menus follow the tags after the battle";
+    REMOVE_MENU(TOPMENU, false);
     // Four ticks, 55 ms apart though the game's ticks are 30 ms (the first
     // is longer by the fade-in at its end).
     ASSERT_EQ(ticks().size(), 4u);
@@ -245,7 +255,9 @@ TEST_F(BattleLoop, AnInvalidTimeModeIsActiveTimeAfterOneWarning) {
     m.quiet(20);
     EXPECT_TRUE(BATTLE(7));
     EXPECT_EQ(turn_ticks, 0);
-    EXPECT_EQ(ticks().size(), 4u);
+    ASSERT_EQ(ticks().size(), 4u);
+    // The active-time mode's turn rotation ran every tick.
+    for (size_t i = 0; i < ticks().size(); i++) EXPECT_EQ(ticks()[i].next_hero, static_cast<int32_t>(i % 4)) << i;
     int warnings = 0;
     for (const qeltest::ChannelReport& r : take_reports())
         warnings += r.msg == "WARNING: invalid gen(genBattleMode) 2 resorting to turnACTIVE";
@@ -256,10 +268,13 @@ TEST_F(BattleLoop, AnInvalidTimeModeIsActiveTimeAfterOneWarning) {
         if (++turn_ticks == 2) bat.VIC.STATE = VICGOLDEXP;
     };
     ticks().clear();
+    end_at() = 0;  // the recorder ends nothing
     m.quiet(20);
     EXPECT_TRUE(BATTLE(7));
     EXPECT_EQ(turn_ticks, 3);  // the exit tick runs it too
-    EXPECT_TRUE(ticks().empty());
+    // The active-time mode never ran: nothing turned the rotation.
+    ASSERT_EQ(ticks().size(), 3u);
+    for (const Tick& t : ticks()) EXPECT_EQ(t.next_hero, 0);
 }
 
 TEST_F(BattleLoop, TheSlotClasses) {
@@ -308,42 +323,62 @@ TEST_F(BattleLoop, ThePause) {
     for (size_t i = 0; i < ticks().size(); i++) EXPECT_EQ(ticks()[i].ticks, static_cast<int32_t>(i + 1));
 }
 
+// Five words stacked before the battle: they are not the battle's. An attack
+// script that the battle's end interrupts is trimmed silently; a stack found
+// below where the battle's scripts began is a bug.
 TEST_F(BattleLoop, TheStackAroundTheAnimationScripts) {
     struct Case {
-        int32_t change;  // the playback's pushes (positive) or pops (negative)
+        const char* what;
+        bool attack;       // the Imp's attack starts in tick 1 and still plays when the battle is won
+        int32_t popped;    // words taken from below in tick 1
         std::vector<std::string> bugs;
+        int32_t left;
     };
-    const Case cases[] = {{-2, {"bstack underflow 3 5"}}, {3, {}}};
+    const Case cases[] = {
+        {"an attack still playing", true, 0, {}, 5},
+        {"two words taken from below", false, 2, {"bstack underflow 3 5"}, 3},
+    };
     for (const Case& c : cases) {
-        open_game();
-        static int32_t change = 0;
-        change = c.change;
+        FixtureGame g = loop_game();
+        g.gen[genLastAttack] = 0;
+        // No damage, one hit: the Imp's strike waits a tick before it lands.
+        JoinedAttack(g, 0).name("Poke").word(atkword::DAMAGE_MATH, 4).word(atkword::HITS, 1);
+        open(g);
+        put_hero(0, "Ava", 30, 30);
+        static const Case* current = nullptr;
+        current = &c;
         ticks().clear();
         while (STACKPOS() > 0) POPDW();
         for (int i = 0; i < 5; i++) PUSHDW(100 + i);
-        // Tick 1 starts an attack whose script is ready; tick 2 plays it.
-        battle_hooks.turn_mode_state_machine = nullptr;
-        battle_hooks.active_mode_state_machine = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
             ticks().push_back({});
             if (ticks().size() == 1) {
-                bat.ATK.ID = 1;
-                bat.ANIM_READY = YES;
+                if (current->attack) {
+                    bat.ATK.ID = 0;
+                    bat.ACTING = 4;
+                    bat.ANIM_T = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+                    bat.ANIM_READY = NO;
+                }
+                for (int i = 0; i < current->popped; i++) POPDW();
             }
-            if (ticks().size() == 3) bat.VIC.STATE = VICGOLDEXP;
-        };
-        battle_hooks.battle_attack_anim_playback = [](ATTACKDATA&, BATTLESTATE& bat, BattleSlots&, FORMATION&) {
-            for (int i = 0; i < change; i++) PUSHDW(i);
-            for (int i = 0; i < -change; i++) POPDW();
-            bat.ATK.ID = -1;
+            if (ticks().size() == 2) {
+                if (current->attack) {
+                    EXPECT_GT(STACKPOS(), 5) << current->what << ": the script is on the stack";
+                }
+                bat.VIC.STATE = VICGOLDEXP;
+            }
         };
         take_reports();
         m.quiet(20);
-        EXPECT_TRUE(BATTLE(7));
+        EXPECT_TRUE(BATTLE(7)) << c.what;
         std::vector<std::string> bugs;
         for (const qeltest::ChannelReport& r : take_reports())
             if (r.channel == "showbug") bugs.push_back(r.msg);
-        EXPECT_EQ(bugs, c.bugs) << c.change;
-        EXPECT_EQ(STACKPOS(), c.change < 0 ? 3 : 5) << c.change;
+        EXPECT_EQ(bugs, c.bugs) << c.what;
+        EXPECT_EQ(STACKPOS(), c.left) << c.what;
+        if (c.left == 5) {
+            EXPECT_EQ(READSTACKDW(-1), 104) << c.what;
+        }
         while (STACKPOS() > 0) POPDW();
     }
 }
@@ -358,7 +393,7 @@ TEST_F(BattleLoop, TheAlertLine) {
         end_at() = 12;
         static bool with_alert = false;
         with_alert = alert;
-        battle_hooks.active_mode_state_machine = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
             ticks().push_back({});
             if (ticks().size() == 1 && with_alert) {
                 bat.ALERT = bat.CANNOT_RUN_CAPTION;

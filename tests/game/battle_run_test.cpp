@@ -15,10 +15,12 @@ namespace {
 constexpr int SC_TAB = 15;
 constexpr int32_t PREF_NO_RANDOM_READY = 22;
 
-// What the time mode's state machine saw in one tick (after the run handling).
+// What the enemy-meters overlay saw in one tick (after the run handling and
+// the slots' motion of the tick).
 struct Seen {
     int32_t flee, away, alert_ticks, mouse_running;
     int32_t d0, d1, xmov0, xspeed0, xmov1;
+    int32_t x0, x1;
 };
 
 class Running : public BattleTest {
@@ -27,10 +29,15 @@ class Running : public BattleTest {
         BattleTest::SetUp();
         seen().clear();
         end_at() = 40;
-        battle_hooks.active_mode_state_machine = [](BATTLESTATE& bat, BattleSlots& bslot, FORMATION&) {
+        // The overlay is on from the first tick's debug keys; it draws
+        // after the victory step, so the battle ends in the tick it asks.
+        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+            bat.SHOW_INFO_MODE = 1;
+        };
+        battle_hooks.show_enemy_meters = [](BATTLESTATE& bat, BattleSlots& bslot, FORMATION&, int32_t) {
             seen().push_back({bat.FLEE, bat.AWAY, bat.ALERT_TICKS, bat.MOUSE_RUNNING, bslot[0].D, bslot[1].D,
-                              bslot[0].XMOV, bslot[0].XSPEED, bslot[1].XMOV});
-            if (static_cast<int>(seen().size()) == end_at()) bat.VIC.STATE = VICEXITDELAY;
+                              bslot[0].XMOV, bslot[0].XSPEED, bslot[1].XMOV, bslot[0].X(), bslot[1].X()});
+            if (static_cast<int>(seen().size()) == end_at()) bat.VIC.STATE = VICEXIT;
         };
     }
     void TearDown() override {
@@ -138,8 +145,9 @@ TEST_F(Running, HeldTheCounterCountsOnPressesAndRepeatsThenTheEscapeAndTheRunOff
     }
 
     // Released on the escape's tick: the run-off lasts 10 ticks from it, the
-    // last ending the battle before the state machine runs; faded out to UI
-    // colour 51.
+    // last ending the battle before the overlay draws; the living hero runs
+    // off 6 pixels a tick (its counters renewed to 10 and stepped once a
+    // tick), the dead one stays; faded out to UI colour 51.
     open_game();
     seen().clear();
     RESEED_PRNG(7);
@@ -149,10 +157,12 @@ TEST_F(Running, HeldTheCounterCountsOnPressesAndRepeatsThenTheEscapeAndTheRunOff
     for (int t = escape; t <= escape + 8; t++) {
         const Seen& s = seen()[t - 1];
         EXPECT_EQ(s.away, t - escape + 2) << t;
-        EXPECT_EQ(s.xmov0, 10) << t;
+        EXPECT_EQ(s.xmov0, 9) << t;
         EXPECT_EQ(s.xspeed0, 6) << t;
+        EXPECT_EQ(s.x0, seen()[t - 2].x0 + 6) << t;
         EXPECT_EQ(s.d0, 1) << t;
         EXPECT_EQ(s.xmov1, 0) << "the dead hero stays, tick " << t;
+        EXPECT_EQ(s.x1, seen()[0].x1) << "the dead hero stays, tick " << t;
     }
     const std::array<RGBcolor, 256>& pal = m.backend().palettes.back();
     EXPECT_EQ(pal[0].r, MASTER[UILOOK[51]].r);
@@ -243,8 +253,10 @@ TEST_F(Running, NothingTurnBasedOrInTheSpellOrItemMenu) {
         static int32_t menu = 0;
         menu = c.menu;
         // Before the run handling of every tick.
-        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) { bat.MENU_MODE = menu; };
-        battle_hooks.turn_mode_state_machine = battle_hooks.active_mode_state_machine;
+        battle_hooks.check_battle_debug_keys = [](BATTLESTATE& bat, BattleSlots&, FORMATION&) {
+            bat.MENU_MODE = menu;
+            bat.SHOW_INFO_MODE = 1;
+        };
         seen().clear();
         hold_tab(30);
         end_at() = 20;

@@ -29,6 +29,7 @@
 #include "support/channel_reports.h"
 #include "support/fixture_game.h"
 #include "support/modal_sandbox.h"
+#include "support/scoped_hooks.h"
 
 namespace battletest {
 
@@ -36,6 +37,7 @@ using qeltest::FixtureEnemy;
 using qeltest::FixtureFormation;
 using qeltest::FixtureGame;
 using qeltest::JoinedAttack;
+namespace atkword = qeltest::atkword;
 
 // The fixture's sprites: hero battle set 0 (frames in colours 1-8, left
 // column 9), small enemy 0 (colour 10, left column 11) and backdrop 0
@@ -50,6 +52,7 @@ struct Records {
     BattleSlots bslot;
     FORMATION formdata;
     HeroDefs st;
+    ATTACKDATA attack;  // the attack being animated
     ~Records() {
         if (bat.ROOT_SL) DeleteSlice(bat.ROOT_SL);
         BATTL = nullptr;
@@ -60,13 +63,8 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
   protected:
     void SetUp() override {
         ModalScreenTest::SetUp();
-        saved_battle_ = battle_hooks;
-        saved_service_ = game_service_hooks;
-        saved_party_ = party_hooks;
-        saved_screen_ = mapscreen_hooks;
         saved_vpage_ = VPAGE;
         VPAGE = vis;
-        battle_hooks = BattleHooks{};
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
         slicetest::known_ui_colours();
     }
@@ -85,10 +83,6 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
         PRESENTSONG = -1;
         GAM.DEBUG_SHOWTAGS = 0;
         VPAGE = saved_vpage_;
-        battle_hooks = saved_battle_;
-        game_service_hooks = saved_service_;
-        party_hooks = saved_party_;
-        mapscreen_hooks = saved_screen_;
     }
 
     // The fixture's sprites, then the game written and opened, its working
@@ -146,10 +140,9 @@ class BattleTest : public qeltest::ModalScreenTest, public qeltest::ChannelRepor
 
   private:
     std::unique_ptr<Records> records_;
-    BattleHooks saved_battle_;
-    GameServiceHooks saved_service_;
-    PartyHooks saved_party_;
-    MapScreenHooks saved_screen_;
+    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks, BattleHooks{}};
+    qeltest::ScopedHooks<GameServiceHooks> service_{game_service_hooks};
+    qeltest::ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
     int32_t saved_vpage_ = 0;
 };
 

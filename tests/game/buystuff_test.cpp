@@ -19,6 +19,7 @@
 #include "slices/textslice.h"
 #include "shop_testing.h"
 #include "support/reload_writer.h"
+#include "support/scoped_hooks.h"
 #include "ui/modalseams.h"
 
 namespace {
@@ -311,7 +312,7 @@ TEST_F(BuyTest, F8EditsTheScreensTreeAndTheListIsRebuilt) {
     GOLD = 40;
     static Slice* edited = nullptr;
     edited = nullptr;
-    const ModalHooks saved = modal_hooks;
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
     modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
                                   bool privileged) {
         edited = root;
@@ -326,7 +327,6 @@ TEST_F(BuyTest, F8EditsTheScreensTreeAndTheListIsRebuilt) {
     };
     keys({{SC_F8}, {SC_ENTER}, {SC_ESC}});
     BUYSTUFF(0, SHOPTYPE_BUY);
-    modal_hooks = saved;
     EXPECT_NE(edited, nullptr);
     EXPECT_EQ(GOLD, 10);
     EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_BUY, SND_CANCEL}));

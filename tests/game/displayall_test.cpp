@@ -23,7 +23,7 @@ class DisplayAllTest : public maptest::MapScreenTest {
         GAM.SHOWSTRING.clear();
         GAM.SHOWTEXT.clear();
         GAM.SHOWTEXT_TICKS = 0;
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
         REFRESH_MAP_SLICE();
     }
     void TearDown() override {
@@ -44,7 +44,7 @@ TEST_F(DisplayAllTest, ScriptStringsDrawInIdOrderInTheirStyles) {
     PLOTSTR[5] = {"plain", 12, 22, 40, 0, 1 | 2};
     PLOTSTR[7] = {"boxed", 100, 50, 41, 42, 1 | 2};
     PLOTSTR[8] = {"hidden", 100, 90, 43, 0, 2};
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
 
     const int want = expected_page(BACKGROUND_COLOUR);
     EDGEPRINT("edged", 10, 20, TEXT_COLOUR, want);
@@ -61,7 +61,7 @@ TEST_F(DisplayAllTest, ShowStringSitsOnTheBottomAndShowTextLastsItsTicks) {
     GAM.SHOWTEXT = "Map name";
     GAM.SHOWTEXT_TICKS = 1;
     PLOTSTR[0] = {"under the show text", 0, 178, 50, 0, 1};
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     const int want = expected_page(BACKGROUND_COLOUR);
     WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, want, 320, true, 1);
     EDGEPRINT("under the show text", 0, 178, 50, want);
@@ -69,7 +69,7 @@ TEST_F(DisplayAllTest, ShowStringSitsOnTheBottomAndShowTextLastsItsTicks) {
     expect_same(want, "first frame");
     EXPECT_EQ(GAM.SHOWTEXT_TICKS, 0);
 
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     const int later = expected_page(BACKGROUND_COLOUR);
     WRAPPRINT("a line a script shows", 0, POS_END, TEXT_COLOUR, later, 320, true, 1);
     EDGEPRINT("under the show text", 0, 178, 50, later);
@@ -94,7 +94,7 @@ TEST_F(DisplayAllTest, StringsCoverAnOpenMenuAndTheShowStringWrapsAtTheScreenWid
     PLOTSTR[2] = {"over the menu", 120, 95, 50, 0, 1};
     const std::string long_line = "a line a script shows that is far too long for one line of the screen";
     GAM.SHOWSTRING = long_line;
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
 
     const int want = expected_page(BACKGROUND_COLOUR);
     MENUDEF same;
@@ -122,13 +122,13 @@ TEST_F(DisplayAllTest, HarmFlashCoversTheTreeButNotTheStrings) {
     GMAP[10] = 77;
     HARMTILEFLASH = YES;
     PLOTSTR[1] = {"over the flash", 5, 5, 60, 0, 1};
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     const int want = expected_page(BACKGROUND_COLOUR);
     RECTANGLE(0, 0, 320, 200, 77, want);
     EDGEPRINT("over the flash", 5, 5, 60, want);
     expect_same(want, "flash frame");
     EXPECT_EQ(HARMTILEFLASH, NO);
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     const int after = expected_page(BACKGROUND_COLOUR);
     EDGEPRINT("over the flash", 5, 5, 60, after);
     expect_same(after, "next frame");
@@ -140,12 +140,12 @@ TEST_F(DisplayAllTest, TheMapRootFollowsTheCameraAndTheOverlayIsSuspendable) {
     MAPX = 33;
     MAPY = 44;
     GEN[45] = -1;
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     EXPECT_EQ(SLICETABLE.MAPROOT->Pos(), (XYPAIR{-33, -44}));
     EXPECT_EQ(SLICETABLE.MAPLAYER[0]->MapData()->Overlay, 1);
     EXPECT_EQ(SLICETABLE.OBSOLETEOVERHEAD->Visible, YES);
     GEN[44] = 1 << 8;
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     EXPECT_EQ(SLICETABLE.MAPLAYER[0]->MapData()->Overlay, 0);
     EXPECT_EQ(SLICETABLE.OBSOLETEOVERHEAD->Visible, NO);
 }

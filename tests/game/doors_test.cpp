@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game_maps.h"
+#include "game/moresubs.h"
+#include "game/vehicles.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/genwords.h"
 #include "gamedata/tilesets.h"
@@ -19,15 +21,14 @@ class DoorsTest : public maptest::MapScreenTest {
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
-        mapmode::SETUPGAMESLICES();
-        mapentry_hooks = MapEntryHooks{};
+        SETUPGAMESLICES();
         GAM.MAP = MAPMODESTATE{};
         GAM.MAP.LASTMAP = -1;
-        forcedismounts_ = 0;
     }
     void TearDown() override {
         UNLOADMAPTILESETS(TILESETS);
-        mapentry_hooks = MapEntryHooks{};
+        RESET_VEHICLE();
+        SETTAG(RIDING_TAG, NO);
         GAM.MAP = MAPMODESTATE{};
         GAM.NEED_FADE_IN = NO;
         GAM.FADE_IN_DELAY = 0;
@@ -36,26 +37,34 @@ class DoorsTest : public maptest::MapScreenTest {
     // Enters map 0 as a new game does.
     void enter(int32_t map) {
         GAM.MAP.ID = map;
-        mapmode::PREPARE_MAP(false, false);
+        PREPARE_MAP(false, false);
     }
-    static inline int forcedismounts_ = 0;
-    static inline int hero_zone_updates_ = 0;
+    // Riding a vehicle whose riding tag is on, as mounting leaves it.
+    static void riding() {
+        VSTATE.ACTIVE = YES;
+        VSTATE.ID = 0;
+        VSTATE.DAT.RIDING_TAG = RIDING_TAG;
+        VSTATE.OLD_SPEED = 4;
+        SETTAG(RIDING_TAG, YES);
+    }
+    static constexpr int32_t RIDING_TAG = 9;
 };
 
 TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     FixtureGame g;
     std::vector<FixtureMap> maps = qeltest::two_maps_joined_by_a_door();
+    maps[1].zones = std::vector<qeltest::FixtureZone>{{4, "Landing", {}, {{8, 2}}}};
     qeltest::put_maps(g, maps);
     OpenFixtureGame open(g);
     enter(0);
     EXPECT_EQ(MAPSIZETILES, (XYPAIR{20, 12}));
-    mapentry_hooks.forcedismount = [] { forcedismounts_++; };
-    mapentry_hooks.update_hero_zones = [](int32_t) { hero_zone_updates_++; };
+    riding();
+    HEROW[1].CURZONES = {99};
     RGBcolor& fade = MASTER[UILOOK[47]];  // UI colour 47: the fade-out's
     fade.r = 11;
     fade.g = 22;
     fade.b = 33;
-    mapmode::USEDOOR(0, true);
+    USEDOOR(0, true);
     for (int i : {0, 100, 255}) {  // faded out to UI colour 47's colour
         EXPECT_EQ(INTPAL[i].r, 11) << i;
         EXPECT_EQ(INTPAL[i].g, 22) << i;
@@ -70,8 +79,11 @@ TEST_F(DoorsTest, ADoorLeadsToTheLinkedDoorOfTheOtherMap) {
     EXPECT_EQ(GAM.FADE_IN_SCRIPT_OVERRIDABLE, NO);
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
     EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
-    EXPECT_EQ(forcedismounts_, 1);
-    EXPECT_EQ(hero_zone_updates_, 1);  // the caterpillar is off: the leader alone
+    // Another map: the vehicle is left.
+    EXPECT_EQ(VSTATE.ACTIVE, NO);
+    EXPECT_EQ(ISTAG(RIDING_TAG, NO), NO);
+    EXPECT_EQ(HEROW[0].CURZONES, std::vector<int32_t>{4});
+    EXPECT_EQ(HEROW[1].CURZONES, std::vector<int32_t>{99});  // the caterpillar is off: the leader alone
     EXPECT_EQ(GAM.MAP.SAME, NO);
     EXPECT_EQ(GAM.SHOWTEXT, "Cave");
 }
@@ -103,10 +115,11 @@ TEST_F(DoorsTest, TheFirstLinkWhoseTagsHoldWins) {
                                                         "door link 2 of map 0 leads to door 150, which does not exist"}));
 
     // A link back to the same map keeps the vehicle mounted.
-    mapentry_hooks.forcedismount = [] { forcedismounts_++; };
-    mapmode::USEDOOR(0, false);
+    riding();
+    USEDOOR(0, false);
     EXPECT_EQ(GAM.MAP.ID, 0);
-    EXPECT_EQ(forcedismounts_, 0);
+    EXPECT_EQ(VSTATE.ACTIVE, YES);
+    EXPECT_EQ(ISTAG(RIDING_TAG, NO), YES);
     EXPECT_EQ(GAM.NEED_FADE_IN, NO);
 }
 

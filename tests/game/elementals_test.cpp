@@ -81,12 +81,12 @@ TEST_F(HeroElementals, TheHeroAndWhatItWears) {
     h.EQUIP[1].ID = 2;
     h.EQUIP[3].ID = 3;
     std::vector<float> out(64, 9.0f);
-    mapmode::CALC_HERO_ELEMENTALS(out, 1);
+    CALC_HERO_ELEMENTALS(out, 1);
     const std::vector<float> want = {1, 0, 1, 1, 1, 1, 1, 2};
     for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(out[k], want[k]) << k;
     for (int k = 8; k < 64; ++k) EXPECT_EQ(out[k], 9.0f) << k << " kept";
     GEN[genEquipMergeFormula] = 2;
-    mapmode::CALC_HERO_ELEMENTALS(out, 1);
+    CALC_HERO_ELEMENTALS(out, 1);
     EXPECT_FLOAT_EQ(out[0], 1.5f);
     EXPECT_FLOAT_EQ(out[1], 0.0f);
     EXPECT_FLOAT_EQ(out[7], 2.0f);

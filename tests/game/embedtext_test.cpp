@@ -9,6 +9,7 @@
 #include "script/plotdata.h"
 #include "savegame_testing.h"
 #include "support/reports.h"
+#include "support/scoped_hooks.h"
 #include "walking_testing.h"
 
 namespace {
@@ -168,12 +169,11 @@ TEST_F(SprintfTest, ProblemsAreLevelFiveReports) {
 
 TEST_F(SprintfTest, InsideAScriptTheReportsNameTheCommand) {
     qeltest::ReportCatcher reports;
-    ErrorHooks saved = error_hooks;
+    qeltest::ScopedHooks<ErrorHooks> saved{error_hooks};
     error_hooks.script_running = [] { return true; };
     error_hooks.script_context_name = [] { return std::string("sprintf: "); };
     error_hooks.scripterr = nullptr;
     format("ab%", {});
-    error_hooks = saved;
     EXPECT_EQ(reports.logged("sprintf: Found lone % at end of format string:"), 1) << reports.all();
 }
 

@@ -80,6 +80,8 @@ TEST(EndToEnd, StartUpCopiesTheGameIntoTheWorkingFolder) {
     for (size_t i : {13u, 16u}) EXPECT_EQ(keepalive[i], ':') << keepalive;
     EXPECT_TRUE(run.log_in_order({"Loading " + folder, "curdir: " + run.start_folder(), "tmpdir: " + tmpdir}))
         << run.log_text();
+    // The debug build's check after start-up found every hook filled.
+    EXPECT_EQ(run.log_text().find("hook not installed"), std::string::npos) << run.log_text();
 }
 
 TEST(EndToEnd, AGameFileGivesTheSameWorkingCopy) {
@@ -114,6 +116,49 @@ TEST(EndToEnd, MissingFontOrGeneralDataEndWithCode1) {
     }
 }
 
+// Closing the window on a fatal error screen ends the program as a key
+// there does, with exit code 1: the close request must not become the
+// clean exit 0 on the way.
+TEST(EndToEnd, ClosingTheWindowOnAFatalErrorScreenExitsOne) {
+    PlayerRun run;
+    FixtureGame game;  // no maps: fatal once the game is opened
+    game.write_folder(run.at_start("g.rpgdir"));
+    run.start({"g.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("FATAL: Game has no maps!"));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 1) << run.log_text();
+    EXPECT_TRUE(run.log_in_order({"FATAL: Game has no maps!", "Cleaning up and terminating 1"})) << run.log_text();
+}
+
+// Someone at a terminal sees an option the player does not know at once on
+// standard error, wherever it stands and while the game plays or a notice
+// waits for a key.
+TEST(EndToEnd, UnknownOptionsReachStandardErrorAtOnce) {
+    const std::string bogus = "Unrecognised commandline argument --bogus-option ignored";
+    const std::string frob = "Unrecognised commandline argument -frobnicate ignored";
+    {
+        PlayerRun run;
+        qeltest::playable_game().write_folder(run.at_start("g.rpgdir"));
+        run.start({"g.rpgdir", "--bogus-option", "-frobnicate", "3"});
+        ASSERT_TRUE(run.wait_for_log("Name: "));
+        EXPECT_NE(run.stderr_text().find(bogus), std::string::npos) << run.stderr_text();
+        EXPECT_NE(run.stderr_text().find(frob), std::string::npos) << run.stderr_text();
+        EXPECT_TRUE(run.log_in_order({"! " + bogus, "! " + frob})) << run.log_text();
+        run.close_window();
+        EXPECT_EQ(run.wait_exit(), 0);
+    }
+    {
+        // Without a game "3" is no game either: its notice waits for a key.
+        PlayerRun run;
+        run.start({"-frobnicate", "3"});
+        ASSERT_TRUE(run.wait_for_log("! Unrecognised commandline argument 3 ignored"));
+        EXPECT_NE(run.stderr_text().find(frob + "\nUnrecognised commandline argument 3 ignored\n"), std::string::npos)
+            << run.stderr_text();
+        run.close_window();
+        EXPECT_EQ(run.wait_exit(), 0);
+    }
+}
+
 TEST(EndToEnd, ANewerFormatWarnsAndPlaysOn) {
     PlayerRun run;
     FixtureGame game = qeltest::playable_game();
@@ -142,18 +187,46 @@ TEST(EndToEnd, EscAtTheTitleEndsTheProgramInOrder) {
     EXPECT_FALSE(std::filesystem::exists(tmpdir));
 }
 
-TEST(EndToEnd, ClosingTheWindowExitsZero) {
+// The README's small test game: written by make_test_game, it starts on its
+// field (no title screen) and closes cleanly.
+TEST(EndToEnd, TheTestGamePlays) {
     PlayerRun run;
-    FixtureGame game = qeltest::playable_game();
-    game.write_folder(run.at_start("g.rpgdir"));
-    run.start({"g.rpgdir"});
-    ASSERT_TRUE(run.wait_for_log("Name: "));
-    const std::string tmpdir = run_tmpdir(run);
+    const std::string game = run.at_start("testgame.rpgdir");
+    ASSERT_EQ(qeltest::run_program({QEL_MAKE_TEST_GAME_EXE, game}, run.start_folder()), 0);
+    run.start({"-autotest", "-autosnap", "1", "testgame.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("Name: Test Game"));
+    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00002.bmp")));
     run.close_window();
     EXPECT_EQ(run.wait_exit(), 0);
-    EXPECT_TRUE(run.log_in_order({"Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir, "End."}))
-        << run.log_text();
-    EXPECT_FALSE(std::filesystem::exists(tmpdir));
+    const qeltest::Bmp8 shot = qeltest::read_bmp8(run.at_start("checkpoint00001.bmp"));
+    ASSERT_TRUE(shot.ok) << shot.error;
+    // The field's walls along the top and the left edge: their tiles' top
+    // row and left column are colour 230 (make_test_game's tileset page).
+    for (int x = 0; x < 320; x++) EXPECT_EQ(shot.pixels[x], 230) << "x " << x;
+    for (int y = 0; y < 200; y++) EXPECT_EQ(shot.pixels[static_cast<size_t>(y) * 320], 230) << "y " << y;
+}
+
+// Closing the window and closing the terminal that started the player
+// (SIGHUP) end it the same clean way, its working copy removed.
+TEST(EndToEnd, ClosingTheWindowOrTheTerminalExitsZero) {
+    for (const bool terminal : {false, true}) {
+        PlayerRun run;
+        FixtureGame game = qeltest::playable_game();
+        game.write_folder(run.at_start("g.rpgdir"));
+        run.start({"g.rpgdir"});
+        ASSERT_TRUE(run.wait_for_log("Name: "));
+        const std::string tmpdir = run_tmpdir(run);
+        ASSERT_TRUE(std::filesystem::exists(tmpdir + "playing.tmp"));
+        if (terminal) {
+            run.hang_up();
+        } else {
+            run.close_window();
+        }
+        EXPECT_EQ(run.wait_exit(), 0) << (terminal ? "SIGHUP" : "SIGTERM");
+        EXPECT_TRUE(run.log_in_order({"Cleaning up and terminating 0", "Deleting tmpdir " + tmpdir, "End."}))
+            << run.log_text();
+        EXPECT_FALSE(std::filesystem::exists(tmpdir));
+    }
 }
 
 // The harness's replay files agree byte for byte with those a short script

@@ -55,7 +55,7 @@ class EquipTest : public shoptest::ShopScreenTest {
         sounds().clear();
     }
     // Ann joins slot `slot` at level 0 with the club, as the party code adds her.
-    static void add_ann(int slot) { mapmode::ADDHERO(0, slot, 0); }
+    static void add_ann(int slot) { ADDHERO(0, slot, 0); }
     static void put(int slot, int item, int num = 1) { INVENTORY[slot] = {YES, item, num, "", 0}; }
     void keys(std::vector<std::vector<int>> presses) {
         m.tick();
@@ -250,7 +250,7 @@ TEST_F(EquipTest, TheFramesOfBothModes) {
     CLEARPAGE(VPAGE, 0);
     // Frame 0: mode 0 on the weapon row; frame 1: the list, the sword highlighted.
     keys({{}, {SC_ENTER}, {SC_ESC}, {SC_ESC}});
-    mapmode::EQUIP_MENU(0, true);
+    EQUIP_MENU(0, true);
     ASSERT_EQ(m.backend().presents.size(), 3u);
 
     const HEROSTATE& h = GAM.HERO[0];
@@ -389,7 +389,7 @@ TEST_F(EquipTest, TheMouseOnTheSlotList) {
         m.tick();
         click(c.at);
         m.quiet(1);  // the flush on leaving
-        mapmode::EQUIP_MENU(0, true);
+        EQUIP_MENU(0, true);
         EXPECT_EQ(m.overruns(), 0) << c.at.X;
         EXPECT_EQ(sounds(), c.sounds) << c.at.X;
     }

@@ -232,11 +232,11 @@ TEST_F(SmallMap, ACropMapNarrowerThanTheScreenIsCentredAndFramedByItsEdgeTile) {
     lumps.layers.assign(2, std::vector<uint8_t>(160, 0));
     lumps.pass.assign(160, 0);
     qeltest::OpenFixtureGame open(scene_game(lumps));
-    mapmode::SETUPGAMESLICES();
-    mapmode::RESET_GAME_STATE();
-    mapmode::INITGAMEDEFAULTS();
-    mapmode::ADDHERO(GEN[genStartHero], 0, -1);
-    mapmode::PREPARE_MAP(false, false);
+    SETUPGAMESLICES();
+    RESET_GAME_STATE();
+    INITGAMEDEFAULTS();
+    ADDHERO(GEN[genStartHero], 0, -1);
+    PREPARE_MAP(false, false);
     for (size_t i = 0; i < MAPTILES.size(); i++) {
         MAPTILES[i].WIDE = s.wide;
         MAPTILES[i].HIGH = s.high;
@@ -249,7 +249,7 @@ TEST_F(SmallMap, ACropMapNarrowerThanTheScreenIsCentredAndFramedByItsEdgeTile) {
     CLEANZONEMAP(ZMAP, s.wide, s.high);
     REFRESH_MAP_SLICE();
     for (int frame = 1; frame <= 2; frame++) {
-        mapmode::DISPLAYALL();
+        DISPLAYALL();
         const Frame* page = page_frame();
         std::vector<uint8_t> got;
         for (int y = 0; y < page->h; y++)

@@ -12,7 +12,7 @@ using maptest::MapScreenTest;
 constexpr int32_t PREF_KEEP_CATERPILLAR_LENGTH = 41;
 
 TEST_F(MapScreenTest, CropMapsHoldTheCameraInsideOrCentred) {
-    mapmode::SETUPGAMESLICES();  // the view is the root: 320 x 200
+    SETUPGAMESLICES();  // the view is the root: 320 x 200
     struct Case {
         int32_t tiles_wide, pixel_shrink, x, want;
     };
@@ -51,7 +51,7 @@ TEST_F(MapScreenTest, CropMapsHoldTheCameraInsideOrCentred) {
 }
 
 TEST_F(MapScreenTest, PanAndFocusStepTheCamera) {
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     set_map(100, 100, 1);
     MAPX = 20;
     GEN[genCameraMode] = 2;
@@ -87,7 +87,7 @@ TEST_F(MapScreenTest, PanAndFocusStepTheCamera) {
 }
 
 TEST_F(MapScreenTest, LostCameraTargetsStopTheCamera) {
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     set_map(100, 100, 1);
     struct Case {
         int32_t mode, arg;
@@ -105,7 +105,7 @@ TEST_F(MapScreenTest, LostCameraTargetsStopTheCamera) {
 }
 
 TEST_F(MapScreenTest, FollowingAHeroCentresOnItsTile) {
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     HEROW[0].SL = CREATE_WALKABOUT_SLICES(HERO_LAYER());
     GAM.HERO[0].ID = 0;

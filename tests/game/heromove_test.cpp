@@ -20,8 +20,7 @@ class HeroMoveTest : public walktest::WalkingTest {
         WalkingTest::SetUp();
         set_map(16, 10, 1);
         leader_at(2, 4, 1);
-        used_.clear();
-        mapmode_hooks.usenpc = [](int32_t cause, int32_t npc) { used_.push_back({cause, npc}); };
+        for (NPCTYPE& d : NPCS) d.SCRIPT = walktest::NPC_SCRIPT;
     }
     // One tick with Right held: a new step whenever the leader stands.
     static void tick_right() {
@@ -29,14 +28,14 @@ class HeroMoveTest : public walktest::WalkingTest {
             HEROW[0].XGO = -20;
             HERODIR(0) = 1;
         }
-        mapmode::UPDATE_HEROES(false);
+        UPDATE_HEROES(false);
     }
     static void step(int32_t xgo, int32_t ygo, int32_t dir) {
         HEROW[0].XGO = xgo;
         HEROW[0].YGO = ygo;
         HERODIR(0) = dir;
     }
-    static inline std::vector<std::pair<int32_t, int32_t>> used_;
+    static std::vector<int32_t> used() { return walktest::npcs_used(); }
 };
 
 TEST_F(HeroMoveTest, ASpeedFourStepTakesFiveTicksAndEndsOnTheFifth) {
@@ -45,7 +44,7 @@ TEST_F(HeroMoveTest, ASpeedFourStepTakesFiveTicksAndEndsOnTheFifth) {
     step(-20, 0, 1);
     const int32_t want[] = {44, 48, 52, 56, 60};
     for (int32_t t = 0; t < 5; t++) {
-        mapmode::UPDATE_HEROES(false);
+        UPDATE_HEROES(false);
         EXPECT_EQ(HEROX(0), want[t]) << "tick " << t + 1;
         const std::vector<Queued> q = queued();
         if (t < 4) {
@@ -74,12 +73,12 @@ TEST_F(HeroMoveTest, ARightWallStopsTheLeaderAndItsStillTicksCount) {
 TEST_F(HeroMoveTest, SpeedZeroDropsAStepAndOddSpeedsEndExactlyOnTheTile) {
     HEROW[0].SPEED = 0;
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROW[0].XGO, 0);
     EXPECT_EQ(HEROX(0), 40);
     HEROW[0].SPEED = -3;  // counts as 0
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROX(0), 40);
     EXPECT_EQ(HEROW[0].XGO, 0);
 
@@ -90,7 +89,7 @@ TEST_F(HeroMoveTest, SpeedZeroDropsAStepAndOddSpeedsEndExactlyOnTheTile) {
         step(-20, 0, 1);
         int32_t ticks = 0;
         while (HEROW[0].XGO != 0 && ticks < 50) {
-            mapmode::UPDATE_HEROES(false);
+            UPDATE_HEROES(false);
             ticks++;
         }
         EXPECT_EQ(ticks, c.ticks) << "speed " << c.speed;
@@ -105,10 +104,10 @@ TEST_F(HeroMoveTest, WalkingThroughWallsPassesWallsAndNpcsFiringNone) {
     NPCS[0].ACTIVATION = 1;
     npc_at(0, 0, 3, 4);
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROW[0].XGO, -16);
     EXPECT_EQ(NPC[0].XGO, 0);
-    EXPECT_TRUE(used_.empty());
+    EXPECT_TRUE(used().empty());
 }
 
 TEST_F(HeroMoveTest, WithTheCaterpillarAFollowerOnAHarmTileIsHurtWhenTheLeadersStepEnds) {
@@ -121,7 +120,7 @@ TEST_F(HeroMoveTest, WithTheCaterpillarAFollowerOnAHarmTileIsHurtWhenTheLeadersS
     wall(2, 4, 64);  // the harm bit under everyone at the start
     step(-20, 0, 1);
     for (int32_t t = 1; t <= 5; t++) {
-        mapmode::UPDATE_HEROES(false);
+        UPDATE_HEROES(false);
         for (int32_t s = 1; s < 4; s++)
             EXPECT_EQ(GAM.HERO[s].STAT.CUR.HP, t < 5 ? 20 : 17) << "tick " << t << " slot " << s;
     }
@@ -144,7 +143,7 @@ TEST_F(HeroMoveTest, ThePushTableDecidesWhichFacingsPush) {
             XYPAIR_MOVE(tile, dir, 1);
             NPCINST& n = npc_at(0, 0, tile.X, tile.Y);
             step(go[dir][0], go[dir][1], dir);
-            mapmode::UPDATE_HEROES(false);
+            UPDATE_HEROES(false);
             EXPECT_EQ(HEROPOS(0), (XYPAIR{100, 100})) << "type " << type << " dir " << dir;
             const int32_t want_x = table[type][dir] ? go[dir][0] : 0, want_y = table[type][dir] ? go[dir][1] : 0;
             EXPECT_EQ(n.XGO, want_x) << "type " << type << " dir " << dir;
@@ -158,12 +157,12 @@ TEST_F(HeroMoveTest, APushTowardAWallLeavesBothStandingUnlessTheBugIsSimulated) 
     wall(3, 4, 2);  // right of the NPC's tile
     NPCINST& n = npc_at(0, 0, 3, 4);
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROX(0), 40);
     EXPECT_EQ(n.XGO, 0);
     SETPREFBIT(16, YES);
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROX(0), 40);
     EXPECT_EQ(n.XGO, -20);
 }
@@ -172,16 +171,14 @@ TEST_F(HeroMoveTest, ATouchNpcIsUsedByTheLeaderStartingAStepIntoItNotByAFollower
     NPCS[0].ACTIVATION = 1;
     npc_at(0, 0, 3, 4);
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
-    ASSERT_EQ(used_.size(), 1u);
-    EXPECT_EQ(used_[0], (std::pair<int32_t, int32_t>{1, 0}));
-    used_.clear();
+    UPDATE_HEROES(false);
+    EXPECT_EQ(used(), std::vector<int32_t>{0});
     leader_at(0, 0, 2);
     HEROX(1) = 40;  // a follower next to it, bumping in
     HEROY(1) = 80;
     HEROW[1].XGO = -20;
-    mapmode::UPDATE_HEROES(false);
-    EXPECT_TRUE(used_.empty());
+    UPDATE_HEROES(false);
+    EXPECT_TRUE(used().empty());
     EXPECT_EQ(HEROW[1].XGO, 0);  // it is stopped all the same
 }
 
@@ -189,44 +186,40 @@ TEST_F(HeroMoveTest, AStepOnNpcNeverBlocksAndFiresAtEachStepEndingOnIt) {
     NPCS[1].ACTIVATION = 2;
     npc_at(0, 1, 3, 4);
     step(-20, 0, 1);
-    for (int32_t t = 0; t < 5; t++) mapmode::UPDATE_HEROES(false);
+    for (int32_t t = 0; t < 5; t++) UPDATE_HEROES(false);
     EXPECT_EQ(HEROX(0), 60);
-    ASSERT_EQ(used_.size(), 1u);
-    EXPECT_EQ(used_[0], (std::pair<int32_t, int32_t>{1, 0}));
+    EXPECT_EQ(used(), std::vector<int32_t>{0});
 
-    used_.clear();
-    mapmode::UPDATE_HEROES(true);  // the forced check at play start: no door then
-    EXPECT_EQ(used_.size(), 1u);
+    UPDATE_HEROES(true);  // the forced check at play start: no door then
+    EXPECT_EQ(used(), std::vector<int32_t>{0});
 
-    used_.clear();
     VSTATE.ACTIVE = YES;
-    mapmode::UPDATE_HEROES(true);
-    EXPECT_TRUE(used_.empty()) << "a vehicle without NPC activation";
+    UPDATE_HEROES(true);
+    EXPECT_TRUE(used().empty()) << "a vehicle without NPC activation";
     VSTATE.DAT.ENABLE_NPC_ACTIVATION = YES;
     VSTATE.NPC = 0;
-    mapmode::UPDATE_HEROES(true);
-    EXPECT_TRUE(used_.empty()) << "the vehicle's own NPC";
+    UPDATE_HEROES(true);
+    EXPECT_TRUE(used().empty()) << "the vehicle's own NPC";
     VSTATE.NPC = 5;
-    mapmode::UPDATE_HEROES(true);
-    EXPECT_EQ(used_.size(), 1u);
+    UPDATE_HEROES(true);
+    EXPECT_EQ(used(), std::vector<int32_t>{0});
 }
 
 TEST_F(HeroMoveTest, ADoorIsTakenAtAStepsEndButNotByTheForcedCheck) {
     qeltest::FixtureGame g;
     qeltest::put_maps(g, qeltest::two_maps_joined_by_a_door());
     qeltest::OpenFixtureGame open(g);
-    mapmode::SETUPGAMESLICES();
-    mapentry_hooks = MapEntryHooks{};
+    SETUPGAMESLICES();
     GAM.MAP.LASTMAP = -1;
     GAM.MAP.ID = 0;
-    mapmode::PREPARE_MAP(false, false);
+    PREPARE_MAP(false, false);
     for (NPCINST& n : NPC) n.ID = 0;  // nobody in the way
     leader_at(3, 4, 1);               // on door 0
-    mapmode::UPDATE_HEROES(true);
+    UPDATE_HEROES(true);
     EXPECT_EQ(GAM.MAP.ID, 0);
     leader_at(2, 4, 1);
     step(-20, 0, 1);
-    for (int32_t t = 0; t < 5; t++) mapmode::UPDATE_HEROES(false);
+    for (int32_t t = 0; t < 5; t++) UPDATE_HEROES(false);
     EXPECT_EQ(GAM.MAP.ID, 1);
     UNLOADMAPTILESETS(TILESETS);
 }
@@ -237,7 +230,7 @@ TEST_F(HeroMoveTest, AnNpcSlotNamingNoDefinitionIsSkipped) {
     NPC[0].X = 60;
     NPC[0].Y = 80;
     step(-20, 0, 1);
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROW[0].XGO, -16);
     EXPECT_GE(reports.logged("names no loaded NPC definition"), 1) << reports.all();
 }
@@ -274,7 +267,7 @@ TEST_F(HeroMoveTest, HarmTileDamageHealingAndThePartyRule) {
     GAM.HERO[3].ID = -1;
     wall(3, 4, 64);
     step(-20, 0, 1);
-    for (int32_t t = 0; t < 5; t++) mapmode::UPDATE_HEROES(false);
+    for (int32_t t = 0; t < 5; t++) UPDATE_HEROES(false);
     EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, 15);
     EXPECT_EQ(GAM.HERO[1].STAT.CUR.HP, 15);
     EXPECT_EQ(GAM.HERO[2].STAT.CUR.HP, 5);
@@ -290,7 +283,6 @@ class RandomBattleTest : public HeroMoveTest {
     void SetUp() override {
         HeroMoveTest::SetUp();
         battles_.clear();
-        prepares_ = 0;
         // A formation without enemies is won at once by a living party; the
         // victory says which one was fought.
         GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
@@ -298,44 +290,55 @@ class RandomBattleTest : public HeroMoveTest {
             battles_.push_back(LASTFORMATION);
             bat.VIC.STATE = VICEXITDELAY;
         };
-        mapmode_hooks.prepare_map = [](bool afterbat, bool afterload) {
-            EXPECT_TRUE(afterbat);
-            EXPECT_FALSE(afterload);
-            prepares_++;
-        };
         FOEMAP.WIDE = 16;
         FOEMAP.HIGH = 10;
         FOEMAP.DATA.assign(160, 0);
         for (int32_t x = 0; x < 16; x++) FOEMAP.DATA[4 * 16 + x] = 1;
     }
-    // Formation sets 1..3: frequency, formations (as stored, + 1), tag.
-    static qeltest::FixtureGame game(int32_t frequency, int32_t tag = 0) {
+    void TearDown() override {
+        UNLOADMAPTILESETS(TILESETS);  // what preparing the map again after a battle loaded
+        HeroMoveTest::TearDown();
+    }
+    // Formation sets 1..3: frequency, formations (as stored, + 1), tag; map
+    // 0 is the plain map with formation set 1 on row 4, as SetUp makes it,
+    // since the map is prepared again after a battle.
+    static qeltest::FixtureGame game(int32_t frequency, int32_t tag = 0, int16_t afterbattle_script = 0) {
         qeltest::FixtureGame g;
         g.gen[genLastFormation] = 10;
         for (int32_t set = 0; set < 3; set++) {
             g.record(qeltest::FixtureGame::Def::efs, set).word(0, frequency).word(1, 5 + set).word(21, tag);
         }
+        qeltest::FixtureMap map = qeltest::put_plain_start_map(g);
+        map.foe.assign(160, 0);
+        for (int32_t x = 0; x < 16; x++) map.foe[4 * 16 + x] = 1;
+        map.gmap[GMAP_AFTERBATTLE_SCRIPT] = afterbattle_script;
+        qeltest::put_maps(g, {map});
         return g;
     }
+    static constexpr int GMAP_AFTERBATTLE_SCRIPT = 12;
     static int32_t walk_steps(int32_t steps) {
         for (int32_t s = 0; s < steps; s++) {
             HEROW[0].XGO = -20;
-            for (int32_t t = 0; t < 5; t++) mapmode::UPDATE_HEROES(false);
+            for (int32_t t = 0; t < 5; t++) UPDATE_HEROES(false);
         }
         return static_cast<int32_t>(battles_.size());
     }
     static inline std::vector<int32_t> battles_;
-    static inline int32_t prepares_ = 0;
 };
 
 TEST_F(RandomBattleTest, TheCountdownFightsOnTheThirdStepAndStartsAgain) {
-    qeltest::OpenFixtureGame open(game(25));
+    qeltest::OpenFixtureGame open(game(25, 0, 8));
     GAM.RANDOM_BATTLE_COUNTDOWN = 60;
     EXPECT_EQ(walk_steps(2), 0);
     EXPECT_EQ(GAM.RANDOM_BATTLE_COUNTDOWN, 10);
     EXPECT_EQ(walk_steps(1), 1);
     EXPECT_EQ(battles_[0], 4);
-    EXPECT_EQ(prepares_, 1);
+    // The map prepared again after the battle: its after-battle script, won.
+    const std::vector<Queued> q = queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].id, 8);
+    EXPECT_EQ(q[0].type, "afterbattle");
+    EXPECT_EQ(q[0].args, std::vector<int32_t>{1});
     EXPECT_EQ(GAM.NEED_FADE_IN, YES);
     EXPECT_EQ(GAM.FADE_IN_DELAY, 1);
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
@@ -405,10 +408,10 @@ TEST(VehiclePass, TheWallRulesJudgeTheVehicleBits) {
                               {1, 0, 1, 0}, {1, 1, 0, 0}, {1, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     for (int32_t rule = 0; rule < 10; rule++) {
         for (int32_t t = 0; t < 4; t++) {
-            EXPECT_EQ(mapmode::VEHPASS(rule, tiles[t], YES), want[rule][t]) << "rule " << rule << " tile " << tiles[t];
+            EXPECT_EQ(VEHPASS(rule, tiles[t], YES), want[rule][t]) << "rule " << rule << " tile " << tiles[t];
         }
     }
-    EXPECT_FALSE(mapmode::VEHPASS(0, 48, NO));
+    EXPECT_FALSE(VEHPASS(0, 48, NO));
 }
 
 TEST_F(HeroMoveTest, VehiclesAnimateAndPassWalls) {

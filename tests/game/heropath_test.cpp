@@ -18,20 +18,14 @@
 
 namespace {
 
+constexpr int SC_ESC = 1;
+
 class HeroPathTest : public walktest::WalkingTest {
   protected:
     void SetUp() override {
         WalkingTest::SetUp();
-        saved_hooks_ = mapmode_hooks;
-        saved_entry_ = mapentry_hooks;
-        install_pathfinding_hooks();
-        install_npc_movement_hooks();
-        mapmode_hooks.usenpc = [](int32_t cause, int32_t npcnum) {
-            if (npcnum >= 0) used_.push_back({cause, npcnum});  // -1: nothing ahead, nothing used
-            mapmode::USENPC(cause, npcnum);
-        };
-        used_.clear();
-        mapmode::SETUPGAMESLICES();
+        for (NPCTYPE& d : NPCS) d.SCRIPT = walktest::NPC_SCRIPT;
+        SETUPGAMESLICES();
         set_map(12, 10, 1);
         GET_GEN_BOOL("/mouse/move_hero");  // makes the general data
         SET_GEN_BOOL("/mouse/move_hero", true);
@@ -41,14 +35,12 @@ class HeroPathTest : public walktest::WalkingTest {
         input_.play(qeltest::TickInput{});  // the window's focus: no click counts on the first tick
     }
     void TearDown() override {
-        for (int32_t r = 0; r < 4; r++) mapmode::CANCEL_HERO_PATHFINDING(r, false);
+        for (int32_t r = 0; r < 4; r++) CANCEL_HERO_PATHFINDING(r, false);
         for (HEROPATHING& p : GAM.HERO_PATHING) p = HEROPATHING{};
         SET_GEN_BOOL("/mouse/move_hero", false);
         SET_GEN_BOOL("/mouse/move_hero/display_dest", false);
         SET_GEN_INT("/mouse/move_hero/max_path_length", 0);
         CLEANNPCL(NPC);
-        mapmode_hooks = saved_hooks_;
-        mapentry_hooks = saved_entry_;
         WalkingTest::TearDown();
     }
     // The map-mode steps of one tick that walks depend on, in the spine's
@@ -61,14 +53,14 @@ class HeroPathTest : public walktest::WalkingTest {
         }
         input_.play(t);
         if (GET_GEN_BOOL("/mouse/move_hero") && (READMOUSE().buttons & MOUSELEFT)) {
-            mapmode::CANCEL_HERO_PATHFINDING(0, false);
-            mapmode::USER_TRIGGER_HERO_PATHFINDING();
+            CANCEL_HERO_PATHFINDING(0, false);
+            USER_TRIGGER_HERO_PATHFINDING();
         }
         for (int32_t rank = 0; rank < 4; rank++) {
-            if (HEROW[rank].XGO == 0 && HEROW[rank].YGO == 0) mapmode::UPDATE_HERO_PATHFINDING(rank);
+            if (HEROW[rank].XGO == 0 && HEROW[rank].YGO == 0) UPDATE_HERO_PATHFINDING(rank);
         }
-        mapmode::UPDATE_HEROES(false);
-        mapmode::UPDATE_NPCS();
+        UPDATE_HEROES(false);
+        UPDATE_NPCS();
     }
     // Ticks until the leader's walk ends (at most n); how many it took.
     int until_walk_ends(int n) {
@@ -81,9 +73,6 @@ class HeroPathTest : public walktest::WalkingTest {
     static XYPAIR leader_tile() { return HEROTPOS(0); }
 
     qeltest::ScriptedInput input_;
-    static inline std::vector<std::pair<int32_t, int32_t>> used_;
-    MapModeHooks saved_hooks_;
-    MapEntryHooks saved_entry_;
 };
 
 TEST_F(HeroPathTest, ClickingAnNpcTwoTilesAwayWalksNextToItAndUsesIt) {
@@ -100,7 +89,7 @@ TEST_F(HeroPathTest, ClickingAnNpcTwoTilesAwayWalksNextToItAndUsesIt) {
     EXPECT_GT(until_walk_ends(10), 0);
     EXPECT_EQ(leader_tile(), (XYPAIR{3, 4}));
     EXPECT_EQ(HERODIR(0), 1);
-    EXPECT_EQ(used_, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+    EXPECT_EQ(walktest::npcs_used(), std::vector<int32_t>{0});
     EXPECT_EQ(TXT.SHOWING, YES);
     EXPECT_EQ(HEROW[0].XGO, 0);
 }
@@ -118,7 +107,7 @@ TEST_F(HeroPathTest, AStepOnNpcIsWalkedOntoAndFiredByTheEndOfTheStep) {
     tick(XYPAIR{85, 85});
     for (int i = 0; i < 12; i++) tick();
     EXPECT_EQ(leader_tile(), (XYPAIR{4, 4}));
-    EXPECT_EQ(used_, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
+    EXPECT_EQ(walktest::npcs_used(), std::vector<int32_t>{0});
 }
 
 TEST_F(HeroPathTest, UnreachableAndTooLongWalksAreDroppedAfterTenStillTicks) {
@@ -153,36 +142,35 @@ TEST_F(HeroPathTest, TheMenuKeyStopsThePlayersWalkAndQueuesTheMenu) {
     tick(XYPAIR{165, 85});
     tick();
     ASSERT_NE(HEROW[0].XGO, 0);
-    static bool menu_key = true;
-    mapmode_hooks.user_triggered_main_menu = [] { return menu_key; };
-    mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+    input_.play(qeltest::pressing({SC_ESC}));  // the menu key, alone
+    UPDATE_HERO_PATHFINDING_MENU_QUEUE();
     EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, YES);
     EXPECT_EQ(GAM.HERO_PATHING[0].MODE, HEROPATHINGMODE_NONE);
     EXPECT_NE(HEROW[0].XGO, 0);  // the step under way ends first
     // A script's walk stays, though the menu is queued all the same.
     GAM.HERO_PATHING[0].QUEUED_MENU = NO;
     PATH_HERO_TO_TILE(0, {8, 4}, 0);
-    mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+    UPDATE_HERO_PATHFINDING_MENU_QUEUE();
     EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, YES);
     EXPECT_EQ(GAM.HERO_PATHING[0].MODE, HEROPATHINGMODE_POS);
     // Without a walk the key is the spine's alone.
-    mapmode::CANCEL_HERO_PATHFINDING(0, false);
+    CANCEL_HERO_PATHFINDING(0, false);
     GAM.HERO_PATHING[0].QUEUED_MENU = NO;
-    mapmode::UPDATE_HERO_PATHFINDING_MENU_QUEUE();
+    UPDATE_HERO_PATHFINDING_MENU_QUEUE();
     EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, NO);
 }
 
 TEST_F(HeroPathTest, FollowersWalkOnlyWithTheCaterpillarSuspended) {
     PATH_HERO_TO_TILE(2, {6, 6}, 0);
     EXPECT_FALSE(HERO_IS_PATHFINDING(2));
-    mapmode::UPDATE_HERO_PATHFINDING(2);
+    UPDATE_HERO_PATHFINDING(2);
     EXPECT_EQ(GAM.HERO_PATHING[2].MODE, HEROPATHINGMODE_NONE);
     suspend(5);
     HEROX(2) = 40;
     HEROY(2) = 120;
     PATH_HERO_TO_TILE(2, {6, 6}, 0);
     EXPECT_TRUE(HERO_IS_PATHFINDING(2));
-    mapmode::UPDATE_HERO_PATHFINDING(2);
+    UPDATE_HERO_PATHFINDING(2);
     EXPECT_NE(HEROW[2].XGO | HEROW[2].YGO, 0);
 }
 
@@ -232,7 +220,7 @@ TEST_F(HeroPathTest, TheMarkerSitsOnTheDestinationAndFollowsAnNpc) {
     sl = GAM.HERO_PATHING[0].DEST_DISPLAY_SL;
     ASSERT_NE(sl, nullptr);
     EXPECT_EQ((XYPAIR{sl->X, sl->Y}), (XYPAIR{190, 140 - 5 + 10}));
-    mapmode::CANCEL_HERO_PATHFINDING(0, true);
+    CANCEL_HERO_PATHFINDING(0, true);
     EXPECT_EQ(GAM.HERO_PATHING[0].DEST_DISPLAY_SL, nullptr);
     EXPECT_EQ(LookupSlice(SL_PATHFIND_DEST_DISPLAY, SLICETABLE.MAPOVERLAY, -1), nullptr);
 }
@@ -244,27 +232,22 @@ namespace {
 // Through the spine's whole tick: the menu key in mid-walk drops the walk
 // and the menu opens once the step under way has ended.
 TEST_F(HeroPathTest, TheQueuedMenuOpensWhenTheStepEndsInTheTick) {
-    static bool menu_key = false;
-    static std::vector<int32_t> opened;
-    opened.clear();
-    mapmode_hooks.user_triggered_main_menu = [] { return menu_key; };
-    mapmode_hooks.add_menu = [](int32_t record, bool) { opened.push_back(record); };
-    mapmode_hooks.displayall = [] {};
+    GEN[genAcceptSound] = 9;  // the main menu opens with it
     PATH_HERO_TO_TILE(0, {8, 4}, 0);
     GAM.HERO_PATHING[0].BY_USER = YES;  // as a click leaves it
     input_.schedule.assign(8, qeltest::TickInput{});
+    input_.schedule[1].press = {SC_ESC};  // the menu key, in the second tick
     ONE_TICK();
     ASSERT_EQ(HEROW[0].XGO, -16);
-    menu_key = true;
     ONE_TICK();
-    menu_key = false;
     EXPECT_EQ(GAM.HERO_PATHING[0].MODE, HEROPATHINGMODE_NONE);
     EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, YES);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(TOPMENU, -1);
     for (int i = 0; i < 3; i++) ONE_TICK();  // the step ends on the fifth tick
-    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(TOPMENU, -1);
     ONE_TICK();
-    EXPECT_EQ(opened, (std::vector<int32_t>{0}));
+    EXPECT_EQ(TOPMENU, 0);  // the main menu, alone
+    EXPECT_EQ(walktest::sounds, std::vector<int32_t>{9});
     EXPECT_EQ(GAM.HERO_PATHING[0].QUEUED_MENU, NO);
     EXPECT_EQ(HEROPOS(0), (XYPAIR{60, 80}));
 }

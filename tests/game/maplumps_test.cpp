@@ -20,7 +20,7 @@ class MapLumpsTest : public maptest::MapScreenTest {
     void SetUp() override {
         MapScreenTest::SetUp();
         LUMP_RELOADING = LUMPRELOADOPTIONS{};
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
     }
     void TearDown() override {
         UNLOADMAPTILESETS(TILESETS);

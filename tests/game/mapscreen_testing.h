@@ -23,6 +23,7 @@
 #include "gamedata/zonemap.h"
 #include "script/plotdata.h"
 #include "script/scripting.h"
+#include "support/scoped_hooks.h"
 
 namespace maptest {
 
@@ -37,10 +38,9 @@ class MapScreenTest : public slicetest::TypedSliceTest {
         GMAP.assign(400, 0);
         set_map(24, 15, 2);
         MAPX = MAPY = 0;
-        mapscreen_hooks = MapScreenHooks{};
     }
     void TearDown() override {
-        mapmode::CLEANUP_GAME_SLICES();
+        CLEANUP_GAME_SLICES();
         for (NPCINST& npc : NPC) npc = NPCINST{};
         NPCS.clear();
         for (HEROSTATE& h : GAM.HERO) h.ID = -1;
@@ -73,7 +73,6 @@ class MapScreenTest : public slicetest::TypedSliceTest {
         for (PLOTSTRING& ps : PLOTSTR) ps = PLOTSTRING{};
         GEN = saved_gen_;
         DPAGE = saved_dpage_;
-        mapscreen_hooks = MapScreenHooks{};
         TypedSliceTest::TearDown();
     }
 
@@ -120,19 +119,17 @@ class MapScreenTest : public slicetest::TypedSliceTest {
   private:
     std::array<int32_t, GEN_WORDS> saved_gen_{};
     int32_t saved_dpage_ = 0;
+    qeltest::ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks, MapScreenHooks{}};
 };
 
-// For new games on fixture games: no queued scripts, empty reset and service
-// hooks; the party, the bag, tags and the map's tilesets emptied afterwards.
+// For new games on fixture games: no queued scripts, empty service hooks; the party, the bag, tags and the map's tilesets emptied afterwards.
 class NewGameFixture : public MapScreenTest {
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
-        reset_hooks = ResetHooks{};
         GAM.WANT.SCRIPT_ARGS.clear();
-        game_service_hooks = GameServiceHooks{};
     }
     void TearDown() override {
         DEQUEUE_SCRIPTS();
@@ -143,10 +140,12 @@ class NewGameFixture : public MapScreenTest {
         ONETIME.fill(0);
         GAM.MAP = MAPMODESTATE{};
         GAM.WANT.SCRIPT_ARGS.clear();
-        game_service_hooks = GameServiceHooks{};
         CLOSE_GENERAL_RELD();
         MapScreenTest::TearDown();
     }
+
+  private:
+    qeltest::ScopedHooks<GameServiceHooks> services_{game_service_hooks, GameServiceHooks{}};
 };
 
 }  // namespace maptest

@@ -26,17 +26,17 @@ Names concat(Names a, const Names& b) {
 }
 
 TEST_F(MapScreenTest, TheRootHoldsItsLayersInDrawingOrder) {
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     EXPECT_EQ(names(SLICETABLE.ROOT), (Names{"maproot", "backdrop", "script_layer", "textbox_layer", "string_layer"}));
     EXPECT_EQ(SLICETABLE.ROOT->Fill, YES);
     EXPECT_EQ(SLICETABLE.MAPROOT->Protect, YES);
     EXPECT_EQ(SLICETABLE.MENU, nullptr);
-    mapmode::CLEANUP_GAME_SLICES();
+    CLEANUP_GAME_SLICES();
     EXPECT_EQ(SLICETABLE.ROOT, nullptr);
     EXPECT_EQ(SLICETABLE.MAPLAYER[3], nullptr);
 
     SETPREFBIT(PREF_BACKDROP_ABOVE_SCRIPT_LAYER, YES);
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     EXPECT_EQ(names(SLICETABLE.ROOT), (Names{"maproot", "script_layer", "backdrop", "textbox_layer", "string_layer"}));
 }
 
@@ -62,19 +62,19 @@ TEST_F(MapScreenTest, LayersSortAroundTheWalkaboutsByTheLayersBelowWord) {
     for (const Case& c : cases) {
         set_map(24, 15, c.layers);
         GMAP[gmapLayersBelow] = c.word31;
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
         REFRESH_MAP_SLICE();
         EXPECT_EQ(names(SLICETABLE.MAPROOT), c.want) << c.layers << " layers, word 31 = " << c.word31;
         for (Slice* ch = SLICETABLE.MAPROOT->FirstChild; ch; ch = ch->NextSibling) EXPECT_EQ(ch->Sorter, 0);
         EXPECT_EQ(SLICETABLE.MAPROOT->Size(), (XYPAIR{480, 300}));
-        mapmode::CLEANUP_GAME_SLICES();
+        CLEANUP_GAME_SLICES();
     }
 }
 
 TEST_F(MapScreenTest, LayerVisibilityFollowsWord19) {
     set_map(24, 15, 4);
     GMAP[19] = 0b101;  // layers 1 and 3
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     EXPECT_EQ(SLICETABLE.MAPLAYER[0]->Visible, YES);
     EXPECT_EQ(SLICETABLE.MAPLAYER[1]->Visible, YES);
@@ -92,7 +92,7 @@ TEST_F(MapScreenTest, FewerLayersKeepSixteenSlicesUnlessMapSlicesAreRecreated) {
     TILESETDATA tilesets[5];
     for (int i = 0; i < 5; i++) TILESETS[i] = &tilesets[i];
     set_map(24, 15, 8);
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     Slice* script_slice = NewSliceOfType(slContainer, SLICETABLE.MAPROOT, 0);
     set_map(24, 15, 3);
@@ -104,11 +104,11 @@ TEST_F(MapScreenTest, FewerLayersKeepSixteenSlicesUnlessMapSlicesAreRecreated) {
         EXPECT_EQ(SLICETABLE.MAPLAYER[i]->Visible, NO) << i;
     }
     EXPECT_EQ(script_slice->Parent, SLICETABLE.MAPROOT);
-    mapmode::CLEANUP_GAME_SLICES();
+    CLEANUP_GAME_SLICES();
 
     SETPREFBIT(PREF_RECREATE_MAP_SLICES, YES);
     set_map(24, 15, 8);
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     NewSliceOfType(slContainer, SLICETABLE.MAPROOT, 12345);
     set_map(24, 15, 3);
@@ -123,11 +123,11 @@ TEST_F(MapScreenTest, FewerLayersKeepSixteenSlicesUnlessMapSlicesAreRecreated) {
     EXPECT_EQ(SLICETABLE.MAPLAYER[3]->MapData()->Tileset, &tilesets[3]);
     EXPECT_EQ(SLICETABLE.MAPLAYER[4]->MapData()->Tileset, &tilesets[4]);
     EXPECT_EQ(SLICETABLE.MAPLAYER[5], nullptr);
-    mapmode::CLEANUP_GAME_SLICES();
+    CLEANUP_GAME_SLICES();
 }
 
 TEST_F(MapScreenTest, SharedLayeringKeepsTheSameWalkaboutSlices) {
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     for (int r = 0; r < 4; r++) HEROW[r].SL = CREATE_WALKABOUT_SLICES(HERO_LAYER());
     NPCS.resize(1);
@@ -160,7 +160,7 @@ TEST_F(MapScreenTest, SharedLayeringKeepsTheSameWalkaboutSlices) {
 
 TEST_F(MapScreenTest, PartySlotsShowOnTheFirstRanks) {
     SETPREFBIT(1, YES);  // caterpillar
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     for (int r = 0; r < 4; r++) HEROW[r].SL = CREATE_WALKABOUT_SLICES(HERO_LAYER());
     GAM.HERO[0].ID = 3;
@@ -190,7 +190,7 @@ TEST_F(MapScreenTest, PartySlotsShowOnTheFirstRanks) {
 }
 
 TEST_F(MapScreenTest, NpcsBeyondTheDefinitionsAreHiddenAndSwept) {
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     REFRESH_MAP_SLICE();
     NPCS.resize(2);
     NPC[4].ID = 2;
@@ -222,7 +222,7 @@ TEST_F(MapScreenTest, MissingLayersAndComponentsAreReported) {
                                     "create_walkabout_shadow: null walkabout sprite",
                                     "delete_walkabout_shadow: no shadow to delete"}));
     set_map(24, 15, 2);
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     DeleteSlice(SLICETABLE.MAPLAYER[1]);
     REFRESH_MAP_SLICE();
     EXPECT_EQ(bug_reports(),

@@ -27,17 +27,13 @@ class MapStateTest : public maptest::MapScreenTest {
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
-        mapmode::SETUPGAMESLICES();
-        mapentry_hooks = MapEntryHooks{};
-        install_mapstate_hooks();
+        SETUPGAMESLICES();
         LUMP_RELOADING = LUMPRELOADOPTIONS{};
         GAM.MAP = MAPMODESTATE{};
         GAM.MAP.LASTMAP = -1;
     }
     void TearDown() override {
         UNLOADMAPTILESETS(TILESETS);
-        mapentry_hooks = MapEntryHooks{};
-        reset_hooks = ResetHooks{};
         LUMP_RELOADING = LUMPRELOADOPTIONS{};
         GAM.MAP = MAPMODESTATE{};
         GAM.NEED_FADE_IN = NO;
@@ -46,7 +42,7 @@ class MapStateTest : public maptest::MapScreenTest {
     }
     void enter(int32_t map) {
         GAM.MAP.ID = map;
-        mapmode::PREPARE_MAP(false, false);
+        PREPARE_MAP(false, false);
     }
     static bool exists(const std::string& name) { return ISFILE(TMPDIR + name); }
 
@@ -83,7 +79,7 @@ TEST_F(MapStateTest, LeavingAMapKeepsItsPartsByItsStateWords) {
         WRITEBLOCK(MAPTILES[0], 2, 3, 99);  // as a script's write-map-block does
         NPC[0].X = 140;
         if (c.saved_directly) SAVEMAPSTATE_BITMASK(0, MAPPART_TILEMAP | MAPPART_PASSMAP | MAPPART_ZONEMAP, "map");
-        mapmode::USEDOOR(0, false);
+        USEDOOR(0, false);
         ASSERT_EQ(GAM.MAP.ID, 1);
         EXPECT_EQ(exists("map0_t.tmp"), c.tiles_saved);
         EXPECT_EQ(exists("map0_p.tmp"), c.tiles_saved);
@@ -91,7 +87,7 @@ TEST_F(MapStateTest, LeavingAMapKeepsItsPartsByItsStateWords) {
         EXPECT_EQ(exists("map0_n.tmp"), c.npcs_saved);
         EXPECT_EQ(exists("map0_l.reld.tmp"), c.npcs_saved);
         EXPECT_FALSE(exists("map0_map.tmp"));
-        mapmode::USEDOOR(0, false);
+        USEDOOR(0, false);
         ASSERT_EQ(GAM.MAP.ID, 0);
         EXPECT_EQ(READBLOCK(MAPTILES[0], 2, 3), c.change_seen_on_return ? 99 : lump_tile);
         EXPECT_EQ(NPC[0].X, c.npcs_saved ? 140 : 100);
@@ -107,8 +103,8 @@ TEST_F(MapStateTest, WithoutSavingOnLeaveAStateSavedDirectlyIsStillUsed) {
     WRITEBLOCK(PASS, 4, 4, 8);
     SAVEMAPSTATE_BITMASK(0, MAPPART_TILEMAP | MAPPART_PASSMAP, "map");
     WRITEBLOCK(MAPTILES[0], 4, 4, 1);
-    mapmode::USEDOOR(0, false);
-    mapmode::USEDOOR(0, false);
+    USEDOOR(0, false);
+    USEDOOR(0, false);
     ASSERT_EQ(GAM.MAP.ID, 0);
     EXPECT_EQ(READBLOCK(MAPTILES[0], 4, 4), 77);
     EXPECT_EQ(READBLOCK(PASS, 4, 4), 8);
@@ -254,7 +250,7 @@ TEST_F(MapStateTest, DeleteTempsRemovesStateFilesByLowerCasedName) {
         TOUCHFILE(TMPDIR + name);
     }
     MAKEDIR(TMPDIR + "map9.tmp");
-    reset_hooks.deletetemps();
+    DELETETEMPS();
     for (const char* gone : {"MAP3_N.TMP", "state12_z.tmp", "map0_l.reld.tmp"}) EXPECT_FALSE(exists(gone)) << gone;
     for (const char* kept : {"mapbackup.t", "keepalive.tmp", "statefile.txt", "mymap0_t.tmp"}) {
         EXPECT_TRUE(exists(kept)) << kept;

@@ -1,5 +1,5 @@
 // The game menu stack (code-built menus), item activation, the built-ins
-// through recording hooks, hero and item texts, the automatic sort, slice
+// against their screens run directly, hero and item texts, the automatic sort, slice
 // collections and out-of-battle targeting and cures; in-process over the
 // test backend, the fake clock and the per-tick input schedule, effects
 // recorded at the audio front end.
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@
 #include "support/reload_writer.h"
 #include "support/fixtures.h"
 #include "support/modal_sandbox.h"
+#include "support/scoped.h"
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"
+#include "walking_testing.h"
 
 namespace {
 
@@ -69,13 +72,6 @@ class GameMenus : public ModalScreenTest {
   protected:
     void SetUp() override {
         ModalScreenTest::SetUp();
-        saved_map_ = mapmode_hooks;
-        saved_service_ = game_service_hooks;
-        saved_party_ = party_hooks;
-        saved_screen_ = mapscreen_hooks;
-        saved_debugger_ = debugger_hooks;
-        saved_plank_ = plankmenu_hooks;
-        saved_audio_ = audiofile_hooks;
         install_menu_hooks();
         install_menustack_hooks();
         SCRIPTING_INIT();
@@ -107,20 +103,13 @@ class GameMenus : public ModalScreenTest {
         // Item use asks for a death test, which a later tick would make of an empty party.
         CHECKFATAL = false;
         external_log_sink = nullptr;
-        mapmode_hooks = saved_map_;
-        game_service_hooks = saved_service_;
-        party_hooks = saved_party_;
-        mapscreen_hooks = saved_screen_;
-        debugger_hooks = saved_debugger_;
-        plankmenu_hooks = saved_plank_;
-        audiofile_hooks = saved_audio_;
         GEN.fill(0);
     }
 
     // A code-built menu on top standing for menu record id, with one caption
     // item per name; the top menu's handle.
     static int32_t open(int32_t id, std::vector<std::string> items = {"A", "B", "C"}) {
-        const int32_t handle = mapmode::ADD_MENU(-1, false);
+        const int32_t handle = ADD_MENU(-1, false);
         MENUDEF& menu = *MENUS[TOPMENU];
         menu.RECORD = id;
         for (const std::string& cap : items) APPEND_MENU_ITEM(menu, cap);
@@ -154,13 +143,11 @@ class GameMenus : public ModalScreenTest {
     }
 
   private:
-    MapModeHooks saved_map_;
-    GameServiceHooks saved_service_;
-    PartyHooks saved_party_;
-    MapScreenHooks saved_screen_;
-    DebuggerHooks saved_debugger_;
-    PlankMenuHooks saved_plank_;
-    AudiofileHooks saved_audio_;
+    ScopedHooks<GameServiceHooks> service_{game_service_hooks};
+    ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
+    ScopedHooks<DebuggerHooks> debugger_{debugger_hooks};
+    ScopedHooks<PlankMenuHooks> plank_{plankmenu_hooks};
+    ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
 };
 
 // ---- The stack ----------------------------------------------------------------------------------
@@ -169,14 +156,14 @@ TEST_F(GameMenus, OpeningAnOpenMenuBringsItForwardUnlessDuplicatesAreAllowed) {
     const int32_t five = open(5);
     open(2);
     ASSERT_EQ(TOPMENU, 1);
-    EXPECT_EQ(mapmode::ADD_MENU(5, false), five);
+    EXPECT_EQ(ADD_MENU(5, false), five);
     EXPECT_EQ(TOPMENU, 1);
     EXPECT_EQ(MENUS[1]->RECORD, 5);
     EXPECT_EQ(MENUS[0]->RECORD, 2);
     EXPECT_EQ(MSTATES[0].ACTIVE, NO);
     EXPECT_EQ(MSTATES[1].ACTIVE, YES);
 
-    const int32_t copy = mapmode::ADD_MENU(5, true);
+    const int32_t copy = ADD_MENU(5, true);
     EXPECT_EQ(TOPMENU, 2);
     EXPECT_NE(copy, five);
     EXPECT_EQ(MENUS[2]->HANDLE, copy);
@@ -213,7 +200,7 @@ TEST_F(GameMenus, CancelRunsTheOnCloseScriptAndOpensTheEscMenuAScriptCloseDoesNe
     MENUS[TOPMENU]->ON_CLOSE = 40;
     press(scEsc);
     m.quiet(2);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     ASSERT_EQ(queued(), 1);
     EXPECT_EQ(MAINFIBREGROUP[0]->ID, 40);
     EXPECT_EQ(MAINFIBREGROUP[0]->SCRIPTTYPE, "menu on-close");
@@ -240,18 +227,27 @@ TEST_F(GameMenus, ClosingRemembersTheItemInStoredOrder) {
     open(5, {"A", "B", "C"});
     item(0).HIDE_IF_DISABLED = YES;
     item(0).TAG1 = 1;  // never true
-    mapmode::UPDATE_MENU_ITEMS();
+    UPDATE_MENU_ITEMS();
     MSTATES[TOPMENU].PT = 1;  // shows "C"
     REMOVE_MENU(TOPMENU, true);
     EXPECT_EQ(REMEMBERED_MENU_PTS[5], 2);
 }
 
 TEST_F(GameMenus, AdvancingTheTextBoxOnCloseCopesWithMenusItOpensOrCloses) {
+    // Box 1's next box, 2, opens menu 9; box 3 asks the save picker.
+    FixtureGame g = walktest::box_game();
+    g.gen[genLastMenu] = 10;
+    g.record(FixtureGame::Def::menus, 9).packed(0, "Nine");
+    walktest::say_box(g, 1, {"One"}).s16_at(walktest::sayAfterTag, walktest::ALWAYS).s16_at(walktest::sayAfter, 2);
+    walktest::say_box(g, 2, {"Two"}).s16_at(walktest::sayMenuTag, walktest::ALWAYS).s16_at(walktest::sayMenu, 9);
+    walktest::say_box(g, 3, {"Save?"})
+        .s16_at(walktest::sayGameTag, walktest::ALWAYS)
+        .s16_at(walktest::sayGameSave, -2);
+    OpenFixtureGame game(g);
+    MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
+
     // The box's next box opens a menu over this one: the menu still closes.
-    mapmode_hooks.advance_text_box = [] {
-        record("ADVANCE_TEXT_BOX");
-        open(9);
-    };
+    LOADSAY(1);
     open(1);
     open(2);
     MENUS[TOPMENU]->ADVANCE_TEXTBOX = YES;
@@ -259,15 +255,24 @@ TEST_F(GameMenus, AdvancingTheTextBoxOnCloseCopesWithMenusItOpensOrCloses) {
     ASSERT_EQ(TOPMENU, 1);
     EXPECT_EQ(MENUS[0]->RECORD, 1);
     EXPECT_EQ(MENUS[1]->RECORD, 9);
-    EXPECT_EQ(g_events, std::vector<std::string>{"ADVANCE_TEXT_BOX"});
+    EXPECT_EQ(TXT.ID, 2) << "advanced once";
 
-    // A shop after the box closes this very menu: every other menu stays open.
+    // Something after the box closes this very menu (here at the save
+    // picker's first reading of the keys, which Esc then cancels): every
+    // other menu stays open.
     static int32_t closing;
-    mapmode_hooks.advance_text_box = [] {
+    ScopedHooks<InputHooks> keys{input_hooks};
+    input_hooks.global_setkeys_hook = [] {
         const int32_t slot = FIND_MENU_HANDLE(closing);
+        if (slot < 0) return;
         MENUS[slot]->ADVANCE_TEXTBOX = NO;
         REMOVE_MENU(slot, false);
     };
+    savetest::SaveFolder saves;
+    LOADSAY(3);
+    m.quiet(1);  // the picker's first reading
+    m.tick({scEsc});
+    m.quiet(1);  // the end of the box's chain reads the keys
     closing = open(3);
     MENUS[TOPMENU]->ADVANCE_TEXTBOX = YES;
     MENUS[TOPMENU]->ON_CLOSE = 7;
@@ -318,20 +323,20 @@ TEST_F(GameMenus, RecordsReopenWhereTheyClosedOnlyWhenTheyRememberAndCancelOpens
     MENU_SET = {game.file("menus.bin"), game.file("menuitem.bin")};
     REMEMBERED_MENU_PTS.assign(GEN[genLastMenu] + 1, 0);
     for (int id : {1, 2}) {
-        mapmode::ADD_MENU(id, false);
+        ADD_MENU(id, false);
         ASSERT_EQ(MENUS[TOPMENU]->NUMITEMS(), 4);
         EXPECT_EQ(MSTATES[TOPMENU].PT, 0);
         MSTATES[TOPMENU].PT = 2;
         REMOVE_MENU(TOPMENU, true);
         EXPECT_EQ(REMEMBERED_MENU_PTS[id], 2);
-        mapmode::ADD_MENU(id, false);
+        ADD_MENU(id, false);
         EXPECT_EQ(MSTATES[TOPMENU].PT, id == 1 ? 2 : 0) << id;
         if (id == 2) REMOVE_MENU(TOPMENU, false);
     }
     // Menu 1 escapes to menu 2 when cancelled.
     press(scEsc);
     m.quiet(2);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     ASSERT_EQ(TOPMENU, 0);
     EXPECT_EQ(MENUS[0]->RECORD, 2);
     EXPECT_EQ(MENUS[0]->NAME, "Forgets");
@@ -418,17 +423,26 @@ TEST_F(GameMenus, AScriptItemQueuesWithTheHandleOnlyUnderGameplay) {
 }
 
 TEST_F(GameMenus, MenuAndTextBoxItemsCloseFirstThenOpen) {
-    mapmode_hooks.loadsay = [](int32_t box) {
-        record("LOADSAY " + std::to_string(box) + " over " + std::to_string(TOPMENU + 1) + " menus");
-    };
+    // Box 4 gives way to script 30 at once: the queue shows whether the
+    // menu's on-close script came first.
+    FixtureGame g = walktest::box_game();
+    walktest::say_box(g, 4, {"Hi"}).s16_at(walktest::sayInsteadTag, walktest::ALWAYS).s16_at(walktest::sayInstead, -30);
+    OpenFixtureGame game(g);
     open(1, {"X"});
+    MENUS[TOPMENU]->ON_CLOSE = 7;
     item(0).T = 3;
     item(0).SUB_T = 4;
     item(0).CLOSE_WHEN_ACTIVATED = YES;
     m.quiet(2);
     ACTIVATE_MENU_ITEM(item(0), TOPMENU);
-    EXPECT_EQ(g_events, std::vector<std::string>{"LOADSAY 4 over 0 menus"});
+    ASSERT_EQ(queued(), 2);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 7);
+    EXPECT_EQ(MAINFIBREGROUP[0]->SCRIPTTYPE, "menu on-close");
+    EXPECT_EQ(MAINFIBREGROUP[1]->ID, 30);
+    EXPECT_EQ(MAINFIBREGROUP[1]->SCRIPTTYPE, "textbox instead");
+    EXPECT_EQ(TOPMENU, -1);
     EXPECT_EQ(m.input.ticks_played, 1);  // the closing item read the input again
+    DEQUEUE_SCRIPTS();
 
     // Inside a script command the input is not read again.
     open(1, {"X"});
@@ -444,44 +458,103 @@ TEST_F(GameMenus, MenuAndTextBoxItemsCloseFirstThenOpen) {
 
 // ---- Built-ins ----------------------------------------------------------------------------------
 
-TEST_F(GameMenus, BuiltInsAskTheirHooks) {
-    mapmode_hooks.onwho = [](const std::string& caption, bool skip) {
-        record("ONWHO " + caption + (skip ? " skip" : ""));
-        return caption == "Whose Status?" ? -1 : 2;
+// Each built-in shows what its Part says it opens: the frames of its run
+// are those of a run of the picker (with its caption) and the screen for the
+// chosen hero, called directly with the same keys.
+class BuiltIns : public GameMenus {
+  protected:
+    void SetUp() override {
+        GameMenus::SetUp();
+        game_.open(FixtureGame{});
+        hero(0, 0, "Ann");
+        hero(2, 1, "Bea");
+        hero(5, 2, "Cid");  // in reserve: only the team screen shows her
+    }
+    static void hero(int32_t slot, int32_t id, const std::string& name) {
+        GAM.HERO[slot].ID = id;
+        GAM.HERO[slot].NAME = name;
+        GAM.HERO[slot].STAT.CUR.HP = GAM.HERO[slot].STAT.MAX.HP = 10;
+    }
+    // Every frame presented while run ran, from the striped screen, with
+    // these keys (one entry a tick) scheduled.
+    std::vector<std::vector<uint8_t>> shown_by(const std::function<void()>& run, const std::vector<std::vector<int>>& keys) {
+        ModalSandbox::paint_backdrop(vis);
+        m.input.schedule.clear();
+        for (const std::vector<int>& k : keys) m.tick(k);
+        const size_t before = m.backend().presents.size();
+        run();
+        std::vector<std::vector<uint8_t>> out;
+        for (size_t i = before; i < m.backend().presents.size(); i++) out.push_back(m.backend().presents[i].pixels8);
+        return out;
+    }
+    // The built-in sub run from a menu of its own, which closes afterwards.
+    std::function<void()> builtin(int32_t sub) {
+        return [sub] {
+            open(1, {""});
+            item(0).T = 1;
+            item(0).SUB_T = sub;
+            ACTIVATE_MENU_ITEM(item(0), TOPMENU);
+            REMOVE_MENU(TOPMENU, false);
+        };
+    }
+
+    OpenFixtureGame game_;
+};
+
+TEST_F(BuiltIns, EachOpensThePickerWithItsCaptionAndThenItsScreen) {
+    const std::vector<std::vector<int>> pick_second = {{}, {scRight}, {scEnter}, {}, {scEsc}, {}, {scEsc}, {}};
+    const std::vector<std::vector<int>> cancel = {{}, {}, {scEsc}, {}, {}, {scEsc}, {}};
+    static int32_t chosen;
+    struct Case {
+        const char* what;
+        int32_t sub;
+        std::function<void()> direct;
+        const std::vector<std::vector<int>>& keys;
+        int32_t want_chosen;
     };
-    mapmode_hooks.old_spells_menu = [](int32_t who) { record("SPELLS " + std::to_string(who)); };
-    mapmode_hooks.status_screen = [](int32_t who) { record("STATUS " + std::to_string(who)); };
-    mapmode_hooks.equip_menu = [](int32_t who, bool sw) { record("EQUIP " + std::to_string(who) + (sw ? " switch" : "")); };
-    mapmode_hooks.hero_swap_menu = [](bool reserve) { record(reserve ? "TEAM" : "ORDER"); };
-    // The load menu over a game saved in slot 2: down twice and use.
+    const Case cases[] = {
+        {"spells", 1, [] { if ((chosen = ONWHO("Whose Spells?", true)) >= 0) OLD_SPELLS_MENU(chosen); }, pick_second, 2},
+        {"status, cancelled", 2, [] { if ((chosen = ONWHO("Whose Status?", true)) >= 0) STATUS_SCREEN(chosen); },
+         cancel, -1},
+        {"equip", 3, [] { if ((chosen = ONWHO("Equip Who?", true)) >= 0) EQUIP_MENU(chosen, true); }, pick_second, 2},
+        {"order", 4, [] { HERO_SWAP_MENU(false); }, cancel, 0},
+        {"team", 5, [] { HERO_SWAP_MENU(true); }, cancel, 0},
+        {"order or team: order", 6, [] { HERO_SWAP_MENU(false); }, cancel, 0},
+    };
+    for (const Case& c : cases) {
+        chosen = 0;
+        const auto want = shown_by(c.direct, c.keys);
+        EXPECT_EQ(chosen, c.want_chosen) << c.what;
+        EXPECT_FALSE(want.empty()) << c.what;
+        EXPECT_TRUE(shown_by(builtin(c.sub), c.keys) == want) << c.what;
+    }
+    // The cases tell the screens apart: the team screen shows the reserve.
+    EXPECT_FALSE(shown_by([] { HERO_SWAP_MENU(false); }, cancel) == shown_by([] { HERO_SWAP_MENU(true); }, cancel));
+    SETPREFBIT(5, YES);
+    EXPECT_TRUE(shown_by(builtin(6), cancel) == shown_by([] { HERO_SWAP_MENU(true); }, cancel)) << "order or team: team";
+
+    // The load menu over a game saved in slot 2: down twice and use; its
+    // sounds: accepted as it opens, the cursor twice, the slot accepted.
     savetest::SaveFolder saves;
     write_reload(saves.slot(2), ReloadNode("rsav").add(ReloadNode("ver").integer(3)));
-    m.quiet(1);
-    m.tick({scDown});
-    m.tick({scDown});
-    m.tick({scEnter});
-    const int32_t subs[] = {1, 2, 3, 4, 5, 6, 9};
-    for (int32_t sub : subs) {
-        open(1, {""});
-        item(0).T = 1;
-        item(0).SUB_T = sub;
-        ACTIVATE_MENU_ITEM(item(0), TOPMENU);
-        REMOVE_MENU(TOPMENU, false);
-    }
-    SETPREFBIT(5, YES);
-    open(1, {""});
-    item(0).T = 1;
-    item(0).SUB_T = 6;
-    ACTIVATE_MENU_ITEM(item(0), TOPMENU);
-    // The load menu's sounds: accepted as it opens, the cursor twice, the slot accepted.
+    GEN[genAcceptSound] = 11;
+    GEN[genCursorSound] = 13;
+    g_events.clear();
+    shown_by(builtin(9), {{}, {scDown}, {scDown}, {scEnter}});
     const std::string accept = "sfx " + std::to_string(GEN[genAcceptSound] - 1);
     const std::string cursor = "sfx " + std::to_string(GEN[genCursorSound] - 1);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"ONWHO Whose Spells? skip", "SPELLS 2", "ONWHO Whose Status? skip",
-                                                  "ONWHO Equip Who? skip", "EQUIP 2 switch", "ORDER", "TEAM",
-                                                  "ORDER", accept, cursor, cursor, accept, "TEAM"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{accept, cursor, cursor, accept}));
     EXPECT_EQ(GAM.WANT.LOADGAME, 3);
     EXPECT_TRUE(m.input.schedule.empty());
     EXPECT_EQ(m.overruns(), 0);
+}
+
+TEST_F(BuiltIns, ALoneHeroIsPickedSilently) {
+    GAM.HERO[2] = HEROSTATE{};
+    const std::vector<std::vector<int>> keys = {{}, {}, {}, {scEsc}, {}};
+    const auto want = shown_by([] { OLD_SPELLS_MENU(ONWHO("Whose Spells?", true)); }, keys);
+    EXPECT_FALSE(want.empty());
+    EXPECT_TRUE(shown_by(builtin(1), keys) == want);
 }
 
 TEST_F(GameMenus, TheItemsBuiltInWithoutCollectionsShowsTheBuiltInScreenAndClosesOnCancel) {
@@ -505,18 +578,18 @@ TEST_F(GameMenus, SlidersOnTheVolumeItems) {
     item(0).SUB_T = 19;
     SET_GLOBAL_SFX_VOLUME(0.5f);
     press(scLeft);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_FLOAT_EQ(GET_GLOBAL_SFX_VOLUME(), 0.4375f);
     SET_GLOBAL_SFX_VOLUME(1.0f);
     press(scRight);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_FLOAT_EQ(GET_GLOBAL_SFX_VOLUME(), 1.0f);
     // Disabled: its keys are dead.
     item(0).TAG1 = 1;
-    mapmode::UPDATE_MENU_ITEMS();
+    UPDATE_MENU_ITEMS();
     SET_GLOBAL_SFX_VOLUME(0.5f);
     press(scLeft);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_FLOAT_EQ(GET_GLOBAL_SFX_VOLUME(), 0.5f);
     SET_GLOBAL_SFX_VOLUME(1.0f);
 }
@@ -558,24 +631,24 @@ TEST_F(GameMenus, TheMarginsItemWritesOnlyAChangedMargin) {
     open(1, {""});
     item(0).T = 1;
     item(0).SUB_T = 14;
-    mapmode::UPDATE_MENU_ITEMS();
+    UPDATE_MENU_ITEMS();
     EXPECT_EQ(item(0).BASE.DISABLED, NO);
     press(scRight);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 6);
     EXPECT_EQ(READ_INI_INT(CONFIG_FILE, "gfx.margin", -1), 6);
     g_margin = 0.10f;
     write_file(CONFIG_FILE, std::string_view(""));
     press(scRight);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
     EXPECT_EQ(read_text(CONFIG_FILE), "");
     // Without margins the item is disabled and its keys are dead.
     Gfx_supports_safe_zone_margin = [] { return false; };
-    mapmode::UPDATE_MENU_ITEMS();
+    UPDATE_MENU_ITEMS();
     EXPECT_EQ(item(0).BASE.DISABLED, YES);
     press(scLeft);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_EQ(GET_SAFE_ZONE_MARGIN(), 10);
     EXPECT_EQ(read_text(CONFIG_FILE), "");
     Gfx_get_safe_zone_margin = saved_get;
@@ -592,7 +665,7 @@ TEST_F(GameMenus, WindowedAndFullscreenFollowTheBackend) {
     item(1).SUB_T = 17;
     for (int32_t full : {0, 1}) {
         m.input.window.fullscreen = full;
-        mapmode::UPDATE_MENU_ITEMS();
+        UPDATE_MENU_ITEMS();
         EXPECT_EQ(item(0).BASE.DISABLED, full ? NO : YES) << "Windowed, full screen " << full;
         EXPECT_EQ(item(1).BASE.DISABLED, full ? YES : NO) << "Fullscreen, full screen " << full;
     }
@@ -602,24 +675,24 @@ TEST_F(GameMenus, WindowedAndFullscreenFollowTheBackend) {
 // ---- The main menu and the top menu's input -------------------------------------------------------
 
 TEST_F(GameMenus, WhenTheMainMenuMayOpen) {
-    EXPECT_TRUE(mapmode::ALLOWED_TO_OPEN_MAIN_MENU());
+    EXPECT_TRUE(ALLOWED_TO_OPEN_MAIN_MENU());
     open(0);
     open(4);
-    EXPECT_FALSE(mapmode::ALLOWED_TO_OPEN_MAIN_MENU());
+    EXPECT_FALSE(ALLOWED_TO_OPEN_MAIN_MENU());
     REMOVE_MENU(0, false);
-    EXPECT_TRUE(mapmode::ALLOWED_TO_OPEN_MAIN_MENU());
+    EXPECT_TRUE(ALLOWED_TO_OPEN_MAIN_MENU());
     open(5);
     BRING_MENU_FORWARD(0);
     MENUS[1]->PREVENT_MAIN_MENU = YES;
     BRING_MENU_FORWARD(0);  // the flag counts in any position
-    EXPECT_FALSE(mapmode::ALLOWED_TO_OPEN_MAIN_MENU());
+    EXPECT_FALSE(ALLOWED_TO_OPEN_MAIN_MENU());
 
-    EXPECT_FALSE(mapmode::NORMAL_CONTROLS_DISABLED());
+    EXPECT_FALSE(NORMAL_CONTROLS_DISABLED());
     TXT.SHOWING = YES;
-    EXPECT_TRUE(mapmode::NORMAL_CONTROLS_DISABLED());
+    EXPECT_TRUE(NORMAL_CONTROLS_DISABLED());
     TXT.SHOWING = NO;
     GAM.NEED_FADE_IN = YES;
-    EXPECT_TRUE(mapmode::NORMAL_CONTROLS_DISABLED());
+    EXPECT_TRUE(NORMAL_CONTROLS_DISABLED());
     GAM.NEED_FADE_IN = NO;
 }
 
@@ -628,19 +701,19 @@ TEST_F(GameMenus, NoCloseAndNoControls) {
     MENUS[TOPMENU]->NO_CLOSE = YES;
     press(scEsc);
     EXPECT_FALSE(PLAYER_MENU_SHOULD_CLOSE());
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_EQ(TOPMENU, 0);
     MENUS[TOPMENU]->NO_CLOSE = NO;
     MENUS[TOPMENU]->NO_CONTROLS = YES;
     press(scEsc);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_EQ(TOPMENU, 0);
     EXPECT_FALSE(TOP_MENU_ALLOWS_CONTROLS());
     EXPECT_TRUE(g_events.empty());
     // With controls the cursor moves, with its sound.
     MENUS[TOPMENU]->NO_CONTROLS = NO;
     press(scDown);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_EQ(MSTATES[TOPMENU].PT, 1);
     EXPECT_EQ(g_events, std::vector<std::string>{"sfx 12"});
 }
@@ -656,7 +729,7 @@ TEST_F(GameMenus, MenuSoundsOfTheCursorKeys) {
     press(scLeft);
     USEMENUSOUNDS();
     EXPECT_TRUE(g_events.empty());
-    mapmode::MENUSOUND(0);
+    MENUSOUND(0);
     EXPECT_TRUE(g_events.empty());
 }
 
@@ -802,12 +875,14 @@ TEST_F(GameMenus, CollectionsFromTheGamesFolder) {
     EXPECT_EQ(sl->SliceType, slSpecial);
     // A file that opens but is no document: no fallback to the built-in tree.
     write_file(dir.file("slicetree_2_0.reld"), "not a document");
-    sourceslice_hooks.default_item_plank = [](Slice* s) { s->Extra[1] = 99; };
-    EXPECT_FALSE(LOAD_SLICE_COLLECTION(sl, 2, 0));
-    EXPECT_EQ(sl->Extra[1], 0);
-    EXPECT_TRUE(LOAD_SLICE_COLLECTION(sl, 2, 3));
-    EXPECT_EQ(sl->Extra[1], 99);
-    sourceslice_hooks = SourceSliceHooks{};
+    {
+        ScopedHooks<SourceSliceHooks> plank{sourceslice_hooks};
+        sourceslice_hooks.default_item_plank = [](Slice* s) { s->Extra[1] = 99; };
+        EXPECT_FALSE(LOAD_SLICE_COLLECTION(sl, 2, 0));
+        EXPECT_EQ(sl->Extra[1], 0);
+        EXPECT_TRUE(LOAD_SLICE_COLLECTION(sl, 2, 3));
+        EXPECT_EQ(sl->Extra[1], 99);
+    }
     // A collection written as a slice document is loaded from the file of its kind and number.
     Slice* tree = NewSliceOfType(slContainer, nullptr, SL_ITEM_ITEMLIST);
     tree->Extra[2] = 42;
@@ -1449,8 +1524,8 @@ TEST_F(MainMenu, EscOpensItWithTheAcceptSoundUnlessSomethingForbids) {
     EXPECT_FALSE(esc_tick());
     HEROW[0].XGO = 0;
     // A menu that lets play and the key through, over menu 0 or preventing it.
-    mapmode::ADD_MENU(0, false);
-    mapmode::ADD_MENU(1, false);
+    ADD_MENU(0, false);
+    ADD_MENU(1, false);
     EXPECT_FALSE(esc_tick() && TOPMENU > 1);
     EXPECT_EQ(TOPMENU, 1);
     REMOVE_MENU(0, false);
@@ -1485,12 +1560,12 @@ TEST_F(MainMenu, ARightReleaseOpensItWhenTheGameSaysSo) {
 }
 
 TEST_F(ItemScreen, TheItemsBuiltInClosesTheMenuAndShowsTheBoxAnItemAsked) {
+    g.gen[genLastTextBox] = 7;
+    walktest::say_box(g, 7, {"Note"}).s16_at(walktest::sayInsteadTag, walktest::ALWAYS).s16_at(walktest::sayInstead, -31);
     write_game();
     bag({{3, 1}});
-    mapmode_hooks.loadsay = [](int32_t box) {
-        record("LOADSAY " + std::to_string(box) + " over " + std::to_string(TOPMENU + 1) + " menus");
-    };
     open(1, {""});
+    MENUS[TOPMENU]->ON_CLOSE = 8;
     item(0).T = 1;
     item(0).SUB_T = 0;
     m.quiet(1);
@@ -1499,8 +1574,11 @@ TEST_F(ItemScreen, TheItemsBuiltInClosesTheMenuAndShowsTheBoxAnItemAsked) {
     m.quiet(3);
     ACTIVATE_MENU_ITEM(item(0), TOPMENU);
     EXPECT_EQ(TOPMENU, -1);
-    ASSERT_FALSE(g_events.empty());
-    EXPECT_EQ(g_events.back(), "LOADSAY 7 over 0 menus");
+    // Box 7 gives way to script 31: queued after the menu's on-close script.
+    ASSERT_EQ(queued(), 2);
+    EXPECT_EQ(MAINFIBREGROUP[0]->ID, 8);
+    EXPECT_EQ(MAINFIBREGROUP[1]->ID, 31);
+    EXPECT_EQ(MAINFIBREGROUP[1]->SCRIPTTYPE, "textbox instead");
 }
 
 TEST_F(GameMenus, QuitVolumeAndMusic) {
@@ -1529,11 +1607,11 @@ TEST_F(GameMenus, QuitVolumeAndMusic) {
     MSTATES[1].PT = 0;
     SET_MUSIC_VOLUME(0.5f);
     press(scLeft);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 0.4375f);
     SET_MUSIC_VOLUME(1.0f);
     press(scRight);
-    mapmode::PLAYER_MENU_KEYS();
+    PLAYER_MENU_KEYS();
     EXPECT_FLOAT_EQ(GET_MUSIC_VOLUME(), 1.0f);
     SET_MUSIC_VOLUME(saved);
 }
@@ -1634,7 +1712,7 @@ TEST_F(GameMenus, AFullInventoryIsSortedToItsLastSlot) {
 TEST_F(ItemScreen, F8OpensTheSliceEditorOnTheScreensTreeAndRebuilds) {
     write_game();
     bag({{1, 1}});
-    const ModalHooks saved = modal_hooks;
+    ScopedHooks<ModalHooks> saved{modal_hooks};
     static std::vector<std::string> opened;
     opened.clear();
     modal_hooks.slice_editor = [](Slice*& root, int32_t group, const std::string& file, bool recursive,
@@ -1651,6 +1729,5 @@ TEST_F(ItemScreen, F8OpensTheSliceEditorOnTheScreensTreeAndRebuilds) {
     m.tick({scEsc});
     m.quiet(1);
     EXPECT_EQ(ITEM_SCREEN(), 0);
-    modal_hooks = saved;
     EXPECT_EQ(opened, (std::vector<std::string>{"group 0 file '' planks 6", "group 0 file '' planks 6"}));
 }

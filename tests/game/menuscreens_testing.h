@@ -27,6 +27,7 @@
 #include "support/channel_reports.h"
 #include "support/modal_sandbox.h"
 #include "support/reload_writer.h"
+#include "support/scoped_hooks.h"
 #include "support/slice_nodes.h"
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"
@@ -44,14 +45,7 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
   protected:
     void SetUp() override {
         ModalScreenTest::SetUp();
-        saved_mapmode_ = mapmode_hooks;
-        saved_service_ = game_service_hooks;
-        saved_screens_ = menuscreen_hooks;
-        saved_party_ = party_hooks;
-        saved_plank_ = plankmenu_hooks;
-        saved_modal_ = modal_hooks;
         plankmenu_hooks.load_slice_collection = sourceslices::LOAD_SLICE_COLLECTION;
-        install_menu_screen_hooks();
         sounds().clear();
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
     }
@@ -61,12 +55,6 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
             w = HEROWALKABOUT{};
         }
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
-        mapmode_hooks = saved_mapmode_;
-        game_service_hooks = saved_service_;
-        menuscreen_hooks = saved_screens_;
-        party_hooks = saved_party_;
-        plankmenu_hooks = saved_plank_;
-        modal_hooks = saved_modal_;
         CHECKFATAL = false;
     }
 
@@ -157,12 +145,10 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
 
     qeltest::ColourState colours_;
     qeltest::OpenFixtureGame game_;
-    MapModeHooks saved_mapmode_;
-    GameServiceHooks saved_service_;
-    MenuScreenHooks saved_screens_;
-    PartyHooks saved_party_;
-    PlankMenuHooks saved_plank_;
-    ModalHooks saved_modal_;
+    qeltest::ScopedHooks<GameServiceHooks> service_{game_service_hooks};
+    qeltest::ScopedHooks<MenuScreenHooks> screens_{menuscreen_hooks};
+    qeltest::ScopedHooks<PlankMenuHooks> plank_{plankmenu_hooks};
+    qeltest::ScopedHooks<ModalHooks> modal_{modal_hooks};
 };
 
 }  // namespace menutest

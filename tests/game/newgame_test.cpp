@@ -62,11 +62,11 @@ TEST_F(NewGameTest, ANewGameStartsOnTheStartTileOfTheStartMap) {
     const SCRIPTLOGGINGSTATE saved_log = SCRIPT_LOG;
     SCRIPT_LOG.ENABLED = true;
     SCRIPT_LOG.FILENAME = open.tmpfile("script_log.txt");
-    mapmode::SETUPGAMESLICES();
-    mapmode::RESET_GAME_STATE();
-    mapmode::INITGAMEDEFAULTS();
-    mapmode::ADDHERO(GEN[genStartHero], 0, -1);
-    mapmode::PREPARE_MAP(false, false);
+    SETUPGAMESLICES();
+    RESET_GAME_STATE();
+    INITGAMEDEFAULTS();
+    ADDHERO(GEN[genStartHero], 0, -1);
+    PREPARE_MAP(false, false);
     const std::string trigger_log = qeltest::read_text(SCRIPT_LOG.FILENAME);
     SCRIPT_LOG = saved_log;
     EXPECT_NE(trigger_log.find("\r\nLoading map 0"), std::string::npos) << trigger_log;
@@ -105,7 +105,7 @@ TEST_F(NewGameTest, ANewGameStartsOnTheStartTileOfTheStartMap) {
 TEST_F(NewGameTest, MusicWordsAfterABattleAndOtherwise) {
     FixtureGame g = start_game();
     OpenFixtureGame open(g);
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     struct Case {
         int16_t word1;
         bool afterbat;
@@ -120,7 +120,7 @@ TEST_F(NewGameTest, MusicWordsAfterABattleAndOtherwise) {
         qeltest::put_maps(g, maps);
         open.open(g);
         GAM.MAP.ID = 0;
-        mapmode::PREPARE_MAP(c.afterbat, false);
+        PREPARE_MAP(c.afterbat, false);
         EXPECT_EQ(GAM.DELAYED_MUSIC, c.want) << c.word1 << " " << c.afterbat;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(NewGameTest, AResetEmptiesThePlayState) {
                                   .add(ReloadNode("player").integer(5))
                                   .add(ReloadNode("foo")));
     OpenFixtureGame open(g);
-    mapmode::SETUPGAMESLICES();
+    SETUPGAMESLICES();
     GAM.HERO[3].ID = 2;
     GAM.HERO[3].EQUIP[2].ID = 4;
     MENUS.push_back(nullptr);
@@ -144,7 +144,7 @@ TEST_F(NewGameTest, AResetEmptiesThePlayState) {
     TIMERS[2].FINISHED_TICK = 33;
     PLOTSTR[4] = {"shown", 1, 2, 3, 4, 1};
     take_reports();
-    mapmode::RESETGAME();
+    RESETGAME();
     EXPECT_EQ(PLOTSTR[4].S, "");
     EXPECT_EQ(PLOTSTR[4].COL, -1);
     EXPECT_EQ(PLOTSTR[4].BGCOL, 0);
@@ -179,8 +179,8 @@ TEST_F(NewGameTest, AResetEmptiesThePlayState) {
 
 TEST_F(NewGameTest, WithoutAGamepadNodeTheMultiplayerNodeIsMade) {
     OpenFixtureGame open(start_game());
-    mapmode::SETUPGAMESLICES();
-    mapmode::RESET_GAME_STATE();
+    SETUPGAMESLICES();
+    RESET_GAME_STATE();
     RELOAD::NODE* multi = RELOAD::GETCHILDBYNAME(GET_GENERAL_RELD(), "multiplayer_gamepads");
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(RELOAD::NUMCHILDREN(multi), 0);
@@ -193,13 +193,13 @@ TEST_F(NewGameTest, TheLoadGameScriptGetsTheSlotAndTheQueuedArguments) {
     FixtureGame g = start_game();
     g.gen[57] = 9;
     OpenFixtureGame open(g);
-    mapmode::SETUPGAMESLICES();
-    mapmode::RESET_GAME_STATE();
+    SETUPGAMESLICES();
+    RESET_GAME_STATE();
     savetest::SaveFolder saves;
     ASSERT_TRUE(SAVEGAME(2, "quick"));
     ASSERT_TRUE(SAVEGAME(2));
     GAM.WANT.SCRIPT_ARGS = {4, 5};
-    mapmode::DOLOADGAME(2, "quick");
+    DOLOADGAME(2, "quick");
     ASSERT_NE(LAST_QUEUED_SCRIPT, nullptr);
     // The map's autorun came after it; find the load-game trigger in the queue.
     const SCRIPTFIBRE* load = nullptr;
@@ -213,7 +213,7 @@ TEST_F(NewGameTest, TheLoadGameScriptGetsTheSlotAndTheQueuedArguments) {
     EXPECT_EQ(load->ARGS[2], 5);
     EXPECT_TRUE(GAM.WANT.SCRIPT_ARGS.empty());
     DEQUEUE_SCRIPTS();
-    mapmode::DOLOADGAME(2, "");
+    DOLOADGAME(2, "");
     load = nullptr;
     for (int32_t i = 0; i < array_length(MAINFIBREGROUP); i++) {
         if (MAINFIBREGROUP[i]->SCRIPTTYPE == "loadgame") load = MAINFIBREGROUP[i];

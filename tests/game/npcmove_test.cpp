@@ -1,5 +1,5 @@
-// NPC movement tick by tick on hand-made wall maps, with a seeded RANDINT
-// and a recording USENPC.
+// NPC movement tick by tick on hand-made wall maps, with a seeded RANDINT;
+// the uses of NPCs are seen in the scripts they queue.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "gamedata/genwords.h"
 #include "gamedata/npcs.h"
 #include "mapscreen_testing.h"
+#include "walking_testing.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ class NpcMoveTest : public maptest::MapScreenTest {
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
-        saved_hooks_ = mapmode_hooks;
-        mapmode_hooks.usenpc = [](int32_t cause, int32_t npcnum) { used_.push_back({cause, npcnum}); };
-        used_.clear();
+        SCRIPTING_INIT();
+        DEQUEUE_SCRIPTS();
         set_map(12, 12, 1);
         NPCS.assign(4, NPCTYPE{});
+        for (NPCTYPE& d : NPCS) d.SCRIPT = walktest::NPC_SCRIPT;
         leader_at({11, 11});
         TXT.SAYER = -1;
         TXT.SHOWING = NO;
@@ -34,7 +35,7 @@ class NpcMoveTest : public maptest::MapScreenTest {
         CLEANNPCL(NPC);  // the zone lists
         VSTATE = VEHICLESTATE{};
         TXT.SHOWING = NO;
-        mapmode_hooks = saved_hooks_;
+        DEQUEUE_SCRIPTS();
         MapScreenTest::TearDown();
     }
     static void leader_at(XYPAIR tile) {
@@ -54,12 +55,10 @@ class NpcMoveTest : public maptest::MapScreenTest {
     }
     static void wall(int32_t x, int32_t y, int32_t bits) { WRITEBLOCK(PASS, x, y, READBLOCK(PASS, x, y) | bits); }
     static void ticks(int n) {
-        for (int i = 0; i < n; i++) mapmode::UPDATE_NPCS();
+        for (int i = 0; i < n; i++) UPDATE_NPCS();
     }
     static XYPAIR tile_of(const NPCINST& n) { return {n.X / 20, n.Y / 20}; }
 
-    static inline std::vector<std::pair<int32_t, int32_t>> used_;
-    MapModeHooks saved_hooks_;
 };
 
 constexpr int32_t RIGHT_WALL = 2, BOTTOM_WALL = 4;
@@ -155,7 +154,7 @@ TEST_F(NpcMoveTest, MeanderingChaseCrossesAWrappingEdgeTowardAFarLeader) {
     NPCINST& m = npc(1, 1, {0, 6}, 0, 6, 4);
     leader_at({10, 6});
     RESEED_PRNG(seed);
-    mapmode::UPDATE_NPCS();
+    UPDATE_NPCS();
     EXPECT_EQ(m.DIR, 1);
 }
 
@@ -370,10 +369,10 @@ TEST_F(NpcMoveTest, ATouchNpcWalkingIntoTheLeaderIsUsedUnlessABoxShows) {
     npc(3, 0, {3, 5}, 1, 2, 4);
     TXT.SHOWING = YES;
     ticks(2);
-    EXPECT_TRUE(used_.empty());
+    EXPECT_TRUE(walktest::npcs_used().empty());
     TXT.SHOWING = NO;
     ticks(1);
-    EXPECT_EQ(used_, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
+    EXPECT_EQ(walktest::npcs_used(), std::vector<int32_t>{3});
 }
 
 TEST_F(NpcMoveTest, ZonesAndStillTicks) {

@@ -100,7 +100,7 @@ TEST_F(PartyTest, AddheroAtTheDefinitionsLevelOrTheAverage) {
     g.gen[genLastItem] = 2;
     OpenFixtureGame open(g);
     GEN[genItemStackSize] = 99;
-    mapmode::ADDHERO(0, 0, -1);
+    ADDHERO(0, 0, -1);
     const HEROSTATE& h = GAM.HERO[0];
     EXPECT_EQ(h.ID, 0);
     EXPECT_EQ(h.LEV, 0);
@@ -114,9 +114,9 @@ TEST_F(PartyTest, AddheroAtTheDefinitionsLevelOrTheAverage) {
     EXPECT_EQ(h.EXP_NEXT, EXPTOLEVEL(1, h.EXP_MULT));
     GAM.HERO[0].LEV = 3;
     put_hero(1, 0, 4);
-    mapmode::ADDHERO(0, 2, -1);
+    ADDHERO(0, 2, -1);
     EXPECT_EQ(GAM.HERO[2].LEV, 4);
-    mapmode::ADDHERO(0, 2, 7);
+    ADDHERO(0, 2, 7);
     EXPECT_EQ(GAM.HERO[2].LEV, 7);
     EXPECT_EQ(GAM.HERO[2].STAT.BASE.HP, ATLEVEL(7, 10, 100));
 }
@@ -185,7 +185,7 @@ TEST_F(PartyTest, HeroTagsAreRecomputedFromTheParty) {
     HEROTAGS[1].ACTIVE_TAG = 23;
     v_append(HEROTAGS[1].CHECKS, TAGRANGECHECK{LEVEL, 30, 5, 10});
     put_hero(5, 0, 1, 0);  // a reserve hero with 0 HP
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     EXPECT_TRUE(tag(10));
     EXPECT_FALSE(tag(11));
     EXPECT_FALSE(tag(13));
@@ -194,14 +194,14 @@ TEST_F(PartyTest, HeroTagsAreRecomputedFromTheParty) {
     put_hero(3, 0, 1);
     put_hero(20, 1, 2);
     put_hero(8, 99);  // no definition there: skipped
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     EXPECT_TRUE(tag(22));  // slot 1 leads
     EXPECT_FALSE(tag(12));
     EXPECT_TRUE(tag(23));
     EXPECT_TRUE(tag(13));
     EXPECT_TRUE(tag(30));
     GAM.HERO[1].LEV = 11;
-    mapmode::EVALHEROTAGS();
+    EVALHEROTAGS();
     EXPECT_FALSE(tag(30));
 }
 
@@ -247,7 +247,7 @@ TEST_F(PartyTest, SettingExperienceMovesStatsAlongTheCurve) {
     OpenFixtureGame open(g);
     GEN[genLevelCap] = 99;
     GEN[genMaxLevel] = 99;
-    mapmode::ADDHERO(0, 0, 10);
+    ADDHERO(0, 0, 10);
     HEROSTATE& h = GAM.HERO[0];
     const int32_t hp10 = h.STAT.BASE.HP, mp10 = h.STAT.BASE.MP;
     SETHEROEXPERIENCE(0, HERO_TOTAL_EXP(0), false);
@@ -261,7 +261,7 @@ TEST_F(PartyTest, SettingExperienceMovesStatsAlongTheCurve) {
     EXPECT_EQ(h.STAT.BASE.HP, hp10 - (ATLEVEL(10, 10, 100) - ATLEVEL(5, 10, 100)));
     EXPECT_EQ(h.STAT.BASE.MP, mp10 - (ATLEVEL(10, 5, 50) - ATLEVEL(5, 5, 50)));
 
-    mapmode::ADDHERO(0, 1, 0);
+    ADDHERO(0, 1, 0);
     HEROSTATE& s = GAM.HERO[1];
     EXPECT_EQ(s.SPELLS[0][0], 0);
     SETHEROEXPERIENCE(1, TOTAL_EXP_TO_LEVEL(1, s.EXP_MULT), true);

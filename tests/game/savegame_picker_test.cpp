@@ -33,9 +33,6 @@ class SavePicker : public MenuScreenTest {
         qeltest::put_maps(g, {town});
         g.put("heroes.rgfx", qeltest::reload_bytes(qeltest::rgfx_document({qeltest::fixture_pattern_set(0, 8, 32, 40)})));
         open(g);
-        // The cursor sound of the menu keys reaches the menu stack's MENUSOUND
-        // through the spine's seam until that seam goes.
-        mapmode_hooks.menusound = mapmode::MENUSOUND;
         LASTSAVESLOT = 0;
         PICKSAVE_TOG = PICKSAVE_WALK = 0;
     }

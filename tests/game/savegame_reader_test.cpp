@@ -102,7 +102,6 @@ class SaveReader : public SaveGameTest {
     void SetUp() override {
         SaveGameTest::SetUp();
         open(save_game());
-        saved_ui_ = ui_hooks;
         popups().clear();
         ui_hooks.pop_warning = [](const std::string& msg, bool autoquit) {
             EXPECT_FALSE(autoquit);
@@ -110,7 +109,6 @@ class SaveReader : public SaveGameTest {
         };
     }
     void TearDown() override {
-        ui_hooks = saved_ui_;
         SETPREFBIT(18, NO);
         SaveGameTest::TearDown();
     }
@@ -121,7 +119,7 @@ class SaveReader : public SaveGameTest {
     // Loads the row's document into a freshly reset play state.
     void run(const Row& r) {
         SCOPED_TRACE(r.what);
-        mapmode::RESETGAME();
+        RESETGAME();
         VSTATE.~VEHICLESTATE();
         new (&VSTATE) VEHICLESTATE();
         popups().clear();
@@ -146,7 +144,7 @@ class SaveReader : public SaveGameTest {
     }
 
   private:
-    UiHooks saved_ui_;
+    qeltest::ScopedHooks<UiHooks> saved_ui_{ui_hooks};
 };
 
 TEST_F(SaveReader, TheValidDocumentLoadsQuietly) {

@@ -273,7 +273,7 @@ TEST_F(SaveSlots, ASlotThatCannotBeLoadedIsShownAndEndsThePlayThrough) {
         take_reports();
         LASTSAVESLOT = 0;
         GAM.QUIT = NO;
-        mapmode::DOLOADGAME(c.slot, c.prefix);
+        DOLOADGAME(c.slot, c.prefix);
         EXPECT_EQ(GAM.QUIT, YES) << "back to the title";
         EXPECT_EQ(LASTSAVESLOT, c.prefix.empty() ? c.slot + 1 : 0);
         std::vector<std::string> shown;

@@ -235,7 +235,7 @@ TEST_F(SaveRoundTrip, EverySavedFieldComesBackAndTheScriptSliceKeepsItsHandle) {
     const std::vector<std::string> before = snapshot();
     ASSERT_TRUE(SAVEGAME(3, ""));
     EXPECT_EQ(LASTSAVESLOT, 4);
-    mapmode::RESETGAME();
+    RESETGAME();
     ASSERT_NE(snapshot(), before) << "the reset changes the play state";
     EXPECT_EQ(NEW_LOADGAME(3, ""), "");
     const std::vector<std::string> after = snapshot();

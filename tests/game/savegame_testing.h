@@ -173,7 +173,7 @@ class SaveGameTest : public maptest::NewGameFixture {
     void open(const FixtureGame& g) {
         game_.reset();  // before the next: each puts back what it found
         game_ = std::make_unique<qeltest::OpenFixtureGame>(g);
-        mapmode::RESETGAME();  // which builds the slice tree anew
+        RESETGAME();  // which builds the slice tree anew
     }
     // The save readers' warnings since the last call, line numbers as "N".
     std::vector<std::string> warnings() {

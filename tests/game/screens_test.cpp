@@ -38,16 +38,15 @@ class QuitDialog : public ModalScreenTest, public ChannelReports {
   protected:
     void SetUp() override {
         ModalScreenTest::SetUp();
-        saved_hooks_ = mapmode_hooks;
         GAM.QUIT = NO;
         leader_ = nullptr;
-        mapmode_hooks.leader_slice = [] { return leader_; };
+        HEROW[0].SL = nullptr;
         // The fixture has no general.reld: made on this first read, which says so.
         GET_GEN_BOOL("/mouse/mouse_menus");
         take_reports();
     }
     void TearDown() override {
-        mapmode_hooks = saved_hooks_;
+        HEROW[0].SL = nullptr;
         if (leader_) DeleteSlice(leader_);
         GAM.QUIT = NO;
     }
@@ -56,6 +55,7 @@ class QuitDialog : public ModalScreenTest, public ChannelReports {
         leader_ = NewSliceOfType(slContainer, nullptr, 0);
         leader_->X = 300;  // its own offset, which the dialog ignores
         leader_->Y = 300;
+        HEROW[0].SL = leader_;
         Slice* sprite = NewSliceOfType(slRectangle, leader_, -100013);
         sprite->Width = 20;
         sprite->Height = h;
@@ -83,7 +83,6 @@ class QuitDialog : public ModalScreenTest, public ChannelReports {
     int frames() const { return m.input.ticks_played - 2; }
     RGBcolor last_palette_colour() { return m.backend().palettes.back()[0]; }
 
-    MapModeHooks saved_hooks_;
     static inline Slice* leader_ = nullptr;
     // A game open, so that the dialog's setting is read from a folder of the test's own.
     OpenFixtureGame game_{FixtureGame{}};

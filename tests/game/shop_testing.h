@@ -20,6 +20,7 @@
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
 #include "support/modal_sandbox.h"
+#include "support/scoped_hooks.h"
 
 namespace shoptest {
 
@@ -52,9 +53,9 @@ class ShopTest : public maptest::MapScreenTest {
     void open(const FixtureGame& g) {
         open_.reset();
         open_ = std::make_unique<qeltest::OpenFixtureGame>(g);
-        mapmode::CLEANUP_GAME_SLICES();
-        mapmode::SETUPGAMESLICES();
-        mapmode::RESETGAME();
+        CLEANUP_GAME_SLICES();
+        SETUPGAMESLICES();
+        RESETGAME();
         clear_play_state();
     }
 
@@ -80,18 +81,13 @@ class ShopScreenTest : public ShopTest {
   protected:
     void SetUp() override {
         ShopTest::SetUp();
-        saved_mapmode_ = mapmode_hooks;
         saved_vpage_ = VPAGE;
         VPAGE = GETVISPAGE();
-        saved_audio_ = audiofile_hooks;
         sounds().clear();
-        mapmode_hooks.menusound = mapmode::MENUSOUND;
         // As the gen words name them: the effect + 1.
         audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { sounds().push_back(num + 1); };
     }
     void TearDown() override {
-        mapmode_hooks = saved_mapmode_;
-        audiofile_hooks = saved_audio_;
         VPAGE = saved_vpage_;
         ShopTest::TearDown();
     }
@@ -140,8 +136,7 @@ class ShopScreenTest : public ShopTest {
 
     qeltest::ModalSandbox m;
     size_t log_seen_ = 0;
-    MapModeHooks saved_mapmode_;
-    AudiofileHooks saved_audio_;
+    qeltest::ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
     int32_t saved_vpage_ = 0;
 };
 

@@ -9,9 +9,14 @@
 #include "game/menustuf_shop.h"
 #include "gamedata/boxes.h"
 #include "gamedata/general.h"
+#include "gamedata/genwords.h"
+#include "gamedata/minimap.h"
+#include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
+#include "graphics/frame.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "graphics/tilemap.h"
 #include "script/scripting.h"
 #include "shop_testing.h"
 
@@ -45,6 +50,8 @@ class ShopMenuTest : public shoptest::ShopScreenTest {
     void TearDown() override {
         DEQUEUE_SCRIPTS();
         GAM.NEED_FADE_IN = NO;
+        TILESETS.fill(nullptr);
+        FRAME_UNLOAD(&strip_);
         ShopScreenTest::TearDown();
     }
     void open_game(const FixtureGame& g) {
@@ -67,6 +74,32 @@ class ShopMenuTest : public shoptest::ShopScreenTest {
         for (auto& p : presses) m.tick(p);
     }
     int presents() { return static_cast<int>(m.backend().presents.size()); }
+    // A 24 x 16 map of tile 1 (colour 101) for the minimap, which then shows
+    // at zoom 12 from (16, 4), and the leader on tile (3, 5): the marker's
+    // 12 x 12 square is at (52, 64).
+    void minimap_of_the_leader() {
+        strip_ = FRAME_NEW(20, 3200, 1, true);
+        for (int y = 0; y < 3200; ++y)
+            for (int x = 0; x < 20; ++x) strip_->image[y * strip_->pitch + x] = static_cast<uint8_t>(100 + y / 20);
+        tileset_.SPR = strip_;
+        set_map(24, 16, 1);
+        for (uint8_t& t : MAPTILES[0].DATA) t = 1;
+        TILESETS.fill(nullptr);
+        TILESETS[0] = &tileset_;
+        GEN[genMinimapAlgorithm] = MINIMAPMAJORITY;
+        CATS[0].X = 60;
+        CATS[0].Y = 100;
+    }
+    // Whether presented frame `frame` holds the marker's square in col.
+    bool marker_shown(int frame, int col) {
+        const std::vector<uint8_t>& px = m.backend().presents.at(frame).pixels8;
+        for (int y = 64; y < 76; y++)
+            for (int x = 52; x < 64; x++)
+                if (px[y * 320 + x] != col) return false;
+        return true;
+    }
+    Frame* strip_ = nullptr;
+    TILESETDATA tileset_;
 };
 
 TEST_F(ShopMenuTest, TheMenuHoldsTheSwitchedOnServicesInTableOrder) {
@@ -95,8 +128,8 @@ TEST_F(ShopMenuTest, TheMenuHoldsTheSwitchedOnServicesInTableOrder) {
 TEST_F(ShopMenuTest, AShopWithoutServicesReturnsAtOnce) {
     open_game(menu_game(0, 0, 0));
     keys({});
-    mapmode::SHOP(0);
-    mapmode::SHOP(4);  // no record at all
+    SHOP(0);
+    SHOP(4);  // no record at all
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(presents(), 0);
     EXPECT_EQ(m.input.ticks_played, 0);
@@ -105,14 +138,17 @@ TEST_F(ShopMenuTest, AShopWithoutServicesReturnsAtOnce) {
 TEST_F(ShopMenuTest, TheFrameOfTheMenuAndItsServices) {
     open_game(menu_game(0, (1 << 1) | (1 << 6), 0));
     put_hero(0, "Ann", 5, 5);
-    static XYPAIR map_around{-1, -1};
-    mapmode_hooks.minimap = [](XYPAIR at) { map_around = at; };
+    minimap_of_the_leader();
     CLEARPAGE(VPAGE, 0);
-    keys({{}, {SC_DOWN}, {SC_ENTER}, {SC_DOWN}, {SC_ENTER}});
-    mapmode::SHOP(0);
-    EXPECT_EQ(map_around.X, HEROPOS(0).X);
-    EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CURSOR, SND_CURSOR, SND_CANCEL}));
-    ASSERT_EQ(presents(), 4) << "the ticks after the flush, but the last";
+    // "Map": the minimap's flush, its one frame, the key that ends it and its
+    // closing flush come between the shop's ticks.
+    keys({{}, {SC_DOWN}, {SC_ENTER}, {}, {}, {SC_ESC}, {}, {SC_DOWN}, {SC_ENTER}});
+    SHOP(0);
+    EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CURSOR, SND_ACCEPT, SND_CANCEL, SND_CURSOR, SND_CANCEL}));
+    ASSERT_EQ(presents(), 5) << "the shop's ticks after the flush but the last, the minimap's frame and the shop's "
+                                "frame after it";
+    EXPECT_TRUE(marker_shown(2, UILOOK[UI_SELECTED])) << "the minimap around the leader";
+    EXPECT_EQ(m.overruns(), 0);
     // The first frame, composed from the primitives at the menu's coordinates
     // (the flash toggle is 1 on the first tick).
     const int p = expected_page(0);
@@ -136,7 +172,7 @@ TEST_F(ShopMenuTest, AnInnAloneGoesStraightToThePromptAndClosesAfterIt) {
         // The shop's flush and its first tick, the prompt's flush, then the prompt's ticks.
         m.tick();
         keys({{}, pay ? std::vector<int>{SC_ENTER} : std::vector<int>{SC_ESC}});
-        mapmode::SHOP(0);
+        SHOP(0);
         EXPECT_EQ(m.overruns(), 0) << pay;
         EXPECT_EQ(GOLD, pay ? 0 : 25) << "exact money";
         EXPECT_EQ(GAM.HERO[0].STAT.CUR.HP, pay ? 30 : 1);
@@ -164,7 +200,7 @@ TEST_F(ShopMenuTest, TooLittleMoneyKeepsThePromptOpen) {
     GOLD = 24;
     const int hold = ALLOCATEPAGE();
     keys({{SC_ENTER}, {SC_RIGHT}, {SC_ENTER}});
-    EXPECT_FALSE(mapmode::USEINN(25, hold));
+    EXPECT_FALSE(USEINN(25, hold));
     FREEPAGE(hold);
     EXPECT_EQ(GOLD, 24);
     EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CANCEL, SND_CURSOR, SND_CANCEL}));
@@ -178,7 +214,7 @@ TEST_F(ShopMenuTest, TheRestRevivesTheDeadUnlessThePreferenceSaysNot) {
         put_hero(0, "Ann", 0, 30);
         put_hero(2, "Bo", 4, 20);
         put_hero(5, "Cy", 1, 40);  // in reserve
-        mapmode::INNRESTORE();
+        INNRESTORE();
         const HEROSTATE& dead = GAM.HERO[0];
         EXPECT_EQ(dead.STAT.CUR.HP, keep_dead ? 0 : 30) << keep_dead;
         EXPECT_EQ(dead.STAT.CUR.MP, keep_dead ? 3 : 9) << keep_dead;
@@ -196,7 +232,7 @@ TEST_F(ShopMenuTest, AnInnScriptIsQueuedAndTheShopClosesWithoutAFade) {
     const size_t palettes = m.backend().palettes.size();
     m.tick();
     keys({{}, {SC_ENTER}});
-    mapmode::SHOP(5);
+    SHOP(5);
     ASSERT_NE(LAST_QUEUED_SCRIPT, nullptr);
     EXPECT_EQ(LAST_QUEUED_SCRIPT->ID, 7);
     EXPECT_EQ(LAST_QUEUED_SCRIPT->ARGC, 0);
@@ -214,7 +250,7 @@ TEST_F(ShopMenuTest, TheFrameOfTheInnPrompt) {
     const int hold = ALLOCATEPAGE();
     CLEARPAGE(hold, 0);
     keys({{}, {SC_ESC}});
-    EXPECT_FALSE(mapmode::USEINN(25, hold));
+    EXPECT_FALSE(USEINN(25, hold));
     FREEPAGE(hold);
     ASSERT_EQ(presents(), 1);
     const int p = expected_page(0);
@@ -240,16 +276,18 @@ namespace {
 TEST_F(ShopMenuTest, TheMouseInTheMenuAndThePrompt) {
     open_game(menu_game(0, (1 << 1) | (1 << 6), 10));
     SET_GEN_BOOL("/mouse/mouse_menus", true);
-    static int maps = 0;
-    maps = 0;
-    mapmode_hooks.minimap = [](XYPAIR) { maps++; };
-    // A release on the second row ("Map") picks it; a click outside the box leaves.
+    minimap_of_the_leader();
+    // A release on the second row ("Map") picks it (the minimap's flush, one
+    // frame, a key that ends it and its closing flush); a click outside the
+    // box leaves.
     m.tick();
     click({150, 121});
+    m.tick();
+    m.tick({SC_ESC});
+    m.tick();
     click({10, 10});
-    mapmode::SHOP(0);
-    EXPECT_EQ(maps, 1);
-    EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CANCEL}));
+    SHOP(0);
+    EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_ACCEPT, SND_CANCEL, SND_CANCEL}));
     EXPECT_EQ(m.overruns(), 0);
 
     // The prompt: a release on "Cancel" (130, 102) answers no; a right click anywhere too.
@@ -263,7 +301,7 @@ TEST_F(ShopMenuTest, TheMouseInTheMenuAndThePrompt) {
             click({5, 5}, MOUSERIGHT);
         else
             click(at);
-        EXPECT_FALSE(mapmode::USEINN(10, hold));
+        EXPECT_FALSE(USEINN(10, hold));
         FREEPAGE(hold);
         EXPECT_EQ(GOLD, 50);
         EXPECT_EQ(sounds(), (std::vector<int32_t>{SND_ACCEPT, SND_CANCEL})) << at.X;

@@ -1,7 +1,7 @@
 // The spells screen: lists built from the hero's battle menus, the cursor's
-// moves, casting again while the hero can pay (fake battle services: allowed
-// while MP >= 5, cost 5 MP; the real target picker), and the frames of both
-// modes.
+// moves, casting again while the hero can pay (the healing spell costs 5 MP;
+// the battle's own cost rules, a fake cost caption, the real target picker),
+// and the frames of both modes.
 #include <gtest/gtest.h>
 
 #include "gamedata/boxes.h"
@@ -52,17 +52,7 @@ class SpellsMenu : public MenuScreenTest {
   protected:
     void SetUp() override {
         MenuScreenTest::SetUp();
-        picks = 0;
-        pick_times.clear();
-        game_service_hooks.atkallowed = [](const ATTACKDATA&, int32_t hero, int32_t, int32_t) {
-            return GAM.HERO[hero].STAT.CUR.MP >= 5;
-        };
-        game_service_hooks.subtract_attack_costs = [](const ATTACKDATA&, int32_t hero, int32_t,
-                                                      int32_t) {
-            GAM.HERO[hero].STAT.CUR.MP -= 5;
-            picks++;
-            pick_times.push_back(real_timer());
-        };
+        accept_times.clear();
         game_service_hooks.hero_attack_cost_info = [](const ATTACKDATA&, int32_t hero, int32_t,
                                                       int32_t) {
             return std::to_string(GAM.HERO[hero].STAT.CUR.MP) + "/5 MP";
@@ -76,13 +66,19 @@ class SpellsMenu : public MenuScreenTest {
         g.heroes_reld = doc;
         g.gen[genLastHero] = static_cast<int16_t>(heroes.size() - 1);
         g.gen[genLastAttack] = 1;
-        g.record(Def::dt6, 0).chars(24, "Heal", 1).bit(23, 11);  // bit 59 of the set at word 20
+        // MP cost 5; bit 59 of the set at word 20: usable outside battle.
+        g.record(Def::dt6, 0).chars(24, "Heal", 1).word(8, 5).bit(23, 11);
         std::vector<int16_t> desc;
         WordRecord(desc).packed(73, "Mends one ally");
         for (size_t w = 73; w < desc.size(); w++)
             g.record(Def::attack_bin, 0).word(static_cast<int>(w) - 40, desc[w]);
         g.record(Def::dt6, 1).chars(24, "Zap", 1);  // not usable outside battle
         open(g);
+        // The picker's accept sound comes just before each cast.
+        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) {
+            sounds().push_back(num + 1);
+            if (num + 1 == ACCEPT) accept_times.push_back(real_timer());
+        };
         put_hero(0, 0, "Ann");
         GAM.HERO[0].STAT.CUR.MP = 10;
         GAM.HERO[0].STAT.CUR.HP = 5;
@@ -105,8 +101,7 @@ class SpellsMenu : public MenuScreenTest {
         t.press = std::move(keys);
         m.input.play(t);
     }
-    static inline int picks = 0;
-    static inline std::vector<double> pick_times;
+    static inline std::vector<double> accept_times;
 };
 
 TEST_F(SpellsMenu, OnlyNormalAndLevelMpListsWithNamesAreListedThenTheExit) {
@@ -189,10 +184,9 @@ TEST_F(SpellsMenu, AHeroCastsWhileHeCanPayWithoutWaitingBetweenCasts) {
     m.tick({SC_ESC});
     m.quiet(1);
     OLD_SPELLS_MENU(0);
-    EXPECT_EQ(picks, 2);
-    ASSERT_EQ(pick_times.size(), 2u);
-    EXPECT_LT(pick_times[1] - pick_times[0], 10.0);  // no tick of 55 ms waited between the casts
-    EXPECT_EQ(GAM.HERO[0].STAT.CUR.MP, 0);
+    ASSERT_EQ(accept_times.size(), 2u);
+    EXPECT_LT(accept_times[1] - accept_times[0], 10.0);  // no tick of 55 ms waited between the casts
+    EXPECT_EQ(GAM.HERO[0].STAT.CUR.MP, 0);  // two casts paid
     EXPECT_EQ(sounds(), (std::vector<int32_t>{ACCEPT, ACCEPT, CANCEL, CANCEL, CANCEL}));
     EXPECT_TRUE(CHECKFATAL);
     EXPECT_EQ(m.overruns(), 0);
@@ -208,7 +202,7 @@ TEST_F(SpellsMenu, TheRefusedPickKeepsTheCursorOnTheSpell) {
     sp.CURSOR = 4;
     press({SC_ENTER});
     SPELLS_MENU_CONTROL(sp);
-    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(GAM.HERO[0].STAT.CUR.MP, 3);  // not cast
     EXPECT_EQ(sp.CURSOR, 4);
     EXPECT_EQ(sp.MSET, 1);
     EXPECT_EQ(sounds(), std::vector<int32_t>{CANCEL});

@@ -11,6 +11,7 @@
 #include "slices/spriteslice.h"
 #include "slices/textslice.h"
 #include "support/modal_sandbox.h"
+#include "support/scoped_hooks.h"
 #include "walking_testing.h"
 
 namespace {
@@ -50,7 +51,7 @@ class TextBoxSliceTest : public WalkingTest {
   protected:
     void SetUp() override {
         WalkingTest::SetUp();
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
         REFRESH_MAP_SLICE();
     }
     void expect_same(int want, const std::string& what) {
@@ -65,7 +66,7 @@ TEST_F(TextBoxSliceTest, EightLinesShowOneMoreAFrameWithTheirSound) {
     EXPECT_EQ(line_limit(), 0);
     for (int32_t frame = 1; frame <= 8; frame++) {
         sounds.clear();
-        mapmode::UPDATE_TEXTBOX();
+        UPDATE_TEXTBOX();
         EXPECT_EQ(line_limit(), frame < 8 ? frame - 1 : -1) << "frame " << frame;
         EXPECT_EQ(TXT.FULLY_SHOWN, frame == 8 ? YES : NO) << "frame " << frame;
         EXPECT_EQ(sounds, frame == 4 ? std::vector<int32_t>{} : std::vector<int32_t>{5}) << "frame " << frame;
@@ -76,7 +77,7 @@ TEST_F(TextBoxSliceTest, EightLinesShowOneMoreAFrameWithTheirSound) {
         GEN[genTextboxLineSfx] = c.gen176;
         show_box();
         sounds.clear();
-        mapmode::UPDATE_TEXTBOX();
+        UPDATE_TEXTBOX();
         EXPECT_EQ(sounds, c.want) << c.line_sound << " " << c.gen176;
     }
 }
@@ -84,7 +85,7 @@ TEST_F(TextBoxSliceTest, EightLinesShowOneMoreAFrameWithTheirSound) {
 TEST_F(TextBoxSliceTest, ABlankBoxIsFullyShownOnTheFirstFrame) {
     open_box({});
     show_box();
-    mapmode::UPDATE_TEXTBOX();
+    UPDATE_TEXTBOX();
     EXPECT_EQ(TXT.FULLY_SHOWN, YES);
     EXPECT_EQ(line_limit(), -1);
 }
@@ -94,11 +95,11 @@ TEST_F(TextBoxSliceTest, ATwoLineBoxDrawsAtItsOffset) {
     TXT.BOX.VERTICAL_OFFSET = 2;
     TXT.BOX.OPAQUE = YES;
     show_box();
-    mapmode::DISPLAYALL();  // frame 1: no line yet
+    DISPLAYALL();  // frame 1: no line yet
     int want = expected_page(BACKGROUND_COLOUR);
     EDGEBOXSTYLE(4, 12, 312, 32, 0, want);
     expect_same(want, "frame 1");
-    mapmode::DISPLAYALL();
+    DISPLAYALL();
     ASSERT_EQ(TXT.FULLY_SHOWN, YES);
     EDGEPRINT("Hello there", 8, 15, TEXT_COLOUR, want);
     EDGEPRINT("second line", 8, 25, TEXT_COLOUR, want);
@@ -132,7 +133,7 @@ TEST_F(TextBoxSliceTest, TheChosenChoiceFlashesAndTheOtherIsPlain) {
     auto colour = [](int32_t lookup) { return GetTextSliceData(LookupSlice(lookup, SLICETABLE.ROOT, slText))->Col; };
     int32_t first = -1;
     for (int32_t frame = 0; frame < 4; frame++) {
-        mapmode::UPDATE_TEXTBOX();
+        UPDATE_TEXTBOX();
         const int32_t chosen = colour(SL_TEXTBOX_CHOICE0);
         if (frame == 0) first = chosen;
         EXPECT_EQ(chosen, frame % 2 == 0 ? first : (first == 103 ? 104 : 103)) << frame;
@@ -140,7 +141,7 @@ TEST_F(TextBoxSliceTest, TheChosenChoiceFlashesAndTheOtherIsPlain) {
         EXPECT_EQ(colour(SL_TEXTBOX_CHOICE1), 101);
     }
     TXT.CHOICESTATE.HOVER = 1;
-    mapmode::UPDATE_TEXTBOX();
+    UPDATE_TEXTBOX();
     EXPECT_EQ(colour(SL_TEXTBOX_CHOICE1), 100 + UI_HOVER);
 }
 
@@ -180,15 +181,13 @@ constexpr int SC_ENTER = 28;
 class TextBoxInputTest : public testing::Test {
   protected:
     void SetUp() override {
-        saved_ = mapmode_hooks;
-        mapmode_hooks.menusound = [](int32_t s) { walktest::sounds.push_back(s); };
+        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { walktest::sounds.push_back(num + 1); };
         GET_GEN_BOOL("/mouse/click_textboxes");  // makes the general data
     }
     void TearDown() override {
-        mapmode::CLEANUP_TEXT_BOX();
+        CLEANUP_TEXT_BOX();
         SET_GEN_BOOL("/mouse/click_textboxes", false);
         SET_GEN_BOOL("/mouse/mouse_menus", false);
-        mapmode_hooks = saved_;
     }
     void tick(std::vector<int> press = {}, std::vector<int> hold = {}, std::optional<XYPAIR> mouse = {},
               int buttons = 0) {
@@ -200,7 +199,7 @@ class TextBoxInputTest : public testing::Test {
         m.input.play(t);
     }
     qeltest::ModalSandbox m;
-    MapModeHooks saved_;
+    qeltest::ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
 };
 
 TEST_F(TextBoxInputTest, WithBoxTapsAReleaseOutsideTheChoiceDoesNotAdvanceTheUseKeyDoes) {
@@ -210,14 +209,14 @@ TEST_F(TextBoxInputTest, WithBoxTapsAReleaseOutsideTheChoiceDoesNotAdvanceTheUse
     RefreshSliceTreeScreenPos(TXT.SL);
     tick({}, {}, XYPAIR{10, 190}, MOUSELEFT);
     tick({}, {}, XYPAIR{10, 190}, 0);  // released far from the choice box
-    EXPECT_FALSE(mapmode::USER_TEXTBOX_ADVANCE());
+    EXPECT_FALSE(USER_TEXTBOX_ADVANCE());
     Slice* cbox = LookupSlice(SL_TEXTBOX_CHOICE_BOX, TXT.SL, slRectangle);
     const XYPAIR inside{cbox->ScreenX + 5, cbox->ScreenY + 5};
     tick({}, {}, inside, MOUSELEFT);
     tick({}, {}, inside, 0);
-    EXPECT_TRUE(mapmode::USER_TEXTBOX_ADVANCE());
+    EXPECT_TRUE(USER_TEXTBOX_ADVANCE());
     tick({SC_ENTER});
-    EXPECT_TRUE(mapmode::USER_TEXTBOX_ADVANCE());
+    EXPECT_TRUE(USER_TEXTBOX_ADVANCE());
 }
 
 TEST_F(TextBoxInputTest, UseHeldFromTheFirstFrameAdvancesOnlyOnceFullyShownOnARepeat) {
@@ -226,8 +225,8 @@ TEST_F(TextBoxInputTest, UseHeldFromTheFirstFrameAdvancesOnlyOnceFullyShownOnARe
     int advanced_at = -1;
     tick({SC_ENTER});
     for (int t = 1; t < 40 && advanced_at < 0; t++) {
-        if (TXT.FULLY_SHOWN == YES && mapmode::USER_TEXTBOX_ADVANCE()) advanced_at = t;
-        mapmode::UPDATE_TEXTBOX();
+        if (TXT.FULLY_SHOWN == YES && USER_TEXTBOX_ADVANCE()) advanced_at = t;
+        UPDATE_TEXTBOX();
         tick({}, {SC_ENTER});
     }
     ASSERT_GT(advanced_at, 3);
@@ -240,18 +239,21 @@ TEST_F(TextBoxInputTest, TheChoiceMovesByKeyAndByTheMouse) {
     show_box();
     RefreshSliceTreeScreenPos(TXT.SL);
     walktest::sounds.clear();
+    const int32_t cursor_sound = GEN[genCursorSound];
+    GEN[genCursorSound] = 3;
     tick({80});  // down
-    mapmode::CHOICEBOX_CONTROLS();
+    CHOICEBOX_CONTROLS();
+    GEN[genCursorSound] = cursor_sound;
     EXPECT_EQ(TXT.CHOICESTATE.PT, 1);
-    EXPECT_EQ(walktest::sounds.size(), 1u);
+    EXPECT_EQ(walktest::sounds, std::vector<int32_t>{3});
     Slice* yes = LookupSlice(SL_TEXTBOX_CHOICE0, TXT.SL, slText);
     const XYPAIR on_yes{yes->ScreenX + 2, yes->ScreenY + 2};
     tick({}, {}, on_yes, 0);
-    mapmode::CHOICEBOX_CONTROLS();
+    CHOICEBOX_CONTROLS();
     EXPECT_EQ(TXT.CHOICESTATE.HOVER, 0);
     EXPECT_EQ(TXT.CHOICESTATE.PT, 1);
     tick({}, {}, on_yes, MOUSELEFT);
-    mapmode::CHOICEBOX_CONTROLS();
+    CHOICEBOX_CONTROLS();
     EXPECT_EQ(TXT.CHOICESTATE.PT, 0);
 }
 

@@ -20,11 +20,13 @@ using namespace walktest;
 using qeltest::FixtureGame;
 using qeltest::OpenFixtureGame;
 
+constexpr int SC_ENTER = 28, SC_ESC = 1;
+
 class TextBoxTest : public WalkingTest {
   protected:
     void SetUp() override {
         WalkingTest::SetUp();
-        mapmode::SETUPGAMESLICES();
+        SETUPGAMESLICES();
         events().clear();
         set_map(16, 10, 1);
     }
@@ -42,6 +44,9 @@ class TextBoxTest : public WalkingTest {
 
 TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
     FixtureGame g = box_game();
+    std::vector<qeltest::FixtureMap> maps = qeltest::two_maps_joined_by_a_door();
+    maps[0].gmap[12] = 21;  // the after-battle script: the map is prepared again after the fight
+    qeltest::put_maps(g, maps);
     say_box(g, 1, {"First"})
         .s16_at(sayMoneyTag, ALWAYS).s16_at(sayMoney, 10)
         .s16_at(sayBattleTag, ALWAYS).s16_at(sayBattle, 3)
@@ -53,38 +58,41 @@ TEST_F(TextBoxTest, TheAfterCloseActionsRunInTheirOrder) {
         .s16_at(sayAfterTag, ALWAYS).s16_at(sayAfter, 2);
     say_box(g, 2, {"Second"});
     OpenFixtureGame open(g);
-    GOLD = 5;
+    GAM.MAP.LASTMAP = -1;
+    GAM.MAP.ID = 0;
+    PREPARE_MAP(false, false);
+    queued();
+    GOLD = 30;
     LASTSAVESLOT = 2;
-    // A formation without enemies is won at once by a living party.
+    // A formation without enemies is won at once by a living party; the
+    // victory notes what the actions before it left.
     GAM.HERO[0].STAT.CUR.HP = GAM.HERO[0].STAT.MAX.HP = 10;
     battle_hooks.trigger_victory = [](BATTLESTATE& bat, BattleSlots&) {
         events().push_back("battle " + std::to_string(LASTFORMATION) + " gold " + std::to_string(GOLD) +
                            " items " + std::to_string(count_item(2)));
         bat.VIC.STATE = VICEXITDELAY;
     };
-    mapmode_hooks.prepare_map = [](bool, bool) { events().push_back("prepare"); };
-    mapmode_hooks.useinn = [](int32_t price, int32_t) {
-        events().push_back("inn " + std::to_string(price) + " items " + std::to_string(count_item(2)));
-        return false;
-    };
-    // The hero added and the door's money tell the save's place between them.
-    mapmode_hooks.addhero = [](int32_t who, int32_t slot, int32_t) {
-        events().push_back("add " + std::to_string(who) + " at " + std::to_string(slot));
-        GAM.HERO[slot].ID = who;
-    };
-    mapmode_hooks.usedoor = [](int32_t door, bool fade) {
-        events().push_back("door " + std::to_string(door) + (fade ? " fading" : ""));
-        GOLD = 99;
-    };
     savetest::SaveFolder saves;
-    mapmode::LOADSAY(1);
+    qeltest::ScriptedInput input;
+    input.quiet(5);  // the battle's start, its two ticks, its fade-in's flush and its end
+    input.quiet(1);  // the inn's flush
+    input.schedule.push_back(qeltest::pressing({SC_ENTER}));  // pay
+    input.quiet(4);
+    LOADSAY(1);
     ASSERT_EQ(TXT.ID, 1);
-    mapmode::ADVANCE_TEXT_BOX();
-    EXPECT_EQ(events(), (std::vector<std::string>{"battle 3 gold 15 items 0", "prepare", "inn 25 items 1", "add 1 at 1",
-                                                  "door 0 fading"}));
+    ADVANCE_TEXT_BOX();
+    // Money, the battle; then the items, the inn (paid: 25 less), the hero
+    // joining at slot 1 and the save, all before the door to map 1.
+    EXPECT_EQ(events(), std::vector<std::string>{"battle 3 gold 40 items 0"});
     const std::vector<std::string> saved = savetest::rsav_facts(saves.slot(1));
     EXPECT_EQ(savetest::facts_of(saved, "gold"), std::vector<std::string>{"gold 15"});
     EXPECT_EQ(savetest::facts_of(saved, "slot 1 id"), std::vector<std::string>{"slot 1 id 1"});
+    EXPECT_EQ(savetest::facts_of(saved, "current_map"), std::vector<std::string>{"current_map 0"});
+    const std::vector<Queued> q = queued();
+    ASSERT_FALSE(q.empty());
+    EXPECT_EQ(q[0].id, 21);
+    EXPECT_EQ(q[0].type, "afterbattle");
+    EXPECT_EQ(GAM.MAP.ID, 1);
     EXPECT_EQ(TXT.ID, 2);
     EXPECT_EQ(TXT.SHOWING, YES);
     EXPECT_EQ(TXT.BOX.TEXT[0], "Second");
@@ -104,16 +112,14 @@ TEST_F(TextBoxTest, TheDoorIsTakenBeforeTheNextBoxOpens) {
         .s16_at(sayAfterTag, ALWAYS).s16_at(sayAfter, 2);
     say_box(g, 2, {"Never shown"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, -9);
     OpenFixtureGame open(g);
-    mapentry_hooks = MapEntryHooks{};
-    mapmode_hooks.usedoor = mapmode::USEDOOR;
     GAM.MAP.LASTMAP = -1;
     GAM.MAP.ID = 0;
-    mapmode::PREPARE_MAP(false, false);
+    PREPARE_MAP(false, false);
     queued();
     LASTSAVESLOT = 2;
     savetest::SaveFolder saves;
-    mapmode::LOADSAY(1);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(1);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(savetest::facts_of(savetest::rsav_facts(saves.slot(1)), "current_map"),
               std::vector<std::string>{"current_map 0"});
     EXPECT_EQ(GAM.MAP.ID, 1);
@@ -132,41 +138,61 @@ TEST_F(TextBoxTest, InnsAndShopsAndMoney) {
     say_box(g, 3, {"Shop"}).s16_at(sayShopTag, ALWAYS).s16_at(sayShop, 2);
     say_box(g, 4, {"Pay"}).s16_at(sayMoneyTag, ALWAYS).s16_at(sayMoney, -500);
     say_box(g, 5, {"Earn"}).s16_at(sayMoneyTag, ALWAYS).s16_at(sayMoney, 32000);
+    g.record(FixtureGame::Def::sho, 1).word(17, 1 << 1);  // shop 1 sells: a menu of "Sell" and "Exit"
+    g.gen[genAcceptSound] = 11;
+    g.gen[genCancelSound] = 12;
     OpenFixtureGame open(g);
-    static bool stay = true;
-    mapmode_hooks.useinn = [](int32_t, int32_t) { return stay; };
-    mapmode_hooks.innrestore = [] { events().push_back("restore"); };
-    mapmode_hooks.shop = [](int32_t id) { events().push_back("shop " + std::to_string(id)); };
+    // The inn restores the hurt leader; the prompt is answered by the keys.
+    HEROSTATE& ava = GAM.HERO[0];
+    ava.STAT.MAX.HP = 20;
+    qeltest::ScriptedInput input;
     // Every colour its own, so the screen shows which one the inn faded to.
     for (int i = 0; i < 256; i++) MASTER[i].col = 0x030507u * static_cast<uint32_t>(i) + 0x102030u;
     ASSERT_EQ(UILOOK[48], 148);
     const uint32_t inn_colour = qeltest::rgb_of(MASTER[148]);
     for (const bool s : {true, false}) {
-        stay = s;
         GAM.NEED_FADE_IN = NO;
         SETPAL(MASTER);
         FADESTATE = true;
-        mapmode::LOADSAY(1);
-        mapmode::ADVANCE_TEXT_BOX();
+        GOLD = 25;
+        ava.STAT.CUR.HP = 5;
+        sounds.clear();
+        // The prompt's flush, the answer, the flush at the chain's end.
+        input.schedule = {{}, qeltest::pressing({s ? SC_ENTER : SC_ESC}), {}};
+        LOADSAY(1);
+        ADVANCE_TEXT_BOX();
+        EXPECT_EQ(input.overruns, 0) << "stay " << s;
+        EXPECT_EQ(GOLD, s ? 0 : 25) << "stay " << s;
+        EXPECT_EQ(ava.STAT.CUR.HP, s ? 20 : 5) << "stay " << s;
+        EXPECT_EQ(sounds, (std::vector<int32_t>{11, s ? 11 : 12})) << "stay " << s;
         EXPECT_EQ(GAM.NEED_FADE_IN, s ? YES : NO) << "stay " << s;
         EXPECT_EQ(FADESTATE, !s) << "stay " << s;
         for (int i = 0; i < 256; i++)
             ASSERT_EQ(qeltest::rgb_of(INTPAL[i]), s ? inn_colour : qeltest::rgb_of(MASTER[i]))
                 << "stay " << s << ", colour " << i;
     }
-    mapmode::LOADSAY(2);
-    mapmode::ADVANCE_TEXT_BOX();
-    mapmode::LOADSAY(3);
-    mapmode::ADVANCE_TEXT_BOX();
-    EXPECT_EQ(events(), (std::vector<std::string>{"restore", "restore", "shop 1"}));
+    // Free: the party is restored without a prompt.
+    ava.STAT.CUR.HP = 5;
+    input.schedule = {{}};
+    LOADSAY(2);
+    ADVANCE_TEXT_BOX();
+    EXPECT_EQ(ava.STAT.CUR.HP, 20);
+    // Shop 1's menu opens (shop 0 and 2 have none, which return at once) and
+    // is left with the cancel key.
+    sounds.clear();
+    input.schedule = {{}, qeltest::pressing({SC_ESC}), {}};
+    LOADSAY(3);
+    ADVANCE_TEXT_BOX();
+    EXPECT_EQ(sounds, (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(input.overruns, 0);
 
     GOLD = 300;
-    mapmode::LOADSAY(4);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(4);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GOLD, 0);
     GOLD = 2147483647;
-    mapmode::LOADSAY(5);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(5);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GOLD, 2000000000);
 }
 
@@ -178,13 +204,13 @@ TEST_F(TextBoxTest, InsteadToItselfToAScriptAndInACycle) {
     say_box(g, 4, {"Four"}).s16_at(sayInsteadTag, ALWAYS).s16_at(sayInstead, 3);
     OpenFixtureGame open(g);
     qeltest::ReportCatcher reports;
-    mapmode::LOADSAY(5);
+    LOADSAY(5);
     EXPECT_EQ(TXT.ID, 5);
     EXPECT_EQ(TXT.SHOWING, YES);
 
     TXT.SAYER = 4;
     Slice* sl = TXT.SL;
-    mapmode::LOADSAY(6);
+    LOADSAY(6);
     const std::vector<Queued> q = queued();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].id, 9);
@@ -197,7 +223,7 @@ TEST_F(TextBoxTest, InsteadToItselfToAScriptAndInACycle) {
     EXPECT_EQ(TXT.BOX.TEXT[0], "Six");
     EXPECT_EQ(CONTEXT_STRING, "");
 
-    mapmode::LOADSAY(3);
+    LOADSAY(3);
     EXPECT_EQ(TXT.ID, 3);
     EXPECT_EQ(TXT.BOX.TEXT[0], "Three");
     EXPECT_EQ(reports.logged("loadsay: instead cycle at box 3"), 1) << reports.all();
@@ -230,23 +256,23 @@ TEST_F(TextBoxTest, PartyChanges) {
     say_box(g, 2, {"Swap"}).s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroSwap, 3);
     OpenFixtureGame open(g);
     qeltest::ReportCatcher reports;
-    mapmode::LOADSAY(1);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(1);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.HERO[0].ID, 0);
     EXPECT_EQ(reports.logged("Couldn't remove hero ID 0 from party: only one hero left"), 1) << reports.all();
 
     GAM.HERO[1].ID = 1;
     say_box(g, 3, {"Who?"}).s16_at(sayHeroTag, ALWAYS).s16_at(sayHeroAddrem, -4);  // hero 3, not here
     open.rewrite(g);
-    mapmode::LOADSAY(3);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(3);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(reports.logged("Couldn't find hero with ID 3 in the party"), 1) << reports.all();
     EXPECT_EQ(PARTY_SIZE(), 2);
 
     for (int32_t s = 0; s < 4; s++) GAM.HERO[s].ID = s;
     GAM.HERO[7].ID = 2;
-    mapmode::LOADSAY(2);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(2);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.HERO[7].ID, 2);
     EXPECT_EQ(GAM.HERO[2].ID, 2);
 }
@@ -272,19 +298,19 @@ TEST_F(TextBoxTest, SaveSlotActions) {
         input.schedule.push_back(t);
     }
     input.quiet(3);
-    mapmode::LOADSAY(1);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(1);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.WANT.LOADGAME, 0);
-    mapmode::LOADSAY(1);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(1);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.WANT.LOADGAME, 4);
-    mapmode::LOADSAY(2);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(2);
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GAM.QUIT, YES);
 
     // Box 3 deletes the used slot 3 and saves in slot 6.
-    mapmode::LOADSAY(3);
-    mapmode::ADVANCE_TEXT_BOX();
+    LOADSAY(3);
+    ADVANCE_TEXT_BOX();
     EXPECT_FALSE(qeltest::file_exists(saves.slot(3)));
     EXPECT_TRUE(qeltest::file_exists(saves.slot(6)));
     EXPECT_EQ(LASTSAVESLOT, 7);
@@ -299,25 +325,27 @@ TEST_F(TextBoxTest, TheSpeakerTurnsBackOnlyAtTheChainsEndWhileVisible) {
     OpenFixtureGame open(g);
     NPCS[0].FACETYPE = 1;
     NPCS[0].TEXTBOX = 1;
+    NPCS[0].TAG1 = 50;  // shown while tag 50 holds
+    SETTAG(50, YES);
     leader_at(2, 4, 1);
     NPCINST& n = npc_at(0, 0, 3, 4, 2);
-    mapmode::USENPC(0, 0);
+    USENPC(0, 0);
     EXPECT_EQ(n.DIR, 3);
     EXPECT_EQ(TXT.SAYER, 0);
     EXPECT_EQ(TXT.OLD_DIR, 2);
-    mapmode::ADVANCE_TEXT_BOX();
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(TXT.ID, 2);
     EXPECT_EQ(n.DIR, 3);
-    mapmode::ADVANCE_TEXT_BOX();
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(n.DIR, 2);
     EXPECT_EQ(TXT.SHOWING, NO);
     EXPECT_EQ(TXT.ID, -1);
     EXPECT_EQ(TXT.SL, nullptr);
 
-    mapmode::USENPC(0, 0);
-    n.ID = -1;  // hidden meanwhile
-    mapmode::ADVANCE_TEXT_BOX();
-    mapmode::ADVANCE_TEXT_BOX();
+    USENPC(0, 0);
+    SETTAG(50, NO);  // hidden meanwhile, once the tags are followed
+    ADVANCE_TEXT_BOX();
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(n.DIR, 3);
 }
 
@@ -328,28 +356,30 @@ TEST_F(TextBoxTest, OpeningSetsTagsPlaysTheAcceptSoundShowsTheBackdropAndOpensTh
         .s16_at(sayMenuTag, ALWAYS).s16_at(sayMenu, 2)
         .s16_at(sayBackdrop, 4)
         .s16_at(sayChoiceTag0, 30).s16_at(sayChoiceTag1, 31);
+    g.record(FixtureGame::Def::menus, 2).packed(0, "Two");
     OpenFixtureGame open(g);
+    MENU_SET = {open.file("menus.bin"), open.file("menuitem.bin")};
     GEN[genAcceptSound] = 6;
     TAG[21 / 16] |= 1 << (21 % 16);
-    static std::vector<std::pair<int32_t, bool>> menus;
-    menus.clear();
-    mapmode_hooks.add_menu = [](int32_t id, bool dup) { menus.push_back({id, dup}); };
     sounds.clear();
-    mapmode::LOADSAY(1);
+    LOADSAY(1);
     EXPECT_EQ(ISTAG(20, NO), YES);
     EXPECT_EQ(ISTAG(21, YES), NO);
     EXPECT_EQ(sounds, std::vector<int32_t>{6});
     EXPECT_EQ(GEN[genTextBoxBackdrop], 4);
-    EXPECT_EQ(menus, (std::vector<std::pair<int32_t, bool>>{{2, false}}));
+    ASSERT_EQ(TOPMENU, 0);
+    EXPECT_EQ(MENUS[0]->RECORD, 2);
+    LOADSAY(1);
+    EXPECT_EQ(TOPMENU, 0) << "the box's menu is not opened twice";
     EXPECT_EQ(TXT.CHOICESTATE.SIZE, 2);
     EXPECT_EQ(TXT.CHOICESTATE.LAST, 1);
     EXPECT_EQ(CONTEXT_STRING, "");
     TXT.CHOICESTATE.PT = 1;
-    mapmode::ADVANCE_TEXT_BOX();
+    ADVANCE_TEXT_BOX();
     EXPECT_EQ(GEN[genTextBoxBackdrop], 0);
     EXPECT_EQ(ISTAG(31, NO), YES);
     EXPECT_EQ(ISTAG(30, NO), NO);
-    EXPECT_EQ(sounds, (std::vector<int32_t>{6, 6}));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{6, 6, 6})) << "each opening, then the choice";
 }
 
 TEST_F(TextBoxTest, LinesExpandTheirCodesAndAreCutTo38) {
@@ -357,7 +387,7 @@ TEST_F(TextBoxTest, LinesExpandTheirCodesAndAreCutTo38) {
     say_box(g, 1, {"${H0} here", "abcdefghijklmnopqrstuvwxyzABC${V3}"});
     OpenFixtureGame open(g);
     GLOBAL[3] = 1234567890;
-    mapmode::LOADSAY(1);
+    LOADSAY(1);
     EXPECT_EQ(TXT.BOX.TEXT[0], "Ava here");
     EXPECT_EQ(TXT.BOX.TEXT[1], "abcdefghijklmnopqrstuvwxyzABC123456789");
     GLOBAL[3] = 0;
@@ -368,7 +398,7 @@ TEST_F(TextBoxTest, ABoxThatDoesNotExistLoadsBoxZero) {
     say_box(g, 0, {"Zero"});
     OpenFixtureGame open(g);
     qeltest::ReportCatcher reports;
-    mapmode::LOADSAY(99);
+    LOADSAY(99);
     EXPECT_EQ(TXT.BOX.TEXT[0], "Zero");
     EXPECT_EQ(reports.logged("LoadTextBox: invalid record: 99"), 1) << reports.all();
 }

@@ -28,29 +28,53 @@ class VehicleTest : public walktest::WalkingTest {
   protected:
     void SetUp() override {
         WalkingTest::SetUp();
-        saved_hooks_ = mapmode_hooks;
-        install_vehicle_hooks();
-        mapmode_hooks.loadsay = [](int32_t box) {
-            said_.push_back({box, ISTAG(RIDING_TAG, NO) != NO});
-        };
-        mapmode_hooks.add_menu = [](int32_t record, bool) { menus_.push_back(record); };
-        said_.clear();
-        menus_.clear();
         set_map(10, 10, 1);
         NPCS[0].VEHICLE = 1;  // vehicle record 0
         HEROW[0].SPEED = 4;
     }
-    void TearDown() override {
-        mapmode_hooks = saved_hooks_;
-        WalkingTest::TearDown();
-    }
-    // A game whose vehicle 0 is as the test sets it.
+    // A game whose vehicle 0 is as the test sets it, with the boxes its
+    // actions load: box n (4 or 6) gives way to box 10 + n while the riding
+    // tag holds, and each plays its own sound, so that the sounds heard tell
+    // which boxes opened, and whether the riding tag held then.
     static FixtureGame vehicle_game(std::initializer_list<std::pair<int, int32_t>> words) {
-        FixtureGame g;
+        FixtureGame g = walktest::box_game();
         qeltest::WordRecord r = g.record(FixtureGame::Def::veh, 0);
         r.word(vehRidingTag, RIDING_TAG);
         for (const auto& [w, v] : words) r.word(w, v);
+        for (int n : {4, 6}) {
+            walktest::say_box(g, n, {"Off"})
+                .s16_at(walktest::sayInsteadTag, RIDING_TAG)
+                .s16_at(walktest::sayInstead, 10 + n)
+                .s16_at(walktest::saySound, sound_of(n, false));
+            walktest::say_box(g, 10 + n, {"On"}).s16_at(walktest::saySound, sound_of(n, true));
+        }
         return g;
+    }
+    // The sound (as MENUSOUND numbers it) that says box n opened with the
+    // riding tag on or off.
+    static int32_t sound_of(int32_t n, bool tag_on) { return 30 + 2 * n + (tag_on ? 1 : 0); }
+    struct Said {
+        int32_t box;
+        bool tag_on;
+        bool operator==(const Said&) const = default;
+    };
+    // The boxes opened since the last call, as their sounds tell.
+    static std::vector<Said> said() {
+        std::vector<Said> out;
+        for (int32_t s : sounds) {
+            for (int32_t n : {4, 6})
+                for (bool on : {false, true})
+                    if (s == sound_of(n, on)) out.push_back({n, on});
+        }
+        sounds.clear();
+        return out;
+    }
+    // The records of the open menus, bottom first; the stack is emptied.
+    static std::vector<int32_t> menus() {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i <= TOPMENU; i++) out.push_back(MENUS[i]->RECORD);
+        while (TOPMENU >= 0) REMOVE_MENU(TOPMENU, false);
+        return out;
     }
     // Riding already: as mounting and rising leave it.
     static void riding(const VEHICLEDATA& dat, int32_t npc = 1) {
@@ -73,19 +97,10 @@ class VehicleTest : public walktest::WalkingTest {
         return d;
     }
     static void tick() {
-        if (VSTATE.ACTIVE != NO) mapmode::UPDATE_VEHICLE_STATE();
-        mapmode::UPDATE_HEROES(false);
+        if (VSTATE.ACTIVE != NO) UPDATE_VEHICLE_STATE();
+        UPDATE_HEROES(false);
     }
     static bool riding_tag() { return ISTAG(RIDING_TAG, NO) != NO; }
-
-    struct Said {
-        int32_t box;
-        bool tag_on;
-        bool operator==(const Said&) const = default;
-    };
-    static inline std::vector<Said> said_;
-    static inline std::vector<int32_t> menus_;
-    MapModeHooks saved_hooks_;
 };
 
 TEST_F(VehicleTest, MountingScramblesAtTenAndRisesByHalvesThenRidesAtTheVehiclesSpeed) {
@@ -93,7 +108,7 @@ TEST_F(VehicleTest, MountingScramblesAtTenAndRisesByHalvesThenRidesAtTheVehicles
     qeltest::OpenFixtureGame open(g);
     leader_at(2, 4, 2);
     npc_at(1, 0, 2, 5);
-    mapmode::USENPC(0, 1);
+    USENPC(0, 1);
     ASSERT_EQ(VSTATE.ACTIVE, YES);
     EXPECT_EQ(VSTATE.MOUNTING, YES);
     EXPECT_EQ(VSTATE.NPC, 1);
@@ -109,7 +124,7 @@ TEST_F(VehicleTest, MountingScramblesAtTenAndRisesByHalvesThenRidesAtTheVehicles
     }
     EXPECT_EQ(ys, (std::vector<int32_t>{90, 100, 100, 100, 100, 100, 100, 100}));
     EXPECT_EQ(zs, (std::vector<int32_t>{0, 0, 4, 8, 12, 14, 15, 16}));  // rises of 4, 4, 4, 2, 1, 1
-    EXPECT_EQ(said_, (std::vector<Said>{{4, true}}));  // the on-mount box, once
+    EXPECT_EQ(said(), (std::vector<Said>{{4, true}}));  // the on-mount box, once
     EXPECT_EQ(HEROW[0].SPEED, 10);  // speed 3 means 10
     // Riding: the leader walks 10 a tick, the vehicle's NPC under it.
     HEROW[0].XGO = -20;
@@ -129,7 +144,7 @@ TEST_F(VehicleTest, SinkingTakesSmallStepsFirst) {
     std::vector<int32_t> steps;
     while (VSTATE.FALLING != NO && steps.size() < 12) {
         const int32_t before = HEROZ(0);
-        mapmode::UPDATE_VEHICLE_STATE();
+        UPDATE_VEHICLE_STATE();
         steps.push_back(before - HEROZ(0));
     }
     EXPECT_EQ(steps, (std::vector<int32_t>{1, 1, 1, 2, 3, 4, 4}));
@@ -144,7 +159,7 @@ TEST_F(VehicleTest, ARefusedMountLeavesTheVehicleLoadedButUnused) {
     qeltest::OpenFixtureGame open(g);
     leader_at(2, 4, 2);
     npc_at(1, 0, 2, 5);
-    mapmode::TRY_MOUNT_VEHICLE(0, 1, false);
+    TRY_MOUNT_VEHICLE(0, 1, false);
     EXPECT_EQ(VSTATE.ACTIVE, NO);
     EXPECT_EQ(VSTATE.ID, 0);
     EXPECT_EQ(VSTATE.DAT.SPEED, 6);
@@ -152,10 +167,10 @@ TEST_F(VehicleTest, ARefusedMountLeavesTheVehicleLoadedButUnused) {
     EXPECT_EQ(HEROW[0].SPEED, 4);
     EXPECT_FALSE(HERO_SHOULD_IGNORE_WALLS(0));
     wall(2, 4, 16);
-    mapmode::TRY_MOUNT_VEHICLE(0, 1, false);
+    TRY_MOUNT_VEHICLE(0, 1, false);
     EXPECT_EQ(VSTATE.ACTIVE, YES);
     // Forced mounts skip the ground check; a hidden or empty instance mounts nothing.
-    mapmode::RESET_VEHICLE();
+    RESET_VEHICLE();
     NPC[1].ID = -1;
     FORCEMOUNTVEHICLE(1);
     EXPECT_EQ(VSTATE.ACTIVE, NO);
@@ -183,21 +198,25 @@ TEST_F(VehicleTest, TheButtons) {
         {0, true, {}, {}},
         {5, false, {}, {"vehicle button 0"}},
     };
+    FixtureGame g = walktest::box_game();
+    g.record(FixtureGame::Def::menus, 0).packed(0, "Main");
+    qeltest::OpenFixtureGame open(g);
+    MENU_SET = {open.file("menus.bin"), open.file("menuitem.bin")};
+    GEN[genAcceptSound] = 7;
     for (const Case& c : cases) {
         SCOPED_TRACE("use button " + std::to_string(c.use_button));
-        mapmode::RESET_VEHICLE();
+        RESET_VEHICLE();
         VEHICLEDATA d = data(0);
         d.USE_BUTTON = c.use_button;
         riding(d);
         leader_at(2, 4, 2);
-        menus_.clear();
         sounds.clear();
         qeltest::ScriptedInput input;
         qeltest::TickInput enter;
         enter.press = {scEnter};
         input.play(enter);
-        mapmode::UPDATE_VEHICLE_STATE();
-        EXPECT_EQ(menus_, c.menus);
+        UPDATE_VEHICLE_STATE();
+        EXPECT_EQ(menus(), c.menus);
         EXPECT_EQ(sounds, c.menus.empty() ? std::vector<int32_t>{} : std::vector<int32_t>{GEN[genAcceptSound]});
         std::vector<std::string> scripts;
         for (const Queued& q : queued()) scripts.push_back(q.type);
@@ -220,14 +239,14 @@ TEST_F(VehicleTest, DismountingAheadWithoutPassWallsStepsAsAnyStep) {
     wall(3, 4, 16);        // the leader's own tile allows it
     wall(3, 4, 2);         // a wall on its right side
     VEHICLE_GRACEFUL_DISMOUNT();
-    mapmode::UPDATE_VEHICLE_STATE();  // the check, then the scramble onto its own tile
+    UPDATE_VEHICLE_STATE();  // the check, then the scramble onto its own tile
     EXPECT_EQ(VSTATE.ACTIVE, YES);
     EXPECT_EQ(VSTATE.TRIGGER_CLEANUP, YES);
-    mapmode::UPDATE_VEHICLE_STATE();  // the cleanup
+    UPDATE_VEHICLE_STATE();  // the cleanup
     EXPECT_EQ(VSTATE.ACTIVE, NO);
     EXPECT_FALSE(riding_tag());
     EXPECT_EQ(HEROW[0].XGO, -20);  // the ordinary step ahead...
-    mapmode::UPDATE_HEROES(false);
+    UPDATE_HEROES(false);
     EXPECT_EQ(HEROX(0), 60);  // ...which the wall stops
     EXPECT_EQ(HEROW[0].XGO, 0);
 }
@@ -243,7 +262,7 @@ TEST_F(VehicleTest, DismountingAheadWithPassWallsScramblesOverTheWall) {
     wall(3, 4, 2);
     // The tile ahead does not allow it: refused, a ground vehicle stays mounted.
     VEHICLE_GRACEFUL_DISMOUNT();
-    mapmode::UPDATE_VEHICLE_STATE();
+    UPDATE_VEHICLE_STATE();
     EXPECT_EQ(VSTATE.ACTIVE, YES);
     EXPECT_EQ(VSTATE.RISING, NO);
     EXPECT_FALSE(VEHICLE_IS_ANIMATING());
@@ -266,10 +285,10 @@ TEST_F(VehicleTest, ARefusedDismountOfAnElevatedVehicleRisesAgain) {
     npc_at(1, 0, 3, 4);
     leader_at(3, 4, 1);
     VEHICLE_GRACEFUL_DISMOUNT();
-    for (int i = 0; i < 10 && VSTATE.FALLING != NO; i++) mapmode::UPDATE_VEHICLE_STATE();
+    for (int i = 0; i < 10 && VSTATE.FALLING != NO; i++) UPDATE_VEHICLE_STATE();
     EXPECT_EQ(HEROZ(0), 0);
     EXPECT_EQ(VSTATE.RISING, YES);
-    for (int i = 0; i < 10 && VSTATE.RISING != NO; i++) mapmode::UPDATE_VEHICLE_STATE();
+    for (int i = 0; i < 10 && VSTATE.RISING != NO; i++) UPDATE_VEHICLE_STATE();
     EXPECT_EQ(HEROZ(0), 8);
     EXPECT_EQ(VSTATE.ACTIVE, YES);
     EXPECT_TRUE(riding_tag());
@@ -283,9 +302,11 @@ TEST_F(VehicleTest, TheDismountActionRunsWhileTheRidingTagHolds) {
     };
     const Case cases[] = {{"graceful, box", false, 6}, {"forced, box", true, 6}, {"graceful, script", false, -9},
                           {"forced, script", true, -9}};
+    FixtureGame g = vehicle_game({});
+    qeltest::OpenFixtureGame open(g);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        said_.clear();
+        sounds.clear();
         VEHICLEDATA d = data(4);
         d.ON_DISMOUNT = c.on_dismount;
         riding(d);
@@ -297,13 +318,13 @@ TEST_F(VehicleTest, TheDismountActionRunsWhileTheRidingTagHolds) {
             EXPECT_EQ(NPC[1].Z, 4);  // the NPC is left as it was
         } else {
             VEHICLE_GRACEFUL_DISMOUNT();
-            for (int i = 0; i < 10 && VSTATE.ACTIVE != NO; i++) mapmode::UPDATE_VEHICLE_STATE();
+            for (int i = 0; i < 10 && VSTATE.ACTIVE != NO; i++) UPDATE_VEHICLE_STATE();
             EXPECT_EQ(NPC[1].Z, 0);
         }
         EXPECT_EQ(VSTATE.ACTIVE, NO);
         EXPECT_FALSE(riding_tag());
         if (c.on_dismount > 0) {
-            EXPECT_EQ(said_, (std::vector<Said>{{6, true}}));
+            EXPECT_EQ(said(), (std::vector<Said>{{6, true}}));
         } else {
             const std::vector<Queued> q = queued();
             ASSERT_EQ(q.size(), 1u);
@@ -313,8 +334,9 @@ TEST_F(VehicleTest, TheDismountActionRunsWhileTheRidingTagHolds) {
         EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
         EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 160);
     }
+    sounds.clear();
     FORCEDISMOUNT();  // no vehicle: nothing
-    EXPECT_TRUE(said_.size() == 1u || said_.empty());
+    EXPECT_TRUE(said().empty());
 }
 
 TEST_F(VehicleTest, AScrambleTakesTheShorterWayAcrossAWrappingEdge) {
@@ -358,10 +380,10 @@ TEST_F(VehicleTest, ALoadedDismountAheadFinishesAtOnce) {
     riding(d);
     npc_at(1, 0, 3, 4);
     leader_at(3, 4, 1);
-    mapmode::RESET_VEHICLE();  // what a new game leaves of the module's target: none
+    RESET_VEHICLE();  // what a new game leaves of the module's target: none
     riding(d);
     VSTATE.AHEAD = YES;  // as a save game stores it
-    mapmode::UPDATE_VEHICLE_STATE();
+    UPDATE_VEHICLE_STATE();
     EXPECT_EQ(VSTATE.ACTIVE, NO);
     EXPECT_EQ(HEROPOS(0), (XYPAIR{60, 80}));
 }
@@ -372,21 +394,20 @@ TEST_F(VehicleTest, TheMenuButtonAndTheMouse) {
     d.MENU_BUTTON = 12;
     riding(d);
     leader_at(3, 4, 1);
-    mapmode_hooks.user_triggered_main_menu = [] { return true; };
-    mapmode::UPDATE_VEHICLE_STATE();
+    qeltest::ScriptedInput input;
+    input.play(qeltest::pressing({scEsc}));  // the menu key
+    UPDATE_VEHICLE_STATE();
     const std::vector<Queued> q = queued();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].id, 12);
     EXPECT_EQ(q[0].type, "vehicle button 1");
     // Walking, the buttons wait.
     HEROW[0].XGO = 10;
-    mapmode::UPDATE_VEHICLE_STATE();
+    UPDATE_VEHICLE_STATE();
     EXPECT_TRUE(queued().empty());
     HEROW[0].XGO = 0;
-    mapmode_hooks.user_triggered_main_menu = nullptr;
 
     // A release over the leader counts as the use control with "/mouse/move_hero".
-    qeltest::ScriptedInput input;
     qeltest::TickInput press, release;
     press.mouse = XYPAIR{65, 85};
     press.buttons = MOUSELEFT;
@@ -416,7 +437,6 @@ TEST_F(VehicleTest, AnInsteadBoxOnTheRidingTagShowsInBothDismounts) {
         walktest::say_box(g, 6, {"Bye"}).s16_at(walktest::sayInsteadTag, RIDING_TAG).s16_at(walktest::sayInstead, 8);
         walktest::say_box(g, 8, {"Still aboard"});
         qeltest::OpenFixtureGame open(g);
-        mapmode_hooks.loadsay = mapmode::LOADSAY;
         VEHICLEDATA d = data(0);
         d.ON_DISMOUNT = 6;
         riding(d);
@@ -426,11 +446,11 @@ TEST_F(VehicleTest, AnInsteadBoxOnTheRidingTagShowsInBothDismounts) {
             FORCEDISMOUNT();
         } else {
             VEHICLE_GRACEFUL_DISMOUNT();
-            mapmode::UPDATE_VEHICLE_STATE();
+            UPDATE_VEHICLE_STATE();
         }
         EXPECT_EQ(VSTATE.ACTIVE, NO);
         EXPECT_EQ(TXT.ID, 8);
-        mapmode::CLEANUP_TEXT_BOX();
+        CLEANUP_TEXT_BOX();
     }
 }
 
@@ -438,7 +458,7 @@ TEST_F(VehicleTest, ReloadingTheVehicleMovesTheRidingTagAndTheHeight) {
     FixtureGame g = vehicle_game({{vehSpeed, 6}, {vehElevation, 12}, {vehRidingTag, 9}});
     qeltest::OpenFixtureGame open(g);
     riding(data(4));
-    mapmode::UPDATE_VEHICLE_STATE();
+    UPDATE_VEHICLE_STATE();
     RELOAD_VEHICLE();
     EXPECT_FALSE(riding_tag());
     EXPECT_NE(ISTAG(9, NO), NO);

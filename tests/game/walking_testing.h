@@ -1,7 +1,7 @@
 // Shared by the walking and talking tests: the map-screen fixture with the
-// walking, NPC-use and text-box entries installed, recording fakes in the
-// hooks they call out through, NPC definitions, a party, and the play state
-// they change put back afterwards.
+// embed codes installed, the sound effects recorded where PLAYSFX plays them,
+// NPC definitions, a party, and the play state they change put back
+// afterwards.
 #pragma once
 
 #include <array>
@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/audiofile.h"
 #include "foundation/array.h"
 #include "foundation/errors.h"
 #include "foundation/numbers.h"
 #include "game/bmod.h"
 #include "game/collision.h"
+#include "game/embedtext.h"
 #include "game/gameseams.h"
 #include "game/game_maps.h"
 #include "game/heromove.h"
@@ -25,6 +27,7 @@
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
 #include "support/fixture_game.h"
+#include "support/scoped_hooks.h"
 #include "script/oldzvinterpreter.h"
 #include "script/scripting.h"
 #include "ui/embedcodes.h"
@@ -39,22 +42,31 @@ struct Queued {
     std::vector<int32_t> args;
 };
 
-// What the recording MENUSOUND heard.
+// The MENUSOUND numbers (the effect + 1) of the effects played.
 inline std::vector<int32_t> sounds;
+
+// The script NPC definitions are given, so that a use of an NPC shows in the
+// queue: USENPC queues it with the instance's reference -1 - n as argument 1.
+constexpr int32_t NPC_SCRIPT = 45;
+
+// The NPC instances whose use queued NPC_SCRIPT since the last call, oldest
+// first; the queue is emptied.
+inline std::vector<int32_t> npcs_used() {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < array_length(MAINFIBREGROUP); i++) {
+        const SCRIPTFIBRE* f = MAINFIBREGROUP[i];
+        if (f->ID == NPC_SCRIPT && f->SCRIPTTYPE == "NPC" && f->ARGC > 1) out.push_back(-1 - f->ARGS[1]);
+    }
+    DEQUEUE_SCRIPTS();
+    return out;
+}
 
 class WalkingTest : public maptest::MapScreenTest {
   protected:
     void SetUp() override {
         MapScreenTest::SetUp();
-        saved_mapmode_ = mapmode_hooks;
-        saved_services_ = game_service_hooks;
-        saved_battle_ = battle_hooks;
-        saved_entry_ = mapentry_hooks;
-        saved_party_ = party_hooks;
-        saved_embed_ = embedcode_hooks;
-        saved_menu_ = menu_hooks;
-        install_walking_hooks();
-        mapmode_hooks.menusound = [](int32_t s) { sounds.push_back(s); };
+        install_embed_code_hooks();
+        audiofile_hooks.sfx_played = [](int32_t num, int32_t, float) { sounds.push_back(num + 1); };
         SCRIPTING_INIT();
         DEQUEUE_SCRIPTS();
         sounds.clear();
@@ -66,7 +78,7 @@ class WalkingTest : public maptest::MapScreenTest {
     }
     void TearDown() override {
         DEQUEUE_SCRIPTS();
-        mapmode::CLEANUP_TEXT_BOX();
+        CLEANUP_TEXT_BOX();
         VSTATE.~VEHICLESTATE();
         new (&VSTATE) VEHICLESTATE();
         TAG.fill(0);
@@ -84,16 +96,9 @@ class WalkingTest : public maptest::MapScreenTest {
         HARMTILEFLASH = NO;
         CONTEXT_STRING.clear();
         TEXTBOX_FLASH_TOGGLE = 0;
-        mapmode_hooks = saved_mapmode_;
-        game_service_hooks = saved_services_;
-        battle_hooks = saved_battle_;
         // What a battle leaves: the last formation and a faded-out screen.
         LASTFORMATION = -1;
         FADESTATE = true;
-        mapentry_hooks = saved_entry_;
-        party_hooks = saved_party_;
-        embedcode_hooks = saved_embed_;
-        menu_hooks = saved_menu_;
         MapScreenTest::TearDown();
     }
 
@@ -130,13 +135,11 @@ class WalkingTest : public maptest::MapScreenTest {
     }
 
   private:
-    MapModeHooks saved_mapmode_;
-    GameServiceHooks saved_services_;
-    BattleHooks saved_battle_;
-    MapEntryHooks saved_entry_;
-    PartyHooks saved_party_;
-    EmbedCodeHooks saved_embed_;
-    MenuHooks saved_menu_;
+    qeltest::ScopedHooks<GameServiceHooks> services_{game_service_hooks};
+    qeltest::ScopedHooks<BattleHooks> battle_{battle_hooks};
+    qeltest::ScopedHooks<EmbedCodeHooks> embed_{embedcode_hooks};
+    qeltest::ScopedHooks<MenuHooks> menu_{menu_hooks};
+    qeltest::ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
 };
 
 }  // namespace walktest

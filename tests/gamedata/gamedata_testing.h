@@ -26,6 +26,7 @@
 #include "support/child_process.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 
@@ -121,7 +122,7 @@ inline std::vector<std::string> decoded_tree(const std::string& file, const Temp
 // A question without an answer left fails the test and is cancelled.
 class ScriptedUi {
   public:
-    ScriptedUi() : saved_(ui_hooks) {
+    ScriptedUi() {
         answers().clear();
         asked().clear();
         ui_hooks.multichoice = multichoice;
@@ -130,7 +131,6 @@ class ScriptedUi {
     }
     ~ScriptedUi() {
         EXPECT_TRUE(answers().empty()) << answers().size() << " scripted answers left unused";
-        ui_hooks = saved_;
     }
     ScriptedUi(const ScriptedUi&) = delete;
     ScriptedUi& operator=(const ScriptedUi&) = delete;
@@ -178,7 +178,7 @@ class ScriptedUi {
         n = v;
         return true;
     }
-    UiHooks saved_;
+    ScopedHooks<UiHooks> saved_{ui_hooks};
 };
 
 // A fixture game written to a folder of its own and open for one scope: its
@@ -187,7 +187,7 @@ class ScriptedUi {
 // Everything is put back afterwards.
 class OpenFixtureGame {
   public:
-    OpenFixtureGame() : sprites_(spriteload_hooks), audio_(audiofile_hooks) {
+    OpenFixtureGame() {
         NPC_RECORD_LENGTH_REPORTED = false;
         DOOR_UNKNOWN_BITS_REPORTED = false;
     }
@@ -195,8 +195,6 @@ class OpenFixtureGame {
     ~OpenFixtureGame() {
         game_.reset();
         SPRITE_CACHE_FREE();
-        spriteload_hooks = sprites_;
-        audiofile_hooks = audio_;
     }
     OpenFixtureGame(const OpenFixtureGame&) = delete;
     OpenFixtureGame& operator=(const OpenFixtureGame&) = delete;
@@ -227,8 +225,8 @@ class OpenFixtureGame {
   private:
     TempDir dir_, tmp_;
     std::unique_ptr<OpenGame> game_;
-    SpriteLoadHooks sprites_;
-    AudiofileHooks audio_;
+    ScopedHooks<SpriteLoadHooks> sprites_{spriteload_hooks};
+    ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
 };
 
 }  // namespace qeltest

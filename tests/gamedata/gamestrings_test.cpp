@@ -5,6 +5,7 @@
 
 #include "gamedata/definitions_testing.h"
 #include "support/reports.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 using Def = FixtureGame::Def;
@@ -186,7 +187,7 @@ MENUDEF& as_menu(FakeMenu& f) {
 
 class FakeMenus {
   public:
-    FakeMenus() : saved_(ui_hooks) {
+    FakeMenus() {
         ui_hooks.append_menu_item = [](MENUDEF& m, const std::string& caption, int32_t t,
                                        int32_t sub, void*) {
             fake(m).items.push_back({caption, t, sub, false});
@@ -221,10 +222,9 @@ class FakeMenus {
             f.items.push_back({"Menu 0's own item", 0, 0, false});
         };
     }
-    ~FakeMenus() { ui_hooks = saved_; }
 
   private:
-    UiHooks saved_;
+    qeltest::ScopedHooks<UiHooks> saved_{ui_hooks};
 };
 
 std::vector<int32_t> screens(const FakeMenu& m) {

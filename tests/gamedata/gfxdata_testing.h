@@ -23,6 +23,7 @@
 #include "storage/records.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 
@@ -35,13 +36,7 @@ class ColourState {
           box_(BOXLOOK),
           fadestate_(FADESTATE),
           remembered_(MASTER_REMEMBERED),
-          stack_(GFXIO_STATE_STACK),
-          sprite_(spriteload_hooks),
-          sprset_(spriteset_hooks),
-          pal16_(palette16_hooks),
-          prim_(primitive_hooks),
-          modex_(allmodex_hooks),
-          play_(playstate_hooks) {
+          stack_(GFXIO_STATE_STACK) {
         std::memcpy(master_, MASTER, sizeof master_);
         std::memcpy(remember_, REMEMBER_MASTER, sizeof remember_);
         install_gamedata_gfx_hooks();
@@ -58,12 +53,6 @@ class ColourState {
         FADESTATE = fadestate_;
         MASTER_REMEMBERED = remembered_;
         GFXIO_STATE_STACK = stack_;
-        spriteload_hooks = sprite_;
-        spriteset_hooks = sprset_;
-        palette16_hooks = pal16_;
-        primitive_hooks = prim_;
-        allmodex_hooks = modex_;
-        playstate_hooks = play_;
     }
     ColourState(const ColourState&) = delete;
     ColourState& operator=(const ColourState&) = delete;
@@ -74,12 +63,12 @@ class ColourState {
     BoxStyles box_;
     bool fadestate_, remembered_;
     std::vector<SAVEDGFXIOSTATE> stack_;
-    SpriteLoadHooks sprite_;
-    SpriteSetHooks sprset_;
-    Palette16Hooks pal16_;
-    PrimitiveHooks prim_;
-    AllmodexHooks modex_;
-    PlayStateHooks play_;
+    ScopedHooks<SpriteLoadHooks> sprite_{spriteload_hooks};
+    ScopedHooks<SpriteSetHooks> sprset_{spriteset_hooks};
+    ScopedHooks<Palette16Hooks> pal16_{palette16_hooks};
+    ScopedHooks<PrimitiveHooks> prim_{primitive_hooks};
+    ScopedHooks<AllmodexHooks> modex_{allmodex_hooks};
+    ScopedHooks<PlayStateHooks> play_{playstate_hooks};
 };
 
 // A fixture game written to a temporary folder and opened for the test.

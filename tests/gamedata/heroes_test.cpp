@@ -132,12 +132,19 @@ TEST(Heroes, TheTreeWinsAndTheRecordIsTheFallback) {
     EXPECT_EQ(menu_kinds(RELOAD::GETCHILDBYNAME(hero.RELD, "battle_menus")), kDefaultMenus);
     EXPECT_TRUE(RELOAD::GETCHILDBYNAME(hero.RELD, "stat_options"));
 
-    // No document at all: the record.
+    // No document at all: the record, and the failed open is logged.
     g.heroes_reld.reset();
     g.omit("heroes.reld");
     OpenFixtureGame plain(g);
+    ReportCatcher reports;
     LOADHERODATA(hero, 3);
     EXPECT_EQ(hero.NAME, "Record Hero");
+    EXPECT_EQ(reports.logged("failed to open file " + plain.file("heroes.reld")), 1) << reports.all();
+    // Saving makes the document, after logging that it was missing.
+    SAVEHERODATA(hero, 3);
+    EXPECT_EQ(reports.logged("failed to open file " + plain.file("heroes.reld")), 2) << reports.all();
+    EXPECT_EQ(reports.logged("heroes doc not found, create it"), 1) << reports.all();
+    EXPECT_TRUE(file_exists(plain.file("heroes.reld")));
 }
 
 TEST(Heroes, RecordNumbersOutsideTheGameGiveTheClearedRecord) {

@@ -263,6 +263,7 @@ TEST(HeroFormations, SavingRewritesTheFormAndKeepsTheRest) {
     std::remove(game.file("heroform.reld").c_str());
     ReportCatcher reports;
     SAVE_HERO_FORMATION(f, 0);
+    EXPECT_EQ(reports.logged("failed to open file " + game.file("heroform.reld")), 1) << reports.all();
     EXPECT_EQ(reports.logged("heroform doc not found, create it"), 1) << reports.all();
     EXPECT_EQ(decoded_tree(game.file("heroform.reld"), game.dir())[1], "1 form I 0");
 }

@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/lumps.h"
 #include "support/reports.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 
@@ -42,18 +43,17 @@ std::vector<int16_t> packed_record(int words, const std::string& s) {
 
 // Catches what the script system's reporter is given.
 struct ScriptErrors {
-    ScriptErrors() : saved(error_hooks) {
+    ScriptErrors() {
         list().clear();
         error_hooks.scripterr = [](const std::string& msg, int32_t lvl) {
             list().push_back({static_cast<ErrorLevel>(lvl), msg});
         };
     }
-    ~ScriptErrors() { error_hooks = saved; }
     static std::vector<Report>& list() {
         static std::vector<Report> l;
         return l;
     }
-    ErrorHooks saved;
+    qeltest::ScopedHooks<ErrorHooks> saved{error_hooks};
 };
 
 }  // namespace

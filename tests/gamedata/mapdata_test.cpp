@@ -12,6 +12,7 @@
 #include "gamedata/tilemaps.h"
 #include "support/fixture_game.h"
 #include "support/reports.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 
@@ -148,7 +149,7 @@ TEST(WholeMapWithoutZones, AMissingZoneLumpGivesAnEmptyZoneMapOfTheMapsSize) {
     open.open(game);
     static int deleted = 0;
     deleted = 0;
-    const MapDataHooks saved = mapdata_hooks;
+    ScopedHooks<MapDataHooks> saved{mapdata_hooks};
     mapdata_hooks.delete_slice = [](Slice*& sl) {
         ++deleted;
         sl = nullptr;
@@ -162,7 +163,6 @@ TEST(WholeMapWithoutZones, AMissingZoneLumpGivesAnEmptyZoneMapOfTheMapsSize) {
         map.NPC[4].SL = reinterpret_cast<Slice*>(&map);  // the hook never dereferences it
     }
     EXPECT_EQ(deleted, 1) << "destroying the record deletes its NPCs' slices";
-    mapdata_hooks = saved;
 }
 
 // ---- The older save format's buffers ------------------------------------------------------

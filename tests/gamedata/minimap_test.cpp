@@ -16,6 +16,7 @@
 #include "graphics/surface.h"
 #include "support/child_process.h"
 #include "support/reports.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 
@@ -33,7 +34,7 @@ class Minimap : public ::testing::Test {
     ReportCatcher reports;
     Frame* strip = nullptr;
     TILESETDATA tileset;
-    AllmodexHooks saved = allmodex_hooks;
+    qeltest::ScopedHooks<AllmodexHooks> saved{allmodex_hooks};
 
     void SetUp() override {
         // Tile 0: the pattern; tile t > 0: colour 100 + t all over.
@@ -49,7 +50,6 @@ class Minimap : public ::testing::Test {
     }
     void TearDown() override {
         FREEPAGE(page_for_test);
-        allmodex_hooks = saved;
         FRAME_UNLOAD(&strip);
     }
     static TILEMAP layer(int w, int h, int tile, int layernum = 0) {
@@ -205,11 +205,12 @@ TEST_F(Minimap, LayersAreComposedAndAnUpperLayerAloneStandsOnTheBackground) {
     FRAME_UNLOAD(&mini);
 
     // Upper layer passed alone: the work tile starts as UI colour 0.
-    const PrimitiveHooks saved_prim = primitive_hooks;
-    primitive_hooks.uicolor = [](int32_t slot) { return slot == 0 ? 77 : 1; };
-    zoom = 1;
-    mini = CREATEMINIMAP(layers[1], &tileset, zoom, MINIMAPMAJORITY);
-    primitive_hooks = saved_prim;
+    {
+        ScopedHooks<PrimitiveHooks> saved_prim{primitive_hooks};
+        primitive_hooks.uicolor = [](int32_t slot) { return slot == 0 ? 77 : 1; };
+        zoom = 1;
+        mini = CREATEMINIMAP(layers[1], &tileset, zoom, MINIMAPMAJORITY);
+    }
     ASSERT_NE(mini, nullptr);
     EXPECT_EQ(px(mini, 0, 0), 77);
     EXPECT_EQ(px(mini, 1, 0), 102);

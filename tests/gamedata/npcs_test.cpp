@@ -13,6 +13,7 @@
 #include "storage/reload.h"
 #include "support/fixture_game.h"
 #include "support/reports.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 
@@ -317,7 +318,7 @@ TEST_F(Npcs, DamagedInstanceDocumentsAreLoggedAndSkipped) {
 TEST_F(Npcs, CleaningAnInstanceFreesItsZonesAndDeletesItsSlice) {
     static int deleted = 0;
     deleted = 0;
-    const MapDataHooks saved = mapdata_hooks;
+    ScopedHooks<MapDataHooks> saved{mapdata_hooks};
     mapdata_hooks.delete_slice = [](Slice*& sl) {
         ++deleted;
         sl = nullptr;
@@ -333,7 +334,6 @@ TEST_F(Npcs, CleaningAnInstanceFreesItsZonesAndDeletesItsSlice) {
     EXPECT_EQ(npc.ID, 0);
     CLEANNPCINST(npc);
     EXPECT_EQ(deleted, 1) << "no slice, nothing deleted";
-    mapdata_hooks = saved;
 }
 
 // ---- Doors and links --------------------------------------------------------------------

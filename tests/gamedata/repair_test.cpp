@@ -15,6 +15,7 @@
 #include "support/help_exit.h"
 #include "support/reports.h"
 #include "support/test_backend.h"
+#include "support/scoped.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;
@@ -242,7 +243,7 @@ namespace {
 // Records the warning boxes and text boxes shown while alive.
 class ShownBoxes {
   public:
-    ShownBoxes() : saved_(ui_hooks) {
+    ShownBoxes() {
         warnings().clear();
         textboxes().clear();
         ui_hooks.pop_warning = [](const std::string& msg, bool autoquit) {
@@ -255,7 +256,6 @@ class ShownBoxes {
             return 0;
         };
     }
-    ~ShownBoxes() { ui_hooks = saved_; }
     static std::vector<std::string>& warnings() {
         static std::vector<std::string> w;
         return w;
@@ -266,7 +266,7 @@ class ShownBoxes {
     }
 
   private:
-    UiHooks saved_;
+    qeltest::ScopedHooks<UiHooks> saved_{ui_hooks};
 };
 
 // The graphics core over the test backend with a key pressed every other

@@ -61,7 +61,7 @@ class Tilesets : public ::testing::Test {
     OpenFixtureGame open;
     ReportCatcher reports;
     std::array<TILESETDATA*, 16> layers{};
-    MapDataHooks saved_hooks = mapdata_hooks;
+    qeltest::ScopedHooks<MapDataHooks> saved_hooks{mapdata_hooks};
 
     void SetUp() override {
         tags_on().clear();
@@ -78,7 +78,6 @@ class Tilesets : public ::testing::Test {
     }
     void TearDown() override {
         UNLOADMAPTILESETS(layers);
-        mapdata_hooks = saved_hooks;
     }
     static int colour(const TILESETDATA* t) { return t && t->SPR ? t->SPR->image[0] : -1; }
 };

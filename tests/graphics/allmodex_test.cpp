@@ -18,6 +18,7 @@
 #include "support/fixtures.h"
 #include "support/help_exit.h"
 #include "support/log_sandbox.h"
+#include "support/scoped.h"
 #include "support/test_backend.h"
 
 namespace {
@@ -273,17 +274,18 @@ TEST(GraphicsOptions, InputFilesMustBeUsable) {
     qeltest::TempDir dir;
     static std::vector<std::string> started;
     started.clear();
-    AllmodexHooks saved = allmodex_hooks;
-    allmodex_hooks.start_recording_input = [](const std::string& f) { started.push_back("rec " + f); };
-    allmodex_hooks.start_replaying_input = [](const std::string& f, int32_t n) {
-        started.push_back("play " + f + " " + std::to_string(n));
-    };
-    const std::string rec = dir.file("keys.qelkeys");
-    EXPECT_EQ(ALLMODEX_SETOPTION("recordinput", rec), 2);
-    qeltest::write_file(rec, std::string_view("QELMARINkeys"));
-    EXPECT_EQ(ALLMODEX_SETOPTION("replayinput", rec), 2);
-    EXPECT_EQ(started, (std::vector<std::string>{"rec " + rec, "play " + rec + " 1"}));
-    allmodex_hooks = saved;
+    {
+        qeltest::ScopedHooks<AllmodexHooks> saved{allmodex_hooks};
+        allmodex_hooks.start_recording_input = [](const std::string& f) { started.push_back("rec " + f); };
+        allmodex_hooks.start_replaying_input = [](const std::string& f, int32_t n) {
+            started.push_back("play " + f + " " + std::to_string(n));
+        };
+        const std::string rec = dir.file("keys.qelkeys");
+        EXPECT_EQ(ALLMODEX_SETOPTION("recordinput", rec), 2);
+        qeltest::write_file(rec, std::string_view("QELMARINkeys"));
+        EXPECT_EQ(ALLMODEX_SETOPTION("replayinput", rec), 2);
+        EXPECT_EQ(started, (std::vector<std::string>{"rec " + rec, "play " + rec + " 1"}));
+    }
 
     const std::string nowhere = dir.file("no/such/folder/keys.qelkeys");
     EXPECT_HELP_EXIT(ALLMODEX_SETOPTION("recordinput", nowhere), 1,
@@ -295,7 +297,7 @@ TEST(GraphicsOptions, InputFilesMustBeUsable) {
 TEST(GraphicsOptions, CommandLineChainReachesTheGraphicsHandlers) {
     LogSandbox log;
     GraphicsSandbox gfx(false);
-    const CommandLineHooks saved = cmdline_hooks;
+    qeltest::ScopedHooks<CommandLineHooks> saved{cmdline_hooks};
     install_gfx_option_hooks();
 
     EXPECT_EQ(GAMEVELKOR_SETOPTION("maxfps", "60"), 2);
@@ -320,7 +322,6 @@ TEST(GraphicsOptions, CommandLineChainReachesTheGraphicsHandlers) {
     EXPECT_NE(help.find("sdl directx softwin  (tried in that order)"), std::string::npos);
     EXPECT_NE(help.find(" Backend-specific options for gfx_sdl:"), std::string::npos);
     EXPECT_NE(help.find("-testopt  A test backend's option"), std::string::npos);
-    cmdline_hooks = saved;
 }
 
 // ---- Pages ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "graphics_testing.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/scoped_hooks.h"
 
 using gfxtest::Reports;
 
@@ -237,6 +238,7 @@ FONT* use_fake_images(const char* found) {
 // glyph too large for an outline gets none, instead of pixels written outside
 // the outline layer.
 TEST(Fonts, GlyphsTooLargeForTheirSizeFields) {
+    qeltest::ScopedHooks<FontHooks> fonts{font_hooks};
     FONT* fallback = use_fake_images("font/66.bmp");
     FONT* bmps = FONT_LOADBMPS("font", fallback);
     ASSERT_NE(bmps, nullptr);
@@ -260,10 +262,10 @@ TEST(Fonts, GlyphsTooLargeForTheirSizeFields) {
     EXPECT_EQ(edged->W[65], 126);
     FONT_UNLOAD(&edged);
     FONT_UNLOAD(&wide);
-    font_hooks = {};
 }
 
 TEST(Fonts, FontsFromImageFiles) {
+    qeltest::ScopedHooks<FontHooks> fonts{font_hooks};
     FONT* fallback = use_fake_images("font/65.bmp");
 
     FONT* bmps = FONT_LOADBMPS("font", fallback);
@@ -293,7 +295,6 @@ TEST(Fonts, FontsFromImageFiles) {
         EXPECT_TRUE(reports.saw("FONT_LOAD_16X16: couldn't load file"));
     }
     FONT_UNLOAD(&fallback);
-    font_hooks = {};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "graphics_testing.h"
 #include "support/fixtures.h"
 #include "support/pal_lump.h"
+#include "support/scoped_hooks.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ std::vector<Pal16Colours> palettes(int n) {
 class PaletteCache : public testing::Test {
   protected:
     void SetUp() override { reset(); }
-    void TearDown() override {
-        reset();
-        palette16_hooks = Palette16Hooks{};
-    }
+    void TearDown() override { reset(); }
     static void reset() {
         PALETTE16_EMPTY_CACHE();
         PALCACHE.assign(51, PALETTE16CACHE{});
@@ -38,6 +36,7 @@ class PaletteCache : public testing::Test {
         return path;
     }
     qeltest::TempDir dir;
+    qeltest::ScopedHooks<Palette16Hooks> hooks_{palette16_hooks, Palette16Hooks{}};
 };
 
 TEST_F(PaletteCache, ServesEveryStoredPaletteAndNothingPast) {
@@ -240,7 +239,7 @@ const RGBcolor* test_master() {
 }
 
 TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
-    const auto saved = frame_hooks.intpal;
+    qeltest::ScopedHooks<FrameHooks> saved{frame_hooks};
     frame_hooks.intpal = test_master;
     struct Case {
         COLORMIXMETHOD method;
@@ -281,7 +280,6 @@ TEST(Palette16, MixingAndGreyingPickNearestMasterColours) {
         EXPECT_EQ(g.want, p->col[0]) << g.op;
         PALETTE16_UNLOAD(&p);
     }
-    frame_hooks.intpal = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "graphics_testing.h"
 #include "text_testing.h"
+#include "support/scoped_hooks.h"
 
 using gfxtest::Reports;
 using gfxtest::Rows;
@@ -94,6 +95,7 @@ TEST(Clip, SetclipWithoutAFrameIsReported) {
 // Positions come from game data: far edges and offsets wrap as 32-bit
 // integers instead of overflowing, and what lands off the Frame is cut.
 TEST(Boxes, FarCoordinatesWrapInsteadOfOverflowing) {
+    qeltest::ScopedHooks<PrimitiveHooks> prim{primitive_hooks};
     constexpr int32_t far = INT32_MAX - 2, near_min = INT32_MIN + 1;
     primitive_hooks.tickcount = [] { return 5; };
     struct Case {
@@ -114,7 +116,6 @@ TEST(Boxes, FarCoordinatesWrapInsteadOfOverflowing) {
     Blank page(8, 8);
     ANTIFUZZYRECT(page.f, RECTTYPE{far, far, 10, 10}, 1, 50);
     EXPECT_EQ(COUNTCOLOR(page.f, 1), 32) << "the hole is off the Frame: all of it is stippled";
-    primitive_hooks = {};
 }
 
 TEST(Boxes, OutlinesAndThickness) {
@@ -255,6 +256,7 @@ TEST(Fuzzy, StippleDensityBlocksAndStationary) {
 }
 
 TEST(Fuzzy, AntifuzzLeavesTheHoleAndBackgroundUsesUiColours) {
+    qeltest::ScopedHooks<PrimitiveHooks> prim{primitive_hooks};
     Blank page(30, 30);
     ANTIFUZZYRECT(page.f, RECTTYPE{10, 10, 5, 5}, 1, 50);
     for (auto p : inked(page.f))
@@ -272,10 +274,10 @@ TEST(Fuzzy, AntifuzzLeavesTheHoleAndBackgroundUsesUiColours) {
     EXPECT_EQ(colours, (std::set<int>{20, 30}));
     DRAW_BACKGROUND(bg.f, 5, scroll, 0, 0, 12, 6);
     EXPECT_EQ(READPIXEL(bg.f, 0, 0), 5);
-    primitive_hooks = {};
 }
 
 TEST(Ants, PhaseMovesWithTheTick) {
+    qeltest::ScopedHooks<PrimitiveHooks> prim{primitive_hooks};
     static int32_t tick = 0;
     primitive_hooks.uicolor = [](int32_t slot) { return slot == 13 ? 7 : 3; };
     primitive_hooks.tickcount = [] { return tick; };
@@ -288,7 +290,6 @@ TEST(Ants, PhaseMovesWithTheTick) {
     EXPECT_EQ(top_row(), (std::vector<int>{0, 7, 3, 0, 7, 3}));
     tick = 1;
     EXPECT_EQ(top_row(), (std::vector<int>{7, 3, 0, 7, 3, 7}));  // the corner also takes the right edge's phase
-    primitive_hooks = {};
 }
 
 TEST(Fill, FloodFillsAWholePageMazeWithoutRecursing) {

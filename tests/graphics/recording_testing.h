@@ -8,37 +8,24 @@
 #include "graphics/overlays.h"
 #include "graphics/primitives.h"
 #include "graphics/screenshot.h"
+#include "support/scoped_hooks.h"
 
 namespace gfxtest {
 
 class RecordingHooksGuard {
   public:
-    RecordingHooksGuard()
-        : shots_(screenshot_hooks),
-          overlay_(overlay_hooks),
-          prim_(primitive_hooks),
-          input_(input_hooks),
-          hotkeys_(hotkey_hooks),
-          replay_(replay_hooks) {}
-    ~RecordingHooksGuard() {
-        STOP_RECORDING_VIDEO();
-        screenshot_hooks = shots_;
-        overlay_hooks = overlay_;
-        primitive_hooks = prim_;
-        input_hooks = input_;
-        hotkey_hooks = hotkeys_;
-        replay_hooks = replay_;
-    }
+    RecordingHooksGuard() = default;
+    ~RecordingHooksGuard() { STOP_RECORDING_VIDEO(); }
     RecordingHooksGuard(const RecordingHooksGuard&) = delete;
     RecordingHooksGuard& operator=(const RecordingHooksGuard&) = delete;
 
   private:
-    ScreenshotHooks shots_;
-    OverlayHooks overlay_;
-    PrimitiveHooks prim_;
-    InputHooks input_;
-    HotkeyHooks hotkeys_;
-    ReplayHooks replay_;
+    qeltest::ScopedHooks<ScreenshotHooks> shots_{screenshot_hooks};
+    qeltest::ScopedHooks<OverlayHooks> overlay_{overlay_hooks};
+    qeltest::ScopedHooks<PrimitiveHooks> prim_{primitive_hooks};
+    qeltest::ScopedHooks<InputHooks> input_{input_hooks};
+    qeltest::ScopedHooks<HotkeyHooks> hotkeys_{hotkey_hooks};
+    qeltest::ScopedHooks<ReplayHooks> replay_{replay_hooks};
 };
 
 }  // namespace gfxtest

@@ -204,8 +204,10 @@ TEST_F(Recording, RealGifsicleAcceptsTheRecording) {
     ASSERT_TRUE(need_tool("gifsicle", "gifsicle"));
     TempDir bin;
     const std::string real = find_tool("gifsicle"), done = bin.file("done");
-    // The real program, with a mark once it has finished.
-    StandIn standin(bin, "gifsicle", "\"" + real + "\" \"$@\"\necho $? > " + done + "\n");
+    // The real program, with a mark once it has finished; the mark appears whole
+    // (renamed into place), so the test never reads it half written.
+    StandIn standin(bin, "gifsicle",
+                    "\"" + real + "\" \"$@\"\necho $? > " + done + ".part && mv " + done + ".part " + done + "\n");
     RGBcolor pal[256];
     for (int c = 0; c < 256; c++) pal[c].col = 0xFF000000u | (uint32_t)c * 0x010203u;
     SETPAL(pal);

@@ -13,6 +13,7 @@
 #include "storage/filelayer.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/scoped_hooks.h"
 
 namespace gfxtest {
 
@@ -21,14 +22,12 @@ namespace gfxtest {
 class GameFolder {
   public:
     GameFolder() : game_(dir_.file("game")), folder_(dir_.path().string()) {
-        saved_ = spriteload_hooks;
         spriteload_hooks.game = &game_;
         spriteload_hooks.workingdir = &folder_;
         SPRITE_CACHE_FREE();
     }
     ~GameFolder() {
         SPRITE_CACHE_FREE();
-        spriteload_hooks = saved_;
     }
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;
@@ -40,7 +39,7 @@ class GameFolder {
   private:
     qeltest::TempDir dir_;
     std::string game_, folder_;
-    SpriteLoadHooks saved_;
+    qeltest::ScopedHooks<SpriteLoadHooks> saved_{spriteload_hooks};
 };
 
 // Runs tests/graphics/make_sprite_lumps.py with the arguments.

@@ -11,6 +11,7 @@
 #include "graphics_testing.h"
 #include "sprite_testing.h"
 #include "storage/reload.h"
+#include "support/scoped_hooks.h"
 
 namespace {
 
@@ -393,21 +394,22 @@ TEST_F(SpriteReload, HeldDefaultAnimationsAreReadAgain) {
         EXPECT_TRUE(reports.saw("RELOAD_GLOBAL_ANIMATIONS: failed"));
         EXPECT_EQ(1, reports.levels(errError));
     }
-    const SpriteSetHooks saved = spriteset_hooks;
-    spriteset_hooks.rgfx_open = [](int32_t, bool expect) -> RELOAD::DOC* {
-        EXPECT_TRUE(expect);
-        RELOAD::DOC* doc = RELOAD::CREATEDOCUMENT();
-        RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "rgfx"));
-        return g_doc_given = doc;
-    };
-    spriteset_hooks.load_animations_node = [](RELOAD::NODE* node, SpriteSet* ss) {
-        EXPECT_EQ(RELOAD::DOCUMENTROOT(g_doc_given), node);
-        g_reloaded_into = ss;
-    };
-    SPRITE_UPDATE_CACHE(SPRTYPEHERO);
-    EXPECT_EQ(defaults, g_reloaded_into);
-    EXPECT_EQ(defaults, hero->sprset->GLOBAL_ANIMATIONS);
-    spriteset_hooks = saved;
+    {
+        qeltest::ScopedHooks<SpriteSetHooks> saved{spriteset_hooks};
+        spriteset_hooks.rgfx_open = [](int32_t, bool expect) -> RELOAD::DOC* {
+            EXPECT_TRUE(expect);
+            RELOAD::DOC* doc = RELOAD::CREATEDOCUMENT();
+            RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "rgfx"));
+            return g_doc_given = doc;
+        };
+        spriteset_hooks.load_animations_node = [](RELOAD::NODE* node, SpriteSet* ss) {
+            EXPECT_EQ(RELOAD::DOCUMENTROOT(g_doc_given), node);
+            g_reloaded_into = ss;
+        };
+        SPRITE_UPDATE_CACHE(SPRTYPEHERO);
+        EXPECT_EQ(defaults, g_reloaded_into);
+        EXPECT_EQ(defaults, hero->sprset->GLOBAL_ANIMATIONS);
+    }
     FRAME_UNLOAD(&hero);
 }
 

@@ -155,7 +155,7 @@ TEST(SpriteLoad, GraphicsFilesOfTheGameOrTheDefaultGraphics) {
     GameFolder game;
     EXPECT_EQ(game.lump("pt4"), GRAPHICS_FILE("pt4"));
     EXPECT_EQ(game.file("walkabouts.rgfx"), GRAPHICS_FILE("walkabouts.rgfx"));
-    const SpriteLoadHooks saved = spriteload_hooks;
+    qeltest::ScopedHooks<SpriteLoadHooks> saved{spriteload_hooks};
     spriteload_hooks.game = nullptr;
     qeltest::TempDir dir;
     qeltest::InFolder here(dir.path());
@@ -164,7 +164,6 @@ TEST(SpriteLoad, GraphicsFilesOfTheGameOrTheDefaultGraphics) {
     EXPECT_EQ("defaultgfx/heroes.rgfx", GRAPHICS_FILE("heroes.rgfx"));
     std::filesystem::remove(dir.file("defaultgfx"));
     EXPECT_EQ("", GRAPHICS_FILE("pt4"));
-    spriteload_hooks = saved;
 }
 
 // ---- The "frameset" node ---------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "graphics_testing.h"
 #include "sprite_testing.h"
 #include "storage/reload.h"
+#include "support/scoped_hooks.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ int g_read_from_doc = 0;
 
 TEST(DefaultAnimations, ATypesDocumentIsAskedFirst) {
     GameFolder game;
-    const SpriteSetHooks saved = spriteset_hooks;
+    qeltest::ScopedHooks<SpriteSetHooks> saved{spriteset_hooks};
     spriteset_hooks.rgfx_open = [](int32_t sprtype, bool expect) -> RELOAD::DOC* {
         EXPECT_FALSE(expect);
         if (sprtype != SPRTYPEWEAPON) return nullptr;
@@ -279,7 +280,6 @@ TEST(DefaultAnimations, ATypesDocumentIsAskedFirst) {
     EXPECT_EQ(2, g_read_from_doc);
     EXPECT_EQ(2, cached->FRAMES->refcount);
     RELOAD::FREEDOCUMENT(doc);
-    spriteset_hooks = saved;
     SPRITESET_UNLOAD(&weapon);
     SPRITESET_UNLOAD(&hero);
     SPRITESET_UNLOAD(&cached);

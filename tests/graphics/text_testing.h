@@ -12,6 +12,7 @@
 #include "graphics/palette16.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
+#include "support/scoped_hooks.h"
 
 namespace texttest {
 
@@ -59,13 +60,15 @@ public:
     ~TextWorld() {
         for (FONT*& f : FONTS) FONT_UNLOAD(&f);
         FRAME_UNLOAD(&test_page());
-        frame_hooks.vpage = nullptr;
-        text_hooks = {};
-        primitive_hooks = {};
         TEXTCOLOR(0, 0);
     }
     Frame* page() const { return test_page(); }
     int px(int x, int y) const { return test_page()->image[y * test_page()->pitch + x]; }
+
+  private:
+    qeltest::ScopedHooks<FrameHooks> frame_{frame_hooks};
+    qeltest::ScopedHooks<TextHooks> text_{text_hooks};
+    qeltest::ScopedHooks<PrimitiveHooks> prim_{primitive_hooks};
 };
 
 // The characters of a laid-out line, markers left out.

@@ -11,6 +11,7 @@
 #include "graphics/spritecache.h"
 #include "graphics/spritetype.h"
 #include "graphics_testing.h"
+#include "support/scoped_hooks.h"
 #include "sprite_testing.h"
 
 namespace {
@@ -351,14 +352,13 @@ TEST_F(TileMapTest, ThePageBandFormDrawsWithinTheBandAndThePagesClip) {
 TEST_F(TileMapTest, Layers32BitPagesAreDrawnThroughTheShownPalette) {
     Frame* strip = make_strip(160);
     TILEMAP map = make_map(1, 1, 0, 4);
-    const auto saved = frame_hooks.intpal;
+    qeltest::ScopedHooks<FrameHooks> saved{frame_hooks};
     static RGBcolor pal[256];
     for (int i = 0; i < 256; i++) pal[i].col = 0xFF000000u | (uint32_t)i * 0x010203u;
     frame_hooks.intpal = [] { return (const RGBcolor*)pal; };
     Frame* dest = FRAME_NEW(20, 20, 1, true, false, true);
     DRAWMAP(map, 0, 0, strip, dest);
     EXPECT_EQ(pal[strip_colour(4, 3)].col, dest->surf->pixel32(3, 0).col);
-    frame_hooks.intpal = saved;
     FRAME_UNLOAD(&dest);
     FRAME_UNLOAD(&strip);
 }

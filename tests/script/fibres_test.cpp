@@ -8,6 +8,7 @@
 #include "graphics/allmodex.h"
 #include "script_testing.h"
 #include "support/input_script.h"
+#include "support/scoped_hooks.h"
 
 namespace scripttest {
 namespace {
@@ -378,34 +379,36 @@ struct SeamCalls {
 
 TEST(ScriptSeams, TriggerLogProfilerAndDebuggerAreCalledAtTheirPlaces) {
     ScriptSandbox sb;
-    const InterpreterHooks test_hooks = interpreter_hooks;
-    SeamCalls::calls.clear();
-    interpreter_hooks.script_log_enabled = [] { return true; };
-    // As the trigger log does, the top instance becomes watched.
-    interpreter_hooks.watched_script_triggered = [](SCRIPTFIBRE& f) {
-        SCRIPTINSTS[NOWSCRIPT].WATCHED = true;
-        SeamCalls::calls.push_back("triggered " + f.LOG_LINE + " " + f.TRIGGER_LOC);
-    };
-    interpreter_hooks.watched_script_resumed = [] { SeamCalls::calls.push_back("resumed"); };
-    interpreter_hooks.watched_script_finished = [] {
-        SeamCalls::calls.push_back("finished " + std::to_string(SCRIPTINSTS[NOWSCRIPT].ID));
-    };
-    interpreter_hooks.script_log_tick = [] { SeamCalls::calls.push_back("tick"); };
-    interpreter_hooks.act_on_wants = [] { SeamCalls::calls.push_back("wants"); };
-    sb.name_scripts({{1, "outer"}, {2, "inner"}});
-    sb.put(1, do_({cmd(cmdTrigger, {num(2), num(4), num(5)})}));
-    sb.put(2, do_({cmd(cmdTrace, {local(1)})}), 2, 2);
-    TRIGGER_SCRIPT(1, 1, false, "test", "at 3,4", MAINFIBREGROUP);
-    TRIGGER_SCRIPT_ARG(0, 9, "who");
-    sb.tick();
-    EXPECT_EQ(sb.trace, std::vector<int32_t>{5});
-    EXPECT_EQ(SeamCalls::calls,
-              (std::vector<std::string>{"triggered outer(who=9 at 3,4", "triggered inner(4, 5 here",
-                                        "finished 2", "resumed", "finished 1", "tick", "wants"}));
+    {
+        // The trigger log's calls.
+        qeltest::ScopedHooks<InterpreterHooks> log_calls{interpreter_hooks};
+        SeamCalls::calls.clear();
+        interpreter_hooks.script_log_enabled = [] { return true; };
+        // As the trigger log does, the top instance becomes watched.
+        interpreter_hooks.watched_script_triggered = [](SCRIPTFIBRE& f) {
+            SCRIPTINSTS[NOWSCRIPT].WATCHED = true;
+            SeamCalls::calls.push_back("triggered " + f.LOG_LINE + " " + f.TRIGGER_LOC);
+        };
+        interpreter_hooks.watched_script_resumed = [] { SeamCalls::calls.push_back("resumed"); };
+        interpreter_hooks.watched_script_finished = [] {
+            SeamCalls::calls.push_back("finished " + std::to_string(SCRIPTINSTS[NOWSCRIPT].ID));
+        };
+        interpreter_hooks.script_log_tick = [] { SeamCalls::calls.push_back("tick"); };
+        interpreter_hooks.act_on_wants = [] { SeamCalls::calls.push_back("wants"); };
+        sb.name_scripts({{1, "outer"}, {2, "inner"}});
+        sb.put(1, do_({cmd(cmdTrigger, {num(2), num(4), num(5)})}));
+        sb.put(2, do_({cmd(cmdTrace, {local(1)})}), 2, 2);
+        TRIGGER_SCRIPT(1, 1, false, "test", "at 3,4", MAINFIBREGROUP);
+        TRIGGER_SCRIPT_ARG(0, 9, "who");
+        sb.tick();
+        EXPECT_EQ(sb.trace, std::vector<int32_t>{5});
+        EXPECT_EQ(SeamCalls::calls,
+                  (std::vector<std::string>{"triggered outer(who=9 at 3,4", "triggered inner(4, 5 here",
+                                            "finished 2", "resumed", "finished 1", "tick", "wants"}));
+    }
 
     // The profiler's calls, only while it is on.
     SeamCalls::calls.clear();
-    interpreter_hooks = test_hooks;
     sb.clear();
     interpreter_hooks.start_fibre_timing = [] { SeamCalls::calls.push_back("start"); };
     interpreter_hooks.stop_fibre_timing = [] { SeamCalls::calls.push_back("stop"); };

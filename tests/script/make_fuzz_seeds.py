@@ -4,7 +4,12 @@ layout: each seed is the harness's flags byte followed by a script file
 (header, words, string table). A node is KIND, VALUE, ARGC and the word
 indices of its arguments' nodes, laid out depth first from word 0.
 
-usage: make_fuzz_seeds.py OUTPUT_FOLDER
+Each family of built-in commands named after the folder (a family of
+tests/scriptcommands/command_ids.txt) gets a seed "commands_<family>" too: a
+script calling every id of the family in turn with a few arguments, those
+that make their script wait last.
+
+usage: make_fuzz_seeds.py OUTPUT_FOLDER [FAMILY...]
 """
 import os
 import struct
@@ -70,6 +75,27 @@ seeds = {
                                 n(FLOW, 14, n(MATH, 3, n(LOCAL, 0), n(LOCAL, 1)))), 2, 2, fmt=0)),
     "reload_while_waiting": (128 + 32 + 4, script(do(n(CMD, WAIT, num(3)), n(CMD, SUM, num(1))))),
 }
+# The built-in commands that make their script wait, and the arguments a
+# command of the family seeds is given (as many as 2 + id mod 4 of them).
+WAITING = {1, 2, 3, 4, 9, 42, 59, 73, 244, 438, 508, 575}
+COMMAND_ARGS = [3, -1, 7, 300, 2, 0]
+
+
+def family_ids(family):
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptcommands", "command_ids.txt")
+    ids = []
+    with open(table) as f:
+        for line in f:
+            fields = line.split()
+            if fields and not line.startswith("#") and fields[2] == family:
+                ids.append(int(fields[0]))
+    return sorted(ids, key=lambda i: (i in WAITING, i))
+
+
+for family in sys.argv[2:]:
+    calls = [n(CMD, i, *[num(a) for a in COMMAND_ARGS[: 2 + i % 4]]) for i in family_ids(family)]
+    seeds["commands_" + family] = (4, script(do(*calls), 2, strings=("key", "%d %s")))
+
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
 for name, (flags, data) in seeds.items():

@@ -21,6 +21,7 @@
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
+#include "support/scoped_hooks.h"
 #include "support/script_assembler.h"
 #include "support/test_backend.h"
 
@@ -49,8 +50,7 @@ struct Shown {
 class ScriptSandbox {
   public:
     ScriptSandbox()
-        : saved_workingdir_(WORKINGDIR), saved_game_(GAME), saved_tmpdir_(TMPDIR),
-          saved_hooks_(interpreter_hooks), saved_error_hooks_(error_hooks), saved_gen_(GEN) {
+        : saved_workingdir_(WORKINGDIR), saved_game_(GAME), saved_tmpdir_(TMPDIR), saved_gen_(GEN) {
         current = this;
         WORKINGDIR = game_.path().string();
         GAME = WORKINGDIR + "/fixture";
@@ -72,8 +72,6 @@ class ScriptSandbox {
     ~ScriptSandbox() {
         RESETINTERPRETER();
         reset_interpreter_state();
-        interpreter_hooks = saved_hooks_;
-        error_hooks = saved_error_hooks_;
         WORKINGDIR = saved_workingdir_;
         GAME = saved_game_;
         TMPDIR = saved_tmpdir_;
@@ -256,8 +254,8 @@ class ScriptSandbox {
     LogSandbox log_;
     FakeClock clock_;
     std::string saved_workingdir_, saved_game_, saved_tmpdir_;
-    InterpreterHooks saved_hooks_;
-    ErrorHooks saved_error_hooks_;
+    ScopedHooks<InterpreterHooks> saved_hooks_{interpreter_hooks};
+    ScopedHooks<ErrorHooks> saved_error_hooks_{error_hooks};
     std::array<int32_t, GEN_WORDS> saved_gen_;
     std::vector<ScriptCommandBody> commands_;
     int32_t next_driver_ = 9000;

@@ -15,6 +15,7 @@
 #include "script/scripttools.h"
 #include "script_testing.h"
 #include "support/child_process.h"
+#include "support/scoped_hooks.h"
 
 namespace scripttest {
 
@@ -42,7 +43,6 @@ class ToolsSandbox : public ScriptSandbox {
   public:
     ToolsSandbox()
         : saved_log_(SCRIPT_LOG), saved_clock_(script_log_clock), saved_profiler_clock_(script_profiler_clock),
-          saved_folders_(folders_hooks),
           saved_sourcerpg_(SOURCERPG) {
         SCRIPT_LOG = SCRIPTLOGGINGSTATE{};
         TIMING_FIBRE = false;
@@ -61,7 +61,6 @@ class ToolsSandbox : public ScriptSandbox {
         SCRIPT_LOG = saved_log_;
         script_log_clock = saved_clock_;
         script_profiler_clock = saved_profiler_clock_;
-        folders_hooks = saved_folders_;
         SOURCERPG = saved_sourcerpg_;
     }
 
@@ -89,7 +88,7 @@ class ToolsSandbox : public ScriptSandbox {
     SCRIPTLOGGINGSTATE saved_log_;
     std::tm (*saved_clock_)();
     double (*saved_profiler_clock_)();
-    FoldersHooks saved_folders_;
+    qeltest::ScopedHooks<FoldersHooks> saved_folders_{folders_hooks};
     std::string saved_sourcerpg_;
 };
 

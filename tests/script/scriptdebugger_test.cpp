@@ -21,6 +21,7 @@
 #include "support/modal_sandbox.h"
 #include "ui/menus.h"
 #include "ui/modalseams.h"
+#include "support/scoped_hooks.h"
 
 namespace scripttest {
 namespace {
@@ -104,8 +105,6 @@ class DebuggerTest : public ::testing::Test {
         Pages::vpage = 0;
         Pages::dpage = ALLOCATEPAGE();
         Pages::swaps = 0;
-        saved_allmodex_ = allmodex_hooks;
-        saved_menu_ = menu_hooks;
         allmodex_hooks.vpage = [] { return Pages::vpage; };
         menu_hooks.dpage = [] { return Pages::dpage; };
         debugger_hooks.swap_pages = [] {
@@ -118,9 +117,6 @@ class DebuggerTest : public ::testing::Test {
     ~DebuggerTest() override {
         hand.clear();
         reset_debugger();
-        debugger_hooks = DebuggerHooks{};
-        allmodex_hooks = saved_allmodex_;
-        menu_hooks = saved_menu_;
         // Tests put their own figure; the cache's own count comes back.
         TOTALSCRMEM = 0;
         for (SCRIPTDATA* head : SCRIPT)
@@ -249,8 +245,9 @@ class DebuggerTest : public ::testing::Test {
     static inline DebuggerTest* self = nullptr;
 
   private:
-    AllmodexHooks saved_allmodex_;
-    MenuHooks saved_menu_;
+    qeltest::ScopedHooks<AllmodexHooks> saved_allmodex_{allmodex_hooks};
+    qeltest::ScopedHooks<DebuggerHooks> saved_debugger_{debugger_hooks};
+    qeltest::ScopedHooks<MenuHooks> saved_menu_{menu_hooks};
 };
 
 // ---- The break rules ---------------------------------------------------------------------------

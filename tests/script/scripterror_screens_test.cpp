@@ -171,7 +171,7 @@ TEST_F(ScriptScreens, LeavingPostponesTheStuckScriptCheck) {
 }
 
 TEST_F(ScriptScreens, TheSliceDebuggerEditsMapModesTreeAndTheScreenStays) {
-    const ModalHooks saved = modal_hooks;
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
     static Slice* map_root = nullptr;
     static std::vector<std::string> calls;
     calls.clear();
@@ -188,7 +188,6 @@ TEST_F(ScriptScreens, TheSliceDebuggerEditsMapModesTreeAndTheScreenStays) {
     m.tick({scEsc});
     m.quiet();  // the pop
     SCRIPTERR("bad", 6);
-    modal_hooks = saved;
     DeleteSlice(map_root);
     EXPECT_EQ(calls, std::vector<std::string>{"map root 0 '' - -"});
     EXPECT_EQ(m.overruns(), 0) << "the screen stayed open until Esc";

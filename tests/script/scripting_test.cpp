@@ -43,6 +43,11 @@ TEST(ScriptLoader, HeaderAndWordsChecks) {
         {"65537 words", padded.bytes(), 7, "Script 5 foo exceeds maximum size by 1%"},
         {"table past SIZE", bad_table.bytes(), 7, "Script 5 corrupt; bad string table offset"},
         {"table at SIZE", table_at_end.bytes(), 0, ""},
+        // SIZE rounds down below 0 when the header is longer than the file.
+        {"16-bit header past the end", raw_script({40, 0, 0, 0, 0}, {}), 7,
+         "Script 5 corrupt; bad string table offset"},
+        {"32-bit header one byte past the end", raw_script({13, 0, 0, 1, 0, 0}, {}), 7,
+         "Script 5 corrupt; bad string table offset"},
         {"not do()", script_file(flow(3, {num(1)})).bytes(), 7, "Script 5 corrupt; does not start with do()"},
         {"too short for a root", raw_script({8, 0, 0, 1}, {2, 0}), 7,
          "Script 5 corrupt; does not start with do()"},
@@ -155,6 +160,16 @@ TEST(ScriptLoader, MissingScriptsAndTheFilesTried) {
     EXPECT_EQ(sb.run(12), 5);
     EXPECT_EQ(sb.run(13), 7);
     EXPECT_EQ(sb.report_count(), 0u) << sb.all_reports();
+}
+
+TEST(ScriptLoader, AHeaderLongerThanTheFileLeavesNothingCached) {
+    ScriptSandbox sb;
+    sb.put_bytes(5, raw_script({64, 0, 0, 1, 0, 0, 0, 0}, {}));
+    const int32_t loaded = NUMLOADEDSCR;
+    EXPECT_EQ(LOADSCRIPT(5), nullptr);
+    EXPECT_EQ(SCRIPTCACHE_FIND(5), nullptr);
+    EXPECT_EQ(NUMLOADEDSCR, loaded);
+    EXPECT_EQ(sb.reports_containing("bad string table offset"), 1) << sb.all_reports();
 }
 
 TEST(ScriptLoader, FailedRootCheckIsReadAgainAtEachStart) {

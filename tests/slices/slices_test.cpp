@@ -413,12 +413,12 @@ TEST_F(DeletingAndHandles, CheckTableSlotOKReportsMismatches) {
     SET_PLOTSLICE_HANDLE(b, 3);
     a->TableSlot = 3;
     EXPECT_FALSE(CheckTableSlotOK(a));
-    a->TableSlot = 9;
+    a->TableSlot = 999;  // past the table
     EXPECT_FALSE(CheckTableSlotOK(a));
     const std::vector<slicetest::Reported> got = take_reports();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].msg, "TableSlot mismatch! Slice " + addr_a + " slot is 3 which has " + addr_b);
-    EXPECT_EQ(got[1].msg, "TableSlot for " + addr_a + " is invalid: 9");
+    EXPECT_EQ(got[1].msg, "TableSlot for " + addr_a + " is invalid: 999");
     for (const auto& r : got) {
         EXPECT_EQ(r.channel, "REPORTERR");
         EXPECT_EQ(r.level, 8);
@@ -438,24 +438,49 @@ TEST_F(DeletingAndHandles, CheckTableSlotOKReportsMismatches) {
 TEST_F(DeletingAndHandles, SetPlotsliceHandleGrowsAndRefuses) {
     Slice* a = root();
     Slice* b = root();
-    SET_PLOTSLICE_HANDLE(a, 40);
-    EXPECT_GE(PLOTSLICES.size(), 41u);
-    EXPECT_EQ(PLOTSLICES[40], a);
-    EXPECT_EQ(a->TableSlot, 40);
+    Slice* c = root();
+    // A table whose last handle is 128 grows to 500 * 1.5 + 32 for handle 500.
+    PLOTSLICES.assign(129, nullptr);
+    SET_PLOTSLICE_HANDLE(a, 500);
+    EXPECT_EQ(PLOTSLICES.size(), 783u);
+    EXPECT_EQ(PLOTSLICES[500], a);
+    EXPECT_EQ(a->TableSlot, 500);
     expect_quiet();
-    struct Case {
+
+    struct Bug {
         Slice* sl;
         int32_t handle;
+        const char* msg;
     };
-    const Case refused[] = {{b, 40}, {a, 41}, {nullptr, 2}, {b, 0}, {b, -3}};
-    for (const Case& c : refused) {
-        SCOPED_TRACE(c.handle);
-        SET_PLOTSLICE_HANDLE(c.sl, c.handle);
-        EXPECT_EQ(take("showbug").size(), 1u);
+    const Bug bugs[] = {{nullptr, 2, "set_plotslice_handle null ptr"},
+                        {a, 41, "set_plotslice_handle shouldn't be called on a slice with existing TableSlot"}};
+    for (const Bug& bug : bugs) {
+        SCOPED_TRACE(bug.msg);
+        SET_PLOTSLICE_HANDLE(bug.sl, bug.handle);
+        EXPECT_EQ(take("showbug"), std::vector<std::string>{bug.msg});
+        EXPECT_EQ(PLOTSLICES[bug.handle], nullptr);
     }
-    EXPECT_EQ(PLOTSLICES[40], a);
-    EXPECT_EQ(a->TableSlot, 40);
-    EXPECT_EQ(b->TableSlot, 0);
+    EXPECT_EQ(a->TableSlot, 500);
+
+    // A saved tree's handle outside 1..1000000 is logged and not restored.
+    for (int32_t handle : {0, -3, 1000001, 2000000000}) {
+        SCOPED_TRACE(handle);
+        SET_PLOTSLICE_HANDLE(b, handle);
+        EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"Slice handle " + std::to_string(handle) +
+                                                          " of a saved slice not restored: outside 1 to 1000000"});
+        EXPECT_EQ(b->TableSlot, 0);
+    }
+    EXPECT_EQ(PLOTSLICES.size(), 783u);
+    SET_PLOTSLICE_HANDLE(b, 1000000);
+    EXPECT_EQ(PLOTSLICES.size(), 1500033u);
+    EXPECT_EQ(PLOTSLICES[1000000], b);
+
+    // An entry in use goes to the slice restored into it, with a bug report.
+    SET_PLOTSLICE_HANDLE(c, 500);
+    EXPECT_EQ(take("showbug"), std::vector<std::string>{"set_plotslice_handle: non-empty plotslices(500)"});
+    EXPECT_EQ(PLOTSLICES[500], c);
+    EXPECT_EQ(c->TableSlot, 500);
+    a->TableSlot = 0;
 }
 
 TEST_F(DeletingAndHandles, DebugDepthLogsTheTreeIndented) {

@@ -13,6 +13,7 @@
 #include "graphics/primitives.h"
 #include "slices/slices.h"
 #include "support/channel_reports.h"
+#include "support/scoped_hooks.h"
 #include "support/test_backend.h"
 
 namespace slicetest {
@@ -35,7 +36,6 @@ class SliceTest : public ::testing::Test, protected qeltest::ChannelReports {
         for (Slice*& root : roots_) DeleteSlice(root, 0);
         FREEPAGE(page_);
         PLOTSLICES.clear();
-        slice_type_hooks = SliceTypeHooks{};
     }
 
     // A root that the fixture deletes at the end.
@@ -62,6 +62,7 @@ class SliceTest : public ::testing::Test, protected qeltest::ChannelReports {
 
   private:
     qeltest::GraphicsSandbox gfx_;  // also puts allmodex_hooks back
+    qeltest::ScopedHooks<SliceTypeHooks> types_{slice_type_hooks};
     std::vector<Slice*> roots_;
     int page_ = -1;
 };

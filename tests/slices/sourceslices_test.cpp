@@ -28,6 +28,7 @@
 #include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/reload_writer.h"
+#include "support/scoped_hooks.h"
 #include "support/slice_nodes.h"
 
 namespace {
@@ -57,8 +58,6 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
         WORKINGDIR = dir_.path().string();
         // No game is open: every sprite set is a blank one of its type's
         // size, and none has a default palette.
-        saved_sprites_ = spriteload_hooks;
-        saved_palettes_ = palette16_hooks;
         spriteload_hooks.rgfx_load_spriteset = [](int32_t sprtype, int32_t, bool) {
             const SPRITESIZE& size = SPRITE_SIZES[sprtype];
             return FRAME_NEW(size.SIZE.W, size.SIZE.H, size.FRAMES, true);
@@ -70,8 +69,6 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
         WORKINGDIR = saved_workingdir_;
         TypedSliceTest::TearDown();
         SPRITE_CACHE_FREE();
-        spriteload_hooks = saved_sprites_;
-        palette16_hooks = saved_palettes_;
     }
 
     // A fresh slice as the screens make it, holding the kind's collection.
@@ -113,8 +110,8 @@ class BuiltInCollections : public slicetest::TypedSliceTest {
 
   private:
     std::string saved_workingdir_;
-    SpriteLoadHooks saved_sprites_;
-    Palette16Hooks saved_palettes_;
+    qeltest::ScopedHooks<SpriteLoadHooks> sprites_{spriteload_hooks};
+    qeltest::ScopedHooks<Palette16Hooks> palettes_{palette16_hooks};
 };
 
 // ---- The loader
@@ -248,7 +245,7 @@ TEST_F(BuiltInCollections, AFileThatCannotBeOpenedForReadingCountsAsAbsent) {
 }
 
 TEST_F(BuiltInCollections, AStandInBuilderIsCalledOnlyWithoutTheFile) {
-    SourceSliceHooks saved = sourceslice_hooks;
+    qeltest::ScopedHooks<SourceSliceHooks> saved{sourceslice_hooks};
     static int calls;
     calls = 0;
     sourceslice_hooks.default_status_screen = [](Slice* sl) {
@@ -268,7 +265,6 @@ TEST_F(BuiltInCollections, AStandInBuilderIsCalledOnlyWithoutTheFile) {
     EXPECT_FALSE(LOAD_SLICE_COLLECTION(none, 3, 0));
     EXPECT_EQ(take("DEBUG"), std::vector<std::string>{
                                  "WARNING: no default slice collection for collection kind 3"});
-    sourceslice_hooks = saved;
 }
 
 // ---- The trees

@@ -15,6 +15,7 @@
 #include "foundation/files.h"
 #include "support/fixtures.h"
 #include "support/reports.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 
@@ -28,10 +29,8 @@ std::string hex(int32_t v) {
 
 // Undoes whatever a test installed in the layer's globals.
 struct HookReset {
-    ~HookReset() {
-        set_OPEN_hook(nullptr, true, nullptr);
-        filelayer_hooks = FileLayerHooks{};
-    }
+    ~HookReset() { set_OPEN_hook(nullptr, true, nullptr); }
+    qeltest::ScopedHooks<FileLayerHooks> hooks{filelayer_hooks};
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/fixtures.h"
 #include "support/lumps.h"
 #include "support/reports.h"
+#include "support/scoped_hooks.h"
 
 using namespace qeltest;
 namespace fs = std::filesystem;
@@ -391,7 +392,7 @@ void catch_screen(void*, const std::string& msg, bool, bool) {
 
 TEST(Unlump, WithShowErrorsDamageAndUnwritableLumpsGoToTheErrorScreen) {
     TempDir dir;
-    const ErrorHooks saved = error_hooks;
+    ScopedHooks<ErrorHooks> saved{error_hooks};
     error_hooks.showerror_internal = catch_screen;
     screens.clear();
     const std::string rpg = dir.file("game.rpg"), out = dir.file("out");
@@ -401,7 +402,6 @@ TEST(Unlump, WithShowErrorsDamageAndUnwritableLumpsGoToTheErrorScreen) {
                         .data());
     fs::create_directories(out + "/b.bin");
     UNLUMP(rpg, out, true, false);
-    error_hooks = saved;
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0], "Could not unlump " + out + "/b.bin (file not writeable) from " + rpg +
                               ". Some game data will be missing.");

@@ -27,6 +27,7 @@
 #include "support/log_sandbox.h"
 #include "support/reload_writer.h"
 #include "support/report_capture.h"
+#include "support/scoped_hooks.h"
 
 using namespace RELOAD;
 using qeltest::ReloadNode;
@@ -1347,10 +1348,8 @@ TEST(ReloadSave, TestPlayGuardsTheGamesFiles) {
     DocPtr doc = new_doc();
     make_root(doc, "general");
     struct Reset {
-        ~Reset() {
-            set_OPEN_hook(nullptr, true, nullptr);
-            filelayer_hooks = FileLayerHooks{};
-        }
+        ~Reset() { set_OPEN_hook(nullptr, true, nullptr); }
+        qeltest::ScopedHooks<FileLayerHooks> hooks{filelayer_hooks};
     } reset;
     filelayer_hooks.workingdir = &game;
     {

@@ -23,8 +23,6 @@ void reset_audio_state() {
     SUPPORTED_FORMATS = 0;
     RETAKE_SLOT = 0;
     GLOBAL_SFX_VOLUME = 1.0f;
-    audiofile_hooks = AudiofileHooks{};
-    music_sdl_hooks = MusicSdlHooks{};
 }
 
 }  // namespace

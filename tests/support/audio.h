@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "backends/audiofile.h"
+#include "backends/music_sdl.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 
@@ -24,6 +27,8 @@ class AudioSandbox {
     TempDir dir_;
     LogSandbox log_;
     std::string saved_tmpdir_, saved_gfxbackend_;
+    ScopedHooks<AudiofileHooks> audiofile_{audiofile_hooks, AudiofileHooks{}};
+    ScopedHooks<MusicSdlHooks> music_{music_sdl_hooks, MusicSdlHooks{}};
 };
 
 // Writes a 22050 Hz 16-bit stereo sine tone of the given length with sox;

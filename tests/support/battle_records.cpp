@@ -57,6 +57,35 @@ void put_enemy(FixtureGame& g, int n, const FixtureEnemy& e) {
     for (int k = 0; k < 64; k++) r.single(239 + 2 * k, 1.0f);
     for (const auto& [k, m] : e.elementals) r.single(239 + 2 * k, m);
     r.word(367, e.bequest_attack).word(369, e.dissolve_in).word(370, e.dissolve_in_length);
+    r.word(17, e.thievability).word(18, e.steal_item).word(19, e.steal_rate).word(20, e.steal_rare_item);
+    r.word(21, e.steal_rare_rate);
+    r.word(81, e.spawn_when_alone).word(82, e.spawn_non_elemental_hit);
+    for (const auto& [k, enemy] : e.spawn_elemental_hit) r.word(k < 8 ? 83 + k : 175 + k, enemy);
+    r.word(371, e.all_elements_on_hit ? 1 : 0);
+    for (int i = 0; i < 5; i++) {
+        r.word(92 + i, e.regular_ai[i]);
+        r.word(97 + i, e.desperation_ai[i]);
+        r.word(102 + i, e.alone_ai[i]);
+    }
+    for (const auto& [k, attack] : e.elem_counter_attack) r.word(k < 8 ? 107 + k : 119 + k, attack);
+    for (int s = 0; s < 12; s++) r.word(115 + s, e.stat_counter_attack[s]);
+    r.word(368, e.non_elem_counter_attack);
+}
+
+void put_chain(JoinedAttack& a, ChainKind kind, const FixtureChain& ch) {
+    // The words of ATK_ID, RATE, MODE, VAL1, VAL2 and the chain bits.
+    struct Words {
+        int atk, rate, mode, val1, val2, bits;
+    };
+    static constexpr Words chain{12, 13, 101, 102, 103, 104}, else_chain{105, 107, 106, 108, 109, 110},
+        instead{111, 113, 112, 114, 115, 116};
+    const Words& w = kind == ChainKind::chain ? chain : kind == ChainKind::else_chain ? else_chain : instead;
+    a.word(w.atk, ch.attack + 1).word(w.rate, ch.rate).word(w.mode, ch.mode).word(w.val1, ch.val1).word(w.val2, ch.val2);
+    const bool bits[] = {ch.must_know, ch.no_delay, ch.nonblocking, ch.dont_retarget, ch.invert};
+    int value = 0;
+    for (int b = 0; b < 5; b++)
+        if (bits[b]) value |= 1 << b;
+    a.word(w.bits, value);
 }
 
 void put_formation(FixtureGame& g, int n, const FixtureFormation& f) {
@@ -95,6 +124,14 @@ void put_battle_sprites(FixtureGame& g, const std::vector<FixtureSpriteSet>& her
     g.gen[27] = static_cast<int16_t>(small_enemies.size()) - 1;
     g.put("backdrops.rgfx", reload_bytes(rgfx_document(backdrops)));
     g.gen[100] = static_cast<int16_t>(backdrops.size());
+}
+
+void put_attack_sprites(FixtureGame& g, const std::vector<FixtureSpriteSet>& attacks,
+                        const std::vector<FixtureSpriteSet>& weapons) {
+    g.put("attacks.rgfx", reload_bytes(rgfx_document(attacks)));
+    g.gen[32] = static_cast<int16_t>(attacks.size()) - 1;
+    g.put("weapons.rgfx", reload_bytes(rgfx_document(weapons)));
+    g.gen[31] = static_cast<int16_t>(weapons.size()) - 1;
 }
 
 ReloadNode uicolors_node(int (*ui)(int), int (*bgcol)(int), int (*edgecol)(int)) {

@@ -40,15 +40,36 @@ void with_aim_and_damage_data(FixtureGame& g);
 
 // Words and bits of the joined attack record.
 namespace atkword {
-constexpr int TARG_CLASS = 3, TARG_SET = 4, DAMAGE_MATH = 5, AIM_MATH = 6, BASE_ATK_STAT = 7, EXTRA_DAMAGE = 11,
-              ATTACK_DELAY = 16, TARG_STAT = 18, PREFER_TARG = 19, SET_A = 20, SET_B = 65, TURN_DELAY = 319,
-              ATK_MULT = 329, DEF_MULT = 331, ABSORB_RATE = 335, RANDOMIZATION = 337;
+constexpr int PICTURE = 0, PAL = 1, ANIM_PATTERN = 2, TARG_CLASS = 3, TARG_SET = 4, DAMAGE_MATH = 5, AIM_MATH = 6,
+              BASE_ATK_STAT = 7, MP_COST = 8, HP_COST = 9, MONEY_COST = 10, EXTRA_DAMAGE = 11, ATTACKER_ANIM = 14,
+              ATTACK_ANIM = 15, ATTACK_DELAY = 16, HITS = 17, TARG_STAT = 18, PREFER_TARG = 19, SET_A = 20,
+              CAPTION_TIME = 36, CAPTION = 37, CAPTION_DELAY = 57, SET_B = 65, SOUND_EFFECT = 99,
+              TRANSMOG_ENEMY = 118, WEP_PICTURE = 313, WEP_PAL = 314, WEP_HANDLE = 315, TURN_DELAY = 319,
+              DRAMATIC_PAUSE = 320, ATK_MULT = 329, DEF_MULT = 331, ABSORB_RATE = 335, RANDOMIZATION = 337,
+              COUNTERATTACK_PROVOKE = 340;
+// The two tag records: word TAGSET + 3 i holds TAG, then CONDITION and TAGCHECK.
+constexpr int TAGSET = 59;
+// Item costs: word ITEM + 2 i the item + 1, the next its number.
+constexpr int ITEM = 93;
 // Bit set A.
-constexpr int CURE_INSTEAD_OF_HARM = 0, DIVIDE_SPREAD_DAMAGE = 1, ABSORB_DAMAGE = 2, DO_NOT_RANDOMIZE = 61,
-              DAMAGE_CAN_BE_ZERO = 62;
+constexpr int CURE_INSTEAD_OF_HARM = 0, DIVIDE_SPREAD_DAMAGE = 1, ABSORB_DAMAGE = 2, UNREVERSABLE_PICTURE = 3,
+              CAN_STEAL_ITEM = 4, ELEMENT_0 = 5, IGNORE_EXTRA_HITS = 49, ERASE_REWARDS = 50, DO_NOT_RANDOMIZE = 61,
+              DAMAGE_CAN_BE_ZERO = 62, FORCE_RUN = 63;
 // Bit set B.
-constexpr int NONBLOCKING = 20;
+constexpr int MUTABLE = 0, FAIL_IF_TARG_STUN = 3, NO_CHAIN_ON_FAILURE = 7, CANCEL_TARGETS_ATTACK = 12,
+              NOT_CANCELLABLE_BY_ATTACKS = 13, NO_SPAWN_ON_ATTACK = 14, RECHECK_COSTS_AFTER_DELAY = 17,
+              TARG_DOES_NOT_FLINCH = 18, NONBLOCKING = 20, FORCE_VICTORY = 21, FORCE_BATTLE_EXIT = 22,
+              NEVER_TRIGGER_ELEMENTAL_COUNTERATTACKS = 23;
 }  // namespace atkword
+
+// One of an attack's three chains, as its words and chain bits store it.
+struct FixtureChain {
+    int attack = -1;  // -1 none
+    int rate = 100, mode = 0, val1 = 0, val2 = 0;
+    bool must_know = false, no_delay = false, nonblocking = false, dont_retarget = false, invert = false;
+};
+enum class ChainKind { chain, else_chain, instead };
+void put_chain(JoinedAttack& a, ChainKind kind, const FixtureChain& ch);
 
 // The enemy flags: bits of the bit set at word 74.
 enum class EnemyFlag : int {
@@ -79,6 +100,17 @@ struct FixtureEnemy {
     int spawn_on_death = 0, spawn_non_elemental_death = 0, spawn_how_many = 1;
     int bequest_attack = 0;  // attack + 1
     std::vector<std::pair<int, float>> elementals;  // (element, multiplier); others 1.0
+    // The AI lists, attack + 1 (0 empty).
+    std::array<int, 5> regular_ai{}, desperation_ai{}, alone_ai{};
+    int thievability = 0, steal_item = 0, steal_rate = 0, steal_rare_item = 0, steal_rare_rate = 0;
+    // Enemy + 1: spawned when alone, on a non-elemental hit, on a hit of an element.
+    int spawn_when_alone = 0, spawn_non_elemental_hit = 0;
+    std::vector<std::pair<int, int>> spawn_elemental_hit;  // (element, enemy + 1)
+    bool all_elements_on_hit = false;
+    // Counterattacks, attack + 1.
+    std::vector<std::pair<int, int>> elem_counter_attack;  // (element, attack + 1)
+    int non_elem_counter_attack = 0;
+    std::array<int, 12> stat_counter_attack{};
 };
 // Record n of ".dt1".
 void put_enemy(FixtureGame& g, int n, const FixtureEnemy& e);
@@ -105,6 +137,11 @@ FixtureSpriteSet marked_set(int32_t number, int w, int h, int colour, int mark, 
 void put_battle_sprites(FixtureGame& g, const std::vector<FixtureSpriteSet>& heroes,
                         const std::vector<FixtureSpriteSet>& small_enemies,
                         const std::vector<FixtureSpriteSet>& backdrops);
+
+// The attack sprites ("attacks.rgfx", 3 frames each) and the weapons
+// ("weapons.rgfx", 2 frames each); the general data words that count them follow.
+void put_attack_sprites(FixtureGame& g, const std::vector<FixtureSpriteSet>& attacks,
+                        const std::vector<FixtureSpriteSet>& weapons);
 
 // general.reld's "uicolors" node for master palette 0: UI colour n is palette
 // index ui(n), box style s has background bgcol(s), edge edgecol(s) and no

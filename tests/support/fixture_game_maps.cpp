@@ -69,8 +69,13 @@ std::string map_lump_name(const FixtureGame& game, const std::string& kind, int 
 std::vector<uint8_t> tilemap_lump(int16_t wide, int16_t high,
                                   const std::vector<std::vector<uint8_t>>& layers) {
     std::vector<uint8_t> b = header7();
-    put16(b, 7, wide);
-    put16(b, 9, high);
+    // The size words follow the 7-byte header directly. Appended rather than
+    // put16's resize, which gcc 12's release build misreads as a write past
+    // the header (-Warray-bounds).
+    for (int16_t v : {wide, high}) {
+        b.push_back(static_cast<uint8_t>(v & 0xFF));
+        b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    }
     for (const auto& layer : layers) b.insert(b.end(), layer.begin(), layer.end());
     return b;
 }

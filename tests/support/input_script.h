@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/input.h"
@@ -35,6 +36,13 @@ struct TickInput {
     // 120 a notch.
     int wheel = 0;
 };
+
+// A tick with these keys newly pressed and nothing else.
+inline TickInput pressing(std::vector<int> keys) {
+    TickInput t;
+    t.press = std::move(keys);
+    return t;
+}
 
 class ScriptedInput {
   public:

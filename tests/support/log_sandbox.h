@@ -12,6 +12,7 @@
 #include "foundation/debuglog_internal.h"
 #include "foundation/errors.h"
 #include "support/fixtures.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 
@@ -46,7 +47,6 @@ class LogSandbox {
         double (*timer)() = nullptr;
         double start = 0;
         void (*sink)(const std::string&) = nullptr;
-        ErrorHooks hooks;
     };
     static State capture() {
         return {LOG_DIR,
@@ -60,8 +60,7 @@ class LogSandbox {
                 REPORTED_A_BUG,
                 debug_log_timer,
                 PROGRAM_START_TIMER,
-                external_log_sink,
-                error_hooks};
+                external_log_sink};
     }
     static void apply(const State& s) {
         LOG_DIR = s.dir;
@@ -76,12 +75,12 @@ class LogSandbox {
         debug_log_timer = s.timer;
         PROGRAM_START_TIMER = s.start;
         external_log_sink = s.sink;
-        error_hooks = s.hooks;
     }
 
     static inline double now_ = 0;
     TempDir dir_;
     State saved_;
+    ScopedHooks<ErrorHooks> hooks_{error_hooks, ErrorHooks{}};
 };
 
 // The lines of a log text, split at "\r\n" (the last, empty piece dropped).

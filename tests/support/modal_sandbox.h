@@ -23,6 +23,7 @@
 #include "slices/slices.h"
 #include "support/input_script.h"
 #include "support/log_sandbox.h"
+#include "support/scoped_hooks.h"
 #include "support/test_backend.h"
 
 namespace qeltest {
@@ -40,9 +41,6 @@ class ModalSandbox {
         SLICES_INIT();
     }
     ~ModalSandbox() {
-        ui_hooks = saved_ui_;
-        replay_hooks = saved_replay_;
-        input_hooks = saved_input_;
         for (FONT*& f : FONTS) FONT_UNLOAD(&f);
     }
     ModalSandbox(const ModalSandbox&) = delete;
@@ -92,9 +90,9 @@ class ModalSandbox {
     LogSandbox log;  // also puts error_hooks back
 
   private:
-    UiHooks saved_ui_ = ui_hooks;
-    ReplayHooks saved_replay_ = replay_hooks;
-    InputHooks saved_input_ = input_hooks;
+    qeltest::ScopedHooks<UiHooks> saved_ui_{ui_hooks};
+    qeltest::ScopedHooks<ReplayHooks> saved_replay_{replay_hooks};
+    qeltest::ScopedHooks<InputHooks> saved_input_{input_hooks};
 };
 
 // A test of a modal screen over the striped backdrop. SetUp (after a derived

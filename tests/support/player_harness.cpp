@@ -152,6 +152,8 @@ void PlayerRun::start(const std::vector<std::string>& args, const std::string& l
             dup2(nul, STDIN_FILENO);
         }
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        // As a terminal starts it, whatever the test runner ignores.
+        signal(SIGHUP, SIG_DFL);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -212,6 +214,10 @@ bool PlayerRun::wait_for_path(const std::string& path, double seconds) {
 
 void PlayerRun::close_window() {
     if (running()) ::kill(pid_, SIGTERM);
+}
+
+void PlayerRun::hang_up() {
+    if (running()) ::kill(pid_, SIGHUP);
 }
 
 void PlayerRun::stop() {

@@ -75,6 +75,8 @@ class PlayerRun {
     bool wait_for_path(const std::string& path, double seconds = 120);
     // SIGTERM, which SDL turns into its quit event: closing the window.
     void close_window();
+    // SIGHUP: the terminal that started it closes.
+    void hang_up();
     void stop();   // SIGSTOP
     void resume(); // SIGCONT
     void kill();   // SIGKILL

@@ -1,11 +1,13 @@
 // Changes to the test process's state that last for one scope: environment
-// variables, the current folder; and a look into a test's own log.
+// variables, the current folder, a hook table (support/scoped_hooks.h); and a
+// look into a test's own log.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "support/log_sandbox.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 

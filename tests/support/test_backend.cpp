@@ -117,9 +117,9 @@ void tb_keybits(int* keybd) {
 void tb_mousebits(int* x, int* y, int* wheel, int* buttons, int* clicks) {
     *x = *y = *wheel = *buttons = *clicks = 0;
 }
-void tb_setmouse(int, int) {}
+void tb_setmouse(int x, int y) { active->mouse_moves.push_back({x, y}); }
 void tb_setmousevisibility(int v) { active->mouse_visibility.push_back(v); }
-void tb_mouserect(int, int, int, int) {}
+void tb_mouserect(int xmin, int xmax, int ymin, int ymax) { active->mouse_rects.push_back({xmin, xmax, ymin, ymax}); }
 
 int load_named(const std::string& name) {
     TestBackendState& b = test_backend(name);
@@ -238,7 +238,7 @@ void reset_graphics_core() {
 
 }  // namespace
 
-GraphicsSandbox::GraphicsSandbox(bool start) : saved_hooks_(allmodex_hooks) {
+GraphicsSandbox::GraphicsSandbox(bool start) {
     RESTOREMODE();
     reset_graphics_core();
     if (start) SETMODEX();
@@ -248,7 +248,6 @@ GraphicsSandbox::~GraphicsSandbox() {
     RESTOREMODE();
     if (!VPAGES.empty()) MODEX_QUIT();
     reset_graphics_core();
-    allmodex_hooks = saved_hooks_;
 }
 
 }  // namespace qeltest

@@ -17,6 +17,7 @@
 
 #include "backends/backends.h"
 #include "graphics/allmodex.h"
+#include "support/scoped_hooks.h"
 
 namespace qeltest {
 
@@ -60,6 +61,8 @@ struct TestBackendState {
     std::vector<std::string> titles;
     std::vector<int> windowed;
     std::vector<int> mouse_visibility;
+    std::vector<std::array<int, 2>> mouse_moves;  // Io_setmouse calls
+    std::vector<std::array<int, 4>> mouse_rects;  // Io_mouserect calls: xmin, xmax, ymin, ymax
     std::vector<RGBcolor> screen;  // the last present, enlarged
     int screen_w = 0, screen_h = 0;
     std::array<int, 128> keys_down{};
@@ -127,7 +130,7 @@ class GraphicsSandbox {
   private:
     TestBackends backends_;
     FakeClock clock_;
-    AllmodexHooks saved_hooks_;
+    ScopedHooks<AllmodexHooks> saved_hooks_{allmodex_hooks};
 };
 
 }  // namespace qeltest

@@ -94,7 +94,7 @@ TEST_F(WithTheEditor, TheStatusScreenFindsItsPartsAgain) {
     m.tick({SC_ESC});
     m.quiet(1);
     const size_t before = presents();
-    mapmode::STATUS_SCREEN(0);
+    STATUS_SCREEN(0);
     EXPECT_EQ(m.overruns(), 0);
     EXPECT_GT(presents(), before + 2) << "the screen drew on after the editor";
     EXPECT_FALSE(notices.empty()) << "the coded parts could not be deleted";

@@ -102,7 +102,6 @@ class SliceEditorTest : public testing::Test {
     void TearDown() override {
         SETQUITFLAG(false);
         for (Slice*& sl : roots_) DeleteSlice(sl);
-        modal_hooks = saved_modal_;
         UILOOK = saved_ui_;
         WORKINGDIR = saved_workingdir_;
         CAN_WRITE_TO_WORKINGDIR = saved_can_write_;
@@ -192,7 +191,7 @@ class SliceEditorTest : public testing::Test {
 
   private:
     std::vector<Slice*> roots_;
-    ModalHooks saved_modal_ = modal_hooks;
+    qeltest::ScopedHooks<ModalHooks> saved_modal_{modal_hooks};
     UiColors saved_ui_ = UILOOK;
     std::string saved_workingdir_ = WORKINGDIR;
     int32_t saved_can_write_ = CAN_WRITE_TO_WORKINGDIR;

@@ -187,6 +187,9 @@ TEST(BrowseListing, EachKindChecksItsFiles) {
         {BROWSESCRIPTS, "s.zv", "anything", BKSELECTABLE, "Compiled ZorvikVernal scripts"},
         {BROWSERELOAD, "x.slice", reload_file(""), BKSELECTABLE, "Saved slice collection"},
         {BROWSERELOAD, "slicetree_0_1.reld", reload_file(""), BKSELECTABLE, "Saved slice collection"},
+        // Both signs of a slice collection ignore case.
+        {BROWSERELOAD, "SliceTree_0_2.reld", reload_file(""), BKSELECTABLE, "Saved slice collection"},
+        {BROWSERELOAD, "z.SLICE", reload_file(""), BKSELECTABLE, "Saved slice collection"},
         {BROWSERELOAD, "y.reld", reload_file(""), BKSELECTABLE, "RELOAD document"},
         {BROWSERELOAD, "s.rsav", reload_file("rsav"), BKSELECTABLE, "QELMARIN Save-game"},
         {BROWSERELOAD, "e.editor", reload_file("editor"), BKSELECTABLE, "QELMARIN editor definition file"},

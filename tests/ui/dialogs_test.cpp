@@ -23,6 +23,8 @@
 #include "graphics/text.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
+#include "support/page_text.h"
+#include "support/scoped_hooks.h"
 #include "support/test_backend.h"
 
 using namespace qeltest;
@@ -54,12 +56,6 @@ class Dialogs : public testing::Test {
         };
     }
     void TearDown() override {
-        ui_hooks = saved_ui_;
-        errorscreen_hooks = saved_screen_;
-        overlay_hooks = saved_overlay_;
-        helperapp_hooks = saved_helper_;
-        screenshot_hooks = saved_shots_;
-        input_hooks = saved_input_;
         reset_error_screen_state();
         for (FONT*& f : FONTS) FONT_UNLOAD(&f);
     }
@@ -90,12 +86,12 @@ class Dialogs : public testing::Test {
     LogSandbox log;  // also puts error_hooks back
 
   private:
-    UiHooks saved_ui_ = ui_hooks;
-    ErrorScreenHooks saved_screen_ = errorscreen_hooks;
-    OverlayHooks saved_overlay_ = overlay_hooks;
-    HelperAppHooks saved_helper_ = helperapp_hooks;
-    ScreenshotHooks saved_shots_ = screenshot_hooks;
-    InputHooks saved_input_ = input_hooks;
+    qeltest::ScopedHooks<UiHooks> saved_ui_{ui_hooks};
+    qeltest::ScopedHooks<ErrorScreenHooks> saved_screen_{errorscreen_hooks};
+    qeltest::ScopedHooks<OverlayHooks> saved_overlay_{overlay_hooks};
+    qeltest::ScopedHooks<HelperAppHooks> saved_helper_{helperapp_hooks};
+    qeltest::ScopedHooks<ScreenshotHooks> saved_shots_{screenshot_hooks};
+    qeltest::ScopedHooks<InputHooks> saved_input_{input_hooks};
 };
 
 // A colour the default look never draws a text box in.
@@ -236,6 +232,38 @@ TEST_F(Dialogs, TheErrorScreenShowsItsTextAndHidesACallSite) {
     report_b("Something broke");
     EXPECT_GT(backend().presents.size(), shown_before);
     EXPECT_EQ(NUM_IGNORED_CALLSITES, 1);
+}
+
+// A report far too long for the screen is cut with "..." so that whom to
+// tell and which key does what stay on it, read back through the font.
+TEST_F(Dialogs, ALongErrorKeepsItsKeyLinesOnTheScreen) {
+    std::string msg;
+    for (int i = 0; msg.size() < 2000; i++) msg += "report part " + std::to_string(i) + " ";
+    msg.resize(2000);
+    script_key(scSpace);
+    const size_t presents = backend().presents.size();
+    report_a(msg);
+    ASSERT_GT(backend().presents.size(), presents);
+    const PresentedFrame shown = backend().presents[presents];
+    ASSERT_EQ(shown.pixels8.size(), 320u * 200u);
+
+    std::vector<int32_t> font(FONT_DATA_WORDS);
+    GETDEFAULTFONT(font.data());
+    // The unshrunk box's text starts 10 pixels in, in UI colour 13.
+    const std::string page = joined_text(text_rows(shown.pixels8, 320, 200, 10, UILOOK[13], font, true));
+    const std::string expected[] = {
+        "-- ERROR -- report part 0 report part 1",
+        "... If this error is unexpected, please send an e-mail to " + CRASH_REPORT_EMAIL,
+        "* Press ESC to hide occurrences of this error and continue. * Press Alt-F4 to quit "
+        "immediately. * Press any other key to try to continue.",
+    };
+    size_t at = 0;
+    for (const std::string& part : expected) {
+        const size_t found = page.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << "\nnot after " << at << " in:\n" << page;
+        if (found != std::string::npos) at = found + part.size();
+    }
+    EXPECT_TRUE(page.ends_with("continue.")) << page;
 }
 
 TEST_F(Dialogs, BeforeGraphicsTheErrorScreenOnlyLogs) {

@@ -1,6 +1,7 @@
 // Text embed codes: what the scanner finds, what reaches the built-in seam
 // and the callback, and what stays as written.
 #include "ui/embedcodes.h"
+#include "support/scoped_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,11 @@ namespace {
 
 class EmbedCodes : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved_ = embedcode_hooks;
-        seen.clear();
-    }
-    void TearDown() override { embedcode_hooks = saved_; }
+    void SetUp() override { seen.clear(); }
     static inline std::vector<std::string> seen;
 
   private:
-    EmbedCodeHooks saved_;
+    qeltest::ScopedHooks<EmbedCodeHooks> saved_{embedcode_hooks};
 };
 
 TEST_F(EmbedCodes, OneLetterCodesGoToTheBuiltInSeam) {

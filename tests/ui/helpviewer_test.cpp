@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "foundation/folders.h"
 #include "slices/slices.h"
 #include "slices/textslice.h"
@@ -96,7 +99,7 @@ TEST_F(Help, PagesLoadAndSave) {
 
 TEST_F(Help, F6EditsTheViewersOwnSlicesWhichAreKeptFromDeletion) {
     put_page("k", "Some help");
-    const ModalHooks saved = modal_hooks;
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
     static std::vector<std::string> calls;
     static Slice* edited = nullptr;
     calls.clear();
@@ -109,7 +112,6 @@ TEST_F(Help, F6EditsTheViewersOwnSlicesWhichAreKeptFromDeletion) {
     HelpViewer v("k");
     v.deadkeys = 0;
     EXPECT_TRUE(step(v, {64}));
-    modal_hooks = saved;
     EXPECT_EQ(calls, std::vector<std::string>{"-1 '' - -"});
     EXPECT_EQ(edited, v.root);
     // The viewer keeps pointers to its slices: none may be deleted by an
@@ -206,3 +208,27 @@ TEST_F(Help, AnUnwritableHelpFolderRefusesEditing) {
 }
 
 }  // namespace
+
+// Every message that sends the player to a page of "qelhelp/" names a page
+// that is there (the build copies the folder beside the program).
+TEST(HelpPages, EveryPageAMessageNamesExists) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(QEL_TEST_SOURCE_DIR).parent_path();
+    const std::string prefix = "qelhelp/";
+    int pages = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+        if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+        const std::string source = read_text(entry.path().string());
+        for (size_t at = source.find(prefix); at != std::string::npos; at = source.find(prefix, at + 1)) {
+            // A page's name: letters, digits and "_", then ".txt".
+            size_t end = at + prefix.size();
+            while (end < source.size() && (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_'))
+                ++end;
+            if (source.compare(end, 4, ".txt") != 0) continue;
+            const std::string page = source.substr(at + prefix.size(), end + 4 - at - prefix.size());
+            ++pages;
+            EXPECT_TRUE(fs::is_regular_file(root / "qelhelp" / page)) << entry.path() << " names " << page;
+        }
+    }
+    EXPECT_GT(pages, 0) << "no message names a help page: the search is broken";
+}

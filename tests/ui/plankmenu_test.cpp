@@ -15,6 +15,7 @@
 #include "slices/spriteslice.h"
 #include "slices/textslice.h"
 #include "support/reload_writer.h"
+#include "support/scoped_hooks.h"
 #include "ui_testing.h"
 
 namespace {
@@ -26,7 +27,6 @@ class PlankMenu : public uitest::MenuTest {
   protected:
     void SetUp() override {
         MenuTest::SetUp();
-        saved_plank_hooks_ = plankmenu_hooks;
         SLICES_INIT();
         menu_ = NewSliceOfType(slContainer, nullptr, 0);
         menu_->Width = 320;
@@ -35,7 +35,6 @@ class PlankMenu : public uitest::MenuTest {
     }
     void TearDown() override {
         DeleteSlice(menu_);
-        plankmenu_hooks = saved_plank_hooks_;
         MenuTest::TearDown();
     }
 
@@ -66,7 +65,7 @@ class PlankMenu : public uitest::MenuTest {
     PLANKSTATE ps;
 
   private:
-    PlankMenuHooks saved_plank_hooks_;
+    qeltest::ScopedHooks<PlankMenuHooks> saved_plank_hooks_{plankmenu_hooks};
 };
 
 // ---- Geometry and motion --------------------------------------------------------------

@@ -161,7 +161,7 @@ TEST_F(SliceDialogs, ALayoutWithoutTheCaptionStillWorks) {
 }
 
 TEST_F(SliceDialogs, F6EditsThePromptsLayoutAndThePromptFindsItsPartsAgain) {
-    const ModalHooks saved = modal_hooks;
+    qeltest::ScopedHooks<ModalHooks> saved{modal_hooks};
     struct Call {
         Slice* root;
         int32_t group;
@@ -183,7 +183,6 @@ TEST_F(SliceDialogs, F6EditsThePromptsLayoutAndThePromptFindsItsPartsAgain) {
     m.tick({scEnter});
     m.quiet();
     EXPECT_TRUE(PROMPT_FOR_STRING(s, "Name?", 10));
-    modal_hooks = saved;
     EXPECT_EQ(s, "abc") << "typed into the text slice made in place of the deleted one";
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NE(calls[0].root, nullptr);

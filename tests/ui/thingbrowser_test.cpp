@@ -18,6 +18,7 @@
 #include "support/pal_lump.h"
 #include "support/reload_writer.h"
 #include "support/scoped.h"
+#include "support/scoped_hooks.h"
 #include "ui/dialogs.h"
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"
@@ -69,21 +70,20 @@ class ThingBrowser : public testing::Test {
   protected:
     void SetUp() override {
         SLICES_INIT();
-        // The dialogs answer the browser's questions; reports only go to the log.
-        const ErrorHooks reports = error_hooks;
-        install_dialog_hooks();
-        error_hooks = reports;
-        saved_modal_ = modal_hooks;
+        {
+            // The dialogs answer the browser's questions; reports only go to the log.
+            qeltest::ScopedHooks<ErrorHooks> reports{error_hooks};
+            install_dialog_hooks();
+        }
         edits.clear();
     }
-    void TearDown() override { modal_hooks = saved_modal_; }
     static std::vector<int32_t> edits;
     static int32_t editor(int32_t id) {
         edits.push_back(id);
         return -1;
     }
     ModalSandbox m;
-    ModalHooks saved_modal_;
+    qeltest::ScopedHooks<ModalHooks> saved_modal_{modal_hooks};
 };
 std::vector<int32_t> ThingBrowser::edits;
 

@@ -24,6 +24,7 @@
 #include "support/channel_reports.h"
 #include "support/input_script.h"
 #include "support/log_sandbox.h"
+#include "support/scoped_hooks.h"
 #include "support/test_backend.h"
 #include "ui/menus.h"
 #include "ui/widgets.h"
@@ -51,8 +52,6 @@ class MenuTest : public ::testing::Test, protected qeltest::ChannelReports {
         take_reports();
     }
     void TearDown() override {
-        ui_hooks = saved_ui_;
-        menu_hooks = saved_menu_;
         FORCE_USE_MOUSE = saved_force_;
         UILOOK = saved_ui_colours_;
         BOXLOOK = saved_boxes_;
@@ -115,8 +114,8 @@ class MenuTest : public ::testing::Test, protected qeltest::ChannelReports {
     qeltest::OpenFixtureGame game;
 
   private:
-    UiHooks saved_ui_ = ui_hooks;
-    MenuHooks saved_menu_ = menu_hooks;
+    qeltest::ScopedHooks<UiHooks> saved_ui_{ui_hooks};
+    qeltest::ScopedHooks<MenuHooks> saved_menu_{menu_hooks};
     int32_t saved_force_ = FORCE_USE_MOUSE;
     UiColors saved_ui_colours_ = UILOOK;
     BoxStyles saved_boxes_ = BOXLOOK;

@@ -1,0 +1,53 @@
+// The bits of the general data's bit words by name, as genwords.h names the
+// words: the preference bits the game's author sets (PREFBIT and SETPREFBIT
+// read words 101, 177, 178 and 222 to 225 as one bit array) and the suspend
+// bits scripts set in genSuspendBits (read with READBIT). A module that
+// reads a bit not named yet adds it here rather than a local constant.
+// Where the editor shows a bit inverted, its caption starts with "!".
+#pragma once
+
+#include <cstdint>
+
+enum PrefBit : int32_t {
+    prefCaterpillar = 1,                // "Enable caterpillar party"
+    prefNoHpRefillOnLevelUp = 2,        // a level gained leaves current HP alone
+    prefNoMpRefillOnLevelUp = 3,        // ... and current MP
+    prefInnsDontRevive = 4,             // an inn heals the living only
+    prefTeamMenu = 5,                   // the "Order"/"Team" built-in includes the reserve
+    prefDebugKeysOff = 8,               // "!Enable debugging keys": set turns them off
+    prefOldLevelUpBonusBug = 9,         // the old level-up bonus accretion
+    prefPermitDoubleTriggering = 10,    // "Permit double-triggering of scripts"
+    prefSkipTitle = 11,                 // "Skip title screen"
+    prefSkipLoadMenu = 12,              // "Skip load screen"
+    prefPushBug = 16,                   // "Simulate pushable NPC bug": pushes untested
+    prefLockedHeroesStayPut = 20,       // the team screen refuses to move a locked hero
+    prefRecreateMapSlices = 27,         // "!Don't recreate map slices when changing maps"
+    prefHarmWholeParty = 28,            // without the caterpillar, a harm tile hurts everyone
+    prefOobCurrentStatsOnly = 31,       // attacks outside battle change current stats only
+    prefTagLimit15999 = 32,             // tags up to 15999, not 999
+    prefScriptWaitSkipBug = 33,         // "Simulate Bug #430 script wait skips"
+    prefImmediateShowTextBox = 34,      // "!showtextbox is delayed"
+    prefWrapLayersOverCropEdge = 37,    // "Wrap map layers over edge of Crop maps"
+    prefBackdropAboveScriptLayer = 39,  // "Draw Backdrop slice above Script Layer"
+    prefKeepMusicOnStart = 40,          // "!Stop music before starting/loading game"
+    prefKeepCaterpillarLength = 41,     // "Keep caterpillar length the same when speed changes"
+    prefWalkInPlace = 42,               // standing heroes keep their walking frames
+    prefMinimumStatsZero = 43,          // stats never below zero
+    prefHarmCapsHp = 46,                // a negative harm never heals above the maximum
+};
+
+// A set bit suspends that feature.
+enum SuspendBit : int32_t {
+    suspendNpcs = 0,
+    suspendPlayer = 1,
+    suspendObstruction = 2,
+    suspendHeroWalls = 3,
+    suspendNpcWalls = 4,
+    suspendCaterpillar = 5,
+    suspendRandomEnemies = 6,
+    suspendBoxAdvance = 7,
+    suspendOverlay = 8,
+    suspendAmbientMusic = 9,
+    suspendDoors = 10,
+    suspendTimers = 11,
+};
