@@ -612,17 +612,23 @@ Flow finish_flow(Top& t) {
 // The script type of a script call, as RUNSCRIPT reports it.
 const std::string SCRIPT_CALL_TYPE = "indirect";
 
+[[gnu::noinline]] void no_script_command(int32_t id) {
+    if (interpreter_hooks.unsupported_script_command) {
+        interpreter_hooks.unsupported_script_command(id);
+    } else {
+        SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
+    }
+}
+
 // A command node's call through the script commands' jump table.
-void run_script_command(int32_t id) {
+[[gnu::always_inline]] inline void run_script_command(int32_t id) {
     const InterpreterHooks& h = interpreter_hooks;
     SCRIPTRET = 0;
     const uint32_t at = static_cast<uint32_t>(id);
-    if (at < h.script_function_count && h.script_functions[at]) {
+    if (at < h.script_function_count && h.script_functions[at]) [[likely]] {
         h.script_functions[at](id);
-    } else if (h.unsupported_script_command) {
-        h.unsupported_script_command(id);
     } else {
-        SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
+        no_script_command(id);
     }
 }
 
@@ -1098,10 +1104,32 @@ op_Exit:
 op_Command: {
     const int32_t argc = pc[3];
     for (int32_t j = 0; j < argc; j++) RETVALS[j] = base[OFF + 2 + j];
-    SETTLE(pc[4]);
+    // The point's registers, as settle_at writes them; SCRIPTRET's 0 is the
+    // command's own.
+    for (; unstored > 0; unstored--) {
+        ProgramRegs caller;
+        caller.take(first + ncallers - unstored);
+        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1]);
+    }
+    if (pc[7] == 2) [[unlikely]] {
+        settle_at(r.prog, r.s, r.words, r.base, pc[4]);
+    } else {
+        if (pc[7]) {
+            base[OFF] = pc[8];
+            base[OFF + 1] = pc[9];
+        }
+        r.s->PTR = pc[5];
+        r.s->CURARGN = argc;
+        r.s->DEPTH = pc[6];
+        r.s->STATE = streturn;
+        SCRST.POS = base + OFF + 2;
+        CURCMD = node_at(r.words, pc[5]);
+    }
     run_script_command(pc[2]);
     if (!SAME(streturn) || !programs_allowed()) return reload;
-    pc += 5;
+    // The RetPush that follows, done here.
+    base[OFF] = SCRIPTRET;
+    pc += 12;
     NEXT();
 }
 op_Call: {

@@ -60,6 +60,10 @@ class Compiler {
         bool runs = false;        // the program runs the node itself
         bool hands_over = false;  // something inside it may stop at a point
         uint8_t mode = modeLoop;  // how the walk finishes it
+        // Its saved position is written on the way in (Enter), not kept back:
+        // a point inside it stops before its end. A command whose arguments
+        // cannot stop keeps it back for its own point to write.
+        bool enters = false;
     };
 
     int32_t kind(int32_t n) const { return w_[n]; }
@@ -145,12 +149,14 @@ class Compiler {
         info = Info{};
         info.hands_over = true;
         if (depth > MAX_NESTING || !runs_shape(n)) return modeLoop;
-        bool inside = kind(n) == tyfunct || kind(n) == tyscript || is_flow(n, flowwhile) || is_flow(n, flowfor);
+        bool inside = kind(n) == tyscript || is_flow(n, flowwhile) || is_flow(n, flowfor);
         uint8_t last = modeLoop;
         for (int32_t i = 0; i < argc(n); i++) {
             last = scan(arg(n, i), depth + 1);
             inside = inside || hands_over(arg(n, i));
         }
+        const bool enters = inside;
+        inside = inside || kind(n) == tyfunct;
         uint8_t mode = modeLoop;
         if (kind(n) == tymath) {
             // One point per math node, so it must be finished one way only.
@@ -159,7 +165,7 @@ class Compiler {
         } else if (kind(n) == tyflow && (value(n) == flowdo || value(n) == flowthen || value(n) == flowelse)) {
             mode = argc(n) == 0 ? uint8_t(modeLoop) : last;
         }
-        info = {true, inside, mode};
+        info = {true, inside, mode, enters};
         return mode;
     }
 
@@ -287,13 +293,13 @@ class Compiler {
         }
         // A descent saves the parent's position. Nodes that cannot stop at a
         // point keep it back until one of their own points needs it.
-        if (info.hands_over) {
+        if (info.enters) {
             list_op(opEnter, opEnters, {off, par, k});
         } else {
             kept_back_.insert(kept_back_.end(), {off, par, k});
         }
         // The walk's descent sets SCRIPTRET to 0; Enter does too.
-        ret_zero_ = !info.hands_over;
+        ret_zero_ = !info.enters;
         const int32_t d = pd + 1;
         switch (kind(n)) {
             case tymath:
@@ -307,7 +313,7 @@ class Compiler {
                 flow(n, d, off);
                 break;
         }
-        if (!info.hands_over) kept_back_.resize(kept_back_.size() - 3);
+        if (!info.enters) kept_back_.resize(kept_back_.size() - 3);
         // Every node that evaluates arguments leaves its value in SCRIPTRET.
         ret_zero_ = false;
         return info.mode;
@@ -409,7 +415,18 @@ class Compiler {
         entry(stnext, n, c);
         touch(off + 2 + c);
         if (kind(n) == tyfunct) {
-            emit({opCommand, off, value(n), c, point(streturn, n, c, d, off + 2)});
+            // The command's point written in place: its registers, and the
+            // saved position when it is the only one kept back.
+            const int32_t pt = point(streturn, n, c, d, off + 2);
+            const ProgramPoint& p = p_.points[size_t(pt)];
+            const int32_t* own = p_.pairs.data() + size_t(p.first_pair) * 3;
+            if (p.pairs == 0) {
+                emit({opCommand, off, value(n), c, pt, p.ptr, p.depth, 0, 0, 0});
+            } else if (p.pairs == 1 && own[0] == off) {
+                emit({opCommand, off, value(n), c, pt, p.ptr, p.depth, 1, own[1], own[2]});
+            } else {
+                emit({opCommand, off, value(n), c, pt, p.ptr, p.depth, 2, 0, 0});
+            }
         } else {
             emit({opCall, off, value(n), c, point(stnext, n, c, d, off + 2 + c)});
         }
