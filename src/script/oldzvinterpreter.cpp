@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -182,6 +183,10 @@ bool occasional_check_due() {
     }
     return false;
 }
+
+// A command's point stores its registers two words at a time.
+static_assert(offsetof(OLDSCRIPTSTATE, PTR) == offsetof(OLDSCRIPTSTATE, STATE) + 4);
+static_assert(offsetof(OLDSCRIPTSTATE, DEPTH) == offsetof(OLDSCRIPTSTATE, CURARGN) + 4);
 
 // ---- The top instance in registers -------------------------------------------------------------
 // The loop keeps the top instance's moving fields and the evaluation stack's
@@ -1101,35 +1106,69 @@ op_Exit:
     SETTLE(pc[1]);
     tools = tools_look(r.slot);
     goto finished;
-op_Command: {
-    const int32_t argc = pc[3];
-    for (int32_t j = 0; j < argc; j++) RETVALS[j] = base[OFF + 2 + j];
-    // The point's registers, as settle_at writes them; SCRIPTRET's 0 is the
-    // command's own.
+    // A command: its point's registers and the saved positions kept back
+    // written as settle_at would write them (the callers' points first),
+    // its body, its value stored as the RetPush that follows would store it.
+    // Every operand is read before anything is stored (the stores may alias
+    // the code as far as the compiler knows; interleaved, they cost several
+    // times as much), and words that lie side by side are stored together.
+    // The count of saved positions picks the operation, so that the common
+    // ones are written without a loop.
+#define KEPT(k)                          \
+    const int32_t e##k = pc[9 + 3 * k]; \
+    uint64_t saved##k;                   \
+    std::memcpy(&saved##k, pc + 10 + 3 * k, 8)
+#define WRITE_KEPT(k) std::memcpy(base + e##k, &saved##k, 8)
+op_CommandN:
+    for (int32_t k = 3; k < pc[8]; k++) {
+        uint64_t saved;
+        const int32_t e = pc[9 + 3 * k];
+        std::memcpy(&saved, pc + 10 + 3 * k, 8);
+        std::memcpy(base + e, &saved, 8);
+    }
+op_Command3: {
+    KEPT(0);
+    KEPT(1);
+    KEPT(2);
+    WRITE_KEPT(0);
+    WRITE_KEPT(1);
+    WRITE_KEPT(2);
+    goto command;
+}
+op_Command2: {
+    KEPT(0);
+    KEPT(1);
+    WRITE_KEPT(0);
+    WRITE_KEPT(1);
+    goto command;
+}
+op_Command1: {
+    KEPT(0);
+    WRITE_KEPT(0);
+    goto command;
+}
+#undef WRITE_KEPT
+#undef KEPT
+op_Command0:
+command: {
     for (; unstored > 0; unstored--) {
         ProgramRegs caller;
         caller.take(first + ncallers - unstored);
         settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1]);
     }
-    if (pc[7] == 2) [[unlikely]] {
-        settle_at(r.prog, r.s, r.words, r.base, pc[4]);
-    } else {
-        if (pc[7]) {
-            base[OFF] = pc[8];
-            base[OFF + 1] = pc[9];
-        }
-        r.s->PTR = pc[5];
-        r.s->CURARGN = argc;
-        r.s->DEPTH = pc[6];
-        r.s->STATE = streturn;
-        SCRST.POS = base + OFF + 2;
-        CURCMD = node_at(r.words, pc[5]);
-    }
-    run_script_command(pc[2]);
+    const int32_t at = OFF, id = pc[2], argc = pc[6];
+    uint64_t state_ptr, argn_depth;
+    std::memcpy(&state_ptr, pc + 4, 8);
+    std::memcpy(&argn_depth, pc + 6, 8);
+    CURCMD = node_at(r.words, pc[5]);
+    for (int32_t j = 0; j < argc; j++) RETVALS[j] = base[at + 2 + j];
+    std::memcpy(&r.s->STATE, &state_ptr, 8);
+    std::memcpy(&r.s->CURARGN, &argn_depth, 8);
+    SCRST.POS = base + at + 2;
+    run_script_command(id);
     if (!SAME(streturn) || !programs_allowed()) return reload;
-    // The RetPush that follows, done here.
-    base[OFF] = SCRIPTRET;
-    pc += 12;
+    base[at] = SCRIPTRET;
+    pc += 11 + 3 * pc[8];
     NEXT();
 }
 op_Call: {

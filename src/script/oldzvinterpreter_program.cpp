@@ -58,12 +58,12 @@ class Compiler {
     // What the scan found out about a node that evaluates arguments.
     struct Info {
         bool runs = false;        // the program runs the node itself
-        bool hands_over = false;  // something inside it may stop at a point
-        uint8_t mode = modeLoop;  // how the walk finishes it
-        // Its saved position is written on the way in (Enter), not kept back:
-        // a point inside it stops before its end. A command whose arguments
-        // cannot stop keeps it back for its own point to write.
+        // Its saved position is written on the way in (Enter): something
+        // inside it leaves the program or stops more than once a round (a
+        // script call, a loop, a node the walk runs). Otherwise it is kept
+        // back and the points inside it (commands, reports) write it.
         bool enters = false;
+        uint8_t mode = modeLoop;  // how the walk finishes it
     };
 
     int32_t kind(int32_t n) const { return w_[n]; }
@@ -140,23 +140,21 @@ class Compiler {
         }
     }
 
-    bool hands_over(int32_t n) const { return evaluates_args(n) && info_[size_t(n)].hands_over; }
+    bool enters(int32_t n) const { return evaluates_args(n) && info_[size_t(n)].enters; }
 
     // Fills info_ for the node and what it evaluates; the node's mode.
     uint8_t scan(int32_t n, int32_t depth) {
         if (!evaluates_args(n)) return modeInline;
         Info& info = info_[size_t(n)];
         info = Info{};
-        info.hands_over = true;
+        info.enters = true;
         if (depth > MAX_NESTING || !runs_shape(n)) return modeLoop;
         bool inside = kind(n) == tyscript || is_flow(n, flowwhile) || is_flow(n, flowfor);
         uint8_t last = modeLoop;
         for (int32_t i = 0; i < argc(n); i++) {
             last = scan(arg(n, i), depth + 1);
-            inside = inside || hands_over(arg(n, i));
+            inside = inside || enters(arg(n, i));
         }
-        const bool enters = inside;
-        inside = inside || kind(n) == tyfunct;
         uint8_t mode = modeLoop;
         if (kind(n) == tymath) {
             // One point per math node, so it must be finished one way only.
@@ -165,7 +163,7 @@ class Compiler {
         } else if (kind(n) == tyflow && (value(n) == flowdo || value(n) == flowthen || value(n) == flowelse)) {
             mode = argc(n) == 0 ? uint8_t(modeLoop) : last;
         }
-        info = {true, inside, mode, enters};
+        info = {true, inside, mode};
         return mode;
     }
 
@@ -291,8 +289,8 @@ class Compiler {
             emit({opHandOver, point(stdoarg, par, k, pd, off)});
             return modeLoop;
         }
-        // A descent saves the parent's position. Nodes that cannot stop at a
-        // point keep it back until one of their own points needs it.
+        // A descent saves the parent's position, or keeps it back until a
+        // point inside needs it.
         if (info.enters) {
             list_op(opEnter, opEnters, {off, par, k});
         } else {
@@ -415,18 +413,14 @@ class Compiler {
         entry(stnext, n, c);
         touch(off + 2 + c);
         if (kind(n) == tyfunct) {
-            // The command's point written in place: its registers, and the
-            // saved position when it is the only one kept back.
+            // The command's point written in place: its registers and the
+            // saved positions kept back.
             const int32_t pt = point(streturn, n, c, d, off + 2);
             const ProgramPoint& p = p_.points[size_t(pt)];
-            const int32_t* own = p_.pairs.data() + size_t(p.first_pair) * 3;
-            if (p.pairs == 0) {
-                emit({opCommand, off, value(n), c, pt, p.ptr, p.depth, 0, 0, 0});
-            } else if (p.pairs == 1 && own[0] == off) {
-                emit({opCommand, off, value(n), c, pt, p.ptr, p.depth, 1, own[1], own[2]});
-            } else {
-                emit({opCommand, off, value(n), c, pt, p.ptr, p.depth, 2, 0, 0});
-            }
+            static constexpr int32_t ops[] = {opCommand0, opCommand1, opCommand2, opCommand3};
+            emit({p.pairs < 4 ? ops[p.pairs] : opCommandN, off, value(n), pt, streturn, p.ptr, c, p.depth, p.pairs});
+            const auto kept = p_.pairs.begin() + ptrdiff_t(p.first_pair) * 3;
+            p_.code.insert(p_.code.end(), kept, kept + ptrdiff_t(p.pairs) * 3);
         } else {
             emit({opCall, off, value(n), c, point(stnext, n, c, d, off + 2 + c)});
         }
