@@ -1120,12 +1120,23 @@ op_Exit:
     std::memcpy(&saved##k, pc + 10 + 3 * k, 8)
 #define WRITE_KEPT(k) std::memcpy(base + e##k, &saved##k, 8)
 op_CommandN:
-    for (int32_t k = 3; k < pc[8]; k++) {
+    for (int32_t k = 4; k < pc[8]; k++) {
         uint64_t saved;
         const int32_t e = pc[9 + 3 * k];
         std::memcpy(&saved, pc + 10 + 3 * k, 8);
         std::memcpy(base + e, &saved, 8);
     }
+op_Command4: {
+    KEPT(0);
+    KEPT(1);
+    KEPT(2);
+    KEPT(3);
+    WRITE_KEPT(0);
+    WRITE_KEPT(1);
+    WRITE_KEPT(2);
+    WRITE_KEPT(3);
+    goto command;
+}
 op_Command3: {
     KEPT(0);
     KEPT(1);
@@ -1157,16 +1168,28 @@ command: {
         settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1]);
     }
     const int32_t at = OFF, id = pc[2], argc = pc[6];
-    uint64_t state_ptr, argn_depth;
+    uint64_t state_ptr, argn_depth, was_state_ptr, was_argn_depth;
     std::memcpy(&state_ptr, pc + 4, 8);
     std::memcpy(&argn_depth, pc + 6, 8);
-    CURCMD = node_at(r.words, pc[5]);
-    for (int32_t j = 0; j < argc; j++) RETVALS[j] = base[at + 2 + j];
-    std::memcpy(&r.s->STATE, &state_ptr, 8);
-    std::memcpy(&r.s->CURARGN, &argn_depth, 8);
-    SCRST.POS = base + at + 2;
+    SCRIPTCOMMAND* const node = node_at(r.words, pc[5]);
+    int32_t* const pos = base + at + 2;
+    if (argc > 0) [[unlikely]]
+        std::copy_n(base + at + 2, argc, RETVALS);
+    // A command run again in a loop finds its registers in place: they are
+    // compared rather than stored again (a store costs more than a load).
+    std::memcpy(&was_state_ptr, &r.s->STATE, 8);
+    std::memcpy(&was_argn_depth, &r.s->CURARGN, 8);
+    if (((was_state_ptr ^ state_ptr) | (was_argn_depth ^ argn_depth) |
+         (reinterpret_cast<uintptr_t>(CURCMD) ^ reinterpret_cast<uintptr_t>(node)) |
+         (reinterpret_cast<uintptr_t>(SCRST.POS) ^ reinterpret_cast<uintptr_t>(pos))) != 0) {
+        std::memcpy(&r.s->STATE, &state_ptr, 8);
+        std::memcpy(&r.s->CURARGN, &argn_depth, 8);
+        CURCMD = node;
+        SCRST.POS = pos;
+    }
     run_script_command(id);
-    if (!SAME(streturn) || !programs_allowed()) return reload;
+    if (!SAME(streturn) || !programs_allowed()) [[unlikely]]
+        return reload;
     base[at] = SCRIPTRET;
     pc += 11 + 3 * pc[8];
     NEXT();

@@ -56,7 +56,7 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(ReturnLeafEnd) /* ReturnLeaf, then the RootEnd that follows */                           \
     X(ExitReturn)    /* off point: RET, then the instance has finished */                       \
     X(Exit)          /* point: the instance has finished */                                     \
-    X(Command0) X(Command1) X(Command2) X(Command3) /* and: */                                  \
+    X(Command0) X(Command1) X(Command2) X(Command3) X(Command4) /* and: */                      \
     X(CommandN)      /* off id point state ptr argc depth n, then n times entry ptr argn: the */ \
                      /* arguments to RETVALS, the point's registers and kept-back saved */      \
                      /* positions written, the command's body, its value to off; the RetPush */ \

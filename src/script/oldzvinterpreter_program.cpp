@@ -417,8 +417,8 @@ class Compiler {
             // saved positions kept back.
             const int32_t pt = point(streturn, n, c, d, off + 2);
             const ProgramPoint& p = p_.points[size_t(pt)];
-            static constexpr int32_t ops[] = {opCommand0, opCommand1, opCommand2, opCommand3};
-            emit({p.pairs < 4 ? ops[p.pairs] : opCommandN, off, value(n), pt, streturn, p.ptr, c, p.depth, p.pairs});
+            static constexpr int32_t ops[] = {opCommand0, opCommand1, opCommand2, opCommand3, opCommand4};
+            emit({p.pairs < 5 ? ops[p.pairs] : opCommandN, off, value(n), pt, streturn, p.ptr, c, p.depth, p.pairs});
             const auto kept = p_.pairs.begin() + ptrdiff_t(p.first_pair) * 3;
             p_.code.insert(p_.code.end(), kept, kept + ptrdiff_t(p.pairs) * 3);
         } else {
