@@ -958,7 +958,6 @@ void install_game_hooks() {
     modal_hooks.autotestmode = [] { return AUTOTESTMODE; };
     modal_hooks.write_checkpoint = WRITE_CHECKPOINT;
     modal_hooks.running_as_slave = [] { return RUNNING_AS_SLAVE; };
-    modal_hooks.game_slice_root = [] { return SLICETABLE.ROOT; };
     gfx_sdl_hooks.running_as_slave = [] { return RUNNING_AS_SLAVE; };
     allmodex_hooks.vpage = [] { return VPAGE; };
     menu_hooks.dpage = [] { return DPAGE; };

@@ -32,20 +32,6 @@ struct SLICETABLETYPE {
 };
 extern SLICETABLETYPE SLICETABLE;
 
-// The lookup codes of the standard slices.
-constexpr int32_t SL_ROOT = -100000;
-constexpr int32_t SL_SCRIPT_LAYER = -100005;
-constexpr int32_t SL_TEXTBOX_LAYER = -100006;
-constexpr int32_t SL_STRING_LAYER = -100007;
-constexpr int32_t SL_MAPROOT = -100008;
-constexpr int32_t SL_OBSOLETE_OVERHEAD = -100009;
-constexpr int32_t SL_WALKABOUT_LAYER = -100010;
-constexpr int32_t SL_HERO_LAYER = -100011;
-constexpr int32_t SL_NPC_LAYER = -100012;
-constexpr int32_t SL_BACKDROP = -100015;
-constexpr int32_t SL_MAP_OVERLAY = -100020;
-constexpr int32_t SL_MAP_LAYER0 = -101000;  // layer i is SL_MAP_LAYER0 - i
-
 // Builds the whole tree: root, map root with all sixteen layers and the
 // walkabout layers, backdrop, script, text box and string layers.
 void SETUPGAMESLICES();

@@ -7,12 +7,6 @@
 
 #include "ui/plankmenu.h"
 
-// Lookup codes of the item screen's collection.
-constexpr int32_t SL_ITEM_ITEMLIST = -102010;
-constexpr int32_t SL_ITEM_EXITBUTTON = -102011;
-constexpr int32_t SL_ITEM_SORTBUTTON = -102012;
-constexpr int32_t SL_ITEM_TRASHBUTTON = -102013;
-
 // One open item screen. Every plank carries its inventory slot in Extra[0];
 // the three buttons carry -1.
 struct ITEMSCREENSTATE {

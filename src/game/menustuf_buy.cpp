@@ -41,7 +41,6 @@ using menustuf::item_record;
 
 namespace {
 
-constexpr int32_t LOOKUP_SHOP_BUY_INFO_PANEL = -102027;
 constexpr int32_t ITEM_WORD_SLOT = 49, ITEM_WORD_BONUSES = 54;
 constexpr int32_t ALERT_TICKS_DEFAULT = 18;
 constexpr int32_t MENUITEM_ITEM = 5, MENUITEM_HERO = 6;
@@ -220,7 +219,7 @@ void BUYSTUFF_MAKE_SLICES(SHOPBUYSTATE& buyst) {
     RefreshSliceScreenPos(root);
     buyst.ROOT_SL = root;
 
-    Slice* panel = NewSliceOfType(slContainer, root, LOOKUP_SHOP_BUY_INFO_PANEL);
+    Slice* panel = NewSliceOfType(slContainer, root, SL_SHOP_BUY_INFO_PANEL);
     panel->AnchorHoriz = panel->AlignHoriz = ALIGNRIGHT;
     panel->Width = 168;
     panel->Height = 176;
@@ -530,7 +529,7 @@ void BUYSTUFF(int32_t shop_id, int32_t shoptype) {
     const menustuf::HeldScreen screen;
 
     BUYSTUFF_MAKE_SLICES(buyst);
-    Slice* info_panel = LookupSlice(LOOKUP_SHOP_BUY_INFO_PANEL, buyst.ROOT_SL, -1);
+    Slice* info_panel = LookupSlice(SL_SHOP_BUY_INFO_PANEL, buyst.ROOT_SL, -1);
     if (!info_panel) DEBUG("Shop Buy Slice Collection is missing its Info Panel");
 
     MENUDEF menu;

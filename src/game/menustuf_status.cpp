@@ -25,17 +25,6 @@ using namespace menuscreens;
 
 namespace {
 
-constexpr int32_t SL_STATUS_PORTRAIT = -102000;
-constexpr int32_t SL_STATUS_WALKABOUT = -102001;
-constexpr int32_t SL_STATUS_BATTLESPRITE = -102002;
-constexpr int32_t SL_STATUS_PAGE_SELECT = -102003;
-constexpr int32_t SL_STATUS_STATLIST = -102004;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_MP = -102005;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_LMP = -102006;
-constexpr int32_t SL_STATUS_HIDE_IF_MAX_LEV = -102007;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_PORTRAIT = -102009;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_HP = -102028;
-
 // Stat numbers whose addresses the stat expander is given.
 constexpr int32_t kStats[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 

@@ -144,6 +144,3 @@ void CLEAR_HERO_PATHFINDING_DISPLAY(int32_t rank);
 // "/mouse/move_hero/display_dest"): an ellipse under the map overlay layer.
 void UPDATE_HERO_PATHFINDING_DISPLAY(XYPAIR tile, int32_t rank);
 
-// The marker's lookup code ("pathfind_dest_display").
-constexpr int32_t SL_PATHFIND_DEST_DISPLAY = -102100;
-

@@ -11,15 +11,6 @@
 
 struct TEXTBOXSTATE;
 
-// The slices' lookup codes.
-constexpr int32_t SL_TEXTBOX_TEXT = -100001;
-constexpr int32_t SL_TEXTBOX_PORTRAIT = -100002;
-constexpr int32_t SL_TEXTBOX_CHOICE0 = -100003;
-constexpr int32_t SL_TEXTBOX_CHOICE1 = -100004;
-constexpr int32_t SL_TEXTBOX_PORTRAIT_BOX = -100017;
-constexpr int32_t SL_TEXTBOX_CHOICE_BOX = -100018;
-constexpr int32_t SL_TEXTBOX_ROOT = -100019;
-
 // Opens box box_id (after its "instead" chain): translated, codes expanded,
 // tags set, music and sound changed, slices built. A box that is reached a
 // second time by "instead" within one call is shown.

@@ -16,9 +16,6 @@
 
 // ---- Walkabout slices ----------------------------------------------------------------------
 
-constexpr int32_t SL_WALKABOUT_SPRITE_COMPONENT = -100013;
-constexpr int32_t SL_WALKABOUT_SHADOW_COMPONENT = -100014;
-
 class HEROSLICECONTEXT : public SLICECONTEXT {
   public:
     int32_t RANK = 0;

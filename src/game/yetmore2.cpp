@@ -332,7 +332,6 @@ bool TITLESCREEN() {
 
 namespace {
 
-constexpr int32_t LOOKUP_WALKABOUT_SPRITE_COMPONENT = -100013;
 constexpr int32_t QUIT_BOXSTYLE = 14;
 
 struct QuitDialog {
@@ -398,7 +397,7 @@ void VERIFY_QUIT() {
     SHOW_VIRTUAL_GAMEPAD();
 
     d.leader = LEADER_SLICE();
-    d.sprite = d.leader ? LookupSlice(LOOKUP_WALKABOUT_SPRITE_COMPONENT, d.leader, -1) : nullptr;
+    d.sprite = d.leader ? LookupSlice(SL_WALKABOUT_SPRITE_COMPONENT, d.leader, -1) : nullptr;
     if (!d.sprite) {
         debugc(errShowBug, "verify_quit: null slice");
     } else {

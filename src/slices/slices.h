@@ -22,6 +22,7 @@
 #include "foundation/common.h"
 #include "foundation/numbers.h"
 #include "foundation/vector.h"
+#include "slices/lookupcodes.h"
 
 namespace RELOAD {
 struct NODE;

@@ -21,17 +21,6 @@ enum SliceCollectionKind : int32_t {
     SL_COLLECT_VIRTUALKEYBOARDSCREEN = 21,
 };
 
-// The lookup codes by which the on-screen keyboard's screen finds the parts
-// of a kind-21 collection.
-constexpr int32_t SL_VIRTUAL_KEYBOARD_BUTTON = -102019;      // a character key: a Rectangle
-constexpr int32_t SL_VIRTUAL_KEYBOARD_BUTTONTEXT = -102020;  // the Text a key types
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SHIFT = -102021;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SYMBOLS = -102022;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_SELECT = -102023;     // its shown child is the page
-constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTRYTEXT = -102024;  // shows the text typed so far
-constexpr int32_t SL_VIRTUAL_KEYBOARD_DEL = -102025;
-constexpr int32_t SL_VIRTUAL_KEYBOARD_ENTER = -102026;
-
 // The built-in trees, one builder per kind (sourceslices_item.cpp, _status,
 // _spell and _keyboard). Each turns the existing slice SL1 into the root of
 // its tree: SL1 becomes a Container that fills its parent and keeps

@@ -15,26 +15,6 @@
 
 namespace sourceslices {
 
-// ---- Lookup codes the screens find their parts by ------------------------------------------
-// (the keyboard's are sourceslices.h's)
-constexpr int32_t SL_STATUS_PORTRAIT = -102000;
-constexpr int32_t SL_STATUS_BATTLESPRITE = -102002;
-constexpr int32_t SL_STATUS_PAGE_SELECT = -102003;
-constexpr int32_t SL_STATUS_STATLIST = -102004;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_MP = -102005;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_LMP = -102006;
-constexpr int32_t SL_PLANK_HOLDER = -102008;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_PORTRAIT = -102009;
-constexpr int32_t SL_ITEM_ITEMLIST = -102010;
-constexpr int32_t SL_ITEM_EXITBUTTON = -102011;
-constexpr int32_t SL_ITEM_SORTBUTTON = -102012;
-constexpr int32_t SL_ITEM_TRASHBUTTON = -102013;
-constexpr int32_t SL_PLANK_MENU_SELECTABLE = -102014;
-constexpr int32_t SL_SPELL_LISTLIST = -102015;
-constexpr int32_t SL_SPELL_SPELLLIST = -102016;
-constexpr int32_t SL_SPELL_HIDE_IF_NO_LIST = -102017;
-constexpr int32_t SL_STATUS_HIDE_IF_NO_HP = -102028;
-
 // ---- Colour codes ---------------------------------------------------------------------------
 // A slice stores UI colour n as the code -n - 1, so that it follows later
 // changes of the game's UI colours.

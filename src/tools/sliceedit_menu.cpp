@@ -14,9 +14,6 @@
 
 namespace {
 
-// The engine code that names a tree's root; its caption needs no " [root]".
-constexpr int32_t SL_ROOT = -100000;
-
 // The text colour's markup, which the rest of a caption is drawn in.
 std::string text_colour_tag() { return "${K" + std::to_string(UILOOK[UI_TEXT]) + "}"; }
 

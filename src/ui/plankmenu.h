@@ -18,12 +18,6 @@
 #include "slices/slices.h"
 #include "ui/embedcodes.h"
 
-// A slice with this lookup code is a plank (by the default test), and in a
-// plank file or collection it marks the plank template.
-constexpr int32_t SL_PLANK_HOLDER = -102008;
-// A slice inside a plank whose look follows the plank's state.
-constexpr int32_t SL_PLANK_MENU_SELECTABLE = -102014;
-
 // The state a plank is shown in; SET_PLANK_STATE_DEFAULT_CALLBACK gives their looks.
 enum PLANKITEMSTATE : int32_t {
     PLANKNORMAL = 0,

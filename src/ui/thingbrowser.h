@@ -14,18 +14,6 @@
 #include "gamedata/udts.h"
 #include "slices/slices.h"
 
-// Lookup codes of the browser's layout.
-constexpr int32_t SL_EDITOR_THINGBROWSER_THINGLIST = -200;
-constexpr int32_t SL_EDITOR_THINGBROWSER_PLANK_SPRITE = -201;
-constexpr int32_t SL_EDITOR_THINGBROWSER_BACK_HOLDER = -202;
-constexpr int32_t SL_EDITOR_THINGBROWSER_MODE_INDICATOR = -203;
-constexpr int32_t SL_EDITOR_THINGBROWSER_NEW_HOLDER = -204;
-constexpr int32_t SL_EDITOR_THINGBROWSER_NOSCROLL_AREA = -205;
-constexpr int32_t SL_EDITOR_THINGBROWSER_FILTER_HOLDER = -206;
-constexpr int32_t SL_EDITOR_THINGBROWSER_TYPE_QUERY = -207;
-constexpr int32_t SL_EDITOR_THINGBROWSER_FILTER_TEXT = -208;
-constexpr int32_t SL_TEXTBOX_BOX = -100016;
-
 // Edits thing id (perhaps a new one); the id to select afterwards, or negative.
 using ThingEditorFn = int32_t (*)(int32_t id);
 

@@ -66,6 +66,27 @@ inline int run_tool(const std::vector<std::string>& args, const std::string& cwd
     return run_program(argv, cwd);
 }
 
+// The parent's side of a child writing into the pipe out: closes the write
+// end, reads to the end, reaps the child (pid < 0: no child, nothing read).
+inline std::string read_child_output(pid_t pid, int out[2]) {
+    close(out[1]);
+    std::string text;
+    if (pid > 0) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0)
+                text.append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(out[0]);
+    return text;
+}
+
 // What the program (found on PATH) writes to its standard output, read to the
 // end; its standard error stays the test's unless with_stderr joins it to the
 // output (for tools that report there). Empty when it cannot be started.
@@ -84,22 +105,7 @@ inline std::string program_output(const std::vector<std::string>& args, bool wit
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    close(out[1]);
-    std::string text;
-    if (pid > 0) {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n > 0)
-                text.append(buf, static_cast<size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                break;
-        }
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(out[0]);
-    return text;
+    return read_child_output(pid, out);
 }
 
 // The user that folder permissions bind, for tests that run as root.
@@ -126,22 +132,7 @@ inline std::string in_unprivileged_child(Fn fn) {
         }
         _exit(0);
     }
-    close(out[1]);
-    std::string text;
-    if (pid > 0) {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n > 0)
-                text.append(buf, static_cast<size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                break;
-        }
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(out[0]);
-    return text;
+    return read_child_output(pid, out);
 }
 
 }  // namespace qeltest
