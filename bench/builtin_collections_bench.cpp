@@ -62,7 +62,7 @@ void BM_LOAD_SLICE_COLLECTION_keyboard(benchmark::State& state) {
     EmptyGame game;
     for (auto _ : state) {
         Slice* sl = NewSliceOfType(slSpecial, nullptr, 0);
-        sourceslices::LOAD_SLICE_COLLECTION(sl, SL_COLLECT_VIRTUALKEYBOARDSCREEN, 0);
+        LOAD_SLICE_COLLECTION(sl, SL_COLLECT_VIRTUALKEYBOARDSCREEN, 0);
         benchmark::DoNotOptimize(sl->NumChildren);
         DeleteSlice(sl);
     }
@@ -73,7 +73,7 @@ BENCHMARK(BM_LOAD_SLICE_COLLECTION_keyboard)->Unit(benchmark::kMicrosecond);
 void BM_CloneSliceTree_keyboard(benchmark::State& state) {
     EmptyGame game;
     Slice* tree = NewSliceOfType(slSpecial, nullptr, 0);
-    sourceslices::LOAD_SLICE_COLLECTION(tree, SL_COLLECT_VIRTUALKEYBOARDSCREEN, 0);
+    LOAD_SLICE_COLLECTION(tree, SL_COLLECT_VIRTUALKEYBOARDSCREEN, 0);
     for (auto _ : state) {
         Slice* copy = CloneSliceTree(tree, true, true);
         benchmark::DoNotOptimize(copy->NumChildren);
@@ -86,7 +86,7 @@ BENCHMARK(BM_CloneSliceTree_keyboard)->Unit(benchmark::kMicrosecond);
 // The built item plank saved as the game's own "slicetree_2_0.reld".
 void put_plank_file() {
     Slice* plank = NewSliceOfType(slSpecial, nullptr, 0);
-    sourceslices::LOAD_SLICE_COLLECTION(plank, SL_COLLECT_ITEMPLANK, 0);
+    LOAD_SLICE_COLLECTION(plank, SL_COLLECT_ITEMPLANK, 0);
     SliceSaveToFile(plank, WORKINGDIR + "/slicetree_2_0.reld");
     DeleteSlice(plank);
 }
@@ -94,7 +94,7 @@ void put_plank_file() {
 void load_plank_template(benchmark::State& state) {
     for (auto _ : state) {
         Slice* sl = NewSliceOfType(slSpecial, nullptr, 0);
-        sourceslices::LOAD_SLICE_COLLECTION(sl, SL_COLLECT_ITEMPLANK, 0);
+        LOAD_SLICE_COLLECTION(sl, SL_COLLECT_ITEMPLANK, 0);
         benchmark::DoNotOptimize(sl->NumChildren);
         DeleteSlice(sl);
     }

@@ -1,6 +1,6 @@
 // One tick's input update with 20 key events queued since the previous tick
-// (20 keys changing state, half of them typing), beside a plain copy of the
-// keyboard state as a baseline.
+// (20 keys changing state, half of them typing), beside a floor: copying the
+// keyboard state, which every update does at the least.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -51,7 +51,7 @@ void BM_SETKEYS_20_events(benchmark::State& state) {
 }
 BENCHMARK(BM_SETKEYS_20_events);
 
-void BM_baseline_copy_keyboard_state(benchmark::State& state) {
+void BM_FloorCopyKeyboardState(benchmark::State& state) {
     KEYBOARDSTATE a, b;
     for (auto _ : state) {
         b = a;
@@ -59,6 +59,6 @@ void BM_baseline_copy_keyboard_state(benchmark::State& state) {
         a.keys[5]++;
     }
 }
-BENCHMARK(BM_baseline_copy_keyboard_state);
+BENCHMARK(BM_FloorCopyKeyboardState);
 
 }  // namespace

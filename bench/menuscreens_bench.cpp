@@ -2,7 +2,7 @@
 // 358-slice collection with 40 keys in view (the key under the pointer and
 // the keys' colours, drawing excluded) beside the same hit test and colour
 // writes over a plain array; and the status screen's refresh of a 30-slice
-// collection with 10 stat planks beside a floor, copying the 45 texts it
+// collection with 10 of the built-in stat planks beside a floor, copying the 45 texts it
 // expands (the refresh also reads the hero, fills the planks and expands the
 // codes: not the same work, only what no refresh can do without).
 #include <benchmark/benchmark.h>
@@ -118,16 +118,6 @@ BENCHMARK(BM_KeyboardTickPlainArray)->Unit(benchmark::kMicrosecond);
 
 // ---- The status screen --------------------------------------------------------------------
 
-// The stat plank: a label and a value.
-bool stat_plank(Slice* sl, int32_t, int32_t) {
-    Slice* plank = NewSliceOfType(slContainer, sl, 0);
-    plank->Width = 100;
-    plank->Height = 10;
-    ChangeTextSlice(NewSliceOfType(slText, plank, 0), "${LABEL}");
-    ChangeTextSlice(NewSliceOfType(slText, plank, 0), "${CUR}");
-    return true;
-}
-
 // 30 slices: 25 texts with the hero's codes, the stat list and 4 hiding slices.
 Slice* status_tree() {
     Slice* root = NewSliceOfType(slSpecial, nullptr, 0);
@@ -157,8 +147,6 @@ void BM_StatusScreenRefresh30Slices(benchmark::State& state) {
     SAVEHERODATA(def, 0);
     GAM.HERO[0].ID = 0;
     GAM.HERO[0].NAME = "Hero";
-    const PlankMenuHooks saved_hooks = plankmenu_hooks;
-    plankmenu_hooks.load_slice_collection = stat_plank;
     STATUSSCREENSTATE st;
     st.SL = status_tree();
     st.SLOT = 0;
@@ -167,7 +155,6 @@ void BM_StatusScreenRefresh30Slices(benchmark::State& state) {
         state.SkipWithError("not 10 stat planks");
     for (auto _ : state) STATUS_SCREEN_REFRESH(st);
     DeleteSlice(st.SL);
-    plankmenu_hooks = saved_hooks;
     GAM.HERO[0] = HEROSTATE{};
     WORKINGDIR = saved_dir;
     GAME = saved_game;

@@ -30,13 +30,13 @@ void BM_SETVISPAGE_320x200_8bit_zoom2_test_backend(benchmark::State& state) {
 }
 BENCHMARK(BM_SETVISPAGE_320x200_8bit_zoom2_test_backend)->Unit(benchmark::kMicrosecond);
 
-void BM_memcpy_640x400_32bit(benchmark::State& state) {
+void BM_FloorMemcpy640x400x32bit(benchmark::State& state) {
     std::vector<uint32_t> from(640 * 400, 0x12345678), to(640 * 400);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), to.size() * 4);
         benchmark::DoNotOptimize(to.data());
     }
 }
-BENCHMARK(BM_memcpy_640x400_32bit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMemcpy640x400x32bit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

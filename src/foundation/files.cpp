@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
@@ -743,17 +744,19 @@ void FILE_HASH_SHA1(int32_t fnum, uint8_t digest[20]) {
         return;
     }
     file_service.seek(fnum, 1);
-    uint8_t buf[4096];
+    // Large reads: live reload hashes whole map lumps while the game runs.
+    constexpr int64_t chunk = 65536;
+    std::vector<uint8_t> buf(static_cast<size_t>(chunk));
     int64_t pos = 1;
     while (left > 0) {
-        const size_t want = static_cast<size_t>(left < 4096 ? left : 4096);
-        const size_t got = file_service.get(fnum, pos, buf, want);
+        const size_t want = static_cast<size_t>(left < chunk ? left : chunk);
+        const size_t got = file_service.get(fnum, pos, buf.data(), want);
         if (got == 0) {
             DEBUG("file_hash: fgetiob failed!");
             std::memset(digest, 0, 20);
             return;
         }
-        sha1_update(&ctx, got, buf);
+        sha1_update(&ctx, got, buf.data());
         left -= static_cast<int64_t>(got);
         pos += static_cast<int64_t>(got);
     }

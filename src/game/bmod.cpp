@@ -17,6 +17,7 @@
 #include "gamedata/boxes.h"
 #include "gamedata/fades.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/textboxes.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t PREF_NO_DEBUG_KEYS = 8;  // "!Enable debugging keys"
 constexpr int32_t SC_PAUSE = 118;
 constexpr int32_t BATTLE_TICK_MS = 55;
 
@@ -75,7 +75,7 @@ bool battle_tick(BattleRecords& r, int32_t& page, bool& result) {
     bat.TOG = 1 - bat.TOG;
     PLAYTIMER();
     BATTLE_BACKGROUND_ANIM(bat, r.formdata);
-    if (PREFBIT(PREF_NO_DEBUG_KEYS) == NO || ALWAYS_ENABLE_DEBUG_KEYS)
+    if (PREFBIT(prefDebugKeysOff) == NO || ALWAYS_ENABLE_DEBUG_KEYS)
         CHECK_BATTLE_DEBUG_KEYS(bat, bslot, r.formdata);
     if (KEYVAL(SC_PAUSE) > 1) BATTLE_PAUSE();
     if (BATTLE_RUN_AWAY(bat, bslot)) {

@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "game/bmod.h"
 #include "game/bmod_internal.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/uicolors.h"
@@ -16,11 +17,6 @@ using battle_internal::saturate;
 
 namespace {
 
-constexpr int32_t PREF_PAUSE_ON_SPELL_ITEM_MENUS = 0;  // "Pause on Spells & Items menus"
-constexpr int32_t PREF_PAUSE_ON_ALL_MENUS = 13;        // "Pause on all battle menus & targeting"
-constexpr int32_t PREF_CAPTIONS_PAUSE_METERS = 21;     // "Attack captions pause ready meters"
-constexpr int32_t PREF_MENUS_WAIT_FOR_ATTACKS = 23;    // "Battle menus wait for attack animations"
-constexpr int32_t PREF_PAUSE_WHEN_TARGETING = 35;      // "Pause when targeting attacks"
 constexpr int32_t METER_FULL = 1000;
 constexpr int32_t CONDITION_TICK_AT = 1500;
 constexpr int32_t MIN_CONDITION_GROWTH = 7;
@@ -100,15 +96,15 @@ void ACTIVE_MODE_STATE_MACHINE(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& 
 
 bool BATTLE_TIME_CAN_PASS(const BATTLESTATE& bat) {
     if (bat.ATK.ID != -1 || bat.VIC.STATE != VICNONE) return false;
-    return !(pref(PREF_CAPTIONS_PAUSE_METERS) && bat.CAPTION_TIME > 0);
+    return !(pref(prefCaptionsPauseMeters) && bat.CAPTION_TIME > 0);
 }
 
 bool BATTLE_METERS_CAN_ADVANCE(const BATTLESTATE& bat, const BattleSlots& bslot) {
     // With no enemy left to aim at, no menu holds time back.
     if (bat.HERO_TURN < 0 || TARGENEMYCOUNT(bslot, false) == 0) return true;
-    if (pref(PREF_PAUSE_ON_ALL_MENUS)) return false;
-    if (pref(PREF_PAUSE_ON_SPELL_ITEM_MENUS) && bat.MENU_MODE > BATMENUHERO) return false;
-    if (pref(PREF_PAUSE_WHEN_TARGETING) && bat.TARG.MODE > TARGNONE) return false;
+    if (pref(prefPauseOnAllMenus)) return false;
+    if (pref(prefPauseOnSpellItemMenus) && bat.MENU_MODE > BATMENUHERO) return false;
+    if (pref(prefPauseWhenTargeting) && bat.TARG.MODE > TARGNONE) return false;
     return true;
 }
 
@@ -157,7 +153,7 @@ void BATTLE_CHECK_FOR_HERO_TURNS(BATTLESTATE& bat, BattleSlots& bslot) {
     // Every call, so that the first hero asked rotates.
     LOOPVAR(bat.NEXT_HERO, 0, 3, 1);
     if (bat.HERO_TURN >= 0) return;
-    if (pref(PREF_MENUS_WAIT_FOR_ATTACKS) && bat.ATK.ID > -1) return;
+    if (pref(prefMenusWaitForAttacks) && bat.ATK.ID > -1) return;
     for (int32_t k = 0; k < 4; k++)
         if (BATTLE_CHECK_A_HERO_TURN(bat, bslot, (bat.NEXT_HERO + k) % 4)) return;
 }

@@ -116,12 +116,18 @@ void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& attack, int32_t attackerslot, int32
 
 int32_t CHECKTHEFTCHANCE(int32_t item, int32_t itemp, int32_t rareitem, int32_t rareitemp) {
     int32_t result = 0;
+    // A damaged enemy record may name a negative item: nothing is stolen then,
+    // rather than a slot of no item put into the inventory (and its save).
     if (RANDINT(100) < itemp) {
-        GETITEM(item, 1);
-        result = saturate(int64_t{item} + 1);
+        if (item >= 0) {
+            GETITEM(item, 1);
+            result = saturate(int64_t{item} + 1);
+        }
     } else if (RANDINT(100) < rareitemp) {
-        GETITEM(rareitem, 1);
-        result = saturate(int64_t{rareitem} + 1);
+        if (rareitem >= 0) {
+            GETITEM(rareitem, 1);
+            result = saturate(int64_t{rareitem} + 1);
+        }
     }
     EVALITEMTAGS();
     return result;

@@ -11,14 +11,13 @@
 #include "game/embedtext.h"
 #include "game/game_udts.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/uicolors.h"
 
 namespace {
 
-constexpr int32_t PREF_OLD_FAIL_VS_RESIST = 25;  // "Simulate old fail vs element resist bit"
-constexpr int32_t PREF_IMMUNE_ZERO_DAMAGE = 26;  // "0 damage when immune to attack elements"
 constexpr int32_t UI_BATTLE_DAMAGE = 38, UI_BATTLE_HEALING = 39, UI_BATTLE_ABSORB = 40;
 constexpr double ELEMENT_EPSILON = 0.000005;
 
@@ -176,7 +175,7 @@ ATTACKRESULT element_condition(const ATTACKELEMENTCONDITION& cond, float e) {
     const int32_t t = cond.COMP & 15;
     if (cond.COMP & 16) v = std::fabs(v);
     if (cond.COMP & 64) v = static_cast<float>(RANDO()) * v;
-    if ((t == 3 || t == 4) && PREFBIT(PREF_OLD_FAIL_VS_RESIST) != NO) v = std::fabs(v);
+    if ((t == 3 || t == 4) && PREFBIT(prefOldFailVsResist) != NO) v = std::fabs(v);
     const double value = cond.VALUE;
     const bool fails = (t == 3 && v < value - ELEMENT_EPSILON) || (t == 4 && v <= value + ELEMENT_EPSILON) ||
                        (t == 5 && v > value + ELEMENT_EPSILON) || (t == 6 && v >= value - ELEMENT_EPSILON);
@@ -272,7 +271,7 @@ ATTACKRESULT INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_
     int32_t harm = round_to_int(harmf);
     harm = RANGE(harm, attack.RANDOMIZATION);
     if (attack.DIVIDE_SPREAD_DAMAGE != NO) harm = round_to_int(static_cast<double>(harm) / tcount);
-    if (immune && PREFBIT(PREF_IMMUNE_ZERO_DAMAGE) != NO)
+    if (immune && PREFBIT(prefImmuneZeroDamage) != NO)
         harm = 0;
     else if (harm <= 0)
         harm = attack.DAMAGE_CAN_BE_ZERO != NO ? 0 : 1;

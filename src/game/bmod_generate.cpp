@@ -9,6 +9,7 @@
 #include "game/bmod_internal.h"
 #include "game/game_udts.h"
 #include "gamedata/attacks.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/items.h"
@@ -19,8 +20,6 @@ using battle_internal::round_to_int;
 
 namespace {
 
-constexpr int32_t PREF_IGNORE_EXTRA_HITS = 29;  // "Attacks will ignore extra hits stat"
-constexpr int32_t PREF_OLD_ATTACK_POSITIONING = 36;  // "Old attack positioning at bottom-left of target"
 constexpr int32_t MAX_HITS = 20;
 constexpr int32_t MAX_INSTEAD_REPLACEMENTS = 100;
 // An attack sprite is placed as if it were this big, whatever its size.
@@ -405,7 +404,7 @@ void setup_weapon(const ATTACKDATA& attack, int32_t a, BATTLESTATE& bat, BattleS
 int32_t hit_count(const ATTACKDATA& attack, const BATTLESPRITE& attacker) {
     int64_t hits = attack.HITS;
     const int32_t extra = attacker.STAT.CUR.HITS;
-    if (PREFBIT(PREF_IGNORE_EXTRA_HITS) == NO && attack.IGNORE_EXTRA_HITS == NO && extra >= 0)
+    if (PREFBIT(prefIgnoreExtraHits) == NO && attack.IGNORE_EXTRA_HITS == NO && extra >= 0)
         hits += RANDINT(static_cast<int32_t>(std::min<int64_t>(int64_t{extra} + 1, INT32_MAX)));
     return static_cast<int32_t>(std::clamp<int64_t>(hits, 0, MAX_HITS));
 }
@@ -510,7 +509,7 @@ XYZTRIPLE ATTACK_PLACEMENT_OVER_TARGET(const ATTACKDATA& attack, int32_t targslo
     if (targslot < 0 || targslot >= BATTLE_SLOT_COUNT) return {};
     const BATTLESPRITE& target = bslot[targslot];
     int32_t dx = 0, dy = target.H() - ATTACK_SPRITE_SIZE + 2, dz = 0;
-    if (PREFBIT(PREF_OLD_ATTACK_POSITIONING) == NO) {
+    if (PREFBIT(prefOldAttackPositioning) == NO) {
         dx = (target.W() - ATTACK_SPRITE_SIZE) / 2;
         dy = target.H() - ATTACK_SPRITE_SIZE + 4;
         dz = (target.H() - ATTACK_SPRITE_SIZE) / 2 + 4;

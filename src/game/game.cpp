@@ -324,6 +324,11 @@ void PROCESS_START(int argc, char** argv) {
     const std::string preferred_backend = READ_CONFIG_STR("gfx.backend", "");
     if (!preferred_backend.empty()) PREFER_GFX_BACKEND(preferred_backend);
     MODIFIED_LUMPS.clear();
+    // The reload modes last for the run: every part Always, the NPC instances merged.
+    for (LUMPRELOADSTATE* part : {&LUMP_RELOADING.GMAP, &LUMP_RELOADING.MAPTILES, &LUMP_RELOADING.PASSMAP,
+                                  &LUMP_RELOADING.FOEMAP, &LUMP_RELOADING.ZONEMAP, &LUMP_RELOADING.NPCL,
+                                  &LUMP_RELOADING.NPCD, &LUMP_RELOADING.ZVP})
+        part->MODE = part == &LUMP_RELOADING.NPCL ? -1 : 1;
 
     PROCESSCOMMANDLINE(PROCESS_ARGS, GAMEVELKOR_SETOPTION, args_file, argc, argv);
     // An option no handler took is reported now, wherever it stands: the game
@@ -1031,11 +1036,15 @@ std::vector<std::string> unfilled_hooks() {
         QEL_HOOK(modal_hooks, running_as_slave), QEL_HOOK(modal_hooks, slice_editor),
         QEL_HOOK(embedcode_hooks, builtin), QEL_HOOK(menu_hooks, embedtext), QEL_HOOK(menu_hooks, dpage),
         QEL_HOOK(debugger_hooks, menus_allow_gameplay), QEL_HOOK(debugger_hooks, swap_pages),
-        QEL_HOOK(plankmenu_hooks, load_slice_collection),
         QEL_HOOK(hotkey_hooks, interrupt_self), QEL_HOOK(hotkey_hooks, toggle_recording_gif),
         QEL_HOOK(input_hooks, snapshot_check), QEL_HOOK(input_hooks, graceful_exit),
         QEL_HOOK(replay_hooks, hide_overlays), QEL_HOOK(gfx_sdl_hooks, running_as_slave),
         QEL_HOOK(playstate_hooks, ingame), QEL_HOOK(playstate_hooks, current_master_palette),
+        QEL_HOOK(game_service_hooks, handshake_with_master),
+        QEL_HOOK(game_service_hooks, check_game_velkor_versions_match),
+        QEL_HOOK(game_service_hooks, try_to_reload_lumps_onmap),
+        QEL_HOOK(game_service_hooks, try_reload_lumps_anywhere), QEL_HOOK(input_hooks, global_setkeys_hook),
+        QEL_HOOK(mapentry_hooks, make_map_backups), QEL_HOOK(interpreter_hooks, zvp_reloaded),
     };
     std::vector<std::string> out;
     for (const HookEntry& h : hooks)

@@ -23,6 +23,7 @@
 #include "graphics/allmodex.h"
 #include "graphics/platform.h"
 #include "slices/shapeslices.h"
+#include "slices/sourceslices.h"
 #include "slices/textslice.h"
 #include "ui/modalseams.h"
 #include "ui/widgets.h"

@@ -438,6 +438,5 @@ void MENUSOUND(int32_t s) {
 }
 
 void install_menustack_hooks() {
-    plankmenu_hooks.load_slice_collection = sourceslices::LOAD_SLICE_COLLECTION;
     debugger_hooks.menus_allow_gameplay = MENUS_ALLOW_GAMEPLAY;
 }

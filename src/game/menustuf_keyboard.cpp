@@ -14,6 +14,7 @@
 #include "graphics/allmodex.h"
 #include "slices/scrollslices.h"
 #include "slices/shapeslices.h"
+#include "slices/sourceslices.h"
 #include "slices/textslice.h"
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"

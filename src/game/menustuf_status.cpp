@@ -18,6 +18,7 @@
 #include "graphics/platform.h"
 #include "graphics/spritetype.h"
 #include "slices/scrollslices.h"
+#include "slices/sourceslices.h"
 #include "ui/modalseams.h"
 #include "ui/plankmenu.h"
 

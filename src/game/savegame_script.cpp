@@ -11,6 +11,7 @@
 #include "game/game_slices.h"
 #include "game/savegame.h"
 #include "game/savegame_internal.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -24,9 +25,6 @@ using RELOAD::NODE;
 using namespace savegame;
 
 namespace {
-
-// "!Save gameover/loadgame script IDs": set, the game's own choices stay.
-constexpr int32_t PREF_KEEP_GAME_SCRIPTS = 18;
 
 // The suspend bits 0..9 by their node names.
 constexpr std::array<const char*, 10> SUSPEND_NAMES = {"npcs",     "player",      "obstruction",  "herowalls",
@@ -97,7 +95,7 @@ void GAMESTATE_SCRIPT_TO_RELOAD(NODE* root) {
 
 void GAMESTATE_SCRIPT_FROM_RELOAD(NODE* node) {
     GAMESTATE_GLOBALS_FROM_RELOAD(node, 0, MAX_GLOBAL);
-    const bool apply_scripts = PREFBIT(PREF_KEEP_GAME_SCRIPTS) == NO;
+    const bool apply_scripts = PREFBIT(prefKeepGameScripts) == NO;
     read_children(node, "gamestate_script_from_reload", "node:/", {
         {"globals", Need::ignored, nullptr},
         {"strings", Need::defaulted, GAMESTATE_STRINGS_FROM_RELOAD},

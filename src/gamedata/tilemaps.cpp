@@ -86,8 +86,11 @@ bool same_size(const TILEMAP& a, const TILEMAP& b) {
 }
 
 void merge_layer(TILEMAP& mine, const TILEMAP& theirs, const TILEMAP& base) {
-    for (size_t i = 0; i < mine.DATA.size(); ++i)
-        if (theirs.DATA[i] != base.DATA[i]) mine.DATA[i] = theirs.DATA[i];
+    // Written without a branch so that it vectorises: a live reload merges whole maps.
+    uint8_t* m = mine.DATA.data();
+    const uint8_t* t = theirs.DATA.data();
+    const uint8_t* b = base.DATA.data();
+    for (size_t i = 0, n = mine.DATA.size(); i < n; ++i) m[i] = t[i] != b[i] ? t[i] : m[i];
 }
 
 bool layer_name_ok(int32_t layernum, const char* what) {

@@ -16,6 +16,7 @@
 #include "gamedata/doors.h"
 #include "gamedata/enemies.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/heroes.h"
@@ -431,6 +432,7 @@ void sept_2000_format() {
                      for (int32_t b = 60; b <= 63; ++b) set_bit(atk, 20, b, false);
                      return true;
                  });
+    // Bits 6 and 7 meant something only to games of this age: no name.
     SETPREFBIT(6, NO);
     SETPREFBIT(7, NO);
 }
@@ -456,7 +458,7 @@ void march_2001_format() {
     for (int32_t j = 0; j <= last; ++j)
         STORERECORD(std::span<const int32_t>(old).subspan(static_cast<size_t>(j) * 8, 8),
                     GAME + ".pal", 8, j + 1);
-    SETPREFBIT(28, YES);
+    SETPREFBIT(prefHarmWholeParty, YES);
 }
 
 void format_stages() {
@@ -679,7 +681,7 @@ void repairs_after_stages(const UpgradeRun& run) {
     ui_colours(run);
     default_palettes();
     if (FULL_UPGRADE) convert_sprites();
-    if (run.start_version <= 17) SETPREFBIT(39, YES);
+    if (run.start_version <= 17) SETPREFBIT(prefBackdropAboveScriptLayer, YES);
 }
 
 // ---- Steps 38 to 63: the one-time conversions
@@ -852,7 +854,7 @@ void one_time_conversions(const UpgradeRun& run) {
     if (GEN[genDefaultCounterProvoke] == 0) GEN[genDefaultCounterProvoke] = 1;
     once(3, "Initializing default enemy fade...", [] { GEN[genEnemyDissolve] = 0; });
     enemy_conversions();
-    once(5, "Enabling 'Simulate pushable NPC bug' bitset...", [] { SETPREFBIT(16, YES); });
+    once(5, "Enabling 'Simulate pushable NPC bug' bitset...", [] { SETPREFBIT(prefPushBug, YES); });
     once(6, nullptr, [] {});
     once(7, "Disable redundant blank door links...", blank_door_links);
     once(8, "Set default soundeffects...", [] {
@@ -873,15 +875,15 @@ void one_time_conversions(const UpgradeRun& run) {
     if (GEN[genWindowSize] <= 0) GEN[genWindowSize] = 8;
     if (GEN[genTestWindowSize] <= 0) GEN[genTestWindowSize] = 5;
     once(25, "Enabling 'Old attack positioning at bottom-left of target' bit",
-         [] { SETPREFBIT(36, YES); });
+         [] { SETPREFBIT(prefOldAttackPositioning, YES); });
     once(26, nullptr, [&run] {
         if (run.last_editor.BRANCH_REVISION < 6473) {
             UPGRADE_MESSAGE("Enabling 'Wrap map layers over edge of Crop maps' bit");
-            SETPREFBIT(37, YES);
+            SETPREFBIT(prefWrapLayersOverCropEdge, YES);
         }
     });
     once(16, "Enabling 'Simulate old fail vs. element resist bit' bitset",
-         [] { SETPREFBIT(25, YES); });
+         [] { SETPREFBIT(prefOldFailVsResist, YES); });
     if (GEN[genItemStackSize] <= 0 || GEN[genItemStackSize] > 99) GEN[genItemStackSize] = 99;
     if (GEN[genMillisecondsPerTick] == 0) GEN[genMillisecondsPerTick] = 55;
     once(28, "Initialising default volumes ...", [] {
@@ -947,7 +949,7 @@ void UPGRADE_1997() {
         for (NPCINST& npc : npcs) npc.DIR = 2;
         SAVENPCL(MAPLUMPNAME(m, "l"), npcs);
     }
-    SETPREFBIT(11, YES);
+    SETPREFBIT(prefSkipTitle, YES);
 }
 
 void ZERO_OUT_PRE_JULY_8_1999_GENERAL_MAP_DATA_GARBAGE() {

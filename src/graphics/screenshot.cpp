@@ -278,13 +278,13 @@ void GIFRECORDER::STOP() {
 
 // ---- The screen forwarder ---------------------------------------------------------------------
 
-SCREENFORWARDER::SCREENFORWARDER(const std::string& outfile) : FNAME(outfile) {}
+SCREENFORWARDER::SCREENFORWARDER(const std::string& outfile) : FNAME(outfile), CREATED(!REAL_ISFILE(outfile)) {}
 
 bool SCREENFORWARDER::ACTIVE() const { return !FNAME.empty(); }
 
 void SCREENFORWARDER::STOP() {
     if (!ACTIVE()) return;
-    SAFEKILL(FNAME);
+    if (CREATED) SAFEKILL(FNAME);
     FNAME.clear();
 }
 
@@ -316,6 +316,7 @@ bool RECORDING_GIF() {
 
 void START_FORWARDING_SCREEN(const std::string& outfile) {
     STOP_RECORDING_VIDEO();
+    if (outfile.empty()) return;
     RECORDVID = std::make_unique<SCREENFORWARDER>(outfile);
 }
 

@@ -77,9 +77,11 @@ class GIFRECORDER : public VIDEORECORDER {
 class SCREENFORWARDER : public VIDEORECORDER {
   public:
     std::string FNAME;  // "" when stopped
+    bool CREATED = false;  // FNAME did not exist when forwarding started
     explicit SCREENFORWARDER(const std::string& outfile);
     bool ACTIVE() const override;
-    // Deletes the file.
+    // Deletes the file, when forwarding made it: a file that was there
+    // before belongs to someone else.
     void STOP() override;
     // Writes the visible page (not the frame) over the file, in the format
     // of its extension.
@@ -91,6 +93,7 @@ void START_RECORDING_GIF(const std::string& secondscreen = "");
 // Ctrl-F12: stops an active recorder of either kind, else starts a GIF.
 void TOGGLE_RECORDING_GIF();
 bool RECORDING_GIF();
+// An empty outfile starts nothing.
 void START_FORWARDING_SCREEN(const std::string& outfile);
 
 // A new 32-bit Frame: our (through our_pal) at the top left of a frame as

@@ -5,6 +5,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/scripterr.h"
 #include "gamedata/scriptnames.h"
@@ -17,10 +18,6 @@ std::unique_ptr<SCRIPTFIBRE> DUMMY_QUEUED_SCRIPT;
 bool TRIGGER_SCRIPT_FAILURE = false;
 
 namespace {
-
-// General preference bits the interpreter reads.
-constexpr int32_t PREF_PERMIT_DOUBLE_TRIGGERING = 10;
-constexpr int32_t PREF_SIMULATE_BUG_430 = 33;
 
 int scriptfibre_ptr_compare(const void* a, const void* b) {
     return std::memcmp(a, b, sizeof(SCRIPTFIBRE*));
@@ -144,7 +141,7 @@ int32_t RUNSCRIPT(int32_t id, bool newcall, bool double_trigger_check,
         return 0;
     }
     if (index > 0 && double_trigger_check && SCRIPTINSTS[NOWSCRIPT].ID == n &&
-        PREFBIT(PREF_PERMIT_DOUBLE_TRIGGERING) == NO)
+        PREFBIT(prefPermitDoubleTriggering) == NO)
         return 2;
     if (NOWSCRIPT >= 0 && CURCMD) save_current_node(SCRIPTINSTS[NOWSCRIPT], *CURCMD);
 
@@ -276,7 +273,7 @@ void EXECUTE_SCRIPT_FIBRES() {
         WANTIMMEDIATE = 0;
         SCRIPTINTERPRETER();
         INSIDEINTERPRETER = false;
-        if (WANTIMMEDIATE == -2) WANTIMMEDIATE = PREFBIT(PREF_SIMULATE_BUG_430) != NO ? -1 : 0;
+        if (WANTIMMEDIATE == -2) WANTIMMEDIATE = PREFBIT(prefScriptWaitSkipBug) != NO ? -1 : 0;
         if (WANTIMMEDIATE == 0) break;
     }
 }

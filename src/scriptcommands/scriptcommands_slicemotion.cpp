@@ -95,11 +95,16 @@ void cmd_moveslicewithwalls(int32_t) {
     if (!sl) return;
     const int32_t friction = BOUND(GET_OPTIONAL_ARG(3, DEFAULT_FRICTION), 0, 100);
     RefreshSliceScreenPos(sl);
+    // The wall test sums positions, sizes and moves in 32 bits. Any script
+    // value may reach here, so each is held far beyond every map's pixels
+    // (2^26) but where no sum of them can overflow.
+    constexpr int64_t kFar = int64_t{1} << 26;
+    auto held = [](int64_t v) { return static_cast<int32_t>(BOUND(v, -kFar, kFar)); };
     // The slice's rectangle as if it lay on the map under the camera.
-    const XYPAIR start{wrap32(int64_t{sl->ScreenX} + MAPX), wrap32(int64_t{sl->ScreenY} + MAPY)};
+    const XYPAIR start{held(int64_t{sl->ScreenX} + MAPX), held(int64_t{sl->ScreenY} + MAPY)};
     XYPAIR reached = start;
-    SCRIPTRET = SLIDING_WALLMAP_COLLISION(start, reached, sl->Size(), {RETVALS[1], RETVALS[2]}, false, true,
-                                          friction);
+    SCRIPTRET = SLIDING_WALLMAP_COLLISION(start, reached, {held(sl->Width), held(sl->Height)},
+                                          {held(RETVALS[1]), held(RETVALS[2])}, false, true, friction);
     sl->X = wrap32(int64_t{sl->X} + (int64_t{reached.X} - start.X));
     sl->Y = wrap32(int64_t{sl->Y} + (int64_t{reached.Y} - start.Y));
 }

@@ -150,7 +150,9 @@ void cmd_freesprite(int32_t) {
         SCRIPTERR("free sprite: slice " + handle + " is a " + SLICETYPENAME(sl), 5);
         return;
     }
-    if (HOLDS_MAP_MODE_SLICE(sl)) {
+    // A protected sprite (the backdrop, a walkabout's picture) is one map mode
+    // keeps a pointer to, as freeslice knows.
+    if (sl->Protect != NO || HOLDS_MAP_MODE_SLICE(sl)) {
         SCRIPTERR("free sprite: cannot free protected " + SLICETYPENAME(sl) + " slice " + handle, 5);
         return;
     }

@@ -36,7 +36,7 @@ std::string SLICE_COLLECTION_FILENAME(int32_t kind, int32_t number) {
     return WORKINGDIR + "/slicetree_" + std::to_string(kind) + "_" + std::to_string(number) + ".reld";
 }
 
-bool sourceslices::LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number) {
+bool LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number) {
     if (!sl) {
         DEBUG("load_slice_collection: null slice ptr");
         return false;

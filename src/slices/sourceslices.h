@@ -54,8 +54,6 @@ extern SourceSliceHooks sourceslice_hooks;
 // WORKINGDIR + "/slicetree_<kind>_<number>.reld".
 std::string SLICE_COLLECTION_FILENAME(int32_t kind, int32_t number);
 
-// The plank menus reach this through their seam (ui/plankmenu.h).
-namespace sourceslices {
 // Fills sl (never null) from the game's collection file when ISFILE finds
 // it (an unreadable one counts as absent), else with the kind's built-in
 // tree; false when neither loaded, and sl is then as it was. A file that
@@ -63,4 +61,3 @@ namespace sourceslices {
 // The number only chooses the file: a kind's built-in tree is the same for
 // every number.
 bool LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number);
-}  // namespace sourceslices

@@ -20,8 +20,6 @@
 #include "slices/slices_reload.h"
 #include "ui/widgets.h"
 
-PlankMenuHooks plankmenu_hooks;
-
 namespace {
 
 int32_t saturate32(int64_t v) {
@@ -409,11 +407,3 @@ bool PLANK_SELECT_BY_STRING(PLANKSTATE& ps, const std::string& query) {
     return true;
 }
 
-// ---- The seam to the built-in collections --------------------------------------------
-
-bool LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number) {
-    if (plankmenu_hooks.load_slice_collection) return plankmenu_hooks.load_slice_collection(sl, kind, number);
-    DEBUG("load_slice_collection: no built-in slice collections; kind " + std::to_string(kind) +
-          " not loaded");
-    return false;
-}

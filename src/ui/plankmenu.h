@@ -188,13 +188,3 @@ bool FOCUS_PLANK_BY_EXTRA_ID(PLANKSTATE& ps, int32_t extra_idx, int32_t id,
 // wrapping) with a text holding query, letters compared without case.
 bool PLANK_SELECT_BY_STRING(PLANKSTATE& ps, const std::string& query);
 
-// ---- The seam to the built-in slice collections -----------------------------------------
-struct PlankMenuHooks {
-    // LOAD_SLICE_COLLECTION: fills sl with the game's collection of that kind
-    // and number, or the engine's default for the kind; false when neither
-    // loaded. Null: sl stays empty and the kind is logged.
-    bool (*load_slice_collection)(Slice* sl, int32_t kind, int32_t number) = nullptr;
-};
-extern PlankMenuHooks plankmenu_hooks;
-
-bool LOAD_SLICE_COLLECTION(Slice* sl, int32_t kind, int32_t number);

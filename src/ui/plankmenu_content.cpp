@@ -4,6 +4,7 @@
 #include "slices/shapeslices.h"
 #include "slices/spriteslice.h"
 #include "slices/textslice.h"
+#include "slices/sourceslices.h"
 #include "ui/plankmenu.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "battle_testing.h"
 #include "foundation/array.h"
 #include "game/menustack.h"
+#include "support/scoped_hooks.h"
 
 namespace battletest {
 
@@ -25,13 +26,11 @@ class AttackTest : public BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        saved_audio_ = audiofile_hooks;
         sounds().clear();
         while (STACKPOS() > 0) POPDW();
     }
     void TearDown() override {
         while (STACKPOS() > 0) POPDW();
-        audiofile_hooks = saved_audio_;
         for (int32_t w : {genNumElements, genDamageCap, genDefaultCounterProvoke, genHeroWeakHP, genEnemyWeakHP})
             GEN[w] = 0;
         BattleTest::TearDown();
@@ -131,7 +130,7 @@ class AttackTest : public BattleTest {
     }
 
   private:
-    AudiofileHooks saved_audio_;
+    qeltest::ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
 };
 
 }  // namespace battletest

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "battle_attack_testing.h"
+#include "gamedata/textboxes.h"
 
 namespace battletest {
 namespace {
@@ -277,6 +278,11 @@ TEST_F(Costs, TheTwoTheftRolls) {
     // Item 3, rare item 6: the result is the id + 1.
     const Case cases[] = {{100, 0, 4}, {100, 100, 4}, {0, 100, 7}, {0, 0, 0}, {-5, -5, 0}};
     for (const Case& c : cases) EXPECT_EQ(CHECKTHEFTCHANCE(3, c.itemp, 6, c.rareitemp), c.want) << c.itemp << " " << c.rareitemp;
+    // A damaged record's negative item is never stolen nor put into the inventory.
+    for (const Case& c : {Case{100, 0, 0}, Case{0, 100, 0}}) {
+        EXPECT_EQ(CHECKTHEFTCHANCE(-1, c.itemp, -7, c.rareitemp), c.want) << c.itemp << " " << c.rareitemp;
+    }
+    for (int32_t i = 0; i <= LAST_INV_SLOT(); i++) EXPECT_FALSE(INVENTORY[i].USED != NO && INVENTORY[i].ID < 0) << i;
 }
 
 }  // namespace

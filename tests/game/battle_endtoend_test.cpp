@@ -258,11 +258,14 @@ TEST(BattleEndToEnd, AStepFightsTheFormationAndHoldingTheMenuControlRunsAway) {
     EXPECT_NE(find_from(shots, left, [](const qeltest::Bmp8& s) { return map_shown(s, true); }), -1)
         << "the map after the battle";
 
-    // The same again: the same checkpoints, byte for byte.
+    // The same again: the same checkpoints, byte for byte. How many idle ticks
+    // follow the end of the playback before the window closes depends on the
+    // machine, so the runs are compared as far as both went (past the battle).
     PlayerRun again;
     const std::vector<qeltest::Bmp8> shots2 = play(again, game, kRunAway, 1234.0, kRunAwayIdle);
-    ASSERT_EQ(shots2.size(), shots.size());
-    for (size_t i = 0; i < shots.size(); i++)
+    const size_t common = std::min(shots.size(), shots2.size());
+    ASSERT_GT(common, static_cast<size_t>(left));
+    for (size_t i = 0; i < common; i++)
         EXPECT_EQ(qeltest::read_file(checkpoint(again, static_cast<int>(i))), qeltest::read_file(checkpoint(run, static_cast<int>(i))))
             << "checkpoint " << i;
 }

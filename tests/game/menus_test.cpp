@@ -146,7 +146,6 @@ class GameMenus : public ModalScreenTest {
     ScopedHooks<GameServiceHooks> service_{game_service_hooks};
     ScopedHooks<MapScreenHooks> screen_{mapscreen_hooks};
     ScopedHooks<DebuggerHooks> debugger_{debugger_hooks};
-    ScopedHooks<PlankMenuHooks> plank_{plankmenu_hooks};
     ScopedHooks<AudiofileHooks> audio_{audiofile_hooks};
 };
 

@@ -45,7 +45,6 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
   protected:
     void SetUp() override {
         ModalScreenTest::SetUp();
-        plankmenu_hooks.load_slice_collection = sourceslices::LOAD_SLICE_COLLECTION;
         sounds().clear();
         for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
     }
@@ -147,7 +146,6 @@ class MenuScreenTest : public qeltest::ModalScreenTest, public qeltest::ChannelR
     qeltest::OpenFixtureGame game_;
     qeltest::ScopedHooks<GameServiceHooks> service_{game_service_hooks};
     qeltest::ScopedHooks<MenuScreenHooks> screens_{menuscreen_hooks};
-    qeltest::ScopedHooks<PlankMenuHooks> plank_{plankmenu_hooks};
     qeltest::ScopedHooks<ModalHooks> modal_{modal_hooks};
 };
 

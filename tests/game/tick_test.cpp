@@ -442,7 +442,6 @@ struct GameHookTables {
     ScopedHooks<MenuHooks> menu{menu_hooks};
     ScopedHooks<PlayStateHooks> playstate{playstate_hooks};
     ScopedHooks<CommandLineHooks> cmdline{cmdline_hooks};
-    ScopedHooks<PlankMenuHooks> plank{plankmenu_hooks};
     ScopedHooks<EmbedCodeHooks> embed{embedcode_hooks};
     ScopedHooks<MapDataHooks> mapdata{mapdata_hooks};
 };

@@ -5,6 +5,7 @@
 #include "menuscreens_testing.h"
 #include "slices/scrollslices.h"
 #include "slices/shapeslices.h"
+#include "slices/sourceslices.h"
 #include "slices/textslice.h"
 
 namespace {

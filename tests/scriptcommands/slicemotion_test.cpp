@@ -3,6 +3,7 @@
 // following a slice, and the hit tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,36 @@ TEST_F(SliceMotion, MovingAgainstTheMapsWalls) {
     EXPECT_EQ(sl->X, 50 - base.X);
     EXPECT_EQ(call(cmdMoveSliceWithWalls, {h(sl), -40, 0}), 8);
     EXPECT_EQ(sl->X, 20 - base.X) << "tile 2's right wall, from the east";
+    expect_silent();
+}
+
+// Moves and sizes at the ends of the 32-bit range stop at the map's edge like
+// any other (the wall test's sums must not overflow).
+TEST_F(SliceMotion, ExtremeMovesAndSizesStopAtTheMapsEdge) {
+    MAPX = MAPY = 0;
+    RefreshSliceScreenPos(layer());
+    const XYPAIR base = layer()->ScreenPos();
+    constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        int32_t w, h, dx, dy, result, moved_x, moved_y;
+    };
+    const Case cases[] = {
+        {kMax, 20, kMin, 0, 8, -20, 0},
+        {20, kMax, 0, kMin, 1, 0, -20},
+        // Reaching past the map's right edge, its top meets the edge's walls at once.
+        {kMax, 20, 0, kMin, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
+        Slice* sl = make();
+        sl->Width = c.w;
+        sl->Height = c.h;
+        sl->X = 20 - base.X;
+        sl->Y = 20 - base.Y;
+        EXPECT_EQ(call(cmdMoveSliceWithWalls, {h(sl), c.dx, c.dy}), c.result);
+        EXPECT_EQ(sl->X, 20 - base.X + c.moved_x);
+        EXPECT_EQ(sl->Y, 20 - base.Y + c.moved_y);
+    }
     expect_silent();
 }
 

@@ -426,6 +426,24 @@ TEST_F(SliceTree, TheTextBoxRootCannotBeFreedNorTheContainerItWasMovedUnder) {
     EXPECT_EQ(call(cmdSliceIsValid, {hsprite}), 0);
 }
 
+// The backdrop and a walkabout's sprite are protected Sprite slices that map
+// mode keeps pointers to: freesprite refuses them as freeslice does, and the
+// map still draws.
+TEST_F(SliceTree, ProtectedSpritesCannotBeFreedBySpriteCommands) {
+    for (int32_t code : {SL_BACKDROP, SL_WALKABOUT_SPRITE_COMPONENT}) {
+        const int32_t hs = call(cmdLookupSlice, {code, 0});
+        ASSERT_GT(hs, 0) << code;
+        Slice* sl = PLOTSLICES[hs];
+        ASSERT_EQ(sl->SliceType, slSprite) << code;
+        call(323, {hs});  // freesprite
+        expect_reports({{"free sprite: cannot free protected Sprite slice " + std::to_string(hs), 5}});
+        EXPECT_EQ(PLOTSLICES[hs], sl) << code;
+        EXPECT_EQ(call(cmdSliceIsValid, {hs}), 1) << code;
+    }
+    DISPLAYALL();
+    expect_silent();
+}
+
 TEST_F(SliceTree, ThePathingMarkerCannotBeFreed) {
     Slice* marker = NewSliceOfType(slEllipse, SLICETABLE.MAPOVERLAY, 0);
     GAM.HERO_PATHING[0].DEST_DISPLAY_SL = marker;

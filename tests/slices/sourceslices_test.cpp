@@ -34,7 +34,6 @@
 namespace {
 
 using qeltest::ReloadNode;
-using sourceslices::LOAD_SLICE_COLLECTION;
 
 constexpr int32_t BUILT_KINDS[] = {1, 2, 3, 4, 5, 6, 7, 21};
 

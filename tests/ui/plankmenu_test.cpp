@@ -12,6 +12,7 @@
 #include "slices/scrollslices.h"
 #include "slices/shapeslices.h"
 #include "slices/slices.h"
+#include "slices/sourceslices.h"
 #include "slices/spriteslice.h"
 #include "slices/textslice.h"
 #include "support/reload_writer.h"
@@ -65,7 +66,6 @@ class PlankMenu : public uitest::MenuTest {
     PLANKSTATE ps;
 
   private:
-    qeltest::ScopedHooks<PlankMenuHooks> saved_plank_hooks_{plankmenu_hooks};
 };
 
 // ---- Geometry and motion --------------------------------------------------------------
@@ -424,6 +424,15 @@ TEST_F(PlankMenu, StatesRestyleTheMarkedSlices) {
     EXPECT_EQ(take("DEBUG"), std::vector<std::string>{"set_plank_state: null slice ptr"});
 }
 
+// A slice document's node of the given type (and lookup code).
+ReloadNode slice_node(const std::string& type, int64_t lookup = 0) {
+    ReloadNode n("");
+    n.add(ReloadNode("vis").integer(-1));
+    if (lookup) n.add(ReloadNode("lookup").integer(lookup));
+    n.add(ReloadNode("type").text(type));
+    return n;
+}
+
 TEST_F(PlankMenu, AppendingFromACollection) {
     Slice* list = NewSliceOfType(slGrid, menu_, -7);
     // Without a plank holder: the whole collection is copied and marked.
@@ -462,22 +471,28 @@ TEST_F(PlankMenu, AppendingFromACollection) {
                                                        "plank_menu_append: menu not found -8",
                                                        "plank_menu_append: plank collection null ptr"}));
 
-    // From a built-in collection: without the collections, an empty plank and the kind logged.
-    Slice* c = PLANK_MENU_APPEND(menu_, -7, 4);
+    // From a collection kind: a kind with no built-in tree gives an empty plank
+    // and says so; a built-in kind its built plank; a game's own file wins.
+    qeltest::TempDir game;
+    const std::string saved_dir = WORKINGDIR;
+    WORKINGDIR = game.path().string();
+    Slice* c = PLANK_MENU_APPEND(menu_, -7, 8);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->NumChildren, 0);
-    const std::vector<std::string> logged = take("DEBUG");
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("kind 4"), std::string::npos) << logged[0];
-    plankmenu_hooks.load_slice_collection = [](Slice* sl, int32_t kind, int32_t number) {
-        Slice* h = NewSliceOfType(slContainer, sl, SL_PLANK_HOLDER);
-        h->Extra[0] = kind * 10 + number;
-        return true;
-    };
-    Slice* d = PLANK_MENU_APPEND(menu_, -7, 6);
+    EXPECT_EQ(take("DEBUG"), (std::vector<std::string>{"WARNING: no default slice collection for collection kind 8"}));
+    Slice* built = PLANK_MENU_APPEND(menu_, -7, SL_COLLECT_STATUSSTATPLANK);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->Lookup, SL_PLANK_HOLDER);
+    EXPECT_GT(built->NumChildren, 0);
+    ReloadNode file_holder = slice_node("Container", SL_PLANK_HOLDER);
+    file_holder.add(ReloadNode("w").integer(77));
+    qeltest::write_reload(SLICE_COLLECTION_FILENAME(SL_COLLECT_SPELLLISTPLANK, 0),
+                          slice_node("Container").add(ReloadNode("children").add(file_holder)));
+    Slice* d = PLANK_MENU_APPEND(menu_, -7, SL_COLLECT_SPELLLISTPLANK);
+    WORKINGDIR = saved_dir;
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->Extra[0], 60);
-    EXPECT_EQ(list->NumChildren, 4);
+    EXPECT_EQ(d->Width, 77);
+    EXPECT_EQ(list->NumChildren, 5);
     expect_quiet();
 }
 
@@ -567,14 +582,6 @@ TEST_F(PlankMenu, HidingAndSpritesByLookupCode) {
 }
 
 // ---- Plank files ----------------------------------------------------------------------
-
-ReloadNode slice_node(const std::string& type, int64_t lookup = 0) {
-    ReloadNode n("");
-    n.add(ReloadNode("vis").integer(-1));
-    if (lookup) n.add(ReloadNode("lookup").integer(lookup));
-    n.add(ReloadNode("type").text(type));
-    return n;
-}
 
 TEST_F(PlankMenu, PlankFiles) {
     qeltest::TempDir dir;
