@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "backends/gfx_sdl_internal.h"
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
@@ -101,29 +105,78 @@ bool window_takes_8bit_directly(int w, int h) {
            s->h >= ZOOM * h;
 }
 
+// A window larger than this is written past the cache: its pixels would not
+// stay cached until the flip reads them anyway, and a streamed write does not
+// first read each line in. Smaller windows are better written in the cache.
+constexpr size_t STREAMED_WINDOW_BYTES = 3u << 20;
+
+// Rows of a large window are built in this buffer, which stays in the cache.
+std::vector<RGBcolor> window_row;
+
+void stream_row(const RGBcolor* from, RGBcolor* d, int wide) {
+#if defined(__SSE2__)
+    int x = 0;
+    for (; x < wide && (reinterpret_cast<uintptr_t>(d + x) & 15) != 0; x++) d[x] = from[x];
+    for (; x + 4 <= wide; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+    for (; x < wide; x++) d[x] = from[x];
+#else
+    memcpy(d, from, (size_t)wide * sizeof(RGBcolor));
+#endif
+}
+
+void end_streaming() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// The plain enlargement of a large window: each enlarged row once into the
+// buffer, then streamed to its zoom rows.
+void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours, RGBcolor* dest,
+                       int pitch, int zoom) {
+    const int wide = w * zoom;
+    window_row.resize((size_t)wide);
+    for (int j = 0; j < h; j++) {
+        RGBcolor* r = window_row.data();
+        const uint8_t* s = src + (intptr_t)j * w;
+        for (int i = 0; i < w; i++)
+            for (int k = 0; k < zoom; k++) *r++ = colours[s[i]];
+        for (int k = 0; k < zoom; k++)
+            stream_row(window_row.data(), dest + ((intptr_t)j * zoom + k) * pitch, wide);
+    }
+    end_streaming();
+}
+
 // The enlarged picture through the palette into the window. Rows of an
 // enlargement mostly repeat the row above, in whole or in runs: each group of
 // eight pixels equal to the group above it is copied in the window's format
-// instead of being looked up again.
+// instead of being looked up again. A streamed window's rows are built in
+// window_row, which still holds the row above, so such a group needs nothing.
 void rows_through_palette(const uint8_t* src, int wide, int high, const RGBcolor* colours,
-                          RGBcolor* dest, int pitch) {
+                          RGBcolor* dest, int pitch, bool streamed) {
+    if (streamed) window_row.resize((size_t)wide);
     for (int y = 0; y < high; y++) {
         const uint8_t* __restrict s = src + (intptr_t)y * wide;
-        RGBcolor* __restrict d = dest + (intptr_t)y * pitch;
+        RGBcolor* __restrict d = streamed ? window_row.data() : dest + (intptr_t)y * pitch;
+        const RGBcolor* above = streamed ? d : d - pitch;
         int x = 0;
         if (y > 0) {
             for (; x + 8 <= wide; x += 8) {
-                uint64_t here, above;
+                uint64_t here, over;
                 memcpy(&here, s + x, 8);
-                memcpy(&above, s - wide + x, 8);
-                if (here == above)
-                    memcpy(d + x, d - pitch + x, 8 * sizeof(RGBcolor));
-                else
+                memcpy(&over, s - wide + x, 8);
+                if (here != over)
                     for (int k = 0; k < 8; k++) d[x + k] = colours[s[x + k]];
+                else if (!streamed)
+                    memcpy(d + x, above + x, 8 * sizeof(RGBcolor));
             }
         }
         for (; x < wide; x++) d[x] = colours[s[x]];
+        if (streamed) stream_row(d, dest + (intptr_t)y * pitch, wide);
     }
+    if (streamed) end_streaming();
 }
 
 // Enlarges the shown page straight into the window's pixels through
@@ -140,11 +193,14 @@ void show_page_directly() {
     const int w = shown_size.W, h = shown_size.H;
     auto* dest = static_cast<RGBcolor*>(s->pixels);
     const int pitch = s->pitch / 4;
+    const int wide = ZOOM * w, high = ZOOM * h;
+    const bool streamed = (size_t)wide * high * sizeof(RGBcolor) > STREAMED_WINDOW_BYTES;
     if (SMOOTH != 0 && ZOOM > 1) {
-        const int wide = ZOOM * w, high = ZOOM * h;
         zoomed_page.resize((size_t)wide * high);
         smoothzoomblit_8_to_8bit(shown_page.data(), zoomed_page.data(), w, h, wide, ZOOM, SMOOTH);
-        rows_through_palette(zoomed_page.data(), wide, high, colours, dest, pitch);
+        rows_through_palette(zoomed_page.data(), wide, high, colours, dest, pitch, streamed);
+    } else if (streamed) {
+        stream_plain_rows(shown_page.data(), w, h, colours, dest, pitch, ZOOM);
     } else {
         smoothzoomblit_8_to_32bit(shown_page.data(), dest, w, h, pitch, ZOOM, 0, colours);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -182,6 +183,10 @@ bool occasional_check_due() {
     }
     return false;
 }
+
+// A command's point stores its registers two words at a time.
+static_assert(offsetof(OLDSCRIPTSTATE, PTR) == offsetof(OLDSCRIPTSTATE, STATE) + 4);
+static_assert(offsetof(OLDSCRIPTSTATE, DEPTH) == offsetof(OLDSCRIPTSTATE, CURARGN) + 4);
 
 // ---- The top instance in registers -------------------------------------------------------------
 // The loop keeps the top instance's moving fields and the evaluation stack's
@@ -612,17 +617,23 @@ Flow finish_flow(Top& t) {
 // The script type of a script call, as RUNSCRIPT reports it.
 const std::string SCRIPT_CALL_TYPE = "indirect";
 
+[[gnu::noinline]] void no_script_command(int32_t id) {
+    if (interpreter_hooks.unsupported_script_command) {
+        interpreter_hooks.unsupported_script_command(id);
+    } else {
+        SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
+    }
+}
+
 // A command node's call through the script commands' jump table.
-void run_script_command(int32_t id) {
+[[gnu::always_inline]] inline void run_script_command(int32_t id) {
     const InterpreterHooks& h = interpreter_hooks;
     SCRIPTRET = 0;
     const uint32_t at = static_cast<uint32_t>(id);
-    if (at < h.script_function_count && h.script_functions[at]) {
+    if (at < h.script_function_count && h.script_functions[at]) [[likely]] {
         h.script_functions[at](id);
-    } else if (h.unsupported_script_command) {
-        h.unsupported_script_command(id);
     } else {
-        SCRIPTERR("Unsupported script command " + std::to_string(id), 7);
+        no_script_command(id);
     }
 }
 
@@ -1095,13 +1106,92 @@ op_Exit:
     SETTLE(pc[1]);
     tools = tools_look(r.slot);
     goto finished;
-op_Command: {
-    const int32_t argc = pc[3];
-    for (int32_t j = 0; j < argc; j++) RETVALS[j] = base[OFF + 2 + j];
-    SETTLE(pc[4]);
-    run_script_command(pc[2]);
-    if (!SAME(streturn) || !programs_allowed()) return reload;
-    pc += 5;
+    // A command: its point's registers and the saved positions kept back
+    // written as settle_at would write them (the callers' points first),
+    // its body, its value stored as the RetPush that follows would store it.
+    // Every operand is read before anything is stored (the stores may alias
+    // the code as far as the compiler knows; interleaved, they cost several
+    // times as much), and words that lie side by side are stored together.
+    // The count of saved positions picks the operation, so that the common
+    // ones are written without a loop.
+#define KEPT(k)                          \
+    const int32_t e##k = pc[9 + 3 * k]; \
+    uint64_t saved##k;                   \
+    std::memcpy(&saved##k, pc + 10 + 3 * k, 8)
+#define WRITE_KEPT(k) std::memcpy(base + e##k, &saved##k, 8)
+op_CommandN:
+    for (int32_t k = 4; k < pc[8]; k++) {
+        uint64_t saved;
+        const int32_t e = pc[9 + 3 * k];
+        std::memcpy(&saved, pc + 10 + 3 * k, 8);
+        std::memcpy(base + e, &saved, 8);
+    }
+op_Command4: {
+    KEPT(0);
+    KEPT(1);
+    KEPT(2);
+    KEPT(3);
+    WRITE_KEPT(0);
+    WRITE_KEPT(1);
+    WRITE_KEPT(2);
+    WRITE_KEPT(3);
+    goto command;
+}
+op_Command3: {
+    KEPT(0);
+    KEPT(1);
+    KEPT(2);
+    WRITE_KEPT(0);
+    WRITE_KEPT(1);
+    WRITE_KEPT(2);
+    goto command;
+}
+op_Command2: {
+    KEPT(0);
+    KEPT(1);
+    WRITE_KEPT(0);
+    WRITE_KEPT(1);
+    goto command;
+}
+op_Command1: {
+    KEPT(0);
+    WRITE_KEPT(0);
+    goto command;
+}
+#undef WRITE_KEPT
+#undef KEPT
+op_Command0:
+command: {
+    for (; unstored > 0; unstored--) {
+        ProgramRegs caller;
+        caller.take(first + ncallers - unstored);
+        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1]);
+    }
+    const int32_t at = OFF, id = pc[2], argc = pc[6];
+    uint64_t state_ptr, argn_depth, was_state_ptr, was_argn_depth;
+    std::memcpy(&state_ptr, pc + 4, 8);
+    std::memcpy(&argn_depth, pc + 6, 8);
+    SCRIPTCOMMAND* const node = node_at(r.words, pc[5]);
+    int32_t* const pos = base + at + 2;
+    if (argc > 0) [[unlikely]]
+        std::copy_n(base + at + 2, argc, RETVALS);
+    // A command run again in a loop finds its registers in place: they are
+    // compared rather than stored again (a store costs more than a load).
+    std::memcpy(&was_state_ptr, &r.s->STATE, 8);
+    std::memcpy(&was_argn_depth, &r.s->CURARGN, 8);
+    if (((was_state_ptr ^ state_ptr) | (was_argn_depth ^ argn_depth) |
+         (reinterpret_cast<uintptr_t>(CURCMD) ^ reinterpret_cast<uintptr_t>(node)) |
+         (reinterpret_cast<uintptr_t>(SCRST.POS) ^ reinterpret_cast<uintptr_t>(pos))) != 0) {
+        std::memcpy(&r.s->STATE, &state_ptr, 8);
+        std::memcpy(&r.s->CURARGN, &argn_depth, 8);
+        CURCMD = node;
+        SCRST.POS = pos;
+    }
+    run_script_command(id);
+    if (!SAME(streturn) || !programs_allowed()) [[unlikely]]
+        return reload;
+    base[at] = SCRIPTRET;
+    pc += 11 + 3 * pc[8];
     NEXT();
 }
 op_Call: {

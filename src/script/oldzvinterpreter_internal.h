@@ -56,7 +56,11 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(ReturnLeafEnd) /* ReturnLeaf, then the RootEnd that follows */                           \
     X(ExitReturn)    /* off point: RET, then the instance has finished */                       \
     X(Exit)          /* point: the instance has finished */                                     \
-    X(Command)       /* off id argc point: the arguments to RETVALS, the command's body */      \
+    X(Command0) X(Command1) X(Command2) X(Command3) X(Command4) /* and: */                      \
+    X(CommandN)      /* off id point state ptr argc depth n, then n times entry ptr argn: the */ \
+                     /* arguments to RETVALS, the point's registers and kept-back saved */      \
+                     /* positions written, the command's body, its value to off; the RetPush */ \
+                     /* that follows is skipped. CommandK has K saved positions, N more. */     \
     X(Call)          /* off id argc point: a script call */                                     \
     X(RetPush)       /* off: a command's or a call's value (SCRIPTRET) */                       \
     X(MathOther)     /* off point leaf leaf op form: an operation id outside 0..MATH_OPS-1 */

@@ -58,7 +58,11 @@ class Compiler {
     // What the scan found out about a node that evaluates arguments.
     struct Info {
         bool runs = false;        // the program runs the node itself
-        bool hands_over = false;  // something inside it may stop at a point
+        // Its saved position is written on the way in (Enter): something
+        // inside it leaves the program or stops more than once a round (a
+        // script call, a loop, a node the walk runs). Otherwise it is kept
+        // back and the points inside it (commands, reports) write it.
+        bool enters = false;
         uint8_t mode = modeLoop;  // how the walk finishes it
     };
 
@@ -136,20 +140,20 @@ class Compiler {
         }
     }
 
-    bool hands_over(int32_t n) const { return evaluates_args(n) && info_[size_t(n)].hands_over; }
+    bool enters(int32_t n) const { return evaluates_args(n) && info_[size_t(n)].enters; }
 
     // Fills info_ for the node and what it evaluates; the node's mode.
     uint8_t scan(int32_t n, int32_t depth) {
         if (!evaluates_args(n)) return modeInline;
         Info& info = info_[size_t(n)];
         info = Info{};
-        info.hands_over = true;
+        info.enters = true;
         if (depth > MAX_NESTING || !runs_shape(n)) return modeLoop;
-        bool inside = kind(n) == tyfunct || kind(n) == tyscript || is_flow(n, flowwhile) || is_flow(n, flowfor);
+        bool inside = kind(n) == tyscript || is_flow(n, flowwhile) || is_flow(n, flowfor);
         uint8_t last = modeLoop;
         for (int32_t i = 0; i < argc(n); i++) {
             last = scan(arg(n, i), depth + 1);
-            inside = inside || hands_over(arg(n, i));
+            inside = inside || enters(arg(n, i));
         }
         uint8_t mode = modeLoop;
         if (kind(n) == tymath) {
@@ -285,15 +289,15 @@ class Compiler {
             emit({opHandOver, point(stdoarg, par, k, pd, off)});
             return modeLoop;
         }
-        // A descent saves the parent's position. Nodes that cannot stop at a
-        // point keep it back until one of their own points needs it.
-        if (info.hands_over) {
+        // A descent saves the parent's position, or keeps it back until a
+        // point inside needs it.
+        if (info.enters) {
             list_op(opEnter, opEnters, {off, par, k});
         } else {
             kept_back_.insert(kept_back_.end(), {off, par, k});
         }
         // The walk's descent sets SCRIPTRET to 0; Enter does too.
-        ret_zero_ = !info.hands_over;
+        ret_zero_ = !info.enters;
         const int32_t d = pd + 1;
         switch (kind(n)) {
             case tymath:
@@ -307,7 +311,7 @@ class Compiler {
                 flow(n, d, off);
                 break;
         }
-        if (!info.hands_over) kept_back_.resize(kept_back_.size() - 3);
+        if (!info.enters) kept_back_.resize(kept_back_.size() - 3);
         // Every node that evaluates arguments leaves its value in SCRIPTRET.
         ret_zero_ = false;
         return info.mode;
@@ -409,7 +413,14 @@ class Compiler {
         entry(stnext, n, c);
         touch(off + 2 + c);
         if (kind(n) == tyfunct) {
-            emit({opCommand, off, value(n), c, point(streturn, n, c, d, off + 2)});
+            // The command's point written in place: its registers and the
+            // saved positions kept back.
+            const int32_t pt = point(streturn, n, c, d, off + 2);
+            const ProgramPoint& p = p_.points[size_t(pt)];
+            static constexpr int32_t ops[] = {opCommand0, opCommand1, opCommand2, opCommand3, opCommand4};
+            emit({p.pairs < 5 ? ops[p.pairs] : opCommandN, off, value(n), pt, streturn, p.ptr, c, p.depth, p.pairs});
+            const auto kept = p_.pairs.begin() + ptrdiff_t(p.first_pair) * 3;
+            p_.code.insert(p_.code.end(), kept, kept + ptrdiff_t(p.pairs) * 3);
         } else {
             emit({opCall, off, value(n), c, point(stnext, n, c, d, off + 2 + c)});
         }

@@ -435,6 +435,24 @@ TEST_F(SdlBackend, EightBitPagesReachA32BitWindowAsSdlsOwnBlitWritesThem) {
     colours[7] = rgb(9, 9, 9);
     Gfx_setpal(colours);
     EXPECT_EQ(window_bytes(), sdl_converted_window(page));
+    // Windows of several megabytes take another route (rows built in a buffer
+    // and streamed past the cache). 439 wide at zoom 3 makes rows of 1317
+    // pixels, which start off the 16-byte grid and end in a partial group.
+    for (int width : {439, 329}) {
+        Page big(width, 203, false);
+        for (int y = 0; y < 203; y++)
+            for (int x = 0; x < width; x++)
+                big.px8[y * width + x] = (uint8_t)((x + y) % 5 == 0 ? 3 : x % 97 > y % 89 ? 7 : 8);
+        const int zoom = width == 439 ? 3 : 4;
+        Gfx_setoption("zoom", std::to_string(zoom).c_str());
+        for (int smooth : {0, 1}) {
+            SMOOTH = smooth;
+            EXPECT_EQ(Gfx_present(&big.surf, &pal), 0);
+            ASSERT_EQ(window().W, width * zoom);
+            EXPECT_TRUE(window_bytes() == sdl_converted_window(big))
+                << "zoom " << zoom << " smooth " << smooth;
+        }
+    }
 }
 
 // A window of another depth gets the page through the 8-bit buffer and SDL's
