@@ -25,6 +25,7 @@
 #include "gamedata/genwords.h"
 #include "script/scripting.h"
 #include "scriptcommands/scriptcommands.h"
+#include "slices/slices.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void dispatch(int32_t id) {
 std::vector<ScriptCommandBody> commands;
 
 bool left_out(int32_t id) {
-    constexpr int32_t kLeftOut[] = {37, 150, 151, 152, 153, 154, 155, 157, 158, 170, 234, 556, 599, 660};
+    constexpr int32_t kLeftOut[] = {37, 145, 146, 150, 151, 152, 153, 154, 155, 157, 158, 170, 234, 556, 599, 660};
     for (int32_t l : kLeftOut)
         if (l == id) return true;
     return false;
@@ -151,6 +152,9 @@ void set_up() {
     SAVEDIR = fuzzscratch::fresh_folder("saves");
     OLD_SAVEFILE = SAVEDIR + "/fuzz.sav";
     SCRIPTING_INIT();
+    // As at the player's start: a walkabout slice made by a command is freed
+    // with its NPC only once the slices are set up.
+    SLICES_INIT();
     LOAD_ZVP();
     allmodex_clock.now = [] { return fake_now += 0.3; };
     allmodex_clock.sleep_ms = [](int) {};

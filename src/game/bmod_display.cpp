@@ -10,6 +10,7 @@
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "gamedata/boxes.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/heroes.h"
@@ -23,10 +24,6 @@
 
 namespace {
 
-constexpr int32_t PREF_NO_READY_METER = 6;  // "!Show ready-meter"
-constexpr int32_t PREF_NO_HP_METER = 7;     // "!Show health meter"
-constexpr int32_t PREF_NO_HERO_CURSOR = 14;  // "Disable hero cursor"
-constexpr int32_t PREF_MP_METER = 49;       // "Show MP meter"
 constexpr int32_t UI_TIME_BAR = 9, UI_TIME_BAR_FULL = 10, UI_SPELL_DESCRIPTION = 15, UI_BATTLE_DAMAGE = 38,
                   UI_MP_BAR = 52;
 constexpr int32_t BAR_LENGTH = 87;
@@ -78,7 +75,7 @@ void cell_colours(const BATTLESTATE& bat, bool enabled, bool pointed, bool hover
 // def: the hero's definition, loaded for the battle.
 void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, const HERODEF& def, int32_t i, int32_t page) {
     const int32_t row = 10 * i;
-    if (PREFBIT(PREF_NO_READY_METER) == NO) {
+    if (PREFBIT(prefNoReadyMeter) == NO) {
         int32_t col = UILOOK[b.READY != NO ? UI_TIME_BAR_FULL : UI_TIME_BAR];
         EDGEBOXSTYLE(1, row + 4, 132, 11, 0, page, true, true);
         if (b.STAT.CUR.HP > 0) {
@@ -93,12 +90,12 @@ void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, const HERODEF& def, int32
     int32_t texty = row + 5;
     const bool hide_hp = SHOULD_HIDE_HERO_STAT(def, 0);
     int32_t col = 0;
-    if (PREFBIT(PREF_NO_HP_METER) == NO && !hide_hp) {
+    if (PREFBIT(prefNoHpMeter) == NO && !hide_hp) {
         UPDATE_STAT_METER(bat, b.LIFEMETER, BAR_LENGTH, b.STAT.CUR.HP, b.STAT.MAX.HP, UI_HEALTH, col);
         EDGEBOXSTYLE(136, row + 4, 89, 11, 0, page, true, true);
         RECTANGLE(137, row + 5, static_cast<int32_t>(std::nearbyint(b.LIFEMETER)), 9, col, page);
     }
-    if (PREFBIT(PREF_MP_METER) != NO && !SHOULD_HIDE_HERO_STAT(def, 1)) {
+    if (PREFBIT(prefMpMeter) != NO && !SHOULD_HIDE_HERO_STAT(def, 1)) {
         UPDATE_STAT_METER(bat, b.MPMETER, BAR_LENGTH, b.STAT.CUR.MP, b.STAT.MAX.MP, UI_MP_BAR, col);
         RECTANGLE(137, row + 12, static_cast<int32_t>(std::nearbyint(b.MPMETER)), 2, col, page);
         texty--;
@@ -179,7 +176,7 @@ void draw_hero_turn(BATTLESTATE& bat, BattleSlots& bslot, int32_t page) {
     BATTLESPRITE& hero = bslot[bat.HERO_TURN];
     hero.MENUST.ACTIVE = bat.MENU_MODE == BATMENUHERO ? YES : NO;
     DRAW_MENU(hero.BATMENU, hero.MENUST, page);
-    if (bat.TARG.MODE == TARGNONE && PREFBIT(PREF_NO_HERO_CURSOR) == NO) {
+    if (bat.TARG.MODE == TARGNONE && PREFBIT(prefNoHeroCursor) == NO) {
         const int32_t x = static_cast<int32_t>(std::nearbyint(hero.X() + hero.W() / 2.0 - 4));
         EDGEPRINT(UP_ARROW, x, hero.Y() + 2 * bat.TOG - 5, UILOOK[UI_SELECTED + bat.TOG], page);
     }

@@ -12,6 +12,7 @@
 #include "game/gameseams.h"
 #include "gamedata/opengame.h"
 #include "gamedata/enemies.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
 #include "gamedata/levels.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t PREF_NO_RANDOM_READY = 22;  // "!Randomize initial ready meters"
 constexpr int32_t DEAD_FRAME = 7;
 constexpr int32_t BAR_LENGTH = 87;
 // Hero formation positions are measured from here to the point below the
@@ -78,7 +78,7 @@ void BATTLE_LOADALL(int32_t form, BATTLESTATE& bat, BattleSlots& bslot, HeroDefs
     }
     for (int32_t n = 0; n < 8; n++) LOADFOE(n, formdata, bat, bslot, true);
     for (int32_t i = 0; i < UNIT_COUNT; i++)
-        bslot[i].READY_METER = PREFBIT(PREF_NO_RANDOM_READY) != NO ? 0 : RANDINT(500);
+        bslot[i].READY_METER = PREFBIT(prefNoRandomReady) != NO ? 0 : RANDINT(500);
 
     bat.CURBG = formdata.BACKGROUND;
     ChangeSpriteSlice(bat.BACKDROP_SL, SPRTYPEBACKDROP, bat.CURBG);

@@ -18,6 +18,7 @@
 #include "game/moresubs.h"
 #include "gamedata/attacks.h"
 #include "gamedata/gamestrings.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int32_t KIND_ATTACK = 5, KIND_SPELLS = 6, KIND_ITEMS = 7;
 constexpr int32_t HEROBIT_HIDE_EMPTY_SPELL_LISTS = 26;
-constexpr int32_t PREF_NO_ESC_CHANGES_ATTACK = 48;  // "!Press ESC to cancel/change a hero's attack"
 constexpr int32_t CANCEL_ENTRY = 24;
 constexpr int32_t CLICK_DRAG_LIMIT = 10;
 constexpr int32_t MOUSE_RUN_TICKS = 10;
@@ -336,7 +336,7 @@ void HEROMENU(BATTLESTATE& bat, BattleSlots& bslot, HeroDefs& st) {
     if (close) {
         bat.NEXT_HERO = h;
         bat.HERO_TURN = -1;
-        if (bat.TURN.MODE == turnTURN && PREFBIT(PREF_NO_ESC_CHANGES_ATTACK) == NO) bat.TURN.REVERSE = YES;
+        if (bat.TURN.MODE == turnTURN && PREFBIT(prefNoEscChangesAttack) == NO) bat.TURN.REVERSE = YES;
         if ((KEYVAL(ctlCancel) & NEW_PRESS) != 0) MENUSOUND(GEN[genCancelSound]);
         return;
     }

@@ -6,12 +6,12 @@
 #include "foundation/numbers.h"
 #include "game/bmod.h"
 #include "game/game_udts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 
 namespace {
 
-constexpr int32_t PREF_NO_RUNNING = 17;  // "!Hold ESC key to run from battle"
 constexpr int32_t MOUSE_STILL_PIXELS = 10;
 constexpr int32_t MOUSE_HOLD_TICKS = 10;
 constexpr int32_t CHECK_UNESCAPABLE_AT = 4;
@@ -46,7 +46,7 @@ bool BATTLE_RUN_AWAY(BATTLESTATE& bat, BattleSlots& bslot) {
 
 void BATTLE_CRAPPY_RUN_HANDLER(BATTLESTATE& bat, BattleSlots& bslot) {
     const bool running = KEYVAL(ctlMenu) > 1 || bat.MOUSE_RUNNING > MOUSE_HOLD_TICKS;
-    if (running && PREFBIT(PREF_NO_RUNNING) == NO) bat.FLEE++;
+    if (running && PREFBIT(prefNoRunning) == NO) bat.FLEE++;
     if (bat.FLEE >= 1 && bat.FLEE <= 3 && !running) {
         bat.FLEE = 0;
         stop_turning(bslot);

@@ -10,6 +10,7 @@
 #include "game/bmod.h"
 #include "game/bmod_internal.h"
 #include "game/game_udts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
@@ -20,7 +21,6 @@ using battle_internal::saturate;
 
 namespace {
 
-constexpr int32_t PREF_HIDE_TIMERS_IN_BATTLE = 38;  // "Never show script timers during battles"
 constexpr int32_t METER_FULL = 1000;
 constexpr int32_t TIMER_SHOWN_IN_BATTLE = 2;
 constexpr int32_t OUTLINE_FONT = 1;
@@ -162,7 +162,7 @@ void TURN_MODE_TIME_PASSAGE(BATTLESTATE& bat, BattleSlots& bslot) {
 }
 
 void SHOW_FIRST_BATTLE_TIMER(int32_t page) {
-    if (PREFBIT(PREF_HIDE_TIMERS_IN_BATTLE) != NO) return;
+    if (PREFBIT(prefHideTimersInBattle) != NO) return;
     for (int32_t i = 0; i < TIMER_COUNT && i < static_cast<int32_t>(TIMERS.size()); i++) {
         const PLOTTIMER& t = TIMERS[i];
         if (t.SPEED <= 0 || t.ST <= 0 || (t.FLAGS & TIMER_SHOWN_IN_BATTLE) == 0) continue;

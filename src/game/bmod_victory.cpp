@@ -17,6 +17,7 @@
 #include "game/menustuf.h"
 #include "gamedata/attacks.h"
 #include "gamedata/boxes.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/loading.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int32_t PREF_DEAD_HEROES_GAIN_EXP = 19;  // "Dead heroes gain share of experience"
-constexpr int32_t PREF_DONT_DIVIDE_EXP = 30;       // "!Divide experience between heroes"
 constexpr int64_t MAX_GOLD = 2000000000;
 // Centred on the page; the second also kept on it.
 constexpr int32_t CENTRED = 40400000, CENTRED_KEPT = 131300000;
@@ -43,7 +42,7 @@ void victory_line(const std::string& text, int32_t x, int32_t y, int32_t page) {
 double experience_weight(int32_t slot) {
     const HEROSTATE& h = GAM.HERO[slot];
     if (h.ID < 0) return 0.0;
-    if (h.STAT.CUR.HP <= 0 && PREFBIT(PREF_DEAD_HEROES_GAIN_EXP) == NO) return 0.0;
+    if (h.STAT.CUR.HP <= 0 && PREFBIT(prefDeadHeroesGainExp) == NO) return 0.0;
     if (slot < 4) return 1.0;
     return (h.LOCKED != NO ? GEN[genLockedReserveExpPercent] : GEN[genReserveExpPercent]) / 100.0;
 }
@@ -174,7 +173,7 @@ int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t e) {
     std::array<double, PARTY_SLOTS> weight{};
     double sum = 0;
     for (int32_t i = 0; i < PARTY_SLOTS; i++) sum += weight[i] = experience_weight(i);
-    if (sum > 0 && PREFBIT(PREF_DONT_DIVIDE_EXP) == NO) e = battle_internal::round_to_int(e / sum);
+    if (sum > 0 && PREFBIT(prefDontDivideExp) == NO) e = battle_internal::round_to_int(e / sum);
     for (int32_t i = 0; i < PARTY_SLOTS; i++) {
         if (GAM.HERO[i].ID < 0) continue;
         GIVEHEROEXPERIENCE(i, battle_internal::round_to_int(weight[i] * e));

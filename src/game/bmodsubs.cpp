@@ -173,16 +173,17 @@ void UPDATE_HERO_MAX_AND_CUR_STATS(int32_t who) {
 }
 
 void GET_MAX_LEVELMP(std::array<int32_t, 8>& ret, int32_t hero_level) {
+    // Levels 0, 1, 2, ... fill rounds of 1, 2, ..., 8 slots from slot 0 up,
+    // then start again: one cycle of 36 levels gives slot k 8 - k. Counted in
+    // whole cycles, so that a script's level of two billion costs no more
+    // than level 99.
     ret.fill(0);
-    int32_t p = 0, t = 0;
-    for (int32_t level = 0; level <= hero_level; level++) {
-        ret[p]++;
-        p++;
-        if (p > t) {
-            p = 0;
-            t++;
-        }
-        if (t > 7) t = 0;
+    const int64_t levels = std::max<int64_t>(int64_t{hero_level} + 1, 0);
+    const int64_t cycles = levels / 36;
+    for (int32_t k = 0; k < 8; k++) ret[k] = static_cast<int32_t>(cycles * (8 - k));
+    int64_t rest = levels % 36;
+    for (int32_t round = 1; rest > 0; round++) {
+        for (int32_t k = 0; k < round && rest > 0; k++, rest--) ret[k]++;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/moresubs.h"
 #include "game/savegame.h"
 #include "game/walkabouts.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/heroes.h"
@@ -35,8 +36,6 @@ constexpr int32_t LAST_OLD_GLOBAL = 4095;
 constexpr int32_t LAST_LOW_HIGH_GLOBAL = 1024;
 // Byte positions (from 0, within a slot) of the globals' sections of record B.
 constexpr int64_t GLOBALS_LOW_AT = 40026, GLOBALS_HIGH_AT = 43026, GLOBALS_EXT_AT = 40976;
-// "!Save gameover/loadgame script IDs".
-constexpr int32_t PREF_KEEP_GAME_SCRIPTS = 18;
 // What one hero slot takes in each section of record A.
 constexpr int32_t STATS_WORDS = 28, BMENU_WORDS = 6, SPELL_WORDS = 100, LMP_WORDS = 8, EXLEV_WORDS = 52,
                   NAME_WORDS = 17, EQUIP_WORDS = 5;
@@ -87,7 +86,7 @@ void warn_old(int32_t slot, const std::string& text) {
 void load_record_a(int32_t slot, Record& buf, int32_t& mode) {
     int32_t z = 34;
     SHOW_LOAD_INDEX(z, "gen", 0);
-    const bool scripts = PREFBIT(PREF_KEEP_GAME_SCRIPTS) == NO;
+    const bool scripts = PREFBIT(prefKeepGameScripts) == NO;
     for (int32_t n = 0; n <= 500; n++)
         if (taken_gen_word(n, scripts)) GEN[n] = buf[z + n];
     z += 501;

@@ -16,6 +16,7 @@
 #include "game/yetmore2.h"
 #include "gamedata/boxes.h"
 #include "gamedata/defaultpals.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/gamestrings.h"
@@ -37,8 +38,6 @@ int32_t PICKSAVE_TOG = 0, PICKSAVE_WALK = 0;
 
 namespace {
 
-// "Hide empty save slots at the bottom of the save/load menus".
-constexpr int32_t PREF_HIDE_EMPTY_SLOTS = 44;
 constexpr int32_t BOX_BUTTON = 14, BOX_LOAD_CURSOR = 1, BOX_SAVE_CURSOR = 0, BOX_CONFIRM = 2;
 constexpr int32_t ROW = 44;
 constexpr int32_t NO_HOVER = -10;
@@ -81,7 +80,7 @@ int32_t last_offered_slot(bool loading) {
               " is the max.");
         last = LAST_SAVE_SLOT;
     }
-    if (PREFBIT(PREF_HIDE_EMPTY_SLOTS) != NO) {
+    if (PREFBIT(prefHideEmptySlots) != NO) {
         for (int32_t i = last; i >= 4; i--) {
             if (SAVE_SLOT_USED(i)) break;
             last = loading ? i - 1 : i;

@@ -17,6 +17,7 @@
 #include "game/gameseams.h"
 #include "game/moresubs_reset.h"
 #include "game/pathfinding.h"
+#include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
@@ -60,10 +61,6 @@ constexpr int32_t CAMERA_PAN = 2;
 constexpr int32_t CAMERA_FOCUS = 3;
 // The general map word of the map's key-press script.
 constexpr int32_t GMAP_ONKEYPRESS_SCRIPT = 15;
-// Preference bits that stop a key's state from merging its twin's, and the
-// control's that the key drives.
-constexpr int32_t PREF_NO_NUMPAD_TWINS = 24;
-constexpr int32_t PREF_NO_CONTROL_TWINS = 47;
 
 constexpr int32_t SC_ALT_UNFILTERED = 56;
 constexpr int32_t LAST_SCRIPT_SCANCODE = 163;
@@ -406,10 +403,10 @@ int32_t SCRIPT_KEYVAL(int32_t key, int32_t joynum) {
         return 0;
     }
     int32_t ret = key < FIRST_JOY_SCANCODE ? KEYVAL(key) : JOYKEYVAL(KEYBD_TO_JOY_SCANCODE(key), joynum, 0, 0, false);
-    if (PREFBIT(PREF_NO_NUMPAD_TWINS) == NO) {
+    if (PREFBIT(prefNoNumpadTwins) == NO) {
         if (const int32_t twin = numpad_twin(key)) ret |= KEYVAL(twin);
     }
-    if (PREFBIT(PREF_NO_CONTROL_TWINS) == NO) {
+    if (PREFBIT(prefNoControlTwins) == NO) {
         if (const int32_t control = control_of(key)) ret |= KEYVAL(control);
     }
     return ret;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/folders.h"
 #include "storage/filelayer.h"
 #include "storage/reload.h"
 #include "storage/reload_internal.h"
@@ -787,6 +788,17 @@ void SERIALIZEBIN(NODE* node, BUFFEREDFILE* bf, DOC*) {
     if (bf && !write_tree(node, bf, false)) bf->FAILED = true;
 }
 
+namespace {
+
+// Every run writes its temporaries into a folder of its own, and no later run
+// reads them: a crash loses them whatever reached the disk. So they skip the
+// syncs, which cost each map change milliseconds of waiting on the disk.
+bool outlives_the_run(const std::string& filename) {
+    return TMPDIR.empty() || filename.compare(0, TMPDIR.size(), TMPDIR) != 0;
+}
+
+}  // namespace
+
 bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     Clock::time_point t0 = Clock::now();
     if (!doc) {
@@ -827,8 +839,9 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     }
     // On the disk before the rename: otherwise a crash soon after it could
     // leave the target name on a file whose data never arrived.
+    const bool durable = outlives_the_run(filename);
     flush_buffer(bf.get());
-    if (!bf->FAILED && !file_sync(bf->FH)) bf->FAILED = true;
+    if (durable && !bf->FAILED && !file_sync(bf->FH)) bf->FAILED = true;
     bool written = BUFFERED_CLOSE(std::move(bf));
 
     // A save that lacks part of the tree, or did not reach the disk whole, must
@@ -859,7 +872,7 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     }
     // Until the folder's new entry is on the disk, a power cut could bring
     // back the old name or none at all.
-    if (!sync_folder_of(filename)) log_debug("RELOAD.SERIALIZEBIN: could not sync the folder of " + filename);
+    if (durable && !sync_folder_of(filename)) log_debug("RELOAD.SERIALIZEBIN: could not sync the folder of " + filename);
     double secs;
     std::string took = millis_since(t0, &secs);
     if (secs > kSlowSeconds) log_info("RELOAD.SERIALIZEBIN(" + filename + ") took " + took);

@@ -282,6 +282,32 @@ TEST_F(PartyTest, LevelMpAndStatCaps) {
         GET_MAX_LEVELMP(got, c.level);
         EXPECT_EQ(got, c.want) << "level " << c.level;
     }
+    // The rule's sweeps, step by step, beside the counted cycles: across
+    // several cycles, and at a script's level of two billion (no wait).
+    const auto by_steps = [](int32_t level) {
+        std::array<int32_t, 8> ret{};
+        int32_t p = 0, t = 0;
+        for (int32_t i = 0; i <= level; i++) {
+            ret[p]++;
+            if (++p > t) {
+                p = 0;
+                t++;
+            }
+            if (t > 7) t = 0;
+        }
+        return ret;
+    };
+    for (int32_t level = -3; level <= 120; level++) {
+        std::array<int32_t, 8> got{};
+        GET_MAX_LEVELMP(got, level);
+        EXPECT_EQ(got, by_steps(level)) << "level " << level;
+    }
+    std::array<int32_t, 8> top{};
+    GET_MAX_LEVELMP(top, INT32_MAX);
+    // 2^31 levels: 59652323 cycles of 36, then the sweeps of 1 to 5 slots and
+    // five steps of the sweep of 6.
+    EXPECT_EQ(top, (std::array<int32_t, 8>{477218590, 417566266, 357913942, 298261618, 238609294, 178956969,
+                                           119304646, 59652323}));
     put_hero(0, 0);
     GAM.HERO[0].STAT.BASE.STR = 120;
     GAM.HERO[0].STAT.BASE.DEF = -5;
