@@ -146,6 +146,8 @@ struct RawElement {
 
 // ---- Operations --------------------------------------------------------------
 
+constinit thread_local array_header vector_detail::null_header{nullptr, 0, 0};
+
 void array_new(array_t* vec, int32_t len, int32_t reserve, const typetable* tbl) {
     if (len < 0) return (void)VECTOR_MISUSE("array_new: invalid length %d", len);
     if (reserve < 0) return (void)VECTOR_MISUSE("array_new: invalid reserve %d", reserve);

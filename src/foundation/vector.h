@@ -252,37 +252,65 @@ template <class T>
 constexpr bool bytewise_table = std::is_same_v<T, int32_t> || std::is_same_v<T, double> ||
                                 std::is_same_v<T, void*> || std::is_same_v<T, const char*>;
 
+// What the growing path leaves: the handle (null when it was null) and its
+// length word as the growth left it (unchanged when the growth failed).
+struct appended {
+    void* vec;
+    uint32_t word;
+};
+
 // The growing path of v_append, out of line so that the caller's loop keeps
-// only the room test and two stores. The value comes by copy: it may be an
-// element of the vector, which the growth moves.
+// only the room test and two stores. The handle comes and goes by value, so
+// that a caller's own handle variable never has its address taken. The value
+// comes by copy: it may be an element of the vector, which the growth moves.
 template <class T>
-[[gnu::noinline]] T* append_grow(T*& vec, T value) {
+[[gnu::noinline]] appended append_grow(T* vec, T value) {
     array_t h = vec;
     array_append(&h, &value);
-    vec = static_cast<T*>(h);
-    return vec;
+    return {h, h ? (static_cast<array_header*>(h) - 1)->len_temp : 0u};
+}
+
+// Stands in for the header of a null handle: capacity 0, so the room test
+// sends the append to the growing path, which reports it. The growing path
+// writes its word (0) back here, so each thread has its own.
+extern constinit thread_local array_header null_header;
+
+// The handle's header, or the stand-in for a null handle, computed without a
+// branch: where v_append reads the length word and where it writes it back,
+// the compiler then sees one address and one stored value on every path, and
+// keeps the word in a register across the caller's loop instead of reading
+// back each time the word the previous append stored.
+inline array_header* header_or_stand_in(const void* vec) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(vec);
+    const uintptr_t stand_in = reinterpret_cast<uintptr_t>(&null_header + 1);
+    return reinterpret_cast<array_header*>(at - sizeof(array_header) +
+                                           (stand_in & (0 - static_cast<uintptr_t>(at == 0))));
 }
 }  // namespace vector_detail
 
-// The length word is read once and written back from the value read: the
-// element store cannot reach the header, and the compiler would otherwise have
-// to read it again after the store. A temporary vector's word (top bit set)
-// is never below the capacity, so it takes the growing path, which keeps the
-// bit; the room test needs no mask.
+// The length word is read once and written back once, from the value read or
+// from what the growing path left: the element store cannot reach the header.
+// A temporary vector's word (top bit set) is never below the capacity, so it
+// takes the growing path, which keeps the bit; the room test needs no mask.
 template <class T>
 T* v_append(T*& vec, const T& value) {
     if constexpr (vector_detail::bytewise_table<T>) {
-        if (vec) [[likely]] {
-            array_header* hdr = reinterpret_cast<array_header*>(vec) - 1;
-            const uint32_t len = hdr->len_temp;
-            if (len < static_cast<uint32_t>(hdr->allocated) &&
-                hdr->typetbl == vector_type_table<T>::get()) [[likely]] {
-                vec[len] = value;
-                hdr->len_temp = len + 1;
-                return vec;
-            }
+        T* v = vec;
+        const uint32_t len = vector_detail::header_or_stand_in(v)->len_temp;
+        uint32_t word;
+        if (len < static_cast<uint32_t>(vector_detail::header_or_stand_in(v)->allocated) &&
+            vector_detail::header_or_stand_in(v)->typetbl == vector_type_table<T>::get())
+            [[likely]] {
+            v[len] = value;
+            word = len + 1;
+        } else {
+            const vector_detail::appended grown = vector_detail::append_grow(v, value);
+            v = static_cast<T*>(grown.vec);
+            word = grown.word;
+            vec = v;
         }
-        return vector_detail::append_grow(vec, value);
+        vector_detail::header_or_stand_in(v)->len_temp = word;
+        return v;
     } else {
         array_t h = vec;
         array_append(&h, &value);

@@ -76,6 +76,93 @@ TEST(VectorCapacity, AppendKeepsTheTemporaryFlag) {
     v_free(v);
 }
 
+// The typed append keeps the length word in a register across a caller's loop
+// where it can; every way out of its growing path must still leave the word
+// the operation defines, and reach the caller's handle.
+namespace {
+
+template <class T>
+void append_to_null_handle(ReportCapture& reports, T value) {
+    T* v = nullptr;
+    for (int32_t i = 0; i < 3; i++) {
+        reports.clear();
+        EXPECT_EQ(v_append(v, value), nullptr);
+        ASSERT_EQ(reports.all().size(), 1u) << reports.text();
+        EXPECT_EQ(reports.all()[0].level, errFatalBug);
+        EXPECT_NE(reports.all()[0].msg.find("array_append: array uninitialised"), std::string::npos)
+            << reports.text();
+        EXPECT_EQ(v, nullptr);
+        EXPECT_EQ(array_length(v), 0);
+    }
+    // The null appends leave nothing behind that a real vector could meet.
+    reports.clear();
+    V_NEW(v);
+    for (int32_t i = 0; i < 12; i++) v_append(v, value);
+    EXPECT_EQ(array_length(v), 12);
+    EXPECT_EQ(capacity_of(v), 19);
+    for (int32_t i = 0; i < 12; i++) EXPECT_EQ(v[i], value);
+    EXPECT_TRUE(reports.all().empty()) << reports.text();
+    v_free(v);
+}
+
+}  // namespace
+
+TEST(VectorTypedAppend, NullHandleIsReportedEveryTimeAndStaysNull) {
+    ReportCapture reports;
+    append_to_null_handle<int32_t>(reports, 7);
+    append_to_null_handle<double>(reports, 2.5);
+    append_to_null_handle<void*>(reports, &reports);
+}
+
+// A block whose next length no longer fits: the growth fails with a report and
+// the word (temporary flag included) and the handle stay as they were, however
+// often the caller's loop tries again.
+TEST(VectorTypedAppend, FailedGrowthLeavesWordAndHandle) {
+    ReportCapture reports;
+    for (const uint32_t word : {400000000u, 400000000u | 0x80000000u}) {
+        auto* block = static_cast<array_header*>(std::malloc(sizeof(array_header)));
+        ASSERT_NE(block, nullptr);
+        *block = {&type_tbl_integer, word, 400000000};
+        int32_t* const full = reinterpret_cast<int32_t*>(block + 1);
+        int32_t* v = full;
+        reports.clear();
+        for (int32_t i = 0; i < 3; i++) v_append(v, i);
+        EXPECT_EQ(v, full);
+        EXPECT_EQ(block->len_temp, word);
+        EXPECT_EQ(block->allocated, 400000000);
+        ASSERT_EQ(reports.all().size(), 3u) << reports.text();
+        for (const auto& r : reports.all()) {
+            EXPECT_EQ(r.level, errFatalError);
+            EXPECT_NE(r.msg.find("mem_resize: overflow"), std::string::npos) << r.msg;
+        }
+        std::free(block);
+    }
+}
+
+namespace {
+int32_t doubled_copies = 0;
+void doubling_copyctor(void* dest, const void* src) {
+    *static_cast<int32_t*>(dest) = 2 * *static_cast<const int32_t*>(src);
+    doubled_copies++;
+}
+const typetable type_tbl_doubling = {sizeof(int32_t), PASS_BYVAL, nullptr,     doubling_copyctor,
+                                     nullptr,         nullptr,    nullptr,     INTEGER_COMPARE,
+                                     nullptr,         nullptr,    INTEGER_STR, "doubling"};
+}  // namespace
+
+// Integer elements under a table of their own go through that table, also
+// when the block has room.
+TEST(VectorTypedAppend, AnotherTableIsHonouredWithRoom) {
+    array_t h = nullptr;
+    array_new(&h, 0, 10, &type_tbl_doubling);
+    int32_t* v = static_cast<int32_t*>(h);
+    doubled_copies = 0;
+    for (int32_t i = 1; i <= 12; i++) v_append(v, i);
+    EXPECT_EQ(doubled_copies, 12);
+    EXPECT_EQ(v_str(v), "[2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24]");
+    v_free(v);
+}
+
 TEST(VectorCapacity, ShrinksOnlyBelowAQuarter) {
     struct Case {
         int32_t newlen, want_cap;
