@@ -136,6 +136,26 @@ void end_streaming() {
 // buffer, then streamed to its zoom rows.
 void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours, RGBcolor* dest,
                        int pitch, int zoom) {
+#if defined(__SSE2__)
+    // A zoom of whole 16-byte groups on rows that start on the grid: every
+    // window row is streamed straight from the palette, each colour looked up
+    // making whole groups, with no row built first and read again. Rows go
+    // one after another, each line filled whole before the next; writing the
+    // zoom rows of one source row side by side was slower.
+    if (zoom % 4 == 0 && reinterpret_cast<uintptr_t>(dest) % 16 == 0 && pitch % 4 == 0) {
+        for (int y = 0; y < h * zoom; y++) {
+            const uint8_t* s = src + (intptr_t)(y / zoom) * w;
+            RGBcolor* d = dest + (intptr_t)y * pitch;
+            for (int i = 0; i < w; i++) {
+                const __m128i c = _mm_set1_epi32((int)colours[s[i]].col);
+                for (int q = 0; q < zoom; q += 4, d += 4)
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(d), c);
+            }
+        }
+        end_streaming();
+        return;
+    }
+#endif
     const int wide = w * zoom;
     window_row.resize((size_t)wide);
     for (int j = 0; j < h; j++) {
