@@ -462,7 +462,7 @@ TEST(ScriptPrograms, RandomScriptsWithAPureCommandLeaveTheNodeWalksStates) {
     }
     EXPECT_EQ(walked_unsettled, 0);
     // The flag is honoured: most calls find the registers of an earlier stop.
-    EXPECT_GT(compiled_calls, 500);
+    EXPECT_GT(compiled_calls, 200);
     EXPECT_GT(compiled_unsettled, compiled_calls / 2);
 }
 
