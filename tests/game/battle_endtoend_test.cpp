@@ -47,6 +47,22 @@ struct Variant {
     int death_action = 0;
 };
 
+// A single hit on one foe, without attacker or attack animation: the
+// attack record both played battles start from.
+qeltest::JoinedAttack one_hit_attack(FixtureGame& game, int id, const std::string& name) {
+    namespace atkword = qeltest::atkword;
+    qeltest::JoinedAttack attack(game, id);
+    attack.name(name)
+        .word(atkword::TARG_CLASS, 0)
+        .word(atkword::TARG_SET, 0)
+        .word(atkword::AIM_MATH, 3)
+        .word(atkword::DAMAGE_MATH, 0)
+        .word(atkword::ATTACKER_ANIM, 0)
+        .word(atkword::ATTACK_ANIM, 0)
+        .word(atkword::HITS, 1);
+    return attack;
+}
+
 // Map 0 of one tile colour, Ava on tile (2, 4), the foe tile (3, 4) of
 // formation set 1 (frequency 200: the first step fights), formation 0: the
 // enemy "Imp" at (228, 96), victory tag 5; NPC 0 on (8, 4) only while tag 5
@@ -368,17 +384,9 @@ FixtureGame wolf_game(int ava_def) {
     f.music = -2;
     qeltest::put_formation(game, 2, f);
     namespace atkword = qeltest::atkword;
-    qeltest::JoinedAttack(game, 1)
-        .name("Bite")
+    one_hit_attack(game, 1, "Bite")
         .word(atkword::PICTURE, 0)
         .word(atkword::PAL, 0)
-        .word(atkword::TARG_CLASS, 0)
-        .word(atkword::TARG_SET, 0)
-        .word(atkword::AIM_MATH, 3)
-        .word(atkword::DAMAGE_MATH, 0)
-        .word(atkword::ATTACKER_ANIM, 0)
-        .word(atkword::ATTACK_ANIM, 0)
-        .word(atkword::HITS, 1)
         .word(atkword::ATTACK_DELAY, 0)
         .word(atkword::SOUND_EFFECT, 0)
         .word(atkword::TURN_DELAY, 0);
@@ -472,16 +480,7 @@ FixtureGame slime_game(int time_mode) {
     f.music = -2;
     f.victory_tag = 5;
     qeltest::put_formation(game, 3, f);
-    namespace atkword = qeltest::atkword;
-    qeltest::JoinedAttack(game, 1)
-        .name("Slash")
-        .word(atkword::TARG_CLASS, 0)
-        .word(atkword::TARG_SET, 0)
-        .word(atkword::AIM_MATH, 3)
-        .word(atkword::DAMAGE_MATH, 0)
-        .word(atkword::ATTACKER_ANIM, 0)
-        .word(atkword::ATTACK_ANIM, 0)
-        .word(atkword::HITS, 1);
+    one_hit_attack(game, 1, "Slash");
     qeltest::put_attack_sprites(game, {qeltest::marked_set(0, 50, 50, ATTACK, ATTACK, 3)},
                                 {qeltest::marked_set(0, 24, 24, ATTACK, ATTACK, 2)});
     using qeltest::ReloadNode;

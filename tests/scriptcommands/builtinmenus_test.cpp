@@ -8,8 +8,10 @@
 
 #include "game/game_udts.h"
 #include "game/menustack.h"
+#include "game/menustuf.h"
 #include "game/savegame.h"
 #include "game/savegame_testing.h"
+#include "gamedata/genbits.h"
 #include "gamedata/genwords.h"
 #include "gamedata/uicolors.h"
 #include "slices/sourceslices.h"
@@ -40,6 +42,11 @@ class BuiltinScreens : public WorldTest {
                                .add(text_slice_node("", SL_VIRTUAL_KEYBOARD_ENTRYTEXT))));
         // Menu 0, the main menu, named "Main".
         g.record(FixtureGame::Def::menus, 0).packed(0, "Main");
+        // Item 0, a "Note" whose use shows text box 7 (word 51: -box), and
+        // the item screen's collections: the inventory's grid first.
+        g.record(FixtureGame::Def::itm, 0).chars(0, "Note").word(51, -7);
+        g.put("slicetree_1_0.reld", reload_bytes(qeltest::item_screen_collection(6)));
+        g.put("slicetree_2_0.reld", reload_bytes(qeltest::item_plank_collection()));
         install_game(g);
         load_general_data();
         LASTSAVESLOT = 0;
@@ -199,6 +206,19 @@ TEST_F(BuiltinScreens, EachModalScreenRunsWithTheProfilersClockStopped) {
     // Left without an item: no text box asked for; the keyboards keep the text.
     EXPECT_EQ(GAM.WANT.BOX, 0);
     EXPECT_EQ(PLOTSTR[2].S, "typed");
+    EXPECT_TRUE(reports_.empty()) << all_reports();
+}
+
+TEST_F(BuiltinScreens, ItemsmenuLeavesTheBoxOfAUsedTextBoxItemAsked) {
+    SETPREFBIT(prefImmediateShowTextBox, NO);
+    GAM.HERO[0].ID = 0;
+    GETITEM(0, 1);
+    // The Note sits in the first slot: pick it, use it.
+    keys({SC_ENTER, SC_ENTER});
+    m.quiet(2);
+    call(ITEMSMENU, {});
+    EXPECT_EQ(GAM.WANT.BOX, 7);
+    EXPECT_EQ(TXT.SHOWING, NO);  // the map's tick opens it, not the command
     EXPECT_TRUE(reports_.empty()) << all_reports();
 }
 
