@@ -1,8 +1,10 @@
 // The script commands on their hot paths: a cached script looping a million
-// times over camerapixelx beside the same loop over a math node; one command
-// through SCRIPT_FUNCTIONS beside its body's work done in place; and the wait
-// test of waitforall over 300 NPC instances beside a plain loop over the same
-// fields. Each pair is checked to do the same work before anything is timed.
+// times over camerapixelx beside the same loop over a math node (and beside
+// the camerapixelx loop without the flag that the command never looks at the
+// interpreter); one command through SCRIPT_FUNCTIONS beside its body's work
+// done in place; and the wait test of waitforall over 300 NPC instances beside
+// a plain loop over the same fields. Each pair is checked to do the same
+// work before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ namespace {
 using namespace qeltest;
 
 constexpr int32_t kLoops = 1000000;
-constexpr int32_t kCommandLoop = 1, kMathLoop = 2, kWaitForAll = 3;
+constexpr int32_t kCommandLoop = 1, kMathLoop = 2, kWaitForAll = 3, kUnflaggedLoop = 4;
 constexpr int32_t kCameraPixelX = 142, kWaitForAllId = 2;
 
 // for (i, 1, 1000000, 1) do (s := s + body), s global 0.
@@ -46,6 +48,7 @@ void set_up() {
     write_bench_script(kCommandLoop, counting_loop(cmd(kCameraPixelX)));
     // global 1 holds 0, so that each round adds 1 as camerapixelx does.
     write_bench_script(kMathLoop, counting_loop(add(global(1), num(1))));
+    write_bench_script(kUnflaggedLoop, counting_loop(cmd(kCameraPixelX)));
     write_bench_script(kWaitForAll, script_file(do_({cmd(kWaitForAllId)})));
     MAPX = 1;
 }
@@ -75,6 +78,17 @@ void BM_LoopOverAMathNode(benchmark::State& state) {
     loop_benchmark(state, kMathLoop);
 }
 BENCHMARK(BM_LoopOverAMathNode)->Unit(benchmark::kMillisecond);
+
+// The camerapixelx loop as any command runs, without the flag that it never
+// looks at the interpreter (its script's program made without it).
+void BM_LoopOverCameraPixelXUnflagged(benchmark::State& state) {
+    set_up();
+    const bool* const pure = interpreter_hooks.script_function_pure;
+    interpreter_hooks.script_function_pure = nullptr;
+    loop_benchmark(state, kUnflaggedLoop);
+    interpreter_hooks.script_function_pure = pure;
+}
+BENCHMARK(BM_LoopOverCameraPixelXUnflagged)->Unit(benchmark::kMillisecond);
 
 void BM_OneCommandThroughScriptFunctions(benchmark::State& state) {
     set_up();

@@ -10,6 +10,7 @@
 // exponentially often; runaway loops are ended by the stuck-script check,
 // whose key press and dialog are the harness's.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ void dispatch(int32_t id) {
 // and so do the commands that open a modal screen, which only the player's
 // keys would leave (shops, the party's screens, the pickers, the keyboards).
 std::vector<ScriptCommandBody> commands;
+// The real table's pure commands stay pure in this one.
+std::unique_ptr<bool[]> pure_commands;
 
 bool left_out(int32_t id) {
     constexpr int32_t kLeftOut[] = {37, 145, 146, 150, 151, 152, 153, 154, 155, 157, 158, 170, 234, 556, 599, 660};
@@ -93,6 +96,9 @@ void make_command_table() {
     for (int32_t id = 0; id <= LAST_SCRIPT_COMMAND; id++)
         if (!left_out(id)) commands[size_t(id)] = SCRIPT_COMMAND_TABLE[id];
     for (int32_t id = 2000; id <= 2005; id++) commands[size_t(id)] = dispatch;
+    pure_commands = std::make_unique<bool[]>(commands.size());
+    for (int32_t id = 0; id <= LAST_SCRIPT_COMMAND; id++)
+        pure_commands[size_t(id)] = commands[size_t(id)] && SCRIPT_COMMAND_PURE[size_t(id)];
 }
 
 // A map and its NPC definitions for the map, NPC and camera commands, and a
@@ -170,6 +176,8 @@ void set_up() {
     make_play_state();
     interpreter_hooks.script_functions = commands.data();
     interpreter_hooks.script_function_count = static_cast<uint32_t>(commands.size());
+    interpreter_hooks.script_function_pure_of = commands.data();
+    interpreter_hooks.script_function_pure = pure_commands.get();
     interpreter_hooks.script_interrupt = [] {
         KILLALLSCRIPTS();
         return true;

@@ -1160,6 +1160,29 @@ op_Command1: {
 }
 #undef WRITE_KEPT
 #undef KEPT
+    // A command that never looks at the interpreter: nothing of where the
+    // script stands is written for it (the next stop writes all of it), and
+    // nothing can have moved under the program while it ran.
+op_CommandPure:
+    if (pure_command(pc[2])) [[likely]] {
+        const int32_t at = OFF, id = pc[2], argc = pc[6];
+        const int32_t* const after = pc + 11 + 3 * pc[8];
+        if (argc > 0) [[unlikely]]
+            std::copy_n(base + at + 2, argc, RETVALS);
+        SCRIPTRET = 0;
+        interpreter_hooks.script_functions[id](id);
+        base[at] = SCRIPTRET;
+        pc = after;
+        NEXT();
+    }
+    // The table changed since the program was made: as any other command.
+    for (int32_t k = 0; k < pc[8]; k++) {
+        uint64_t saved;
+        const int32_t e = pc[9 + 3 * k];
+        std::memcpy(&saved, pc + 10 + 3 * k, 8);
+        std::memcpy(base + e, &saved, 8);
+    }
+    goto command;
 op_Command0:
 command: {
     for (; unstored > 0; unstored--) {

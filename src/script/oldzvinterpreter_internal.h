@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "script/scripting.h"
+
 namespace program {
 
 enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
@@ -61,6 +63,8 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
                      /* arguments to RETVALS, the point's registers and kept-back saved */      \
                      /* positions written, the command's body, its value to off; the RetPush */ \
                      /* that follows is skipped. CommandK has K saved positions, N more. */     \
+    X(CommandPure)   /* the operands of CommandN: a command that never looks at the */          \
+                     /* interpreter (script_function_pure), called without the writes */       \
     X(Call)          /* off id argc point: a script call */                                     \
     X(RetPush)       /* off: a command's or a call's value (SCRIPTRET) */                       \
     X(MathOther)     /* off point leaf leaf op form: an operation id outside 0..MATH_OPS-1 */
@@ -96,5 +100,14 @@ constexpr int32_t MATH_LENGTH = 7;
 // arguments, when there is no program to say.
 constexpr int32_t RESERVE_ROOT = 5;
 constexpr int32_t MATH_OTHER_LENGTH = 9;
+
+// Whether command id is one the installed table says never looks at the
+// interpreter (interpreter_hooks.script_function_pure).
+inline bool pure_command(int32_t id) {
+    const InterpreterHooks& h = interpreter_hooks;
+    const uint32_t at = static_cast<uint32_t>(id);
+    return h.script_function_pure && h.script_function_pure_of == h.script_functions &&
+           at < h.script_function_count && h.script_function_pure[at] && h.script_functions[at];
+}
 
 }  // namespace program

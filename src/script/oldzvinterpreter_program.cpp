@@ -418,7 +418,8 @@ class Compiler {
             const int32_t pt = point(streturn, n, c, d, off + 2);
             const ProgramPoint& p = p_.points[size_t(pt)];
             static constexpr int32_t ops[] = {opCommand0, opCommand1, opCommand2, opCommand3, opCommand4};
-            emit({p.pairs < 5 ? ops[p.pairs] : opCommandN, off, value(n), pt, streturn, p.ptr, c, p.depth, p.pairs});
+            const int32_t op = pure_command(value(n)) ? opCommandPure : p.pairs < 5 ? ops[p.pairs] : opCommandN;
+            emit({op, off, value(n), pt, streturn, p.ptr, c, p.depth, p.pairs});
             const auto kept = p_.pairs.begin() + ptrdiff_t(p.first_pair) * 3;
             p_.code.insert(p_.code.end(), kept, kept + ptrdiff_t(p.pairs) * 3);
         } else {

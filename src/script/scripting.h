@@ -244,6 +244,18 @@ struct InterpreterHooks {
     const ScriptCommandBody* script_functions = nullptr;
     uint32_t script_function_count = 0;
     ScriptCommandBody unsupported_script_command = nullptr;
+    // The commands whose bodies never look at the interpreter: entry cmdid of
+    // script_function_pure is true when command cmdid only reads its
+    // arguments and the game's state and sets SCRIPTRET, and never reports,
+    // waits, runs, stops or triggers a script, nor reads an instance, a frame,
+    // the evaluation stack, the saved positions or CURCMD. A compiled script
+    // then calls it without first writing out where it stands (its next stop
+    // writes that). Honoured only while script_function_pure_of is the table
+    // in script_functions, so that a table installed in its place has no such
+    // command until it says so; script_function_pure then holds
+    // script_function_count entries.
+    const ScriptCommandBody* script_function_pure_of = nullptr;
+    const bool* script_function_pure = nullptr;
     // The wait processor, for a top instance that waits: ends the wait with
     // SCRIPT_STOP_WAITING once the waiting command's condition (its id in
     // CURVALUE) holds. Default: level 8 "illegal wait substate " + CURVALUE,

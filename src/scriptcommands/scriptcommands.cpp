@@ -238,6 +238,22 @@ constexpr std::array<ScriptCommandBody, SCRIPT_COMMAND_COUNT> all_default() {
 // test, a script started early) meets the default body, never a null entry.
 constinit std::array<ScriptCommandBody, SCRIPT_COMMAND_COUNT> SCRIPT_COMMAND_TABLE = all_default();
 
+// currentmap, camerapixelx, camerapixely, lastsaveslot, currentsong,
+// soundslots, partymoney, lastformation, inputtextenabled, battlemenuspause,
+// randombattlecountdown, currentvehicle, currentvehiclenpc, textboxspeaker.
+constexpr std::array<int32_t, 14> PURE_SCRIPT_COMMANDS = {80, 142, 143, 167, 203, 237, 249,
+                                                          316, 533, 570, 621, 666, 667, 675};
+
+namespace {
+constexpr std::array<bool, SCRIPT_COMMAND_COUNT> pure_flags() {
+    std::array<bool, SCRIPT_COMMAND_COUNT> flags{};
+    for (int32_t id : PURE_SCRIPT_COMMANDS) flags[size_t(id)] = true;
+    return flags;
+}
+}  // namespace
+
+constexpr std::array<bool, SCRIPT_COMMAND_COUNT> SCRIPT_COMMAND_PURE = pure_flags();
+
 // ---- Dispatch ------------------------------------------------------------------------------
 
 void SCRIPT_FUNCTIONS(int32_t cmdid) {
@@ -459,6 +475,8 @@ void install_script_command_hooks() {
     interpreter_hooks.script_functions = SCRIPT_COMMAND_TABLE.data();
     interpreter_hooks.script_function_count = SCRIPT_COMMAND_COUNT;
     interpreter_hooks.unsupported_script_command = SCRIPT_COMMAND_DEFAULT;
+    interpreter_hooks.script_function_pure_of = SCRIPT_COMMAND_TABLE.data();
+    interpreter_hooks.script_function_pure = SCRIPT_COMMAND_PURE.data();
     interpreter_hooks.process_wait_conditions = PROCESS_WAIT_CONDITIONS;
     game_service_hooks.trigger_onkeypress_script = scriptcommands::TRIGGER_ONKEYPRESS_SCRIPT;
     game_service_hooks.assign_menu_handles = scriptcommands::ASSIGN_MENU_HANDLES;

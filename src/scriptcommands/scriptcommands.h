@@ -49,6 +49,16 @@ void SCRIPT_FUNCTIONS(int32_t cmdid);
 // version of the QELMARIN."; nothing else.
 void SCRIPT_COMMAND_DEFAULT(int32_t cmdid);
 
+// The commands whose bodies are plain reads of the game's state into SCRIPTRET:
+// no argument, no report, no wait, no script started, nothing of the
+// interpreter looked at. Installed as interpreter_hooks.script_function_pure,
+// so that compiled scripts call them without first writing out where they
+// stand. Opt-in, one id at a time: a command that waits, reports or reads an
+// instance, a frame or the current command never joins it.
+extern const std::array<int32_t, 14> PURE_SCRIPT_COMMANDS;
+// Entry id true for the ids of PURE_SCRIPT_COMMANDS.
+extern const std::array<bool, SCRIPT_COMMAND_COUNT> SCRIPT_COMMAND_PURE;
+
 // ---- Registration --------------------------------------------------------------------------
 struct ScriptCommandEntry {
     int32_t id;
@@ -94,7 +104,8 @@ void TRIGGER_ONKEYPRESS_SCRIPT();
 // ---- Start-up ------------------------------------------------------------------------------
 // Registers every family's commands and fills what the lower floors ask of
 // this one: interpreter_hooks' command table (script_functions,
-// script_function_count, unsupported_script_command) and .process_wait_conditions,
+// script_function_count, unsupported_script_command, the pure commands) and
+// .process_wait_conditions,
 // game_service_hooks' key-press script, menu handles, save slots and script
 // strings, and mapscreen_hooks.valid_plotslice. The main program calls it
 // after install_game_hooks(); calling it again changes nothing.

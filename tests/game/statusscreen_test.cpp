@@ -2,6 +2,7 @@
 // renaming at the wrap, the hiding lookups, the stat planks, F8 and the frame.
 #include <gtest/gtest.h>
 
+#include "gamedata/gamestrings.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "menuscreens_testing.h"
@@ -59,6 +60,9 @@ class StatusScreen : public MenuScreenTest {
         g.heroes_reld = doc;
         g.gen[genLastHero] = static_cast<int16_t>(heroes.size() - 1);
         open(g);
+        // As a game's start does: the labels are this game's, not those an
+        // earlier test's game left behind.
+        GETSTATNAMES(STATNAMES);
         GEN[genLevelCap] = 99;
         GEN[genMaxLevel] = 99;
         put_hero(0, 0, "Ann");
@@ -239,6 +243,8 @@ TEST_F(StatusScreen, F8OpensTheSliceEditorOnTheTreeAndRefreshes) {
 
 TEST_F(StatusScreen, TheFrameIsTheTreeOverTheHeldScreen) {
     open_with();
+    // Blank stat names: the frame below draws no plank label.
+    STATNAMES.assign(STATNAMES.size(), "");
     m.tick();
     m.tick();
     m.tick({SC_ESC});
@@ -250,7 +256,6 @@ TEST_F(StatusScreen, TheFrameIsTheTreeOverTheHeldScreen) {
     PRINTSTR("Ann", 8, 8, page);
     RECTANGLE(100, 50, 20, 20, 31, page);
     for (int i = 0; i < 4; i++) RECTANGLE(0, 150, 4, 4, 40, page);
-    // The stat planks' labels are empty: the fixture game names no stats.
     const auto want = take_page(page);
     EXPECT_EQ(frames()[0], want) << diff(frames()[0], want);
 }

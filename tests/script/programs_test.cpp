@@ -7,6 +7,8 @@
 // statement, the use counter; and at the end the trace and the globals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 
 #include "foundation/numbers.h"
@@ -62,6 +64,24 @@ std::string snapshot(const std::string& what) {
     return out;
 }
 
+// A command that never looks at the interpreter, its value from its two
+// arguments alone; flagged pure, a program calls it without writing out
+// where the script stands.
+constexpr int32_t cmdPurePair = cmdTrace + 1;
+int pure_calls = 0, pure_calls_unsettled = 0;
+void pure_pair(int32_t) {
+    // Counted where the walk's registers do not stand at the command, which
+    // only a program that honours the flag leaves so.
+    pure_calls++;
+    if (!CURCMD || CURCMD->KIND != tyfunct || CURCMD->VALUE != cmdPurePair) pure_calls_unsettled++;
+    SCRIPTRET = static_cast<int32_t>(static_cast<uint32_t>(RETVALS[0]) * 3u + static_cast<uint32_t>(RETVALS[1]));
+}
+
+// Whether the pure command is flagged: never; while the run goes on; or when
+// the program is made and withdrawn before it runs (the program must then
+// treat it as any other command).
+enum class Pure { never, flagged, withdrawn };
+
 // How a run flips the debugger's break request: never, or on at the first
 // report or the first advance command and off again after a few breaks (as
 // an author stepping from the error screen and then going on).
@@ -74,16 +94,53 @@ struct Run {
 
 // Triggers the first of the scripts (already in the scripts folder) and runs
 // the script steps until no instance is left.
+// The pure command is seen before it runs only while it is not flagged.
 std::vector<std::string> run_observed(ScriptSandbox& sb, const std::vector<int32_t>& scripts, bool programs,
-                                      int32_t debug, Breaks flips = Breaks::never) {
+                                      int32_t debug, Breaks flips = Breaks::never, Pure pure = Pure::never) {
     observed.clear();
+    // Every command is seen before it runs. The table is in place before the
+    // scripts load, since their programs are made for it.
+    static const ScriptCommandBody* forward = nullptr;
+    forward = interpreter_hooks.script_functions;
+    const uint32_t forward_count = interpreter_hooks.script_function_count;
+    static std::vector<ScriptCommandBody> probes;
+    probes.assign(std::max<uint32_t>(forward_count, cmdPurePair + 1), [](int32_t id) {
+        observed.push_back(snapshot("command " + std::to_string(id)));
+        forward[id](id);
+    });
+    static std::unique_ptr<bool[]> pure_flags;
+    pure_flags = std::make_unique<bool[]>(probes.size());
+    if (pure == Pure::flagged) {
+        probes[cmdPurePair] = pure_pair;
+    } else {
+        probes[cmdPurePair] = [](int32_t id) {
+            observed.push_back(snapshot("command " + std::to_string(id)));
+            pure_pair(id);
+        };
+    }
+    pure_flags[cmdPurePair] = pure != Pure::never;
+    interpreter_hooks.script_functions = probes.data();
+    interpreter_hooks.script_function_count = static_cast<uint32_t>(probes.size());
+    interpreter_hooks.script_function_pure_of = probes.data();
+    interpreter_hooks.script_function_pure = pure_flags.get();
+    auto restore = [&, pure_of = interpreter_hooks.script_function_pure_of,
+                    flags = interpreter_hooks.script_function_pure] {
+        interpreter_hooks.script_functions = forward;
+        interpreter_hooks.script_function_count = forward_count;
+        interpreter_hooks.script_function_pure_of = pure_of;
+        interpreter_hooks.script_function_pure = flags;
+    };
     FREESCRIPTS(0);
     for (int32_t id : scripts) {
         SCRIPTDATA* rec = LOADSCRIPT(id);
         EXPECT_NE(rec, nullptr);
-        if (!rec) return {};
+        if (!rec) {
+            restore();
+            return {};
+        }
         if (!programs) rec->PROGRAM.reset();
     }
+    if (pure == Pure::withdrawn) pure_flags[cmdPurePair] = false;
     static int32_t debug_word = 0, breaks = 0;
     static Breaks flipping = Breaks::never;
     debug_word = debug;
@@ -99,15 +156,6 @@ std::vector<std::string> run_observed(ScriptSandbox& sb, const std::vector<int32
         observed.push_back(snapshot("break " + std::to_string(spot)));
         if (flipping != Breaks::never && ++breaks >= 3) mode = 0;
     };
-    // Every command is seen before it runs.
-    static const ScriptCommandBody* forward = nullptr;
-    forward = interpreter_hooks.script_functions;
-    static std::vector<ScriptCommandBody> probes;
-    probes.assign(interpreter_hooks.script_function_count, [](int32_t id) {
-        observed.push_back(snapshot("command " + std::to_string(id)));
-        forward[id](id);
-    });
-    interpreter_hooks.script_functions = probes.data();
     sb.command_hook = [] {
         if (flipping == Breaks::from_reports && breaks == 0) debug_word = 8;
     };
@@ -125,7 +173,7 @@ std::vector<std::string> run_observed(ScriptSandbox& sb, const std::vector<int32
     sb.trigger(scripts.front());
     for (int tick = 0; tick < 12 && (tick == 0 || NOWSCRIPT >= 0); tick++) sb.tick();
     KILLALLSCRIPTS();
-    interpreter_hooks.script_functions = forward;
+    restore();
     error_hooks.scripterr = nullptr;
     interpreter_hooks.debug_scripts = nullptr;
     interpreter_hooks.breakpoint = nullptr;
@@ -203,9 +251,10 @@ class ScriptGenerator {
     // The called script has 2 slots and calls nothing; nested, it sees its
     // parent's frame of 6 slots (slot 6 lies outside it).
     enum Kind { caller, callee, nested_callee };
-    ScriptGenerator(uint32_t seed, Kind kind)
+    // pure: the pure command stands beside cmdSum.
+    ScriptGenerator(uint32_t seed, Kind kind, bool pure = false)
         : rng_(seed), vars_(kind == caller ? 6 : 2), nested_(kind == nested_callee), calls_(kind == caller),
-          loops_(kind == caller ? 0 : 2) {}
+          pure_(pure), loops_(kind == caller ? 0 : 2) {}
 
     ScriptNode script() {
         std::vector<ScriptNode> body = statements(0);
@@ -265,6 +314,7 @@ class ScriptGenerator {
             case 4:
                 return math(20 + pick(3), {expr(depth + 1), expr(depth + 1)});
             case 5:
+                if (pure_ && chance(60)) return cmd(cmdPurePair, {expr(depth + 1), expr(depth + 1)});
                 return cmd(cmdSum, {expr(depth + 1), expr(depth + 1)});
             case 6:
                 if (!calls_) return leaf();
@@ -301,6 +351,7 @@ class ScriptGenerator {
             case 2:
                 return inc(target(), expr(depth));
             case 3:
+                if (pure_ && chance(30)) return setvar(target(), cmd(cmdPurePair, {expr(depth), leaf()}));
                 return cmd(cmdTrace, {expr(depth), expr(depth)});
             case 4:
                 return if_(expr(depth), then_(statements(depth + 1)), else_(statements(depth + 1)));
@@ -348,7 +399,7 @@ class ScriptGenerator {
 
     std::mt19937 rng_;
     int vars_;
-    bool nested_, calls_;
+    bool nested_, calls_, pure_;
     int loops_;  // loops open (a nested script has no counters for them)
 };
 
@@ -375,6 +426,44 @@ TEST(ScriptPrograms, RandomScriptsLeaveTheNodeWalksStates) {
     }
     // The scripts reach the interpreter's seams often, not only at their ends.
     EXPECT_GT(compared, 3000);
+}
+
+// The same with a command flagged as never looking at the interpreter: the
+// program calls it without writing out where the script stands, so that only
+// it may see the registers elsewhere; everything else anything outside sees
+// (other commands, reports, break spots, the end) is the walk's. Withdrawn
+// after the program was made, the flag must leave the command as any other,
+// seen at its call as the walk leaves it.
+TEST(ScriptPrograms, RandomScriptsWithAPureCommandLeaveTheNodeWalksStates) {
+    ScriptSandbox sb;
+    int walked_unsettled = 0, compiled_unsettled = 0, compiled_calls = 0;
+    for (uint32_t seed = 1; seed <= 200; seed++) {
+        const bool nested = seed % 2;
+        ScriptGenerator gen(seed + 5000, ScriptGenerator::caller, true);
+        ScriptGenerator called(seed + 6000, nested ? ScriptGenerator::nested_callee : ScriptGenerator::callee, true);
+        sb.put(1, script_file(gen.script(), 6));
+        ScriptFile callee = script_file(called.script(), 2, 2);
+        callee.parent = nested ? 1 : 0;
+        callee.nestdepth = nested ? 1 : 0;
+        sb.put(2, callee);
+        for (Breaks flips : {Breaks::never, Breaks::from_reports}) {
+            const std::string what = "seed " + std::to_string(seed) + (flips == Breaks::never ? "" : " with breaks");
+            pure_calls_unsettled = 0;
+            const std::vector<std::string> walked_blind = run_observed(sb, {1, 2}, false, 0, flips, Pure::flagged);
+            const std::vector<std::string> walked = run_observed(sb, {1, 2}, false, 0, flips, Pure::withdrawn);
+            walked_unsettled += pure_calls_unsettled;
+            pure_calls = pure_calls_unsettled = 0;
+            const std::vector<std::string> flagged = run_observed(sb, {1, 2}, true, 0, flips, Pure::flagged);
+            compiled_unsettled += pure_calls_unsettled;
+            compiled_calls += pure_calls;
+            ASSERT_EQ(flagged, walked_blind) << what;
+            ASSERT_EQ(run_observed(sb, {1, 2}, true, 0, flips, Pure::withdrawn), walked) << what << " withdrawn";
+        }
+    }
+    EXPECT_EQ(walked_unsettled, 0);
+    // The flag is honoured: most calls find the registers of an earlier stop.
+    EXPECT_GT(compiled_calls, 200);
+    EXPECT_GT(compiled_unsettled, compiled_calls / 2);
 }
 
 }  // namespace

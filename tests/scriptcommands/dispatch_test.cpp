@@ -2,6 +2,7 @@
 // default body of every id that is not built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -145,6 +146,53 @@ TEST_F(Dispatch, EveryCommandStartsFromAResultOfZero) {
     EXPECT_EQ(GLOBAL[2], 5);
     EXPECT_EQ(GLOBAL[3], 0);
     EXPECT_TRUE(reports_.empty()) << all_reports();
+}
+
+// Compiled scripts call the pure commands without writing out where they
+// stand, so none of them may wait, report or look at the interpreter: each
+// answers the same flagged and unflagged, and outside any script with no
+// command node to read; and none is a row of the wait processor.
+TEST_F(Dispatch, PureCommandsAnswerAlikeFlaggedOrNotAndNeverWait) {
+    MAPX = 37;
+    MAPY = -5;
+    GOLD = 1234;
+    LASTSAVESLOT = 3;
+    EXPECT_EQ(std::count(SCRIPT_COMMAND_PURE.begin(), SCRIPT_COMMAND_PURE.end(), true),
+              static_cast<ptrdiff_t>(PURE_SCRIPT_COMMANDS.size()))
+        << "an id listed twice";
+    std::set<int32_t> answers;
+    for (int32_t id : PURE_SCRIPT_COMMANDS) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(SCRIPT_COMMAND_PURE[size_t(id)]);
+        const int32_t flagged = call(id);
+        interpreter_hooks.script_function_pure = nullptr;
+        const int32_t unflagged = call(id);
+        interpreter_hooks.script_function_pure = SCRIPT_COMMAND_PURE.data();
+        EXPECT_NE(flagged, NOT_RETURNED);
+        EXPECT_EQ(flagged, unflagged);
+        answers.insert(flagged);
+        ASSERT_LT(NOWSCRIPT, 0);
+        SCRIPTCOMMAND* const node = CURCMD;
+        CURCMD = nullptr;
+        SCRIPTRET = 0;
+        SCRIPT_COMMAND_TABLE[size_t(id)](id);
+        CURCMD = node;
+        EXPECT_EQ(SCRIPTRET, flagged);
+        EXPECT_TRUE(reports_.empty()) << all_reports();
+
+        // A wait on it (a script waiting in "wait", its id put in) ends at
+        // once as one the wait processor has no row for.
+        start_command(1, {5});
+        ASSERT_FALSE(resumed());
+        SCRIPTINSTS[NOWSCRIPT].CURVALUE = id;
+        PROCESS_WAIT_CONDITIONS();
+        EXPECT_TRUE(reported(8, "illegal wait substate " + std::to_string(id))) << all_reports();
+        tick();
+        EXPECT_TRUE(resumed());
+        reports_.clear();
+    }
+    // The state set above reaches some of them.
+    for (int32_t v : {37, -5, 1234, 3}) EXPECT_EQ(answers.count(v), 1u) << v;
 }
 
 }  // namespace
