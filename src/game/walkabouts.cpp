@@ -599,6 +599,20 @@ namespace {
 int32_t floor20(int32_t v) {
     return static_cast<int32_t>(std::floor(v / 20.0)) * 20;
 }
+
+// The last tile of first..last along an edge of a sweep worth testing: on a
+// wrapping map the tiles repeat after one map's length, elsewhere every tile
+// two or more past the map's end answers alike (its walls and its
+// neighbours' are the edge default). So a box a script made millions of
+// tiles long costs no more than one the map's size.
+int32_t last_distinct_tile(int32_t first, int32_t last, int32_t map_tiles) {
+    const int64_t bound = map_wraps() ? int64_t{first} + map_tiles : int64_t{map_tiles} + 1;
+    return static_cast<int32_t>(std::min<int64_t>(last, std::max<int64_t>(bound, first)));
+}
+
+int32_t first_distinct_tile(int32_t first, int32_t last) {
+    return map_wraps() ? first : std::min(last, std::max(first, -2));
+}
 }  // namespace
 
 int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAIR go, bool isveh,
@@ -642,7 +656,8 @@ int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAI
                 xtile = br.X + 1;
                 nextalign.X += 20;
             }
-            for (int32_t ytile = tl.Y; ytile <= br.Y; ytile++) {
+            const int32_t ylast = last_distinct_tile(tl.Y, br.Y, PASS.HIGH);
+            for (int32_t ytile = first_distinct_tile(tl.Y, br.Y); ytile <= ylast; ytile++) {
                 if (wall(xtile, ytile, whichdir ^ 2)) ret |= 1 << whichdir;
                 if (ytile < br.Y && wall(xtile, ytile, 2)) ret |= 1 << whichdir;
             }
@@ -658,7 +673,8 @@ int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAI
                 ytile = br.Y + 1;
                 nextalign.Y += 20;
             }
-            for (int32_t xtile = tl.X; xtile <= br.X; xtile++) {
+            const int32_t xlast = last_distinct_tile(tl.X, br.X, PASS.WIDE);
+            for (int32_t xtile = first_distinct_tile(tl.X, br.X); xtile <= xlast; xtile++) {
                 if (wall(xtile, ytile, whichdir ^ 2)) ret |= 1 << whichdir;
                 if (xtile < br.X && wall(xtile, ytile, 1)) ret |= 1 << whichdir;
             }

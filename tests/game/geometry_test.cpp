@@ -197,6 +197,30 @@ TEST_F(MapScreenTest, SweepsStopAtWallsAndCorners) {
     EXPECT_GT(pos.Y, 20);
 }
 
+TEST_F(MapScreenTest, ABoxMillionsOfTilesTallSweepsAsOneOfTheMapsSize) {
+    // A script may give a sweep any size: one wall of a 10 x 10 map must
+    // still stop it, and no wall must let it through, without a walk over
+    // millions of tiles (a cropped map with open edges; a wrapping one).
+    const struct {
+        int32_t edge_mode;
+        bool walls_over_edges;
+    } maps[] = {{0, false}, {MAPEDGEWRAP, true}};
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.edge_mode);
+        for (bool wall : {true, false}) {
+            set_map(10, 10, 1);
+            GMAP[gmapEdgeMode] = m.edge_mode;
+            if (wall) PASS.DATA[7 * 10 + 2] = 2;  // right side of (2, 7)
+            XYPAIR pos;
+            const int32_t ret =
+                CHECK_WALLMAP_COLLISION({40, -1000000000}, pos, {20, 2000000000}, {5, 0}, false, m.walls_over_edges);
+            EXPECT_EQ(ret, wall ? 2 : 0);
+            EXPECT_EQ(pos, (XYPAIR{wall ? 40 : 45, -1000000000}));
+        }
+    }
+    GMAP[gmapEdgeMode] = 0;
+}
+
 TEST_F(MapScreenTest, DirectionsAndRotation) {
     set_map(10, 10, 1);
     EXPECT_EQ(XYPAIR_DIRECTION_TO({0, 0}, {2, 2}, 9), 9);
