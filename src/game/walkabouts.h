@@ -105,6 +105,13 @@ int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAI
                                 bool walls_over_edges);
 int32_t SLIDING_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAIR xygo, bool isveh,
                                   bool walls_over_edges, int32_t friction);
+// The sweeps sum positions, sizes and moves in 32 bits. A value from a
+// script is held to +-2^26 first: far beyond every map's pixels, but where no
+// sum of them can overflow.
+inline int32_t held_for_wall_sweep(int64_t v) {
+    constexpr int64_t far = int64_t{1} << 26;
+    return static_cast<int32_t>(v < -far ? -far : v > far ? far : v);
+}
 bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo);
 // Inline: every NPC's step start tests it against all 300 instances.
 inline bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob) {

@@ -166,7 +166,9 @@ void cmd_takescreenshot(int32_t) {
 }
 
 void cmd_wallcollision(int32_t cmdid) {
-    const XYPAIR start{RETVALS[0], RETVALS[1]}, size{RETVALS[2], RETVALS[3]}, go{RETVALS[4], RETVALS[5]};
+    const auto held = held_for_wall_sweep;
+    const XYPAIR start{held(RETVALS[0]), held(RETVALS[1])}, size{held(RETVALS[2]), held(RETVALS[3])},
+        go{held(RETVALS[4]), held(RETVALS[5])};
     if (size.W < 0 || size.H < 0) {
         SCRIPTERR(CURRENT_COMMAND_NAME() + ": negative width or height not allowed", 5);
         return;

@@ -95,11 +95,7 @@ void cmd_moveslicewithwalls(int32_t) {
     if (!sl) return;
     const int32_t friction = BOUND(GET_OPTIONAL_ARG(3, DEFAULT_FRICTION), 0, 100);
     RefreshSliceScreenPos(sl);
-    // The wall test sums positions, sizes and moves in 32 bits. Any script
-    // value may reach here, so each is held far beyond every map's pixels
-    // (2^26) but where no sum of them can overflow.
-    constexpr int64_t kFar = int64_t{1} << 26;
-    auto held = [](int64_t v) { return static_cast<int32_t>(BOUND(v, -kFar, kFar)); };
+    const auto held = held_for_wall_sweep;
     // The slice's rectangle as if it lay on the map under the camera.
     const XYPAIR start{held(int64_t{sl->ScreenX} + MAPX), held(int64_t{sl->ScreenY} + MAPY)};
     XYPAIR reached = start;

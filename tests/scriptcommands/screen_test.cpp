@@ -358,6 +358,14 @@ TEST_F(ScreenCommands, WallCollision) {
     EXPECT_EQ(call(cmdWallY, {0, 0, 20, -1, 50, 0}), 0);
     EXPECT_TRUE(reported(5, "wallcollisionx: negative width or height not allowed")) << all_reports();
     EXPECT_TRUE(reported(5, "wallcollisiony: negative width or height not allowed")) << all_reports();
+    // Script values at the ends of the 32-bit range: the sweep's sums stay
+    // in range (UBSan quiet). Held at 2^26 = 67108864, far off the map, the
+    // box reaches its next tile boundary (20 px steps: 12 on, 16 back) and
+    // stops there, as every edge outside the map is a wall.
+    reports_.clear();
+    EXPECT_EQ(call(cmdWallX, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}), 12);
+    EXPECT_EQ(call(cmdWallY, {INT32_MIN, INT32_MIN, 0, 0, INT32_MIN, INT32_MIN}), -16);
+    EXPECT_TRUE(reports_.empty()) << all_reports();
 }
 
 TEST_F(ScreenCommands, NearestColour) {
