@@ -35,6 +35,18 @@ std::string wait_for_title(const Xvfb& server, const std::string& want) {
     return name;
 }
 
+// The window the watcher looked at may be gone by its next request (SDL
+// replaces its first window while the program starts): such a request
+// answers nothing instead of ending the test.
+TEST(WindowTitles, AWindowThatIsGoneReadsAsNone) {
+    Xvfb server;
+    ASSERT_TRUE(server.ok()) << server.why();
+    const unsigned long gone = 0x3fffff;  // no client of this server holds it
+    EXPECT_EQ(server.window_name(gone), "");
+    server.close_window(gone);  // nothing to close: the test goes on
+    EXPECT_EQ(server.mapped_window(), 0ul);
+}
+
 // Before a game is chosen (here: the browser waiting for one) the window
 // bears the program's name, not the one the window was opened with.
 TEST(WindowTitles, TheProgramsNameUntilAGameIsChosen) {

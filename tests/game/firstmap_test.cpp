@@ -28,7 +28,6 @@ constexpr uint8_t SC_ENTER = 28;
 constexpr int kTiles = 160;
 constexpr int kColumnTile = 9, kColumnX = 13, kColumnColour = 252;
 constexpr uint8_t kBackground = 100;  // UI colour 0 of put_graphics' colours
-constexpr int16_t kWalkaboutIds[8] = {0, 1, 100, 101, 200, 201, 300, 301};
 
 // Tileset tile t: one colour with its top-left pixel marked, except the
 // column tile, colour 0 (clear on upper layers) save one column.
@@ -54,7 +53,7 @@ std::vector<uint8_t> tileset_mxs() {
 // and frame, colour 0 recurring (clear).
 qeltest::FixtureSpriteSet hero_walkabout() {
     qeltest::FixtureSpriteSet set = qeltest::fixture_pattern_set(0, 8, 20, 20);
-    set.frameids.assign(std::begin(kWalkaboutIds), std::end(kWalkaboutIds));
+    set.frameids.assign(std::begin(qeltest::WALKABOUT_FRAME_IDS), std::end(qeltest::WALKABOUT_FRAME_IDS));
     return set;
 }
 qeltest::Pal16Colours hero_palette() {

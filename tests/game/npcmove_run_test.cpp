@@ -21,7 +21,6 @@ using qeltest::FixtureMap;
 using qeltest::PlayerRun;
 
 constexpr uint8_t SC_ENTER = 28, SC_RIGHT = 77;
-constexpr int16_t kWalkaboutIds[8] = {0, 1, 100, 101, 200, 201, 300, 301};
 // Colours of palette 3 (master 40 + index): the pacer 1 + direction, the
 // vehicle 5, the hero 9 + direction. The tiles are colour 16.
 constexpr int kPalette = 3, kPaletteBase = 40;
@@ -35,7 +34,7 @@ qeltest::FixtureSpriteSet solid_walkabout(int32_t number, Colour colour) {
     set.number = number;
     set.w = set.h = 20;
     for (int f = 0; f < 8; f++) set.frames.push_back(std::vector<uint8_t>(400, static_cast<uint8_t>(colour(f / 2))));
-    set.frameids.assign(std::begin(kWalkaboutIds), std::end(kWalkaboutIds));
+    set.frameids.assign(std::begin(qeltest::WALKABOUT_FRAME_IDS), std::end(qeltest::WALKABOUT_FRAME_IDS));
     return set;
 }
 

@@ -25,7 +25,6 @@ using namespace qeltest;
 
 constexpr int16_t NEW_GAME_SCRIPT = 1;
 constexpr uint8_t MAP_COLOUR = 100;
-constexpr int16_t kWalkaboutIds[8] = {0, 1, 100, 101, 200, 201, 300, 301};
 // The sprite sets' palettes: colour index i of the leader shows as 150 + i,
 // of the NPC as 180 + i. Frame f (direction f / 2, step f % 2) is index f + 1.
 constexpr int LEADER_BASE = 150, NPC_BASE = 180;
@@ -45,7 +44,7 @@ FixtureSpriteSet walkabout_set(int32_t number) {
     set.number = number;
     set.w = set.h = 20;
     for (int f = 0; f < 8; f++) set.frames.push_back(std::vector<uint8_t>(400, static_cast<uint8_t>(f + 1)));
-    set.frameids.assign(std::begin(kWalkaboutIds), std::end(kWalkaboutIds));
+    set.frameids.assign(std::begin(qeltest::WALKABOUT_FRAME_IDS), std::end(qeltest::WALKABOUT_FRAME_IDS));
     return set;
 }
 

@@ -28,7 +28,6 @@ using namespace qeltest;
 
 constexpr int16_t NEW_GAME_SCRIPT = 1;
 constexpr uint8_t MAP_COLOUR = 100;
-constexpr int16_t kWalkaboutIds[8] = {0, 1, 100, 101, 200, 201, 300, 301};
 constexpr int32_t SPRITE_FRAME = 3, SPRITE_PALETTE = 2;
 
 // The script's numbers.
@@ -48,7 +47,7 @@ FixtureSpriteSet walkabout_set(int32_t number, bool clear) {
     FixtureSpriteSet set = fixture_pattern_set(number, 8, 20, 20);
     if (clear)
         for (auto& frame : set.frames) std::fill(frame.begin(), frame.end(), 0);
-    set.frameids.assign(std::begin(kWalkaboutIds), std::end(kWalkaboutIds));
+    set.frameids.assign(std::begin(qeltest::WALKABOUT_FRAME_IDS), std::end(qeltest::WALKABOUT_FRAME_IDS));
     return set;
 }
 Pal16Colours sprite_palette() {

@@ -154,6 +154,10 @@ UiColorsRecord plain_uicolors();
 // "defpal<type>.bin": one word per sprite.
 std::vector<uint8_t> defpal_file(const std::vector<int16_t>& palettes);
 
+// The frame ids of a walkabout set's eight frames: direction d's two steps
+// are 100 d and 100 d + 1.
+inline constexpr int32_t WALKABOUT_FRAME_IDS[8] = {0, 1, 100, 101, 200, 201, 300, 301};
+
 // One sprite set of an ".rgfx" document: 8-bit frames of w x h pixels, rows
 // one after another.
 struct FixtureSpriteSet {

@@ -6,12 +6,6 @@
 
 namespace qeltest {
 
-namespace {
-
-constexpr int16_t kWalkaboutIds[8] = {0, 1, 100, 101, 200, 201, 300, 301};
-
-}  // namespace
-
 MasterColours fixture_master() {
     MasterColours pal{};
     for (uint32_t i = 0; i < 256; i++) pal[i] = i << 16 | ((i * 5) & 255) << 8 | (255 - i);
@@ -135,7 +129,7 @@ FixtureSpriteSet fixture_walkabout(int32_t number) {
         for (int y = 1; y < 19; y++)
             for (int x = 1; x < 19; x++) px[y * 20 + x] = (uint8_t)(1 + (f + number) % 15);
         set.frames.push_back(px);
-        set.frameids.push_back(kWalkaboutIds[f]);
+        set.frameids.push_back(WALKABOUT_FRAME_IDS[f]);
     }
     return set;
 }

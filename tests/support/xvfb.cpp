@@ -35,6 +35,35 @@ bool ppm_number(std::istream& in, int& out) {
     return static_cast<bool>(in >> out);
 }
 
+// A window can vanish between two requests (SDL replaces its first window
+// while the program starts up): the request then fails with BadWindow, which
+// Xlib's default handler answers with exit() of the test. These requests only
+// look or ask, so such an error just means that the window is gone.
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// One short connection to the server, its errors ignored while it is open.
+class Connection {
+  public:
+    explicit Connection(const std::string& display)
+        : old_handler_(XSetErrorHandler(ignore_x_error)), dpy_(XOpenDisplay(display.c_str())) {}
+    ~Connection() {
+        if (dpy_) {
+            XSync(dpy_, False);  // every error of ours arrives while ours is the handler
+            XCloseDisplay(dpy_);
+        }
+        XSetErrorHandler(old_handler_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* get() const { return dpy_; }
+
+  private:
+    XErrorHandler old_handler_;
+    Display* dpy_;
+};
+
 }  // namespace
 
 Xvfb::Xvfb(int width, int height) {
@@ -109,7 +138,8 @@ bool Xvfb::screenshot(RgbImage& out, const std::string& scratch_dir) const {
 }
 
 unsigned long Xvfb::mapped_window() const {
-    Display* dpy = XOpenDisplay(display_.c_str());
+    Connection connection(display_);
+    Display* dpy = connection.get();
     if (!dpy) return 0;
     Window root_ret, parent, *children = nullptr;
     unsigned n = 0;
@@ -122,12 +152,12 @@ unsigned long Xvfb::mapped_window() const {
         }
         XFree(children);
     }
-    XCloseDisplay(dpy);
     return found;
 }
 
 std::string Xvfb::window_name(unsigned long window) const {
-    Display* dpy = XOpenDisplay(display_.c_str());
+    Connection connection(display_);
+    Display* dpy = connection.get();
     if (!dpy) return "";
     // WM_NAME of whatever text type the client chose (SDL sets UTF8_STRING).
     std::string result;
@@ -136,12 +166,12 @@ std::string Xvfb::window_name(unsigned long window) const {
         result.assign(reinterpret_cast<const char*>(prop.value), prop.nitems);
         XFree(prop.value);
     }
-    XCloseDisplay(dpy);
     return result;
 }
 
 bool Xvfb::close_window(unsigned long window) const {
-    Display* dpy = XOpenDisplay(display_.c_str());
+    Connection connection(display_);
+    Display* dpy = connection.get();
     if (!dpy) return false;
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -149,18 +179,14 @@ bool Xvfb::close_window(unsigned long window) const {
     ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    const bool sent = XSendEvent(dpy, window, False, NoEventMask, &ev) != 0;
-    XSync(dpy, False);
-    XCloseDisplay(dpy);
-    return sent;
+    return XSendEvent(dpy, window, False, NoEventMask, &ev) != 0;
 }
 
 bool Xvfb::warp_pointer(int x, int y) const {
-    Display* dpy = XOpenDisplay(display_.c_str());
+    Connection connection(display_);
+    Display* dpy = connection.get();
     if (!dpy) return false;
     XWarpPointer(dpy, None, DefaultRootWindow(dpy), 0, 0, 0, 0, x, y);
-    XSync(dpy, False);
-    XCloseDisplay(dpy);
     return true;
 }
 
