@@ -59,9 +59,11 @@ class Compiler {
     struct Info {
         bool runs = false;        // the program runs the node itself
         // Its saved position is written on the way in (Enter): something
-        // inside it leaves the program or stops more than once a round (a
-        // script call, a loop, a node the walk runs). Otherwise it is kept
-        // back and the points inside it (commands, reports) write it.
+        // inside it stops more than once a round (a loop) or is a node the
+        // walk runs. Otherwise it is kept back and the points inside it
+        // (commands, reports, calls) write it. A call's point is written
+        // when the call leaves the program and when its callee stops first,
+        // so a call needs no Enter: most callees never stop.
         bool enters = false;
         uint8_t mode = modeLoop;  // how the walk finishes it
     };
@@ -149,7 +151,7 @@ class Compiler {
         info = Info{};
         info.enters = true;
         if (depth > MAX_NESTING || !runs_shape(n)) return modeLoop;
-        bool inside = kind(n) == tyscript || is_flow(n, flowwhile) || is_flow(n, flowfor);
+        bool inside = is_flow(n, flowwhile) || is_flow(n, flowfor);
         uint8_t last = modeLoop;
         for (int32_t i = 0; i < argc(n); i++) {
             last = scan(arg(n, i), depth + 1);
