@@ -699,7 +699,7 @@ int32_t resume_fibre(OLDSCRIPTSTATE& s, int32_t slot) {
 inline bool tools_look(int32_t slot) {
     return SCRIPTPROFILING || SCRIPTINSTS[slot].WATCHED;
 }
-inline int32_t function_done(bool tools) {
+[[gnu::always_inline]] inline int32_t function_done(bool tools) {
     const int32_t slot = NOWSCRIPT;
     OLDSCRIPTSTATE& done = SCRAT[slot];
     SCRIPTINST& done_inst = SCRIPTINSTS[slot];
@@ -722,15 +722,18 @@ inline int32_t function_done(bool tools) {
     return 0;
 }
 
+void fibre_resumed() {
+    WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
+    if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
+}
 // The top instance has finished (stdone): pops it as the loop does. 0 when
 // its caller takes the value, 1 when no instance is left, 2 when a suspended
-// fibre resumed.
-int32_t finish_instance(bool tools) {
+// fibre resumed. Inline, so that a program's callee returns to its caller
+// without a call.
+[[gnu::always_inline]] inline int32_t finish_instance(bool tools) {
     const int32_t r = function_done(tools);
-    if (r == 2) {
-        WANTIMMEDIATE = SCRIPTINSTS[NOWSCRIPT].WAITING != WAITINGONNOTHING ? -1 : -2;
-        if (debug_flags() & DEBUG_STEP_FLAG) script_breakpoint(BREAK_FIBRE_RESUMED);
-    }
+    if (r == 2) [[unlikely]]
+        fibre_resumed();
     return r;
 }
 
@@ -1241,14 +1244,11 @@ op_Call: {
             SCRIPTINST& inst = SCRIPTINSTS[index];
             inst.SCR = callee;
             open_instance(inst, *callee, id);
-            prepare_instance(index, callee);
+            // The arguments: the slots below both ARGS and VARS take theirs.
+            prepare_instance(index, callee, top, std::min({argc, callee->ARGS, callee->VARS}));
             push_instance(*callee, index);
-            // The arguments, last first, as SETSCRIPTARG stores them: the
-            // slots below both ARGS and VARS take theirs.
             OLDSCRIPTSTATE& s = SCRAT[index];
             int32_t* const frame = HEAP + s.FRAMES[0].HEAP;
-            const int32_t takes = std::min({argc, callee->ARGS, callee->VARS});
-            copy_words(frame, top, takes);
             SCRST.POS = top;
             s.STACKBASE = position;
             r.slot = index;

@@ -14,28 +14,33 @@ void report_stale_start();
 const char* nest_in_parent(int32_t index, const SCRIPTDATA& script);
 
 // Most frames hold a few words, for which a call of memset costs more than
-// the stores (the barrier keeps the compiler from making the loop one).
-inline void zero_words(int32_t* words, int32_t n) {
+// the stores. The empty asm hides the counter from the compiler, which would
+// otherwise make the loop that call; it clobbers no memory, so the caller's
+// values stay in registers around it.
+[[gnu::always_inline]] inline void zero_words(int32_t* words, int32_t n) {
     if (n > 16) {
         std::memset(words, 0, size_t(n) * sizeof(int32_t));
         return;
     }
     for (int32_t i = 0; i < n; i++) {
         words[i] = 0;
-        asm volatile("" ::: "memory");
+        asm("" : "+r"(i));
     }
 }
 
 // The same for copying a few words.
-inline void copy_words(int32_t* to, const int32_t* from, int32_t n) {
+[[gnu::always_inline]] inline void copy_words(int32_t* to, const int32_t* from, int32_t n) {
     for (int32_t i = 0; i < n; i++) {
         to[i] = from[i];
-        asm volatile("" ::: "memory");
+        asm("" : "+r"(i));
     }
 }
 
-// OLDSCRIPTSTATE_INIT's work: null on success, else the reason.
-[[gnu::always_inline]] inline const char* prepare_instance(int32_t index, SCRIPTDATA* script) {
+// OLDSCRIPTSTATE_INIT's work: null on success, else the reason. The first
+// nargs locals (nargs <= VARS) take args, as SETSCRIPTARG would store them
+// afterwards; the others are 0.
+[[gnu::always_inline]] inline const char* prepare_instance(int32_t index, SCRIPTDATA* script,
+                                                           const int32_t* args = nullptr, int32_t nargs = 0) {
     OLDSCRIPTSTATE& s = SCRAT[index];
     const int32_t id = script->ID, vars = script->VARS;
     s.STATE = ststart;
@@ -52,7 +57,8 @@ inline void copy_words(int32_t* to, const int32_t* from, int32_t n) {
     for (int32_t d = 1; d <= MAX_NESTDEPTH; d++) s.FRAMES[d] = {};
     s.HEAPEND = start + vars;
     if (s.HEAPEND > HEAP_LAST) return "script heap overflow";
-    zero_words(HEAP + start, vars);
+    copy_words(HEAP + start, args, nargs);
+    zero_words(HEAP + start + nargs, vars - nargs);
     if (script->PARENT != 0) [[unlikely]] {
         if (const char* err = nest_in_parent(index, *script)) return err;
     }

@@ -295,6 +295,31 @@ TEST(ScriptCalls, ArgumentsReachTheCalleesSlotsAndItsReturnValueTheCaller) {
     EXPECT_EQ(sb.report_count(), 0u) << sb.all_reports();
 }
 
+TEST(ScriptCalls, LocalsPastTheArgumentsStartAtZeroOnEveryCall) {
+    // The callee leaves 5 and 6 in its last two locals after returning; the
+    // second call takes the same heap words, already cached.
+    const ScriptNode body = do_({return_(add(add(mul(local(0), num(100)), mul(local(1), num(10))), local(2))),
+                                 setvar(local_var(1), num(5)), setvar(local_var(2), num(6))});
+    struct Case {
+        std::vector<int32_t> args;
+        int32_t callee_args, want;
+    };
+    const Case cases[] = {
+        {{7}, 1, 700}, {{7, 8}, 2, 780}, {{7, 8, 9}, 1, 700}, {{}, 2, 0}, {{7, 8, 9}, 3, 789},
+    };
+    for (const Case& c : cases) {
+        ScriptSandbox sb;
+        sb.put(7, body, 3, c.callee_args);
+        std::vector<ScriptNode> args;
+        for (int32_t a : c.args) args.push_back(num(a));
+        sb.put(2, do_({trace(call(7, args)), trace(call(7, args))}));
+        sb.trigger(2);
+        sb.tick();
+        EXPECT_EQ(sb.trace, (std::vector<int32_t>{c.want, c.want})) << c.args.size() << " of " << c.callee_args;
+        EXPECT_EQ(sb.report_count(), 0u) << sb.all_reports();
+    }
+}
+
 TEST(ScriptCalls, NestedScriptSeesItsParentsFrame) {
     ScriptSandbox sb;
     // Parent 3 (VARS 3) sets its slot 2, calls 8, and reads the slot again.
