@@ -105,6 +105,34 @@ bool window_takes_8bit_directly(int w, int h) {
            s->h >= ZOOM * h;
 }
 
+// Four palette colours in one 16-byte group, each index loaded by itself: the
+// loads run side by side, and one wide store takes the place of four.
+#if defined(__SSE2__)
+inline __m128i four_colours(const RGBcolor* colours, uint32_t w) {
+    const __m128i a = _mm_cvtsi32_si128((int)colours[w & 255].col);
+    const __m128i b = _mm_cvtsi32_si128((int)colours[(w >> 8) & 255].col);
+    const __m128i c = _mm_cvtsi32_si128((int)colours[(w >> 16) & 255].col);
+    const __m128i d = _mm_cvtsi32_si128((int)colours[w >> 24].col);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+}
+#endif
+
+// One row of n pixels through the palette.
+void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, int n,
+                         const RGBcolor* colours) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= n; x += 8) {
+        uint32_t lo, hi;
+        memcpy(&lo, s + x, 4);
+        memcpy(&hi, s + x + 4, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four_colours(colours, lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), four_colours(colours, hi));
+    }
+#endif
+    for (; x < n; x++) d[x] = colours[s[x]];
+}
+
 // A window larger than this is written past the cache: its pixels would not
 // stay cached until the flip reads them anyway, and a streamed write does not
 // first read each line in. Smaller windows are better written in the cache.
@@ -204,23 +232,26 @@ void rows_through_palette(const uint8_t* src, int wide, int high, const RGBcolor
 void show_page_directly() {
     SDL_Surface* s = SCREENSURFACE;
     RGBcolor colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i].col = SDL_MapRGB(s->format, SDLPALETTE[i].r, SDLPALETTE[i].g, SDLPALETTE[i].b);
+    map_window_colours(s->format, SDLPALETTE, colours);
+    const int w = shown_size.W, h = shown_size.H;
+    const int wide = ZOOM * w, high = ZOOM * h;
+    const bool streamed = (size_t)wide * high * sizeof(RGBcolor) > STREAMED_WINDOW_BYTES;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
         DEBUG("gfx_sdl_8bit_update_screen: SDL_LockSurface failed: " + sdl_error());
         return;
     }
-    const int w = shown_size.W, h = shown_size.H;
     auto* dest = static_cast<RGBcolor*>(s->pixels);
     const int pitch = s->pitch / 4;
-    const int wide = ZOOM * w, high = ZOOM * h;
-    const bool streamed = (size_t)wide * high * sizeof(RGBcolor) > STREAMED_WINDOW_BYTES;
     if (SMOOTH != 0 && ZOOM > 1) {
         zoomed_page.resize((size_t)wide * high);
         smoothzoomblit_8_to_8bit(shown_page.data(), zoomed_page.data(), w, h, wide, ZOOM, SMOOTH);
         rows_through_palette(zoomed_page.data(), wide, high, colours, dest, pitch, streamed);
     } else if (streamed) {
         stream_plain_rows(shown_page.data(), w, h, colours, dest, pitch, ZOOM);
+    } else if (ZOOM == 1) {
+        for (int y = 0; y < h; y++)
+            row_through_palette(shown_page.data() + (intptr_t)y * w, dest + (intptr_t)y * pitch, w,
+                                colours);
     } else {
         smoothzoomblit_8_to_32bit(shown_page.data(), dest, w, h, pitch, ZOOM, 0, colours);
     }
@@ -230,6 +261,15 @@ void show_page_directly() {
 }
 
 }  // namespace
+
+// SDL_MapRGB's rule for a format without alpha, worked out here: a call per
+// colour costs more than the whole mapping.
+void map_window_colours(const SDL_PixelFormat* f, const SDL_Color* palette, RGBcolor* colours) {
+    for (int i = 0; i < 256; i++)
+        colours[i].col = (uint32_t)(palette[i].r >> f->Rloss) << f->Rshift |
+                         (uint32_t)(palette[i].g >> f->Gloss) << f->Gshift |
+                         (uint32_t)(palette[i].b >> f->Bloss) << f->Bshift;
+}
 
 int gfx_sdl_set_screen_mode(int bitdepth, bool quiet) {
     Uint32 flags = SDL_SWSURFACE;
