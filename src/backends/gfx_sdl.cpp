@@ -133,6 +133,89 @@ void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, in
     for (; x < n; x++) d[x] = colours[s[x]];
 }
 
+// The enlargers' smoothing at zoom 2 of the window row between source rows
+// s0 and s1 (2 * w indices into o), worked out from the two rows themselves:
+// the pixel left of a source pixel's middle takes its left neighbour's index
+// where that meets the row below diagonally and the pixel itself does not,
+// the one right of it takes its right neighbour's where that does; the
+// window row's two ends stay.
+void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1, int w,
+                          uint8_t* __restrict o) {
+    auto left = [&](int i) {
+        return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1] ? s0[i - 1] : s0[i];
+    };
+    auto right = [&](int i) { return i <= w - 2 && s0[i + 1] == s1[i] ? s0[i + 1] : s0[i]; };
+    int i = 0;
+    if (w > 0) {
+        o[0] = left(0);
+        o[1] = right(0);
+        i = 1;
+    }
+#if defined(__SSE2__)
+    for (; i + 17 <= w; i += 16) {
+        const auto at = [](const uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i a = at(s0 + i), al = at(s0 + i - 1), ar = at(s0 + i + 1);
+        const __m128i b = at(s1 + i), bl = at(s1 + i - 1);
+        const __m128i takes_left = _mm_andnot_si128(_mm_cmpeq_epi8(a, bl), _mm_cmpeq_epi8(al, b));
+        const __m128i takes_right = _mm_cmpeq_epi8(ar, b);
+        const __m128i l =
+            _mm_or_si128(_mm_and_si128(takes_left, al), _mm_andnot_si128(takes_left, a));
+        const __m128i r =
+            _mm_or_si128(_mm_and_si128(takes_right, ar), _mm_andnot_si128(takes_right, a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), _mm_unpacklo_epi8(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i + 16), _mm_unpackhi_epi8(l, r));
+    }
+#endif
+    for (; i < w; i++) {
+        o[2 * i] = left(i);
+        o[2 * i + 1] = right(i);
+    }
+}
+
+// Zoom 2 into a window in the cache: each source pixel's colour is looked up
+// once and written as a pair to both window rows; smoothed, the second row
+// (where a row below exists and the picture is more than one pixel wide or
+// high) is instead worked out in indices by smoothed_row_between and looked
+// up by itself. The picture is the 8-bit enlargement's through the palette.
+std::vector<uint8_t> smoothed_row;
+
+void zoom2_rows(const uint8_t* src, int w, int h, const RGBcolor* colours, RGBcolor* dest,
+                int pitch, bool smooth) {
+    if (w <= 1 || h <= 1) smooth = false;
+    smoothed_row.resize((size_t)2 * w);
+    for (int j = 0; j < h; j++) {
+        const uint8_t* s = src + (intptr_t)j * w;
+        RGBcolor* d0 = dest + (intptr_t)2 * j * pitch;
+        RGBcolor* d1 = d0 + pitch;
+        const bool pairs_below = !smooth || j == h - 1;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= w; i += 4) {
+            uint32_t four;
+            memcpy(&four, s + i, 4);
+            const __m128i c = four_colours(colours, four);
+            const __m128i lo = _mm_unpacklo_epi32(c, c), hi = _mm_unpackhi_epi32(c, c);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + 2 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + 2 * i + 4), hi);
+            if (pairs_below) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i + 4), hi);
+            }
+        }
+#endif
+        for (; i < w; i++) {
+            d0[2 * i] = d0[2 * i + 1] = colours[s[i]];
+            if (pairs_below) d1[2 * i] = d1[2 * i + 1] = colours[s[i]];
+        }
+        if (!pairs_below) {
+            smoothed_row_between(s, s + w, w, smoothed_row.data());
+            row_through_palette(smoothed_row.data(), d1, 2 * w, colours);
+        }
+    }
+}
+
 // A window larger than this is written past the cache: its pixels would not
 // stay cached until the flip reads them anyway, and a streamed write does not
 // first read each line in. Smaller windows are better written in the cache.
@@ -242,7 +325,9 @@ void show_page_directly() {
     }
     auto* dest = static_cast<RGBcolor*>(s->pixels);
     const int pitch = s->pitch / 4;
-    if (SMOOTH != 0 && ZOOM > 1) {
+    if (ZOOM == 2 && !streamed) {
+        zoom2_rows(shown_page.data(), w, h, colours, dest, pitch, SMOOTH == 1);
+    } else if (SMOOTH != 0 && ZOOM > 1) {
         zoomed_page.resize((size_t)wide * high);
         smoothzoomblit_8_to_8bit(shown_page.data(), zoomed_page.data(), w, h, wide, ZOOM, SMOOTH);
         rows_through_palette(zoomed_page.data(), wide, high, colours, dest, pitch, streamed);

@@ -497,12 +497,19 @@ TEST_F(SdlBackend, EveryIndexReachesTheWindowInItsOwnColourAtOddWidths) {
     struct Case {
         int w, h;
     };
-    const Case cases[] = {{1, 1}, {1, 4}, {2, 3},  {3, 5},  {5, 2},  {7, 7},
-                          {8, 4}, {9, 6}, {13, 9}, {17, 5}, {31, 4}, {69, 11}};
+    const Case cases[] = {{1, 1},  {1, 4},  {2, 3},  {3, 5},  {5, 2},  {7, 7},  {8, 4},  {9, 6},
+                          {13, 9}, {17, 5}, {18, 3}, {31, 4}, {33, 4}, {34, 6}, {69, 11}};
+    // Rows of one index each: a row's last pixel beside the next row's
+    // first, equal to it, shows a read past the row's end.
+    auto stripes_of = [](int w, int h) {
+        Page page(w, h, false);
+        for (int y = 0; y < h; y++) memset(&page.px8[(size_t)y * w], y % 3 == 0 ? 40 : 41 + y, w);
+        return page;
+    };
     for (int zoom : {1, 2, 3, 4}) {
         Gfx_setoption("zoom", std::to_string(zoom).c_str());
         for (const Case& c : cases) {
-            const Page page = page_of(c.w, c.h);
+            const Page page = c.w % 16 == 1 ? stripes_of(c.w, c.h) : page_of(c.w, c.h);
             for (int smooth : {0, 1}) {
                 SMOOTH = smooth;
                 EXPECT_EQ(Gfx_present(const_cast<Surface*>(&page.surf), &pal), 0);
