@@ -176,39 +176,46 @@ void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restric
 
 // Zoom 2 into a window in the cache: each source pixel's colour is looked up
 // once and written as a pair to both window rows; smoothed, the second row
-// (where a row below exists and the picture is more than one pixel wide or
-// high) is instead worked out in indices by smoothed_row_between and looked
-// up by itself. The picture is the 8-bit enlargement's through the palette.
+// (where a row below exists) is instead worked out in indices by
+// smoothed_row_between and looked up by itself. The picture is the 8-bit
+// enlargement's through the palette (a picture one pixel wide comes out of
+// the smoothing unchanged, as the enlargers leave it).
 std::vector<uint8_t> smoothed_row;
+
+// Each of n indices looked up once and written as a pair of pixels into d,
+// and into also when that is not null.
+void pairs_through_palette(const uint8_t* __restrict s, int n, const RGBcolor* colours,
+                           RGBcolor* __restrict d, RGBcolor* __restrict also) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        memcpy(&four, s + i, 4);
+        const __m128i c = four_colours(colours, four);
+        const __m128i lo = _mm_unpacklo_epi32(c, c), hi = _mm_unpackhi_epi32(c, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 4), hi);
+        if (also) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(also + 2 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(also + 2 * i + 4), hi);
+        }
+    }
+#endif
+    for (; i < n; i++) {
+        d[2 * i] = d[2 * i + 1] = colours[s[i]];
+        if (also) also[2 * i] = also[2 * i + 1] = colours[s[i]];
+    }
+}
 
 void zoom2_rows(const uint8_t* src, int w, int h, const RGBcolor* colours, RGBcolor* dest,
                 int pitch, bool smooth) {
-    if (w <= 1 || h <= 1) smooth = false;
     smoothed_row.resize((size_t)2 * w);
     for (int j = 0; j < h; j++) {
         const uint8_t* s = src + (intptr_t)j * w;
         RGBcolor* d0 = dest + (intptr_t)2 * j * pitch;
         RGBcolor* d1 = d0 + pitch;
         const bool pairs_below = !smooth || j == h - 1;
-        int i = 0;
-#if defined(__SSE2__)
-        for (; i + 4 <= w; i += 4) {
-            uint32_t four;
-            memcpy(&four, s + i, 4);
-            const __m128i c = four_colours(colours, four);
-            const __m128i lo = _mm_unpacklo_epi32(c, c), hi = _mm_unpackhi_epi32(c, c);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + 2 * i), lo);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + 2 * i + 4), hi);
-            if (pairs_below) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i), lo);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + 2 * i + 4), hi);
-            }
-        }
-#endif
-        for (; i < w; i++) {
-            d0[2 * i] = d0[2 * i + 1] = colours[s[i]];
-            if (pairs_below) d1[2 * i] = d1[2 * i + 1] = colours[s[i]];
-        }
+        pairs_through_palette(s, w, colours, d0, pairs_below ? d1 : nullptr);
         if (!pairs_below) {
             smoothed_row_between(s, s + w, w, smoothed_row.data());
             row_through_palette(smoothed_row.data(), d1, 2 * w, colours);
@@ -280,6 +287,44 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
     end_streaming();
 }
 
+// Zoom 4 smoothed into a streamed window: the enlargers' two smoothed zoom-2
+// stages, row by row. The middle picture's rows (a source row doubled, or the
+// smoothed row between two) are worked out as they are needed and never
+// stored whole, nor is the enlarged picture at 8 bits; each window row is
+// built in window_row and streamed.
+void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor* colours,
+                                RGBcolor* dest, int pitch) {
+    const int mw = 2 * w, mh = 2 * h;
+    std::vector<uint8_t>& rows = smoothed_row;
+    rows.resize((size_t)mw * 2 + (size_t)mw * 2);
+    uint8_t* middle[2] = {rows.data(), rows.data() + mw};
+    uint8_t* between = rows.data() + 2 * mw;
+    auto middle_row = [&](int k, uint8_t* out) {
+        const uint8_t* s = src + (intptr_t)(k / 2) * w;
+        if (k % 2 == 1 && k / 2 < h - 1) {
+            smoothed_row_between(s, s + w, w, out);
+            return;
+        }
+        for (int i = 0; i < w; i++) out[2 * i] = out[2 * i + 1] = s[i];
+    };
+    window_row.resize((size_t)4 * w);
+    RGBcolor* built = window_row.data();
+    middle_row(0, middle[0]);
+    for (int k = 0; k < mh; k++) {
+        const uint8_t* here = middle[k % 2];
+        uint8_t* next = middle[(k + 1) % 2];
+        pairs_through_palette(here, mw, colours, built, nullptr);
+        stream_row(built, dest + (intptr_t)2 * k * pitch, 4 * w);
+        if (k + 1 < mh) {
+            middle_row(k + 1, next);
+            smoothed_row_between(here, next, mw, between);
+            row_through_palette(between, built, 4 * w, colours);
+        }
+        stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
+    }
+    end_streaming();
+}
+
 // The enlarged picture through the palette into the window. Rows of an
 // enlargement mostly repeat the row above, in whole or in runs: each group of
 // eight pixels equal to the group above it is copied in the window's format
@@ -327,6 +372,8 @@ void show_page_directly() {
     const int pitch = s->pitch / 4;
     if (ZOOM == 2 && !streamed) {
         zoom2_rows(shown_page.data(), w, h, colours, dest, pitch, SMOOTH == 1);
+    } else if (ZOOM == 4 && SMOOTH == 1 && streamed) {
+        stream_smoothed_zoom4_rows(shown_page.data(), w, h, colours, dest, pitch);
     } else if (SMOOTH != 0 && ZOOM > 1) {
         zoomed_page.resize((size_t)wide * high);
         smoothzoomblit_8_to_8bit(shown_page.data(), zoomed_page.data(), w, h, wide, ZOOM, SMOOTH);

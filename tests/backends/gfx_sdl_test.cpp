@@ -519,6 +519,17 @@ TEST_F(SdlBackend, EveryIndexReachesTheWindowInItsOwnColourAtOddWidths) {
             }
         }
     }
+    // A window of several megabytes (streamed past the cache), rows ending in
+    // a partial group of eight.
+    Gfx_setoption("zoom", "4");
+    const Page big = page_of(331, 197);
+    for (int smooth : {0, 1}) {
+        SMOOTH = smooth;
+        EXPECT_EQ(Gfx_present(const_cast<Surface*>(&big.surf), &pal), 0);
+        ASSERT_EQ(window().W, 331 * 4);
+        EXPECT_TRUE(window_bytes() == sdl_converted_window(big))
+            << "331x197 zoom 4 smooth " << smooth;
+    }
 }
 
 // Colours reach a window of 32 bits without alpha as SDL_MapRGB maps them,
