@@ -174,18 +174,73 @@ void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restric
     }
 }
 
-// Zoom 2 into a window in the cache: each source pixel's colour is looked up
-// once and written as a pair to both window rows; smoothed, the second row
-// (where a row below exists) is instead worked out in indices by
-// smoothed_row_between and looked up by itself. The picture is the 8-bit
-// enlargement's through the palette (a picture one pixel wide comes out of
-// the smoothing unchanged, as the enlargers leave it).
-std::vector<uint8_t> smoothed_row;
+// The same row in colours: each of its pixels is the colour of the source
+// pixel above it or of that pixel's left or right neighbour, so c0 (the
+// colours of s0) gives it without looking anything up again.
+void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1,
+                              const RGBcolor* __restrict c0, int w, RGBcolor* __restrict d) {
+    auto takes_left = [&](int i) { return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1]; };
+    auto takes_right = [&](int i) { return i <= w - 2 && s0[i + 1] == s1[i]; };
+    int i = 0;
+    if (w > 0) {
+        d[0] = c0[0];
+        d[1] = takes_right(0) ? c0[1] : c0[0];
+        i = 1;
+    }
+#if defined(__SSE2__)
+    const auto at = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const auto pick = [](__m128i m, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+    };
+    for (; i + 17 <= w; i += 16) {
+        const __m128i a = at(s0 + i), b = at(s1 + i);
+        const __m128i left =
+            _mm_andnot_si128(_mm_cmpeq_epi8(a, at(s1 + i - 1)), _mm_cmpeq_epi8(at(s0 + i - 1), b));
+        const __m128i right = _mm_cmpeq_epi8(at(s0 + i + 1), b);
+        // One byte of a mask a pixel, spread to four: a mask a colour.
+        const __m128i left_words[2] = {_mm_unpacklo_epi8(left, left),
+                                       _mm_unpackhi_epi8(left, left)};
+        const __m128i right_words[2] = {_mm_unpacklo_epi8(right, right),
+                                        _mm_unpackhi_epi8(right, right)};
+        for (int q = 0; q < 4; q++) {
+            const __m128i lw = left_words[q / 2], rw = right_words[q / 2];
+            const __m128i lm = q % 2 ? _mm_unpackhi_epi16(lw, lw) : _mm_unpacklo_epi16(lw, lw);
+            const __m128i rm = q % 2 ? _mm_unpackhi_epi16(rw, rw) : _mm_unpacklo_epi16(rw, rw);
+            const RGBcolor* c = c0 + i + 4 * q;
+            const __m128i here = at(c);
+            const __m128i l = pick(lm, at(c - 1), here), r = pick(rm, at(c + 1), here);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q)),
+                             _mm_unpacklo_epi32(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q) + 4),
+                             _mm_unpackhi_epi32(l, r));
+        }
+    }
+#endif
+    for (; i < w; i++) {
+        d[2 * i] = takes_left(i) ? c0[i - 1] : c0[i];
+        d[2 * i + 1] = takes_right(i) ? c0[i + 1] : c0[i];
+    }
+}
+
+// Each of n colours written as a pair of pixels.
+void colour_pairs(const RGBcolor* __restrict c, int n, RGBcolor* __restrict d) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 4), _mm_unpackhi_epi32(four, four));
+    }
+#endif
+    for (; i < n; i++) d[2 * i] = d[2 * i + 1] = c[i];
+}
 
 // Each of n indices looked up once and written as a pair of pixels into d,
-// and into also when that is not null.
+// and into also when that is not null; keep, when not null, gets the n
+// colours themselves.
 void pairs_through_palette(const uint8_t* __restrict s, int n, const RGBcolor* colours,
-                           RGBcolor* __restrict d, RGBcolor* __restrict also) {
+                           RGBcolor* __restrict d, RGBcolor* __restrict also,
+                           RGBcolor* __restrict keep = nullptr) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
@@ -199,27 +254,36 @@ void pairs_through_palette(const uint8_t* __restrict s, int n, const RGBcolor* c
             _mm_storeu_si128(reinterpret_cast<__m128i*>(also + 2 * i), lo);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(also + 2 * i + 4), hi);
         }
+        if (keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + i), c);
     }
 #endif
     for (; i < n; i++) {
-        d[2 * i] = d[2 * i + 1] = colours[s[i]];
-        if (also) also[2 * i] = also[2 * i + 1] = colours[s[i]];
+        const RGBcolor c = colours[s[i]];
+        d[2 * i] = d[2 * i + 1] = c;
+        if (also) also[2 * i] = also[2 * i + 1] = c;
+        if (keep) keep[i] = c;
     }
 }
 
+// Zoom 2 into a window in the cache: each source pixel's colour is looked up
+// once and written as a pair to both window rows; smoothed, the second row
+// (where a row below exists) is instead worked out from the two source rows
+// and the upper one's colours. The picture is the 8-bit enlargement's
+// through the palette (a picture one pixel wide comes out of the smoothing
+// unchanged, as the enlargers leave it).
+std::vector<RGBcolor> row_colours;
+
 void zoom2_rows(const uint8_t* src, int w, int h, const RGBcolor* colours, RGBcolor* dest,
                 int pitch, bool smooth) {
-    smoothed_row.resize((size_t)2 * w);
+    row_colours.resize((size_t)w);
     for (int j = 0; j < h; j++) {
         const uint8_t* s = src + (intptr_t)j * w;
         RGBcolor* d0 = dest + (intptr_t)2 * j * pitch;
         RGBcolor* d1 = d0 + pitch;
         const bool pairs_below = !smooth || j == h - 1;
-        pairs_through_palette(s, w, colours, d0, pairs_below ? d1 : nullptr);
-        if (!pairs_below) {
-            smoothed_row_between(s, s + w, w, smoothed_row.data());
-            row_through_palette(smoothed_row.data(), d1, 2 * w, colours);
-        }
+        pairs_through_palette(s, w, colours, d0, pairs_below ? d1 : nullptr,
+                              pairs_below ? nullptr : row_colours.data());
+        if (!pairs_below) smoothed_colours_between(s, s + w, row_colours.data(), w, d1);
     }
 }
 
@@ -290,35 +354,47 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
 // Zoom 4 smoothed into a streamed window: the enlargers' two smoothed zoom-2
 // stages, row by row. The middle picture's rows (a source row doubled, or the
 // smoothed row between two) are worked out as they are needed and never
-// stored whole, nor is the enlarged picture at 8 bits; each window row is
-// built in window_row and streamed.
+// stored whole, nor is the enlarged picture; each middle row is looked up
+// once, and both window rows made from it are built from its colours in
+// window_row and streamed.
+std::vector<uint8_t> middle_rows;
+
 void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor* colours,
                                 RGBcolor* dest, int pitch) {
     const int mw = 2 * w, mh = 2 * h;
-    std::vector<uint8_t>& rows = smoothed_row;
-    rows.resize((size_t)mw * 2 + (size_t)mw * 2);
-    uint8_t* middle[2] = {rows.data(), rows.data() + mw};
-    uint8_t* between = rows.data() + 2 * mw;
-    auto middle_row = [&](int k, uint8_t* out) {
-        const uint8_t* s = src + (intptr_t)(k / 2) * w;
-        if (k % 2 == 1 && k / 2 < h - 1) {
-            smoothed_row_between(s, s + w, w, out);
-            return;
-        }
-        for (int i = 0; i < w; i++) out[2 * i] = out[2 * i + 1] = s[i];
-    };
+    middle_rows.resize((size_t)mw * 2);
     window_row.resize((size_t)4 * w);
+    row_colours.resize((size_t)mw);
     RGBcolor* built = window_row.data();
-    middle_row(0, middle[0]);
+    RGBcolor* middle_colours = row_colours.data();
+    // Middle row k is a source row doubled, or the smoothed row between two.
+    auto smoothed = [&](int k) { return k % 2 == 1 && k / 2 < h - 1; };
+    auto middle_indices = [&](int k, uint8_t* out) {
+        const uint8_t* s = src + (intptr_t)(k / 2) * w;
+        if (smoothed(k))
+            smoothed_row_between(s, s + w, w, out);
+        else
+            for (int i = 0; i < w; i++) out[2 * i] = out[2 * i + 1] = s[i];
+    };
+    auto look_up_middle = [&](int k, const uint8_t* indices) {
+        if (smoothed(k))
+            row_through_palette(indices, middle_colours, mw, colours);
+        else
+            pairs_through_palette(src + (intptr_t)(k / 2) * w, w, colours, middle_colours, nullptr);
+    };
+    middle_indices(0, middle_rows.data());
+    look_up_middle(0, middle_rows.data());
     for (int k = 0; k < mh; k++) {
-        const uint8_t* here = middle[k % 2];
-        uint8_t* next = middle[(k + 1) % 2];
-        pairs_through_palette(here, mw, colours, built, nullptr);
+        const uint8_t* here = middle_rows.data() + (k % 2) * mw;
+        uint8_t* next = middle_rows.data() + ((k + 1) % 2) * mw;
+        colour_pairs(middle_colours, mw, built);
         stream_row(built, dest + (intptr_t)2 * k * pitch, 4 * w);
         if (k + 1 < mh) {
-            middle_row(k + 1, next);
-            smoothed_row_between(here, next, mw, between);
-            row_through_palette(between, built, 4 * w, colours);
+            // The row between needs this middle row's colours: the next
+            // one's are looked up after it.
+            middle_indices(k + 1, next);
+            smoothed_colours_between(here, next, middle_colours, mw, built);
+            look_up_middle(k + 1, next);
         }
         stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
     }
