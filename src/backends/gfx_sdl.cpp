@@ -122,6 +122,18 @@ void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, in
                          const RGBcolor* colours) {
     int x = 0;
 #if defined(__SSE2__)
+    for (; x + 16 <= n; x += 16) {
+        uint64_t lo, hi;
+        memcpy(&lo, s + x, 8);
+        memcpy(&hi, s + x + 8, 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four_colours(colours, (uint32_t)lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4),
+                         four_colours(colours, (uint32_t)(lo >> 32)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 8),
+                         four_colours(colours, (uint32_t)hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 12),
+                         four_colours(colours, (uint32_t)(hi >> 32)));
+    }
     for (; x + 8 <= n; x += 8) {
         uint32_t lo, hi;
         memcpy(&lo, s + x, 4);
