@@ -234,14 +234,22 @@ void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __res
     }
 }
 
-// Each of n colours written as a pair of pixels.
+// Each of n colours written as a pair of pixels; streamed, past the cache
+// (d on the 16-byte grid).
+template <bool streamed = false>
 void colour_pairs(const RGBcolor* __restrict c, int n, RGBcolor* __restrict d) {
     int i = 0;
 #if defined(__SSE2__)
+    const auto put = [](RGBcolor* at, __m128i v) {
+        if constexpr (streamed)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
     for (; i + 4 <= n; i += 4) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_unpacklo_epi32(four, four));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 4), _mm_unpackhi_epi32(four, four));
+        put(d + 2 * i, _mm_unpacklo_epi32(four, four));
+        put(d + 2 * i + 4, _mm_unpackhi_epi32(four, four));
     }
 #endif
     for (; i < n; i++) d[2 * i] = d[2 * i + 1] = c[i];
@@ -367,8 +375,9 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
 // stages, row by row. The middle picture's rows (a source row doubled, or the
 // smoothed row between two) are worked out as they are needed and never
 // stored whole, nor is the enlarged picture; each middle row is looked up
-// once, and both window rows made from it are built from its colours in
-// window_row and streamed.
+// once; the window row of its doubled colours is streamed straight from
+// them (the window's rows start on the 16-byte grid), the smoothed row below
+// it is built in window_row first.
 std::vector<uint8_t> middle_rows;
 
 void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor* colours,
@@ -399,16 +408,19 @@ void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor
     for (int k = 0; k < mh; k++) {
         const uint8_t* here = middle_rows.data() + (k % 2) * mw;
         uint8_t* next = middle_rows.data() + ((k + 1) % 2) * mw;
-        colour_pairs(middle_colours, mw, built);
-        stream_row(built, dest + (intptr_t)2 * k * pitch, 4 * w);
+        // A row of doubled colours goes to the window straight from them.
+        auto stream_pairs = [&](RGBcolor* row) { colour_pairs<true>(middle_colours, mw, row); };
+        stream_pairs(dest + (intptr_t)2 * k * pitch);
         if (k + 1 < mh) {
             // The row between needs this middle row's colours: the next
             // one's are looked up after it.
             middle_indices(k + 1, next);
             smoothed_colours_between(here, next, middle_colours, mw, built);
             look_up_middle(k + 1, next);
+            stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
+        } else {
+            stream_pairs(dest + ((intptr_t)2 * k + 1) * pitch);
         }
-        stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
     }
     end_streaming();
 }
@@ -460,7 +472,8 @@ void show_page_directly() {
     const int pitch = s->pitch / 4;
     if (ZOOM == 2 && !streamed) {
         zoom2_rows(shown_page.data(), w, h, colours, dest, pitch, SMOOTH == 1);
-    } else if (ZOOM == 4 && SMOOTH == 1 && streamed) {
+    } else if (ZOOM == 4 && SMOOTH == 1 && streamed &&
+               reinterpret_cast<uintptr_t>(dest) % 16 == 0 && pitch % 4 == 0) {
         stream_smoothed_zoom4_rows(shown_page.data(), w, h, colours, dest, pitch);
     } else if (SMOOTH != 0 && ZOOM > 1) {
         zoomed_page.resize((size_t)wide * high);

@@ -506,11 +506,13 @@ TEST_F(SdlBackend, EveryIndexReachesTheWindowInItsOwnColourAtOddWidths) {
         for (int y = 0; y < h; y++) memset(&page.px8[(size_t)y * w], y % 3 == 0 ? 40 : 41 + y, w);
         return page;
     };
+    // Each size opens a new window: the smoothed present comes first, so
+    // that a row it leaves unwritten shows.
     for (int zoom : {1, 2, 3, 4}) {
         Gfx_setoption("zoom", std::to_string(zoom).c_str());
         for (const Case& c : cases) {
             const Page page = c.w % 16 == 1 ? stripes_of(c.w, c.h) : page_of(c.w, c.h);
-            for (int smooth : {0, 1}) {
+            for (int smooth : {1, 0}) {
                 SMOOTH = smooth;
                 EXPECT_EQ(Gfx_present(const_cast<Surface*>(&page.surf), &pal), 0);
                 ASSERT_EQ(window().W, c.w * zoom);
@@ -523,7 +525,7 @@ TEST_F(SdlBackend, EveryIndexReachesTheWindowInItsOwnColourAtOddWidths) {
     // a partial group of eight.
     Gfx_setoption("zoom", "4");
     const Page big = page_of(331, 197);
-    for (int smooth : {0, 1}) {
+    for (int smooth : {1, 0}) {
         SMOOTH = smooth;
         EXPECT_EQ(Gfx_present(const_cast<Surface*>(&big.surf), &pal), 0);
         ASSERT_EQ(window().W, 331 * 4);
