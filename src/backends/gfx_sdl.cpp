@@ -374,11 +374,13 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
 // Zoom 4 smoothed into a streamed window: the enlargers' two smoothed zoom-2
 // stages, row by row. The middle picture's rows (a source row doubled, or the
 // smoothed row between two) are worked out as they are needed and never
-// stored whole, nor is the enlarged picture; each middle row is looked up
-// once; the window row of its doubled colours is streamed straight from
-// them (the window's rows start on the 16-byte grid), the smoothed row below
-// it is built in window_row first.
+// stored whole, nor is the enlarged picture. Each source row is looked up
+// once and the middle rows' colours come from it; a window row of a middle
+// row's doubled colours is streamed straight from them (the window's rows
+// start on the 16-byte grid), the smoothed row below it is built in
+// window_row first.
 std::vector<uint8_t> middle_rows;
+std::vector<RGBcolor> source_colours;
 
 void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor* colours,
                                 RGBcolor* dest, int pitch) {
@@ -386,6 +388,7 @@ void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor
     middle_rows.resize((size_t)mw * 2);
     window_row.resize((size_t)4 * w);
     row_colours.resize((size_t)mw);
+    source_colours.resize((size_t)w);
     RGBcolor* built = window_row.data();
     RGBcolor* middle_colours = row_colours.data();
     // Middle row k is a source row doubled, or the smoothed row between two.
@@ -397,14 +400,17 @@ void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor
         else
             for (int i = 0; i < w; i++) out[2 * i] = out[2 * i + 1] = s[i];
     };
-    auto look_up_middle = [&](int k, const uint8_t* indices) {
+    // Its colours: a doubled row's looked up (and the source row's kept), a
+    // smoothed row's taken from the source row above it.
+    auto middle_colours_of = [&](int k) {
+        const uint8_t* s = src + (intptr_t)(k / 2) * w;
         if (smoothed(k))
-            row_through_palette(indices, middle_colours, mw, colours);
+            smoothed_colours_between(s, s + w, source_colours.data(), w, middle_colours);
         else
-            pairs_through_palette(src + (intptr_t)(k / 2) * w, w, colours, middle_colours, nullptr);
+            pairs_through_palette(s, w, colours, middle_colours, nullptr, source_colours.data());
     };
     middle_indices(0, middle_rows.data());
-    look_up_middle(0, middle_rows.data());
+    middle_colours_of(0);
     for (int k = 0; k < mh; k++) {
         const uint8_t* here = middle_rows.data() + (k % 2) * mw;
         uint8_t* next = middle_rows.data() + ((k + 1) % 2) * mw;
@@ -416,7 +422,7 @@ void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor
             // one's are looked up after it.
             middle_indices(k + 1, next);
             smoothed_colours_between(here, next, middle_colours, mw, built);
-            look_up_middle(k + 1, next);
+            middle_colours_of(k + 1);
             stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
         } else {
             stream_pairs(dest + ((intptr_t)2 * k + 1) * pitch);
