@@ -105,6 +105,208 @@ bool window_takes_8bit_directly(int w, int h) {
            s->h >= ZOOM * h;
 }
 
+// Four palette colours in one 16-byte group, each index loaded by itself: the
+// loads run side by side, and one wide store takes the place of four.
+#if defined(__SSE2__)
+inline __m128i four_colours(const RGBcolor* colours, uint32_t w) {
+    const __m128i a = _mm_cvtsi32_si128((int)colours[w & 255].col);
+    const __m128i b = _mm_cvtsi32_si128((int)colours[(w >> 8) & 255].col);
+    const __m128i c = _mm_cvtsi32_si128((int)colours[(w >> 16) & 255].col);
+    const __m128i d = _mm_cvtsi32_si128((int)colours[w >> 24].col);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+}
+#endif
+
+// One row of n pixels through the palette.
+void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, int n,
+                         const RGBcolor* colours) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= n; x += 16) {
+        uint64_t lo, hi;
+        memcpy(&lo, s + x, 8);
+        memcpy(&hi, s + x + 8, 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four_colours(colours, (uint32_t)lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4),
+                         four_colours(colours, (uint32_t)(lo >> 32)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 8),
+                         four_colours(colours, (uint32_t)hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 12),
+                         four_colours(colours, (uint32_t)(hi >> 32)));
+    }
+    for (; x + 8 <= n; x += 8) {
+        uint32_t lo, hi;
+        memcpy(&lo, s + x, 4);
+        memcpy(&hi, s + x + 4, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four_colours(colours, lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4), four_colours(colours, hi));
+    }
+#endif
+    for (; x < n; x++) d[x] = colours[s[x]];
+}
+
+// The enlargers' smoothing at zoom 2 of the window row between source rows
+// s0 and s1 (2 * w indices into o), worked out from the two rows themselves:
+// the pixel left of a source pixel's middle takes its left neighbour's index
+// where that meets the row below diagonally and the pixel itself does not,
+// the one right of it takes its right neighbour's where that does; the
+// window row's two ends stay.
+void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1, int w,
+                          uint8_t* __restrict o) {
+    auto left = [&](int i) {
+        return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1] ? s0[i - 1] : s0[i];
+    };
+    auto right = [&](int i) { return i <= w - 2 && s0[i + 1] == s1[i] ? s0[i + 1] : s0[i]; };
+    int i = 0;
+    if (w > 0) {
+        o[0] = left(0);
+        o[1] = right(0);
+        i = 1;
+    }
+#if defined(__SSE2__)
+    for (; i + 17 <= w; i += 16) {
+        const auto at = [](const uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i a = at(s0 + i), al = at(s0 + i - 1), ar = at(s0 + i + 1);
+        const __m128i b = at(s1 + i), bl = at(s1 + i - 1);
+        const __m128i takes_left = _mm_andnot_si128(_mm_cmpeq_epi8(a, bl), _mm_cmpeq_epi8(al, b));
+        const __m128i takes_right = _mm_cmpeq_epi8(ar, b);
+        const __m128i l =
+            _mm_or_si128(_mm_and_si128(takes_left, al), _mm_andnot_si128(takes_left, a));
+        const __m128i r =
+            _mm_or_si128(_mm_and_si128(takes_right, ar), _mm_andnot_si128(takes_right, a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), _mm_unpacklo_epi8(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i + 16), _mm_unpackhi_epi8(l, r));
+    }
+#endif
+    for (; i < w; i++) {
+        o[2 * i] = left(i);
+        o[2 * i + 1] = right(i);
+    }
+}
+
+// The same row in colours: each of its pixels is the colour of the source
+// pixel above it or of that pixel's left or right neighbour, so c0 (the
+// colours of s0) gives it without looking anything up again.
+void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1,
+                              const RGBcolor* __restrict c0, int w, RGBcolor* __restrict d) {
+    auto takes_left = [&](int i) { return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1]; };
+    auto takes_right = [&](int i) { return i <= w - 2 && s0[i + 1] == s1[i]; };
+    int i = 0;
+    if (w > 0) {
+        d[0] = c0[0];
+        d[1] = takes_right(0) ? c0[1] : c0[0];
+        i = 1;
+    }
+#if defined(__SSE2__)
+    const auto at = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
+    const auto pick = [](__m128i m, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+    };
+    for (; i + 17 <= w; i += 16) {
+        const __m128i a = at(s0 + i), b = at(s1 + i);
+        const __m128i left =
+            _mm_andnot_si128(_mm_cmpeq_epi8(a, at(s1 + i - 1)), _mm_cmpeq_epi8(at(s0 + i - 1), b));
+        const __m128i right = _mm_cmpeq_epi8(at(s0 + i + 1), b);
+        // One byte of a mask a pixel, spread to four: a mask a colour.
+        const __m128i left_words[2] = {_mm_unpacklo_epi8(left, left),
+                                       _mm_unpackhi_epi8(left, left)};
+        const __m128i right_words[2] = {_mm_unpacklo_epi8(right, right),
+                                        _mm_unpackhi_epi8(right, right)};
+        for (int q = 0; q < 4; q++) {
+            const __m128i lw = left_words[q / 2], rw = right_words[q / 2];
+            const __m128i lm = q % 2 ? _mm_unpackhi_epi16(lw, lw) : _mm_unpacklo_epi16(lw, lw);
+            const __m128i rm = q % 2 ? _mm_unpackhi_epi16(rw, rw) : _mm_unpacklo_epi16(rw, rw);
+            const RGBcolor* c = c0 + i + 4 * q;
+            const __m128i here = at(c);
+            const __m128i l = pick(lm, at(c - 1), here), r = pick(rm, at(c + 1), here);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q)),
+                             _mm_unpacklo_epi32(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q) + 4),
+                             _mm_unpackhi_epi32(l, r));
+        }
+    }
+#endif
+    for (; i < w; i++) {
+        d[2 * i] = takes_left(i) ? c0[i - 1] : c0[i];
+        d[2 * i + 1] = takes_right(i) ? c0[i + 1] : c0[i];
+    }
+}
+
+// Each of n colours written as a pair of pixels; streamed, past the cache
+// (d on the 16-byte grid).
+template <bool streamed = false>
+void colour_pairs(const RGBcolor* __restrict c, int n, RGBcolor* __restrict d) {
+    int i = 0;
+#if defined(__SSE2__)
+    const auto put = [](RGBcolor* at, __m128i v) {
+        if constexpr (streamed)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        put(d + 2 * i, _mm_unpacklo_epi32(four, four));
+        put(d + 2 * i + 4, _mm_unpackhi_epi32(four, four));
+    }
+#endif
+    for (; i < n; i++) d[2 * i] = d[2 * i + 1] = c[i];
+}
+
+// Each of n indices looked up once and written as a pair of pixels into d,
+// and into also when that is not null; keep, when not null, gets the n
+// colours themselves.
+void pairs_through_palette(const uint8_t* __restrict s, int n, const RGBcolor* colours,
+                           RGBcolor* __restrict d, RGBcolor* __restrict also,
+                           RGBcolor* __restrict keep = nullptr) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        memcpy(&four, s + i, 4);
+        const __m128i c = four_colours(colours, four);
+        const __m128i lo = _mm_unpacklo_epi32(c, c), hi = _mm_unpackhi_epi32(c, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 4), hi);
+        if (also) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(also + 2 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(also + 2 * i + 4), hi);
+        }
+        if (keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + i), c);
+    }
+#endif
+    for (; i < n; i++) {
+        const RGBcolor c = colours[s[i]];
+        d[2 * i] = d[2 * i + 1] = c;
+        if (also) also[2 * i] = also[2 * i + 1] = c;
+        if (keep) keep[i] = c;
+    }
+}
+
+// Zoom 2 into a window in the cache: each source pixel's colour is looked up
+// once and written as a pair to both window rows; smoothed, the second row
+// (where a row below exists) is instead worked out from the two source rows
+// and the upper one's colours. The picture is the 8-bit enlargement's
+// through the palette (a picture one pixel wide comes out of the smoothing
+// unchanged, as the enlargers leave it).
+std::vector<RGBcolor> row_colours;
+
+void zoom2_rows(const uint8_t* src, int w, int h, const RGBcolor* colours, RGBcolor* dest,
+                int pitch, bool smooth) {
+    row_colours.resize((size_t)w);
+    for (int j = 0; j < h; j++) {
+        const uint8_t* s = src + (intptr_t)j * w;
+        RGBcolor* d0 = dest + (intptr_t)2 * j * pitch;
+        RGBcolor* d1 = d0 + pitch;
+        const bool pairs_below = !smooth || j == h - 1;
+        pairs_through_palette(s, w, colours, d0, pairs_below ? d1 : nullptr,
+                              pairs_below ? nullptr : row_colours.data());
+        if (!pairs_below) smoothed_colours_between(s, s + w, row_colours.data(), w, d1);
+    }
+}
+
 // A window larger than this is written past the cache: its pixels would not
 // stay cached until the flip reads them anyway, and a streamed write does not
 // first read each line in. Smaller windows are better written in the cache.
@@ -169,6 +371,66 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
     end_streaming();
 }
 
+// Zoom 4 smoothed into a streamed window: the enlargers' two smoothed zoom-2
+// stages, row by row. The middle picture's rows (a source row doubled, or the
+// smoothed row between two) are worked out as they are needed and never
+// stored whole, nor is the enlarged picture. Each source row is looked up
+// once and the middle rows' colours come from it; a window row of a middle
+// row's doubled colours is streamed straight from them (the window's rows
+// start on the 16-byte grid), the smoothed row below it is built in
+// window_row first.
+std::vector<uint8_t> middle_rows;
+std::vector<RGBcolor> source_colours;
+
+void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor* colours,
+                                RGBcolor* dest, int pitch) {
+    const int mw = 2 * w, mh = 2 * h;
+    middle_rows.resize((size_t)mw * 2);
+    window_row.resize((size_t)4 * w);
+    row_colours.resize((size_t)mw);
+    source_colours.resize((size_t)w);
+    RGBcolor* built = window_row.data();
+    RGBcolor* middle_colours = row_colours.data();
+    // Middle row k is a source row doubled, or the smoothed row between two.
+    auto smoothed = [&](int k) { return k % 2 == 1 && k / 2 < h - 1; };
+    auto middle_indices = [&](int k, uint8_t* out) {
+        const uint8_t* s = src + (intptr_t)(k / 2) * w;
+        if (smoothed(k))
+            smoothed_row_between(s, s + w, w, out);
+        else
+            for (int i = 0; i < w; i++) out[2 * i] = out[2 * i + 1] = s[i];
+    };
+    // Its colours: a doubled row's looked up (and the source row's kept), a
+    // smoothed row's taken from the source row above it.
+    auto middle_colours_of = [&](int k) {
+        const uint8_t* s = src + (intptr_t)(k / 2) * w;
+        if (smoothed(k))
+            smoothed_colours_between(s, s + w, source_colours.data(), w, middle_colours);
+        else
+            pairs_through_palette(s, w, colours, middle_colours, nullptr, source_colours.data());
+    };
+    middle_indices(0, middle_rows.data());
+    middle_colours_of(0);
+    for (int k = 0; k < mh; k++) {
+        const uint8_t* here = middle_rows.data() + (k % 2) * mw;
+        uint8_t* next = middle_rows.data() + ((k + 1) % 2) * mw;
+        // A row of doubled colours goes to the window straight from them.
+        auto stream_pairs = [&](RGBcolor* row) { colour_pairs<true>(middle_colours, mw, row); };
+        stream_pairs(dest + (intptr_t)2 * k * pitch);
+        if (k + 1 < mh) {
+            // The row between needs this middle row's colours: the next
+            // one's are looked up after it.
+            middle_indices(k + 1, next);
+            smoothed_colours_between(here, next, middle_colours, mw, built);
+            middle_colours_of(k + 1);
+            stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
+        } else {
+            stream_pairs(dest + ((intptr_t)2 * k + 1) * pitch);
+        }
+    }
+    end_streaming();
+}
+
 // The enlarged picture through the palette into the window. Rows of an
 // enlargement mostly repeat the row above, in whole or in runs: each group of
 // eight pixels equal to the group above it is copied in the window's format
@@ -204,23 +466,31 @@ void rows_through_palette(const uint8_t* src, int wide, int high, const RGBcolor
 void show_page_directly() {
     SDL_Surface* s = SCREENSURFACE;
     RGBcolor colours[256];
-    for (int i = 0; i < 256; i++)
-        colours[i].col = SDL_MapRGB(s->format, SDLPALETTE[i].r, SDLPALETTE[i].g, SDLPALETTE[i].b);
+    map_window_colours(s->format, SDLPALETTE, colours);
+    const int w = shown_size.W, h = shown_size.H;
+    const int wide = ZOOM * w, high = ZOOM * h;
+    const bool streamed = (size_t)wide * high * sizeof(RGBcolor) > STREAMED_WINDOW_BYTES;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
         DEBUG("gfx_sdl_8bit_update_screen: SDL_LockSurface failed: " + sdl_error());
         return;
     }
-    const int w = shown_size.W, h = shown_size.H;
     auto* dest = static_cast<RGBcolor*>(s->pixels);
     const int pitch = s->pitch / 4;
-    const int wide = ZOOM * w, high = ZOOM * h;
-    const bool streamed = (size_t)wide * high * sizeof(RGBcolor) > STREAMED_WINDOW_BYTES;
-    if (SMOOTH != 0 && ZOOM > 1) {
+    if (ZOOM == 2 && !streamed) {
+        zoom2_rows(shown_page.data(), w, h, colours, dest, pitch, SMOOTH == 1);
+    } else if (ZOOM == 4 && SMOOTH == 1 && streamed &&
+               reinterpret_cast<uintptr_t>(dest) % 16 == 0 && pitch % 4 == 0) {
+        stream_smoothed_zoom4_rows(shown_page.data(), w, h, colours, dest, pitch);
+    } else if (SMOOTH != 0 && ZOOM > 1) {
         zoomed_page.resize((size_t)wide * high);
         smoothzoomblit_8_to_8bit(shown_page.data(), zoomed_page.data(), w, h, wide, ZOOM, SMOOTH);
         rows_through_palette(zoomed_page.data(), wide, high, colours, dest, pitch, streamed);
     } else if (streamed) {
         stream_plain_rows(shown_page.data(), w, h, colours, dest, pitch, ZOOM);
+    } else if (ZOOM == 1) {
+        for (int y = 0; y < h; y++)
+            row_through_palette(shown_page.data() + (intptr_t)y * w, dest + (intptr_t)y * pitch, w,
+                                colours);
     } else {
         smoothzoomblit_8_to_32bit(shown_page.data(), dest, w, h, pitch, ZOOM, 0, colours);
     }
@@ -230,6 +500,15 @@ void show_page_directly() {
 }
 
 }  // namespace
+
+// SDL_MapRGB's rule for a format without alpha, worked out here: a call per
+// colour costs more than the whole mapping.
+void map_window_colours(const SDL_PixelFormat* f, const SDL_Color* palette, RGBcolor* colours) {
+    for (int i = 0; i < 256; i++)
+        colours[i].col = (uint32_t)(palette[i].r >> f->Rloss) << f->Rshift |
+                         (uint32_t)(palette[i].g >> f->Gloss) << f->Gshift |
+                         (uint32_t)(palette[i].b >> f->Bloss) << f->Bshift;
+}
 
 int gfx_sdl_set_screen_mode(int bitdepth, bool quiet) {
     Uint32 flags = SDL_SWSURFACE;

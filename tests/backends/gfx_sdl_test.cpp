@@ -455,6 +455,121 @@ TEST_F(SdlBackend, EightBitPagesReachA32BitWindowAsSdlsOwnBlitWritesThem) {
     }
 }
 
+// Every index in a colour of its own, on pages whose rows of window pixels
+// start off the 16-byte grid (odd widths), end in a partial group of four or
+// eight, or hold less than one group; the page has edges in every direction
+// (rising and falling diagonals, columns, rows) beside noise over all 256
+// indices, so that a pixel moved, dropped or looked up under a neighbour's
+// index shows.
+TEST_F(SdlBackend, EveryIndexReachesTheWindowInItsOwnColourAtOddWidths) {
+    start();
+    ASSERT_EQ(SCREENSURFACE->format->BitsPerPixel, 32);
+    RGBPalette pal{};
+    for (int i = 0; i < 256; i++)
+        pal.col[i] = rgb((uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 37));
+    uint32_t noise = 12345;
+    auto page_of = [&](int w, int h) {
+        Page page(w, h, false);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                noise = noise * 1103515245u + 12345u;
+                uint8_t v = (uint8_t)(noise >> 16);
+                switch ((x / 4 + y / 3) % 5) {
+                    case 0:
+                        v = (x + y) / 2 % 2 ? 21 : 200;
+                        break;  // rising
+                    case 1:
+                        v = (x - y + 64) / 2 % 2 ? 21 : 99;
+                        break;  // falling
+                    case 2:
+                        v = x % 3 == 0 ? 7 : 8;
+                        break;  // columns
+                    case 3:
+                        v = y % 2 == 0 ? 250 : 1;
+                        break;  // rows
+                    default:
+                        break;  // noise
+                }
+                page.px8[(size_t)y * w + x] = v;
+            }
+        return page;
+    };
+    struct Case {
+        int w, h;
+    };
+    const Case cases[] = {{1, 1},  {1, 4},  {2, 3},  {3, 5},  {5, 2},  {7, 7},  {8, 4},  {9, 6},
+                          {13, 9}, {17, 5}, {18, 3}, {31, 4}, {33, 4}, {34, 6}, {69, 11}};
+    // Rows of one index each: a row's last pixel beside the next row's
+    // first, equal to it, shows a read past the row's end.
+    auto stripes_of = [](int w, int h) {
+        Page page(w, h, false);
+        for (int y = 0; y < h; y++) memset(&page.px8[(size_t)y * w], y % 3 == 0 ? 40 : 41 + y, w);
+        return page;
+    };
+    // Each size opens a new window: the smoothed present comes first, so
+    // that a row it leaves unwritten shows.
+    for (int zoom : {1, 2, 3, 4}) {
+        Gfx_setoption("zoom", std::to_string(zoom).c_str());
+        for (const Case& c : cases) {
+            const Page page = c.w % 16 == 1 ? stripes_of(c.w, c.h) : page_of(c.w, c.h);
+            for (int smooth : {1, 0}) {
+                SMOOTH = smooth;
+                EXPECT_EQ(Gfx_present(const_cast<Surface*>(&page.surf), &pal), 0);
+                ASSERT_EQ(window().W, c.w * zoom);
+                EXPECT_TRUE(window_bytes() == sdl_converted_window(page))
+                    << c.w << "x" << c.h << " zoom " << zoom << " smooth " << smooth;
+            }
+        }
+    }
+    // A window of several megabytes (streamed past the cache), rows ending in
+    // a partial group of eight.
+    Gfx_setoption("zoom", "4");
+    const Page big = page_of(331, 197);
+    for (int smooth : {1, 0}) {
+        SMOOTH = smooth;
+        EXPECT_EQ(Gfx_present(const_cast<Surface*>(&big.surf), &pal), 0);
+        ASSERT_EQ(window().W, 331 * 4);
+        EXPECT_TRUE(window_bytes() == sdl_converted_window(big))
+            << "331x197 zoom 4 smooth " << smooth;
+    }
+}
+
+// Colours reach a window of 32 bits without alpha as SDL_MapRGB maps them,
+// whatever the order and width of the window's channels (formats written out
+// by hand: SDL makes surfaces only of the common layouts).
+TEST_F(SdlBackend, PaletteColoursMapAsSdlMapsThemForEveryChannelLayout) {
+    start();
+    struct Case {
+        const char* name;
+        Uint32 rmask, gmask, bmask;
+        Uint8 rshift, gshift, bshift, rloss, gloss, bloss;
+    };
+    const Case cases[] = {
+        {"xrgb", 0x00FF0000, 0x0000FF00, 0x000000FF, 16, 8, 0, 0, 0, 0},
+        {"xbgr", 0x000000FF, 0x0000FF00, 0x00FF0000, 0, 8, 16, 0, 0, 0},
+        {"rgbx", 0xFF000000, 0x00FF0000, 0x0000FF00, 24, 16, 8, 0, 0, 0},
+        {"bgrx", 0x0000FF00, 0x00FF0000, 0xFF000000, 8, 16, 24, 0, 0, 0},
+        {"5-6-5 low", 0xF800, 0x07E0, 0x001F, 11, 5, 0, 3, 2, 3},
+        {"4-4-4 high", 0xF0000000, 0x0F000000, 0x00F00000, 28, 24, 20, 4, 4, 4},
+    };
+    SDL_Color palette[256];
+    for (int i = 0; i < 256; i++)
+        palette[i] = SDL_Color{(Uint8)i, (Uint8)(255 - i), (Uint8)(i * 37 + 11), 0};
+    for (const Case& c : cases) {
+        SDL_PixelFormat f{};
+        f.BitsPerPixel = 32;
+        f.BytesPerPixel = 4;
+        f.Rmask = c.rmask, f.Gmask = c.gmask, f.Bmask = c.bmask;
+        f.Rshift = c.rshift, f.Gshift = c.gshift, f.Bshift = c.bshift;
+        f.Rloss = c.rloss, f.Gloss = c.gloss, f.Bloss = c.bloss;
+        RGBcolor colours[256];
+        map_window_colours(&f, palette, colours);
+        for (int i = 0; i < 256; i++)
+            EXPECT_EQ(colours[i].col, SDL_MapRGB(&f, palette[i].r, palette[i].g, palette[i].b))
+                << c.name << " index " << i;
+    }
+}
+
 // A window of another depth gets the page through the 8-bit buffer and SDL's
 // blit; the buffer is kept while the size stays.
 TEST_F(SdlBackend, AnEightBitWindowTakesPagesThroughTheBufferAndSdlsBlit) {
