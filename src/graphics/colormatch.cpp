@@ -25,12 +25,16 @@ int32_t NEARCOLOR(const RGBcolor* pal, int32_t RED, int32_t GREEN, int32_t BLUE,
         if (h.r == RED && h.g == GREEN && h.b == BLUE) return INDEXHINT;
     }
     const int32_t cappedred = std::clamp(RED, 0, 255);
+    // Scripts pass any integers. A component 708 or more outside 0..255 puts
+    // every entry at least the starting best away, so the answer is 0 however
+    // far out it lies; held to 1024 outside, the weighted squares stay in 32 bits.
+    const int32_t red = std::clamp(RED, -1024, 1279), green = std::clamp(GREEN, -1024, 1279),
+                  blue = std::clamp(BLUE, -1024, 1279);
     int32_t best = 1000000, result = 0;
     for (int32_t i = std::max(FIRSTINDEX, 0); i <= 255; i++) {
         if (i == AVOIDCOL) continue;
         const RGBcolor c = pal[i];
-        const int32_t d =
-            distance(RED, GREEN, BLUE, (c.r + cappedred) >> 1, c.r, c.g, c.b);
+        const int32_t d = distance(red, green, blue, (c.r + cappedred) >> 1, c.r, c.g, c.b);
         if (d == 0) return i;
         if (d < best) {
             best = d;

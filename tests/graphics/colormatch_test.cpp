@@ -84,6 +84,30 @@ TEST(NearColor, RedAbove255CountsFullyOnlyInTheRedDifference) {
     EXPECT_EQ(1, NEARCOLOR(b.c, 255, 0, 0, 1));
 }
 
+TEST(NearColor, ComponentsFarOutsideTheByteRangeFindNothingNearer) {
+    // 4 * 400 * 400 = 640000 is below the starting best of 1000000, 4 * 500 *
+    // 500 is not: far-out components answer 0 as the plain formula would, with
+    // no overflow on the way (UBSan watches the tests).
+    Palette p;
+    p.c[7] = rgb(0, 0, 0);
+    const struct {
+        int32_t r, g, b, want;
+    } cases[] = {
+        {0, -400, 0, 7},
+        {0, -500, 0, 0},
+        {0, INT32_MIN, 0, 0},
+        {0, INT32_MAX, 0, 0},
+        {INT32_MAX, INT32_MAX, INT32_MAX, 0},
+        {INT32_MIN, 0, INT32_MIN, 0},
+        {-700, 0, 0, 7},  // 2 * 700 * 700 = 980000
+        {-708, 0, 0, 0},
+        {0, 0, -570, 7},  // (767 * 570 * 570) >> 8 = 973431
+        {0, 0, -708, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, NEARCOLOR(p.c, c.r, c.g, c.b)) << c.r << ", " << c.g << ", " << c.b;
+}
+
 TEST(NearColor, DistanceAndPaletteMapping) {
     Palette p;
     p.c[0] = rgb(10, 20, 30);
