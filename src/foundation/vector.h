@@ -277,19 +277,29 @@ extern constinit thread_local array_header null_header;
 
 // The handle's header, or the stand-in for a null handle, computed without a
 // branch: where v_append reads the length word and where it writes it back,
-// the compiler then sees one address and one stored value on every path, and
-// keeps the word in a register across the caller's loop instead of reading
-// back each time the word the previous append stored.
+// the compiler then sees one address on every path, and keeps the word in a
+// register across the caller's loop instead of reading back each time the
+// word the previous append stored.
 inline array_header* header_or_stand_in(const void* vec) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(vec);
     const uintptr_t stand_in = reinterpret_cast<uintptr_t>(&null_header + 1);
     return reinterpret_cast<array_header*>(at - sizeof(array_header) +
                                            (stand_in & (0 - static_cast<uintptr_t>(at == 0))));
 }
+inline const array_header* header_of(const void* vec) {
+    return static_cast<const array_header*>(vec) - 1;
+}
 }  // namespace vector_detail
 
-// The length word is read once and written back once, from the value read or
-// from what the growing path left: the element store cannot reach the header.
+// The length word is read once, at the header or its stand-in, and written
+// back once on each path, from the value read or from what the growing path
+// left: the element store cannot reach the header.
+// The room test asks for a non-null handle first, although the stand-in's
+// capacity alone would send a null one to the growing path: past that test
+// the compiler knows the handle is real, reads capacity and table at plain
+// offsets from it and drops the stand-in's choice from the write, so a
+// caller's loop of appends holds only the three tests, the two stores and its
+// own count. Without it the choice is recomputed at every append.
 // A temporary vector's word (top bit set) is never below the capacity, so it
 // takes the growing path, which keeps the bit; the room test needs no mask.
 template <class T>
@@ -297,19 +307,18 @@ T* v_append(T*& vec, const T& value) {
     if constexpr (vector_detail::bytewise_table<T>) {
         T* v = vec;
         const uint32_t len = vector_detail::header_or_stand_in(v)->len_temp;
-        uint32_t word;
-        if (len < static_cast<uint32_t>(vector_detail::header_or_stand_in(v)->allocated) &&
-            vector_detail::header_or_stand_in(v)->typetbl == vector_type_table<T>::get())
-            [[likely]] {
+        if (v != nullptr && len < static_cast<uint32_t>(vector_detail::header_of(v)->allocated) &&
+            vector_detail::header_of(v)->typetbl == vector_type_table<T>::get()) [[likely]] {
             v[len] = value;
-            word = len + 1;
-        } else {
-            const vector_detail::appended grown = vector_detail::append_grow(v, value);
-            v = static_cast<T*>(grown.vec);
-            word = grown.word;
-            vec = v;
+            // Written as the read was: through the plain header the compiler
+            // no longer matches the write with the next append's read.
+            vector_detail::header_or_stand_in(v)->len_temp = len + 1;
+            return v;
         }
-        vector_detail::header_or_stand_in(v)->len_temp = word;
+        const vector_detail::appended grown = vector_detail::append_grow(v, value);
+        v = static_cast<T*>(grown.vec);
+        vec = v;
+        vector_detail::header_or_stand_in(v)->len_temp = grown.word;
         return v;
     } else {
         array_t h = vec;
