@@ -146,44 +146,58 @@ void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, in
 }
 
 // The enlargers' smoothing at zoom 2 of the window row between source rows
-// s0 and s1 (2 * w indices into o), worked out from the two rows themselves:
-// the pixel left of a source pixel's middle takes its left neighbour's index
-// where that meets the row below diagonally and the pixel itself does not,
-// the one right of it takes its right neighbour's where that does; the
-// window row's two ends stay.
+// s0 and s1 (w pixels each), worked out from the two rows themselves: the
+// pixel left of a source pixel's middle takes its left neighbour where that
+// meets the row below diagonally and the pixel itself does not, the one right
+// of it takes its right neighbour where that does; the window row's two ends
+// stay.
+inline bool takes_left(const uint8_t* s0, const uint8_t* s1, int i) {
+    return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1];
+}
+inline bool takes_right(const uint8_t* s0, const uint8_t* s1, int w, int i) {
+    return i <= w - 2 && s0[i + 1] == s1[i];
+}
+
+#if defined(__SSE2__)
+inline __m128i bytes_at(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+// The same rule for the 16 source pixels from i (i >= 1, i + 17 <= w): a
+// byte of all ones where the pixel takes its neighbour.
+struct SmoothingMasks {
+    __m128i left, right;
+};
+inline SmoothingMasks smoothing_masks(const uint8_t* s0, const uint8_t* s1, int i) {
+    const __m128i a = bytes_at(s0 + i), b = bytes_at(s1 + i);
+    return {_mm_andnot_si128(_mm_cmpeq_epi8(a, bytes_at(s1 + i - 1)),
+                             _mm_cmpeq_epi8(bytes_at(s0 + i - 1), b)),
+            _mm_cmpeq_epi8(bytes_at(s0 + i + 1), b)};
+}
+#endif
+
+// That row as 2 * w indices into o.
 void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1, int w,
                           uint8_t* __restrict o) {
-    auto left = [&](int i) {
-        return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1] ? s0[i - 1] : s0[i];
+    auto one = [&](int i) {
+        o[2 * i] = takes_left(s0, s1, i) ? s0[i - 1] : s0[i];
+        o[2 * i + 1] = takes_right(s0, s1, w, i) ? s0[i + 1] : s0[i];
     };
-    auto right = [&](int i) { return i <= w - 2 && s0[i + 1] == s1[i] ? s0[i + 1] : s0[i]; };
     int i = 0;
-    if (w > 0) {
-        o[0] = left(0);
-        o[1] = right(0);
-        i = 1;
-    }
+    if (w > 0) one(i++);
 #if defined(__SSE2__)
     for (; i + 17 <= w; i += 16) {
-        const auto at = [](const uint8_t* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        };
-        const __m128i a = at(s0 + i), al = at(s0 + i - 1), ar = at(s0 + i + 1);
-        const __m128i b = at(s1 + i), bl = at(s1 + i - 1);
-        const __m128i takes_left = _mm_andnot_si128(_mm_cmpeq_epi8(a, bl), _mm_cmpeq_epi8(al, b));
-        const __m128i takes_right = _mm_cmpeq_epi8(ar, b);
-        const __m128i l =
-            _mm_or_si128(_mm_and_si128(takes_left, al), _mm_andnot_si128(takes_left, a));
-        const __m128i r =
-            _mm_or_si128(_mm_and_si128(takes_right, ar), _mm_andnot_si128(takes_right, a));
+        const SmoothingMasks m = smoothing_masks(s0, s1, i);
+        const __m128i a = bytes_at(s0 + i);
+        const __m128i l = pick(m.left, bytes_at(s0 + i - 1), a);
+        const __m128i r = pick(m.right, bytes_at(s0 + i + 1), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i), _mm_unpacklo_epi8(l, r));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * i + 16), _mm_unpackhi_epi8(l, r));
     }
 #endif
-    for (; i < w; i++) {
-        o[2 * i] = left(i);
-        o[2 * i + 1] = right(i);
-    }
+    for (; i < w; i++) one(i);
 }
 
 // The same row in colours: each of its pixels is the colour of the source
@@ -191,36 +205,27 @@ void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restric
 // colours of s0) gives it without looking anything up again.
 void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1,
                               const RGBcolor* __restrict c0, int w, RGBcolor* __restrict d) {
-    auto takes_left = [&](int i) { return i >= 1 && s0[i - 1] == s1[i] && s0[i] != s1[i - 1]; };
-    auto takes_right = [&](int i) { return i <= w - 2 && s0[i + 1] == s1[i]; };
-    int i = 0;
-    if (w > 0) {
-        d[0] = c0[0];
-        d[1] = takes_right(0) ? c0[1] : c0[0];
-        i = 1;
-    }
-#if defined(__SSE2__)
-    const auto at = [](const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); };
-    const auto pick = [](__m128i m, __m128i yes, __m128i no) {
-        return _mm_or_si128(_mm_and_si128(m, yes), _mm_andnot_si128(m, no));
+    auto one = [&](int i) {
+        d[2 * i] = takes_left(s0, s1, i) ? c0[i - 1] : c0[i];
+        d[2 * i + 1] = takes_right(s0, s1, w, i) ? c0[i + 1] : c0[i];
     };
+    int i = 0;
+    if (w > 0) one(i++);
+#if defined(__SSE2__)
     for (; i + 17 <= w; i += 16) {
-        const __m128i a = at(s0 + i), b = at(s1 + i);
-        const __m128i left =
-            _mm_andnot_si128(_mm_cmpeq_epi8(a, at(s1 + i - 1)), _mm_cmpeq_epi8(at(s0 + i - 1), b));
-        const __m128i right = _mm_cmpeq_epi8(at(s0 + i + 1), b);
+        const SmoothingMasks m = smoothing_masks(s0, s1, i);
         // One byte of a mask a pixel, spread to four: a mask a colour.
-        const __m128i left_words[2] = {_mm_unpacklo_epi8(left, left),
-                                       _mm_unpackhi_epi8(left, left)};
-        const __m128i right_words[2] = {_mm_unpacklo_epi8(right, right),
-                                        _mm_unpackhi_epi8(right, right)};
+        const __m128i left_words[2] = {_mm_unpacklo_epi8(m.left, m.left),
+                                       _mm_unpackhi_epi8(m.left, m.left)};
+        const __m128i right_words[2] = {_mm_unpacklo_epi8(m.right, m.right),
+                                        _mm_unpackhi_epi8(m.right, m.right)};
         for (int q = 0; q < 4; q++) {
             const __m128i lw = left_words[q / 2], rw = right_words[q / 2];
             const __m128i lm = q % 2 ? _mm_unpackhi_epi16(lw, lw) : _mm_unpacklo_epi16(lw, lw);
             const __m128i rm = q % 2 ? _mm_unpackhi_epi16(rw, rw) : _mm_unpacklo_epi16(rw, rw);
             const RGBcolor* c = c0 + i + 4 * q;
-            const __m128i here = at(c);
-            const __m128i l = pick(lm, at(c - 1), here), r = pick(rm, at(c + 1), here);
+            const __m128i here = bytes_at(c);
+            const __m128i l = pick(lm, bytes_at(c - 1), here), r = pick(rm, bytes_at(c + 1), here);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q)),
                              _mm_unpacklo_epi32(l, r));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q) + 4),
@@ -228,10 +233,7 @@ void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __res
         }
     }
 #endif
-    for (; i < w; i++) {
-        d[2 * i] = takes_left(i) ? c0[i - 1] : c0[i];
-        d[2 * i + 1] = takes_right(i) ? c0[i + 1] : c0[i];
-    }
+    for (; i < w; i++) one(i);
 }
 
 // Each of n colours written as a pair of pixels; streamed, past the cache
@@ -501,13 +503,13 @@ void show_page_directly() {
 
 }  // namespace
 
-// SDL_MapRGB's rule for a format without alpha, worked out here: a call per
-// colour costs more than the whole mapping.
+// SDL_MapRGB's rule, worked out here (an alpha channel comes out opaque): a
+// call per colour costs more than the whole mapping.
 void map_window_colours(const SDL_PixelFormat* f, const SDL_Color* palette, RGBcolor* colours) {
     for (int i = 0; i < 256; i++)
         colours[i].col = (uint32_t)(palette[i].r >> f->Rloss) << f->Rshift |
                          (uint32_t)(palette[i].g >> f->Gloss) << f->Gshift |
-                         (uint32_t)(palette[i].b >> f->Bloss) << f->Bshift;
+                         (uint32_t)(palette[i].b >> f->Bloss) << f->Bshift | f->Amask;
 }
 
 int gfx_sdl_set_screen_mode(int bitdepth, bool quiet) {

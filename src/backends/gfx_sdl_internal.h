@@ -64,7 +64,7 @@ extern SDL_Surface* (*sdl_set_video_mode)(int width, int height, int bpp, Uint32
 int gfx_sdl_set_screen_mode(int bitdepth, bool quiet);
 void gfx_sdl_present_internal(const void* pixels, int w, int h, int bitdepth);
 void gfx_sdl_8bit_update_screen();
-// The palette in a window format of 32 bits without alpha, as SDL_MapRGB maps it.
+// The palette in a 32-bit window format, as SDL_MapRGB maps it.
 void map_window_colours(const SDL_PixelFormat* format, const SDL_Color* palette, RGBcolor* colours);
 void gfx_sdl_set_zoom(int value, bool change_windowsize);
 void quit_video_subsystem();

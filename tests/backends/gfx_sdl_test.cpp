@@ -534,15 +534,17 @@ TEST_F(SdlBackend, EveryIndexReachesTheWindowInItsOwnColourAtOddWidths) {
     }
 }
 
-// Colours reach a window of 32 bits without alpha as SDL_MapRGB maps them,
-// whatever the order and width of the window's channels (formats written out
-// by hand: SDL makes surfaces only of the common layouts).
+// Colours reach a 32-bit window as SDL_MapRGB maps them, whatever the order
+// and width of the window's channels and with or without alpha (formats
+// written out by hand: SDL makes surfaces only of the common layouts).
 TEST_F(SdlBackend, PaletteColoursMapAsSdlMapsThemForEveryChannelLayout) {
     start();
     struct Case {
         const char* name;
         Uint32 rmask, gmask, bmask;
         Uint8 rshift, gshift, bshift, rloss, gloss, bloss;
+        Uint32 amask = 0;  // SDL maps colours opaque where the format has alpha
+        Uint8 ashift = 0;
     };
     const Case cases[] = {
         {"xrgb", 0x00FF0000, 0x0000FF00, 0x000000FF, 16, 8, 0, 0, 0, 0},
@@ -551,6 +553,8 @@ TEST_F(SdlBackend, PaletteColoursMapAsSdlMapsThemForEveryChannelLayout) {
         {"bgrx", 0x0000FF00, 0x00FF0000, 0xFF000000, 8, 16, 24, 0, 0, 0},
         {"5-6-5 low", 0xF800, 0x07E0, 0x001F, 11, 5, 0, 3, 2, 3},
         {"4-4-4 high", 0xF0000000, 0x0F000000, 0x00F00000, 28, 24, 20, 4, 4, 4},
+        {"argb", 0x00FF0000, 0x0000FF00, 0x000000FF, 16, 8, 0, 0, 0, 0, 0xFF000000, 24},
+        {"bgra", 0x0000FF00, 0x00FF0000, 0xFF000000, 8, 16, 24, 0, 0, 0, 0x000000FF, 0},
     };
     SDL_Color palette[256];
     for (int i = 0; i < 256; i++)
@@ -562,6 +566,7 @@ TEST_F(SdlBackend, PaletteColoursMapAsSdlMapsThemForEveryChannelLayout) {
         f.Rmask = c.rmask, f.Gmask = c.gmask, f.Bmask = c.bmask;
         f.Rshift = c.rshift, f.Gshift = c.gshift, f.Bshift = c.bshift;
         f.Rloss = c.rloss, f.Gloss = c.gloss, f.Bloss = c.bloss;
+        f.Amask = c.amask, f.Ashift = c.ashift, f.Aloss = c.amask ? 0 : 8;
         RGBcolor colours[256];
         map_window_colours(&f, palette, colours);
         for (int i = 0; i < 256; i++)
