@@ -4,6 +4,7 @@
 #include "backends/gfx_sdl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,9 +106,12 @@ bool window_takes_8bit_directly(int w, int h) {
            s->h >= ZOOM * h;
 }
 
+#if defined(__SSE2__)
+inline __m128i bytes_at(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
 // Four palette colours in one 16-byte group, each index loaded by itself: the
 // loads run side by side, and one wide store takes the place of four.
-#if defined(__SSE2__)
 inline __m128i four_colours(const RGBcolor* colours, uint32_t w) {
     const __m128i a = _mm_cvtsi32_si128((int)colours[w & 255].col);
     const __m128i b = _mm_cvtsi32_si128((int)colours[(w >> 8) & 255].col);
@@ -122,10 +126,11 @@ void row_through_palette(const uint8_t* __restrict s, RGBcolor* __restrict d, in
                          const RGBcolor* colours) {
     int x = 0;
 #if defined(__SSE2__)
+    // Sixteen indices in one load: the loop is bound by its loads.
     for (; x + 16 <= n; x += 16) {
-        uint64_t lo, hi;
-        memcpy(&lo, s + x, 8);
-        memcpy(&hi, s + x + 8, 8);
+        const __m128i sixteen = bytes_at(s + x);
+        const auto lo = (uint64_t)_mm_cvtsi128_si64(sixteen);
+        const auto hi = (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(sixteen, sixteen));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), four_colours(colours, (uint32_t)lo));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 4),
                          four_colours(colours, (uint32_t)(lo >> 32)));
@@ -159,9 +164,6 @@ inline bool takes_right(const uint8_t* s0, const uint8_t* s1, int w, int i) {
 }
 
 #if defined(__SSE2__)
-inline __m128i bytes_at(const void* p) {
-    return _mm_loadu_si128(static_cast<const __m128i*>(p));
-}
 inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
@@ -200,18 +202,55 @@ void smoothed_row_between(const uint8_t* __restrict s0, const uint8_t* __restric
     for (; i < w; i++) one(i);
 }
 
+// A row copied to the window past the cache.
+void stream_row(const RGBcolor* from, RGBcolor* d, int wide) {
+#if defined(__SSE2__)
+    int x = 0;
+    for (; x < wide && (reinterpret_cast<uintptr_t>(d + x) & 15) != 0; x++) d[x] = from[x];
+    for (; x + 4 <= wide; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+    for (; x < wide; x++) d[x] = from[x];
+#else
+    memcpy(d, from, (size_t)wide * sizeof(RGBcolor));
+#endif
+}
+
 // The same row in colours: each of its pixels is the colour of the source
 // pixel above it or of that pixel's left or right neighbour, so c0 (the
-// colours of s0) gives it without looking anything up again.
+// colours of s0) gives it without looking anything up again. Streamed, d is
+// on the 16-byte grid and the row goes past the cache: the first two source
+// pixels make its first group, so that every group after starts on the grid.
+template <bool streamed = false>
 void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __restrict s1,
                               const RGBcolor* __restrict c0, int w, RGBcolor* __restrict d) {
-    auto one = [&](int i) {
-        d[2 * i] = takes_left(s0, s1, i) ? c0[i - 1] : c0[i];
-        d[2 * i + 1] = takes_right(s0, s1, w, i) ? c0[i + 1] : c0[i];
+    auto one = [&](int i, RGBcolor* out) {
+        out[0] = takes_left(s0, s1, i) ? c0[i - 1] : c0[i];
+        out[1] = takes_right(s0, s1, w, i) ? c0[i + 1] : c0[i];
     };
     int i = 0;
-    if (w > 0) one(i++);
+    if constexpr (streamed) {
+        // Pixels built outside the window, then streamed with their group.
+        RGBcolor ends[4];
+        if (w < 2) {
+            for (; i < w; i++) one(i, ends + 2 * i);
+            return stream_row(ends, d, 2 * w);
+        }
+        one(0, ends);
+        one(1, ends + 2);
+        stream_row(ends, d, 4);
+        i = 2;
+    } else if (w > 0) {
+        one(i, d);
+        i++;
+    }
 #if defined(__SSE2__)
+    const auto put = [](RGBcolor* at, __m128i v) {
+        if constexpr (streamed)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
     for (; i + 17 <= w; i += 16) {
         const SmoothingMasks m = smoothing_masks(s0, s1, i);
         // One byte of a mask a pixel, spread to four: a mask a colour.
@@ -226,14 +265,22 @@ void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __res
             const RGBcolor* c = c0 + i + 4 * q;
             const __m128i here = bytes_at(c);
             const __m128i l = pick(lm, bytes_at(c - 1), here), r = pick(rm, bytes_at(c + 1), here);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q)),
-                             _mm_unpacklo_epi32(l, r));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * (i + 4 * q) + 4),
-                             _mm_unpackhi_epi32(l, r));
+            put(d + 2 * (i + 4 * q), _mm_unpacklo_epi32(l, r));
+            put(d + 2 * (i + 4 * q) + 4, _mm_unpackhi_epi32(l, r));
         }
     }
 #endif
-    for (; i < w; i++) one(i);
+    if constexpr (streamed) {
+        // Sixteen pixels at a time, so that each piece starts on the grid.
+        RGBcolor ends[2 * 16];
+        while (i < w) {
+            const int from = i, to = std::min(w, i + 16);
+            for (; i < to; i++) one(i, ends + 2 * (i - from));
+            stream_row(ends, d + 2 * from, 2 * (to - from));
+        }
+    } else {
+        for (; i < w; i++) one(i, d + 2 * i);
+    }
 }
 
 // Each of n colours written as a pair of pixels; streamed, past the cache
@@ -317,19 +364,6 @@ constexpr size_t STREAMED_WINDOW_BYTES = 3u << 20;
 // Rows of a large window are built in this buffer, which stays in the cache.
 std::vector<RGBcolor> window_row;
 
-void stream_row(const RGBcolor* from, RGBcolor* d, int wide) {
-#if defined(__SSE2__)
-    int x = 0;
-    for (; x < wide && (reinterpret_cast<uintptr_t>(d + x) & 15) != 0; x++) d[x] = from[x];
-    for (; x + 4 <= wide; x += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
-    for (; x < wide; x++) d[x] = from[x];
-#else
-    memcpy(d, from, (size_t)wide * sizeof(RGBcolor));
-#endif
-}
-
 void end_streaming() {
 #if defined(__SSE2__)
     _mm_sfence();
@@ -378,9 +412,8 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
 // smoothed row between two) are worked out as they are needed and never
 // stored whole, nor is the enlarged picture. Each source row is looked up
 // once and the middle rows' colours come from it; a window row of a middle
-// row's doubled colours is streamed straight from them (the window's rows
-// start on the 16-byte grid), the smoothed row below it is built in
-// window_row first.
+// row's doubled colours is streamed straight from them, and so is the
+// smoothed row below it (the window's rows start on the 16-byte grid).
 std::vector<uint8_t> middle_rows;
 std::vector<RGBcolor> source_colours;
 
@@ -388,10 +421,8 @@ void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor
                                 RGBcolor* dest, int pitch) {
     const int mw = 2 * w, mh = 2 * h;
     middle_rows.resize((size_t)mw * 2);
-    window_row.resize((size_t)4 * w);
     row_colours.resize((size_t)mw);
     source_colours.resize((size_t)w);
-    RGBcolor* built = window_row.data();
     RGBcolor* middle_colours = row_colours.data();
     // Middle row k is a source row doubled, or the smoothed row between two.
     auto smoothed = [&](int k) { return k % 2 == 1 && k / 2 < h - 1; };
@@ -423,9 +454,9 @@ void stream_smoothed_zoom4_rows(const uint8_t* src, int w, int h, const RGBcolor
             // The row between needs this middle row's colours: the next
             // one's are looked up after it.
             middle_indices(k + 1, next);
-            smoothed_colours_between(here, next, middle_colours, mw, built);
+            smoothed_colours_between<true>(here, next, middle_colours, mw,
+                                           dest + ((intptr_t)2 * k + 1) * pitch);
             middle_colours_of(k + 1);
-            stream_row(built, dest + ((intptr_t)2 * k + 1) * pitch, 4 * w);
         } else {
             stream_pairs(dest + ((intptr_t)2 * k + 1) * pitch);
         }
@@ -725,11 +756,29 @@ void gfx_sdl_close() {
 
 int gfx_sdl_getversion() { return 1; }
 
+namespace {
+
+// The 256 colours into SDLPALETTE. Built field by field, the compiler took
+// each colour apart through the stack: as whole words (b, g, r, a in memory
+// becoming r, g, b, 0) the loop costs next to nothing beside a present.
+void take_palette(const RGBcolor* pal) {
+    static_assert(sizeof(SDL_Color) == 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int i = 0; i < 256; i++) {
+            const uint32_t c = pal[i].col;
+            const uint32_t rgb = (c >> 16 & 0xff) | (c & 0xff00) | (c & 0xff) << 16;
+            memcpy(&SDLPALETTE[i], &rgb, sizeof rgb);
+        }
+    } else {
+        for (int i = 0; i < 256; i++) SDLPALETTE[i] = SDL_Color{pal[i].r, pal[i].g, pal[i].b, 0};
+    }
+}
+
+}  // namespace
+
 int gfx_sdl_present(Surface* surface, RGBPalette* pal) {
     if (surface->format == SF_8bit) {
-        if (pal)
-            for (int i = 0; i < 256; i++)
-                SDLPALETTE[i] = SDL_Color{pal->col[i].r, pal->col[i].g, pal->col[i].b, 0};
+        if (pal) take_palette(pal->col);
         gfx_sdl_present_internal(packed_pixels(surface, 1), surface->width, surface->height, 8);
         return 0;
     }
@@ -738,7 +787,7 @@ int gfx_sdl_present(Surface* surface, RGBPalette* pal) {
 }
 
 void gfx_sdl_setpal(const RGBcolor* pal) {
-    for (int i = 0; i < 256; i++) SDLPALETTE[i] = SDL_Color{pal[i].r, pal[i].g, pal[i].b, 0};
+    take_palette(pal);
     gfx_sdl_8bit_update_screen();
 }
 
