@@ -42,7 +42,8 @@ void quiet_services() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The replies echo the input; it stays below what the socket holds unread.
+    // The replies echo the input: a few lines of it stay below what the
+    // socket holds unread, however long.
     if (size > 16384) return 0;
     static const bool ready = [] {
         quiet_services();
@@ -69,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whole lines only: a line begun is waited for until its end.
     std::string messages = at < input.size() ? input.substr(at) : std::string();
     if (!messages.empty() && messages.back() != '\n') messages += '\n';
+    // Nobody reads the replies here, and the socket counts about 700 bytes
+    // for each beside its text: a few hundred short echoes fill it, and the
+    // player then waits for an editor that never reads. The first lines are
+    // the messages.
+    constexpr int MESSAGE_LINES = 64;
+    size_t cut = 0;
+    for (int n = 0; n < MESSAGE_LINES && cut < messages.size(); n++) cut = messages.find('\n', cut) + 1;
+    messages.resize(cut);
     if (!messages.empty() && write(fds[1], messages.data(), messages.size()) < 0) {}
     const bool hang_up = size > 0 && (data[size - 1] & 1);
     if (hang_up) close(fds[1]);
