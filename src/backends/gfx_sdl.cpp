@@ -164,6 +164,15 @@ inline bool takes_right(const uint8_t* s0, const uint8_t* s1, int w, int i) {
 }
 
 #if defined(__SSE2__)
+// One 16-byte group of colours into the window; streamed, past the cache (at
+// on the 16-byte grid).
+template <bool streamed>
+inline void put(RGBcolor* at, __m128i v) {
+    if constexpr (streamed)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+    else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
 inline __m128i pick(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
@@ -207,9 +216,7 @@ void stream_row(const RGBcolor* from, RGBcolor* d, int wide) {
 #if defined(__SSE2__)
     int x = 0;
     for (; x < wide && (reinterpret_cast<uintptr_t>(d + x) & 15) != 0; x++) d[x] = from[x];
-    for (; x + 4 <= wide; x += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+    for (; x + 4 <= wide; x += 4) put<true>(d + x, bytes_at(from + x));
     for (; x < wide; x++) d[x] = from[x];
 #else
     memcpy(d, from, (size_t)wide * sizeof(RGBcolor));
@@ -245,12 +252,6 @@ void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __res
         i++;
     }
 #if defined(__SSE2__)
-    const auto put = [](RGBcolor* at, __m128i v) {
-        if constexpr (streamed)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
-    };
     for (; i + 17 <= w; i += 16) {
         const SmoothingMasks m = smoothing_masks(s0, s1, i);
         // One byte of a mask a pixel, spread to four: a mask a colour.
@@ -265,8 +266,8 @@ void smoothed_colours_between(const uint8_t* __restrict s0, const uint8_t* __res
             const RGBcolor* c = c0 + i + 4 * q;
             const __m128i here = bytes_at(c);
             const __m128i l = pick(lm, bytes_at(c - 1), here), r = pick(rm, bytes_at(c + 1), here);
-            put(d + 2 * (i + 4 * q), _mm_unpacklo_epi32(l, r));
-            put(d + 2 * (i + 4 * q) + 4, _mm_unpackhi_epi32(l, r));
+            put<streamed>(d + 2 * (i + 4 * q), _mm_unpacklo_epi32(l, r));
+            put<streamed>(d + 2 * (i + 4 * q) + 4, _mm_unpackhi_epi32(l, r));
         }
     }
 #endif
@@ -289,16 +290,10 @@ template <bool streamed = false>
 void colour_pairs(const RGBcolor* __restrict c, int n, RGBcolor* __restrict d) {
     int i = 0;
 #if defined(__SSE2__)
-    const auto put = [](RGBcolor* at, __m128i v) {
-        if constexpr (streamed)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
-    };
     for (; i + 4 <= n; i += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
-        put(d + 2 * i, _mm_unpacklo_epi32(four, four));
-        put(d + 2 * i + 4, _mm_unpackhi_epi32(four, four));
+        const __m128i four = bytes_at(c + i);
+        put<streamed>(d + 2 * i, _mm_unpacklo_epi32(four, four));
+        put<streamed>(d + 2 * i + 4, _mm_unpackhi_epi32(four, four));
     }
 #endif
     for (; i < n; i++) d[2 * i] = d[2 * i + 1] = c[i];
@@ -387,7 +382,7 @@ void stream_plain_rows(const uint8_t* src, int w, int h, const RGBcolor* colours
             for (int i = 0; i < w; i++) {
                 const __m128i c = _mm_set1_epi32((int)colours[s[i]].col);
                 for (int q = 0; q < zoom; q += 4, d += 4)
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(d), c);
+                    put<true>(d, c);
             }
         }
         end_streaming();
