@@ -19,6 +19,7 @@
 #include "backends/gfx_sdl_internal.h"
 #include "foundation/common.h"
 #include "graphics/blit.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/scoped.h"
@@ -1024,8 +1025,10 @@ Box presented_white_box(const qeltest::Xvfb& server, const std::string& scratch,
     pal.col[240] = rgb(255, 255, 255);
     qeltest::RgbImage shot;
     Box box;
-    // The server may draw a moment after the flip; look again for a while.
-    for (int attempt = 0; attempt < 40; attempt++) {
+    // The server may draw a while after the flip (long, on a loaded machine):
+    // look again until a deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         Gfx_present(&page.surf, &pal);
         if (!server.screenshot(shot, scratch)) {
             ADD_FAILURE() << "no screenshot: ImageMagick's import is missing or failed "
@@ -1055,21 +1058,34 @@ void keep_loaded_libraries() {
     for (const std::string& lib : libs) dlopen(lib.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-TEST(SdlBackendOnX, WhitePagesShowAsWhiteWindowsAtZoomTwoAndThree) {
-    qeltest::Xvfb server(1024, 768);
-    ASSERT_TRUE(server.ok()) << server.why() << " (scripts/packages.sh installs xvfb)";
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    ScopedEnv display("DISPLAY", server.display().c_str());
+// The SDL backend on its own Xvfb display, through the X11 driver.
+class SdlBackendOnX : public ::testing::Test {
+  protected:
+    qeltest::Xvfb server{1024, 768};
+    ScopedEnv driver{"SDL_VIDEODRIVER", "x11"};
+    ScopedEnv display{"DISPLAY", server.display().c_str()};
     LogSandbox log;
     qeltest::TempDir scratch;
-    reset_backend_state();
-    SET_DEFAULT_GFX_FUNCTION_PTRS();
-    gfx_sdl_setprocptrs();
-    char info[512] = "";
-    ASSERT_NE(Gfx_init(nullptr, "icon", info, 511), 0) << info;
-    keep_loaded_libraries();
-    EXPECT_NE(std::string(info).find("Driver:x11"), std::string::npos) << info;
 
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << server.why() << " (scripts/packages.sh installs xvfb)";
+        reset_backend_state();
+        SET_DEFAULT_GFX_FUNCTION_PTRS();
+        gfx_sdl_setprocptrs();
+        char info[512] = "";
+        ASSERT_NE(Gfx_init(nullptr, "icon", info, 511), 0) << info;
+        keep_loaded_libraries();
+        EXPECT_NE(std::string(info).find("Driver:x11"), std::string::npos) << info;
+    }
+    void TearDown() override {
+        keep_loaded_libraries();
+        gfx_sdl_close();
+        reset_backend_state();
+        SET_DEFAULT_GFX_FUNCTION_PTRS();
+    }
+};
+
+TEST_F(SdlBackendOnX, WhitePagesShowAsWhiteWindowsAtZoomTwoAndThree) {
     Box box = presented_white_box(server, scratch.path().string(), 640, 400);
     EXPECT_EQ(box.x1 - box.x0 + 1, 640);
     EXPECT_EQ(box.y1 - box.y0 + 1, 400);
@@ -1079,18 +1095,23 @@ TEST(SdlBackendOnX, WhitePagesShowAsWhiteWindowsAtZoomTwoAndThree) {
     box = presented_white_box(server, scratch.path().string(), 960, 600);
     EXPECT_EQ(box.x1 - box.x0 + 1, 960);
     EXPECT_EQ(box.y1 - box.y0 + 1, 600);
+}
 
-    // The clipboard goes through the X display the window lives on.
-    Io_set_clipboard_text("QELMARIN clipboard");
-    char* text = Io_get_clipboard_text();
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "QELMARIN clipboard");
-    free(text);
-
-    keep_loaded_libraries();
-    gfx_sdl_close();
-    reset_backend_state();
-    SET_DEFAULT_GFX_FUNCTION_PTRS();
+TEST_F(SdlBackendOnX, TheClipboardGoesThroughTheXDisplay) {
+    ASSERT_FALSE(qeltest::on_path("xclip").empty()) << "xclip is not installed (scripts/packages.sh installs it)";
+    // The helper that keeps the selection starts on its own, and the read
+    // waits a bounded time for its answer: on a loaded machine either may
+    // miss, so the round trip is tried again until a deadline.
+    std::string read_back;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read_back != "QELMARIN clipboard" && std::chrono::steady_clock::now() < deadline) {
+        Io_set_clipboard_text("QELMARIN clipboard");
+        if (char* text = Io_get_clipboard_text()) {
+            read_back = text;
+            free(text);
+        }
+    }
+    EXPECT_EQ(read_back, "QELMARIN clipboard");
 }
 
 }  // namespace

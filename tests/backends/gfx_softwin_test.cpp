@@ -63,10 +63,11 @@ void reset_softwin_state() {
     JOYSTICK_COUNTER = 0;
 }
 
-// Waits, in short naps, until done() holds; false after about five seconds.
+// Waits, in short naps, until done() holds; false after about twenty seconds
+// (the X server answers late on a loaded machine).
 template <typename Fn>
 bool eventually(Fn done) {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 2000; i++) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -235,8 +235,19 @@ TEST(MusicSdlDisk, ALoopingWavSongMakesSound) {
     MUSIC_SETVOLUME(1.0f);
     MUSIC_PLAY(song, FORMAT_WAV);
     ASSERT_NE(MUSIC_SONG, nullptr) << audio.log().log();
-    // The song is 0.2 s long; a second of output means it looped.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The song is 0.2 s long; a second of output means it looped. The mixer
+    // writes at the pace of the clock, slower on a loaded machine: wait for
+    // the second to be written rather than for a second to pass.
+    static std::string written;
+    written = raw;
+    ASSERT_TRUE(qeltest::wait_until(
+        [] {
+            std::error_code err;
+            const auto size = std::filesystem::file_size(written, err);
+            return !err && size >= 22050u * 4;
+        },
+        20))
+        << "less than a second was written";
     MUSIC_CLOSE();
     const std::vector<uint8_t> bytes = qeltest::read_file(raw);
     ASSERT_GT(bytes.size(), 22050u * 4 / 2) << "less than half a second was written";

@@ -80,7 +80,17 @@ class PollingThread : public ::testing::Test {
         Io_updatekeys = io_dummy_updatekeys;
         Io_getmouse = io_dummy_getmouse;
     }
-    static void polls() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+    // Waits until the thread has asked the devices through at least one
+    // whole round begun after this call: the second mouse question from now
+    // closes such a round (the keys are asked first). A loaded machine may
+    // hold the thread back for long, hence the deadline rather than a nap.
+    static void polls() {
+        const int from = polled_mouse.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (polled_mouse.load() < from + 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(polled_mouse.load(), from + 2) << "the polling thread never asked the devices";
+    }
 };
 
 TEST_F(PollingThread, HeldKeyIsHandedOutAsOnePress) {

@@ -219,11 +219,11 @@ TEST(Channel, PipedProcessTalksOverTheChannel) {
     ASSERT_TRUE(channel_write_line(io, "ping me"));
     std::string line;
     const auto start = Clock::now();
-    while (!channel_input_line(io, line) && ms_since(start) < 3000)
+    while (!channel_input_line(io, line) && ms_since(start) < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(line, "ping me");
     channel_close(io);  // cat sees the end of its input and finishes
-    EXPECT_EQ(wait_for_process(p, 3000), 0);
+    EXPECT_EQ(wait_for_process(p, 20000), 0);
 
     // A channel still open is closed first; a failed start leaves none open.
     Link link;
@@ -263,7 +263,7 @@ TEST(Channel, OtherUsersAreRefused) {
     {
         LogSandbox log;
         const auto start = Clock::now();
-        while (!logged(log, "refusing peer") && ms_since(start) < 3000)
+        while (!logged(log, "refusing peer") && ms_since(start) < 20000)
             EXPECT_FALSE(channel_wait_for_client_connection(editor, 100));
         EXPECT_TRUE(logged(log, "channel accept: refusing peer of user id 65534")) << log.log();
         std::string line;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "foundation/os_posix.h"
@@ -22,6 +23,24 @@ namespace {
 
 bool pid_exists(int32_t pid) {
     return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Waits until our child `pid` has ended (a zombie, or already reaped), with
+// a deadline: how soon a child ends depends on how busy the machine is.
+bool ended(int32_t pid) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    while (Clock::now() < deadline) {
+        std::ifstream stat(stat_path);
+        if (!stat) return true;
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the parenthesised command name.
+        const size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 int32_t run(const std::string& program, const std::vector<std::string>& args,
@@ -96,7 +115,7 @@ TEST(Process, ReleasedRunningChildIsReapedLater) {
     const int32_t pid = p->pid;
     cleanup_process(p);
     EXPECT_EQ(p, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(ended(pid));
     // Any later start reaps what has ended.
     EXPECT_EQ(run("true", {}), 0);
     EXPECT_FALSE(pid_exists(pid));
@@ -179,7 +198,7 @@ TEST(Process, OwnIdAndPaths) {
     // An ended child that is not yet reaped has no image any more.
     ProcessHandle z = open_process("true", {}, true, false);
     ASSERT_NE(z, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(ended(z->pid));
     LogSandbox log;
     EXPECT_EQ(get_process_path(z->pid), "");
     EXPECT_TRUE(logged(log, "may have crashed")) << log.log();

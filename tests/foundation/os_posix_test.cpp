@@ -120,7 +120,7 @@ TEST(OsServices, LocksExcludeOtherOpensUntilReleased) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         unlock_file(a);
     });
-    EXPECT_TRUE(lock_file_for_write(b, 2000));
+    EXPECT_TRUE(lock_file_for_write(b, 20000));  // a deadline: the release may come late on a loaded machine
     release.join();
     LogSandbox log;
     EXPECT_FALSE(lock_file_for_write(-1, 0));

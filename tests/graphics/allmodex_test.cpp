@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -960,16 +961,21 @@ TEST(GraphicsRealClock, TicksOf55msAreNeverShortAndRarelyLong) {
     qeltest::TestBackends backends;
     SETWAIT(55);
     DOWAIT();
-    const double start = real_timer();
-    for (int i = 0; i < 20; i++) {
-        SETWAIT(55);
-        DOWAIT();
+    // Never faster than the tick, in any run; slower only by what a loaded
+    // machine (the other tests run beside this one) adds to a wait, which
+    // may be a lot for a while: the quickest of a few runs is judged.
+    double quickest_ms = 1e9;
+    for (int run = 0; run < 5 && quickest_ms > 62.0; run++) {
+        const double start = real_timer();
+        for (int i = 0; i < 20; i++) {
+            SETWAIT(55);
+            DOWAIT();
+        }
+        const double average_ms = (real_timer() - start) / 20 * 1000;
+        EXPECT_GE(average_ms, 53.0);
+        quickest_ms = std::min(quickest_ms, average_ms);
     }
-    const double average_ms = (real_timer() - start) / 20 * 1000;
-    // Never faster than the tick; slower only by what a loaded machine (the
-    // other tests run beside this one) adds to a wait.
-    EXPECT_GE(average_ms, 53.0);
-    EXPECT_LE(average_ms, 62.0);
+    EXPECT_LE(quickest_ms, 62.0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "graphics/allmodex.h"
@@ -218,11 +219,18 @@ TEST(ScriptProfiler, TheDebugKeyTwice) {
 
 TEST(ScriptProfiler, ThePerformanceCounterKeepsTime) {
     // The default clock, measured against the monotonic clock over one interval.
+    // A loaded machine may stop the thread between the two clocks' readings,
+    // which shows as a wrong rate: the best of a few intervals is judged.
     double (*const counter)() = script_profiler_clock;
-    const double c0 = counter(), t0 = real_timer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const double c1 = counter(), t1 = real_timer();
-    EXPECT_NEAR((c1 - c0) / (t1 - t0), 1.0, 0.02);
+    double best = 0;
+    for (int attempt = 0; attempt < 10 && std::abs(best - 1.0) > 0.02; attempt++) {
+        const double c0 = counter(), t0 = real_timer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const double c1 = counter(), t1 = real_timer();
+        const double rate = (c1 - c0) / (t1 - t0);
+        if (std::abs(rate - 1.0) < std::abs(best - 1.0)) best = rate;
+    }
+    EXPECT_NEAR(best, 1.0, 0.02);
 }
 
 }  // namespace

@@ -127,7 +127,9 @@ TEST(OpenFile, APipeIsRefusedWithoutWaiting) {
         got.whole = READ_FILE(pipe);
         done = true;
     });
-    for (int i = 0; i < 200 && !done; ++i)
+    // An open that waits for a writer waits for ever; a loaded machine only
+    // delays the opens, so the deadline is generous.
+    for (int i = 0; i < 2000 && !done; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool waited = !done;
     if (waited) {

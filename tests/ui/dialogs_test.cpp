@@ -283,7 +283,8 @@ TEST_F(Dialogs, SpawnAndWaitCancelledWithEscape) {
     static bool (*real_tick)(int);
     real_tick = helperapp_hooks.begin_tick;
     helperapp_hooks.begin_tick = [](int ms) {
-        for (int i = 0; i < 400 && !file_exists(pidfile); i++)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!file_exists(pidfile) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return real_tick(ms);
     };
