@@ -99,6 +99,7 @@ void RESET_ENEMY_STATE(BATTLESPRITE& bspr) {
     bspr.VIS = YES;
     bspr.D = bspr.DISSOLVE = bspr.DISSOLVE_APPEAR = bspr.FLEE = 0;
     bspr.BEQUESTING = bspr.SELF_BEQUESTING = 0;
+    bspr.BEQUEST_DONE = NO;
 }
 
 void CHANGEFOE(BATTLESTATE& bat, int32_t slot, const TRANSMOGDATA& transmog, FORMATION& formdata,
@@ -193,11 +194,12 @@ void CHECK_DEATH(int32_t slot, int32_t killing_attack, BATTLESTATE& bat, BattleS
     if (IS_HERO(slot) && GAM.HERO[slot].ID < 0) return;
     if (IS_ENEMY(slot) && !occupied(formdata, slot - 4)) return;
     BATTLESPRITE& b = bslot[slot];
-    bool bequest_done = false;
     if (b.BEQUESTING != NO) {
         if (HAS_QUEUED_ATTACKS(slot)) return;
         b.BEQUESTING = NO;
-        bequest_done = true;
+        // On the enemy, not in this call: a check that stops below while the
+        // attack still plays on itself must not let the next death bequeath again.
+        b.BEQUEST_DONE = YES;
         TRIGGERFADE(slot, bslot);
     }
     if (b.SELF_BEQUESTING != NO) return;
@@ -213,7 +215,7 @@ void CHECK_DEATH(int32_t slot, int32_t killing_attack, BATTLESTATE& bat, BattleS
     }
     if (bat.ENEMY_TURN == slot) bat.ENEMY_TURN = -1;
     if (IS_ENEMY(slot)) {
-        if (b.ENEMY.BEQUEST_ATTACK > 0 && !bequest_done) {
+        if (b.ENEMY.BEQUEST_ATTACK > 0 && b.BEQUEST_DONE == NO) {
             UnitList t{};
             if (AUTOTARGET(slot, b.ENEMY.BEQUEST_ATTACK - 1, bslot, t, true, -2, false)) {
                 b.BEQUESTING = YES;
