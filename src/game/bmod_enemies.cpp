@@ -139,7 +139,8 @@ void CHANGE_FOE_STAT(BATTLESPRITE& bspr, int32_t stat, int32_t new_max, int32_t 
     switch (rule) {
         case TRANSMOGUSENEWMAX: cur = new_max; break;
         case TRANSMOGKEEPCURRENTPERCENT:
-            cur = max > 0 ? static_cast<int32_t>(std::nearbyint(static_cast<double>(new_max) / max * cur)) : new_max;
+            // Held at the 32-bit ends: a small old maximum can scale a stat past them.
+            cur = max > 0 ? battle_internal::round_to_int(static_cast<double>(new_max) / max * cur) : new_max;
             break;
         case TRANSMOGKEEPCURRENTCROPMAX: cur = std::min(cur, new_max); break;
         default: break;
