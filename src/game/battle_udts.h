@@ -150,6 +150,10 @@ struct BATTLESPRITE {
     ENEMYDEF ENEMY;  // the slot's own copy
     double LIFEMETER = 0, MPMETER = 0;  // drawn bar widths in pixels
     int32_t BEQUESTING = NO, SELF_BEQUESTING = NO;
+    // The enemy has made its bequest: it makes none at a later death, however
+    // many death checks its bequest spanned. Kept until another enemy takes
+    // the slot (a load or a transmogrification).
+    int32_t BEQUEST_DONE = NO;
 
     // ---- Properties through the slices
     XYPAIR POS() const;

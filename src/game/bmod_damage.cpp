@@ -191,6 +191,18 @@ std::string fail_text() {
     return READGLOBALSTRING(122, "fail", 20);
 }
 
+// The attacker's share of a harm, rounded half to even as all the damage
+// maths are. Kept in 64 bits, so a huge harm drained at a high rate shows its
+// whole gain; a rate from a damaged file that is no number gives none, and an
+// absurd one is held at 2^62, where neither the sum with a stat nor the
+// magnitude of the text can overflow.
+int64_t drained(int32_t harm, float rate) {
+    constexpr double LIMIT = 4611686018427387904.0;  // 2^62
+    const double gain = std::nearbyint(static_cast<double>(harm) * rate);
+    if (std::isnan(gain)) return 0;
+    return static_cast<int64_t>(std::clamp(gain, -LIMIT, LIMIT));
+}
+
 void finish_hit(int32_t attackerslot, BATTLESPRITE& attacker, BATTLESPRITE& target, const ATTACKDATA& attack) {
     target.COUNTER_TARGET = attackerslot;
     if (attack.SHOW_NAME != NO) {
@@ -318,8 +330,7 @@ ATTACKRESULT INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_
         if (cap && damage_cap > 0) harm = std::clamp(harm, -damage_cap, damage_cap);
         tcur = SAFESUBTRACT(tcur, harm);
         if (attack.ABSORB_DAMAGE != NO) {
-            // In 64 bits: a huge harm drained at a high rate stays a huge gain.
-            const int64_t gain = std::llround(static_cast<double>(harm) * attack.ABSORB_RATE);
+            const int64_t gain = drained(harm, attack.ABSORB_RATE);
             if (attack.DO_NOT_DISPLAY_DAMAGE == NO)
                 attacker.HARM.TEXT = (harm > 0 ? "+" : "") + std::to_string(std::llabs(gain));
             attacker.HARM.TICKS = GEN[genDamageDisplayTicks];

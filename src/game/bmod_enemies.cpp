@@ -99,6 +99,7 @@ void RESET_ENEMY_STATE(BATTLESPRITE& bspr) {
     bspr.VIS = YES;
     bspr.D = bspr.DISSOLVE = bspr.DISSOLVE_APPEAR = bspr.FLEE = 0;
     bspr.BEQUESTING = bspr.SELF_BEQUESTING = 0;
+    bspr.BEQUEST_DONE = NO;
 }
 
 void CHANGEFOE(BATTLESTATE& bat, int32_t slot, const TRANSMOGDATA& transmog, FORMATION& formdata,
@@ -138,7 +139,8 @@ void CHANGE_FOE_STAT(BATTLESPRITE& bspr, int32_t stat, int32_t new_max, int32_t 
     switch (rule) {
         case TRANSMOGUSENEWMAX: cur = new_max; break;
         case TRANSMOGKEEPCURRENTPERCENT:
-            cur = max > 0 ? static_cast<int32_t>(std::nearbyint(static_cast<double>(new_max) / max * cur)) : new_max;
+            // Held at the 32-bit ends: a small old maximum can scale a stat past them.
+            cur = max > 0 ? battle_internal::round_to_int(static_cast<double>(new_max) / max * cur) : new_max;
             break;
         case TRANSMOGKEEPCURRENTCROPMAX: cur = std::min(cur, new_max); break;
         default: break;
@@ -193,11 +195,12 @@ void CHECK_DEATH(int32_t slot, int32_t killing_attack, BATTLESTATE& bat, BattleS
     if (IS_HERO(slot) && GAM.HERO[slot].ID < 0) return;
     if (IS_ENEMY(slot) && !occupied(formdata, slot - 4)) return;
     BATTLESPRITE& b = bslot[slot];
-    bool bequest_done = false;
     if (b.BEQUESTING != NO) {
         if (HAS_QUEUED_ATTACKS(slot)) return;
         b.BEQUESTING = NO;
-        bequest_done = true;
+        // On the enemy, not in this call: a check that stops below while the
+        // attack still plays on itself must not let the next death bequeath again.
+        b.BEQUEST_DONE = YES;
         TRIGGERFADE(slot, bslot);
     }
     if (b.SELF_BEQUESTING != NO) return;
@@ -213,7 +216,7 @@ void CHECK_DEATH(int32_t slot, int32_t killing_attack, BATTLESTATE& bat, BattleS
     }
     if (bat.ENEMY_TURN == slot) bat.ENEMY_TURN = -1;
     if (IS_ENEMY(slot)) {
-        if (b.ENEMY.BEQUEST_ATTACK > 0 && !bequest_done) {
+        if (b.ENEMY.BEQUEST_ATTACK > 0 && b.BEQUEST_DONE == NO) {
             UnitList t{};
             if (AUTOTARGET(slot, b.ENEMY.BEQUEST_ATTACK - 1, bslot, t, true, -2, false)) {
                 b.BEQUESTING = YES;

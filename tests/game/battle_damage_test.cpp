@@ -3,7 +3,9 @@
 // formulas by hand; the bookkeeping a hit leaves; the living-hero counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "battle_testing.h"
 #include "game/embedtext.h"
@@ -307,18 +309,24 @@ TEST_F(Damage, AHitRemembersWhoDidWhat) {
     EXPECT_EQ(attacker.ATTACK_SUCCEEDED, NO);
 }
 
+// An attack of the damage formula that always hits and drains at rate.
+ATTACKDATA draining(int32_t damage_math, float rate) {
+    ATTACKDATA atk;
+    atk.AIM_MATH = 3;
+    atk.DAMAGE_MATH = damage_math;
+    atk.ABSORB_DAMAGE = YES;
+    atk.ABSORB_RATE = rate;
+    return atk;
+}
+
 TEST_F(Damage, AHugeDrainLeavesTheAttackerAtItsMaximum) {
     BATTLESPRITE attacker, target;
     attacker.STAT.CUR.STR = 1000;
     attacker.STAT.CUR.HP = 10;
     attacker.STAT.MAX.HP = 100;
     target.STAT.CUR.HP = target.STAT.MAX.HP = 100;
-    ATTACKDATA atk;
-    atk.AIM_MATH = 3;
-    atk.DAMAGE_MATH = 7;
+    ATTACKDATA atk = draining(7, 1.5f);
     atk.ATK_MULT = 2000000.0f;
-    atk.ABSORB_DAMAGE = YES;
-    atk.ABSORB_RATE = 1.5f;
     int32_t h = 0, targstat = 0;
     EXPECT_EQ(INFLICT(h, targstat, 0, 4, attacker, target, atk, 1), ATKHIT);
     EXPECT_EQ(h, 2000000000);
@@ -335,6 +343,54 @@ TEST_F(Damage, AHugeDrainLeavesTheAttackerAtItsMaximum) {
     EXPECT_EQ(target.STAT.CUR.HP, 80);
     EXPECT_EQ(attacker.STAT.CUR.HP, 20);
     EXPECT_EQ(attacker.HARM.TEXT, "+10");
+}
+
+// The attacker's gain is round(H x rate) with ties to even, as all the
+// damage maths round; the worked halves below are H x rate by hand. The
+// attacker starts at HP 1000 of 2000000000, the target at 100 of 100, DEF 0.
+TEST_F(Damage, AnAbsorbedHalfRoundsToEven) {
+    struct Case {
+        int32_t str;
+        float rate;
+        bool cure;
+        int64_t gain;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5, 0.5f, false, 2, "+2"},    // 2.5
+        {1, 0.5f, false, 0, "+0"},    // 0.5
+        {3, 0.5f, false, 2, "+2"},    // 1.5
+        {7, 0.5f, false, 4, "+4"},    // 3.5
+        {5, 1.5f, false, 8, "+8"},    // 7.5
+        {1, 2.5f, false, 2, "+2"},    // 2.5
+        {9, 0.5f, false, 4, "+4"},    // 4.5
+        {5, 0.5f, true, -2, "2"},     // a cure of 5: -2.5
+        {3, 0.5f, true, -2, "2"},     // -1.5
+        {1, 0.5f, true, 0, "0"},      // -0.5
+        {4, 0.5f, false, 2, "+2"},    // no half: 2
+        {2147483647, 1.5f, false, 3221225470, "+3221225470"},  // 3221225470.5
+        // A damaged rate: no number drains nothing; an absurd one is held
+        // at 2^62 and never wraps the text or the sum.
+        {5, std::numeric_limits<float>::quiet_NaN(), false, 0, "+0"},
+        {2147483647, 1e30f, false, int64_t{1} << 62, "+4611686018427387904"},
+        {2147483647, -1e30f, false, -(int64_t{1} << 62), "+4611686018427387904"},
+    };
+    for (const Case& c : cases) {
+        BATTLESPRITE attacker, target;
+        attacker.STAT.CUR.STR = c.str;
+        attacker.STAT.CUR.HP = 1000;
+        attacker.STAT.MAX.HP = 2000000000;
+        target.STAT.CUR.HP = target.STAT.MAX.HP = 100;
+        ATTACKDATA atk = draining(3, c.rate);
+        atk.CURE_INSTEAD_OF_HARM = c.cure ? YES : NO;
+        int32_t h = 0, targstat = -1;
+        const std::string what = std::to_string(c.str) + " x " + std::to_string(c.rate) + (c.cure ? " (cure)" : "");
+        EXPECT_EQ(INFLICT(h, targstat, 0, 4, attacker, target, atk, 1), ATKHIT) << what;
+        EXPECT_EQ(h, c.cure ? -c.str : c.str) << what;
+        EXPECT_EQ(attacker.HARM.TEXT, c.text) << what;
+        const int64_t hp = std::clamp<int64_t>(1000 + c.gain, 0, 2000000000);
+        EXPECT_EQ(attacker.STAT.CUR.HP, hp) << what;
+    }
 }
 
 TEST_F(Damage, BadBaseStatsAreLoggedAndTheDefaultsKept) {

@@ -7,12 +7,15 @@
 // the start (game over, or play going on), and an enemy nobody can run from.
 // Then a Wolf that bites: the checkpoints of "-autotest" alone, one a hit,
 // against the picture script with the attack's frame, and the HP they show.
-// Last a battle the player wins with Ava's one menu entry, in both time
-// modes: the target cursor, the victory box, the won fade and the map.
+// Then a battle the player wins with Ava's one menu entry, in both time
+// modes: the target cursor, the victory box, the won fade and the map. Last
+// a Slime whose bequest cures itself: it stands up once and is won the
+// second time it falls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <tuple>
 #include <set>
 #include <sstream>
@@ -512,10 +515,11 @@ FixtureGame slime_game(int time_mode) {
     return game;
 }
 
-// 10 idle ticks, Right held 5, 20 idle, Enter tapped every 10 ticks 30 times, 30 idle.
-std::vector<qeltest::KeyHold> enter_taps() {
+// 10 idle ticks, Right held 5, 20 idle, Enter tapped every 10 ticks (30
+// times by default), 30 idle.
+std::vector<qeltest::KeyHold> enter_taps(int taps = 30) {
     std::vector<qeltest::KeyHold> keys = {{10, SC_RIGHT, 5}};
-    for (int n = 0; n < 30; n++) keys.push_back({35 + 10 * n, 28, 1});
+    for (int n = 0; n < taps; n++) keys.push_back({35 + 10 * n, 28, 1});
     return keys;
 }
 
@@ -543,6 +547,68 @@ TEST(BattleEndToEnd, ThePlayerWinsWithTheHeroMenu) {
         EXPECT_NE(find_from(shots, faded, [](const qeltest::Bmp8& s) { return map_shown(s, false); }), -1)
             << "mode " << mode << ": the map without NPC 0";
     }
+}
+
+// The Slime of the hero-menu battle with STR 10 and a bequest, attack 2
+// "Mend": aimed at itself, a cure of its STR, one hit without animations.
+FixtureGame phoenix_slime_game() {
+    FixtureGame game = slime_game(0);
+    qeltest::FixtureEnemy slime;
+    slime.name = "Slime";
+    slime.pal = 0;
+    slime.stats[0] = 10;
+    slime.stats[2] = 10;
+    slime.gold = 30;
+    slime.exper = 20;
+    slime.dissolve_length = 4;
+    slime.bequest_attack = 3;
+    qeltest::put_enemy(game, 2, slime);
+    namespace atkword = qeltest::atkword;
+    one_hit_attack(game, 2, "Mend")
+        .word(atkword::TARG_CLASS, 2)
+        .word(atkword::DAMAGE_MATH, 3)
+        .bit(atkword::SET_A, atkword::CURE_INSTEAD_OF_HARM);
+    return game;
+}
+
+// The bequest is made once: the Slime cures itself at its first fall (its
+// harm text in the healing colour, UI colour 39), and at its second it dies.
+// Ava aims at it twice, then the victory box, the won fade and the map follow.
+TEST(BattleEndToEnd, AnEnemyWhoseBequestCuresItselfFallsTheSecondTime) {
+    PlayerRun run;
+    const FixtureGame game = phoenix_slime_game();
+    const std::vector<qeltest::Bmp8> shots = play(run, game, enter_taps(60), 1234.0, 30);
+    ASSERT_FALSE(shots.empty()) << run.log_text();
+    const std::string font = run.at_start("g.rpgdir/" + game.lump_name("fnt"));
+    const auto victory = ink_of(font, {{116, 16, "Found 30 $!"}, {76, 28, "Gained 20 Experience!"}});
+    const int won = find_from(shots, 0, [&](const qeltest::Bmp8& s) {
+        return master_palette(s) && inked(s, victory, {UI + 13});
+    });
+    ASSERT_GT(won, 0) << "the victory box: the battle was never won (" << shots.size() << " checkpoints)";
+    // The cursor over the Slime wherever it stands (its marked left column
+    // at x on row 117): the arrow at x + 13, the name centred on x + 17.
+    std::map<int, std::vector<std::pair<int, int>>> cursors;
+    auto aimed = [&](const qeltest::Bmp8& s) {
+        if (!master_palette(s)) return false;
+        int x = 0;
+        while (x < 320 && at(s, x, 117) != ENEMY_MARK) x++;
+        if (x == 320) return false;
+        if (!cursors.count(x)) cursors[x] = ink_of(font, {{x + 13, 94, "\x18"}, {x + 17 - 5 * 4, 84, "Slime"}});
+        return inked(s, cursors[x], {UI + 3, UI + 4});
+    };
+    int aims = 0, cured = 0;
+    for (int i = 0; i < won; i++) {
+        const qeltest::Bmp8& s = shots[static_cast<size_t>(i)];
+        if (aimed(s) && (i == 0 || !aimed(shots[static_cast<size_t>(i) - 1]))) aims++;
+        if (master_palette(s) && std::count(s.pixels.begin() + 16 * 320, s.pixels.end(), UI + 39) > 0) cured++;
+    }
+    EXPECT_EQ(aims, 2) << "one Slash for each fall";
+    EXPECT_GT(cured, 0) << "the cure's harm text";
+    const int faded = find_from(shots, won, [](const qeltest::Bmp8& s) { return palette_all(s, master(UI + 50)); });
+    ASSERT_GT(faded, won) << "the won fade";
+    EXPECT_EQ(exit_fade(shots), -1);
+    EXPECT_NE(find_from(shots, faded, [](const qeltest::Bmp8& s) { return map_shown(s, false); }), -1)
+        << "the map without NPC 0";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "backends/audiofile.h"
 #include "battle_testing.h"
+#include "gamedata/attacks.h"
 #include "graphics/spriteset.h"
 
 namespace battletest {
@@ -292,6 +293,8 @@ TEST_F(EnemySlots, TheStatRules) {
         {TRANSMOGKEEPCURRENT, 30, 40, 100, 30},        {TRANSMOGUSENEWMAX, 30, 40, 100, 100},
         {TRANSMOGKEEPCURRENTPERCENT, 30, 40, 100, 75}, {TRANSMOGKEEPCURRENTPERCENT, 30, 0, 100, 100},
         {TRANSMOGKEEPCURRENTPERCENT, 1, 8, 12, 2},     // 1.5 to even
+        {TRANSMOGKEEPCURRENTPERCENT, 2000000000, 1, 2000000000, 2147483647},  // held at the top
+        {TRANSMOGKEEPCURRENTPERCENT, -2000000000, 1, 2000000000, -2147483647 - 1},
         {TRANSMOGKEEPCURRENTCROPMAX, 130, 140, 100, 100}, {TRANSMOGKEEPCURRENTCROPMAX, 30, 40, 100, 30},
         {9, 30, 40, 100, 30},
     };
@@ -407,6 +410,121 @@ TEST_F(EnemySlots, ABequestWithoutATargetStaysUnpaidAndFinished) {
     EXPECT_TRUE(HAS_QUEUED_ATTACKS(4));
     EXPECT_EQ(COUNT_DISSOLVING_ENEMIES(r.bslot), 1);
     EXPECT_EQ(r.bat.DEATH_MODE, DEATHNOBODY);
+}
+
+// A bequest the enemy aims at itself outlasts the death check that ends it:
+// the attack is out of the queue while it still plays on the enemy. It is
+// made once all the same, and the enemy dies at the check after it.
+class SelfBequest : public EnemySlots {
+  protected:
+    // Attack 1 "Mend", a cure of the caster's own STR on itself; enemy 0
+    // "Phoenix" (HP 5, STR 3, 40 gold) bequeaths it, enemy 1 "Ember" too.
+    // Formation 0: a Phoenix in slots 0 and 1.
+    void SetUp() override {
+        EnemySlots::SetUp();
+        FixtureGame g;
+        qeltest::with_aim_and_damage_data(g);  // no randomisation
+        g.gen[genLastAttack] = 2;
+        JoinedAttack(g, 1)
+            .name("Mend")
+            .word(atkword::TARG_CLASS, 2)
+            .word(atkword::TARG_SET, 0)
+            .word(atkword::AIM_MATH, 3)
+            .word(atkword::DAMAGE_MATH, 3)
+            .bit(atkword::SET_A, atkword::CURE_INSTEAD_OF_HARM);
+        for (const char* name : {"Phoenix", "Ember"}) {
+            FixtureEnemy e = enemy(name, 5);
+            e.stats[2] = 3;
+            e.gold = 40;
+            e.bequest_attack = 2;
+            qeltest::put_enemy(g, name[0] == 'P' ? 0 : 1, e);
+        }
+        qeltest::put_formation(g, 0, formation({0, 0}));
+        put_hero(0, "Ava", 20, 20);
+        open(g);
+    }
+    // The death check that finds slot at 0 HP queues its bequest on itself.
+    static void bequeaths(Records& r, int slot) {
+        r.bslot[slot].STAT.CUR.HP = 0;
+        FULLDEATHCHECK(-1, r.bat, r.bslot, r.formdata);
+        EXPECT_EQ(r.bslot[slot].BEQUESTING, YES) << slot;
+        EXPECT_EQ(r.bslot[slot].SELF_BEQUESTING, YES) << slot;
+        EXPECT_TRUE(HAS_QUEUED_ATTACKS(slot)) << slot;
+    }
+    // The queue hands the bequest over, a death check runs while it plays
+    // (it ends the bequest but stops at the enemy's own attack), the cure
+    // lands on the enemy or (an animation without a hit) does not, and the
+    // attack ends.
+    static void performs(Records& r, int slot, bool lands) {
+        BATTLE_CHECK_DELAYS(r.bat, r.bslot);
+        EXPECT_EQ(r.bat.ATK.ID, 1);
+        EXPECT_EQ(r.bat.ACTING, slot);
+        EXPECT_FALSE(HAS_QUEUED_ATTACKS(slot));
+        FULLDEATHCHECK(-1, r.bat, r.bslot, r.formdata);
+        EXPECT_EQ(r.bslot[slot].BEQUESTING, NO);
+        EXPECT_EQ(r.bslot[slot].SELF_BEQUESTING, YES);
+        EXPECT_EQ(r.formdata.SLOTS[slot - 4].ID, 0) << "still there while its attack plays";
+        LOADATTACKDATA(r.attack, 1);
+        if (lands) {
+            BATTLE_ATTACK_DO_INFLICT(slot, 1, r.attack, r.bat, r.bslot, r.formdata);
+            EXPECT_EQ(r.bslot[slot].STAT.CUR.HP, 3) << "cured by its STR";
+        }
+        BATTLE_ATTACK_ANIM_CLEANUP(r.attack, r.bat, r.bslot, r.formdata);
+    }
+};
+
+TEST_F(SelfBequest, AnEnemyLeftAtZeroDiesWhenItsBequestEnds) {
+    Records& r = loaded(0);
+    bequeaths(r, 4);
+    EXPECT_EQ(r.bat.DEATH_MODE, DEATHNOBODY);
+    performs(r, 4, false);
+    EXPECT_EQ(r.bslot[4].BEQUESTING, NO);
+    EXPECT_FALSE(HAS_QUEUED_ATTACKS(4)) << "no second bequest";
+    EXPECT_EQ(r.formdata.SLOTS[0].ID, -1);
+    EXPECT_EQ(r.bat.REW.PLUNDER, 40);
+    EXPECT_EQ(r.bslot[4].VIS, NO);
+    EXPECT_GT(r.bslot[4].DISSOLVE, 0) << "fading";
+    // The other Phoenix still stands; once it is gone too the battle is won.
+    EXPECT_EQ(r.bat.DEATH_MODE, DEATHNOBODY);
+    r.bslot[5].ENEMY.BEQUEST_ATTACK = 0;
+    r.bslot[5].STAT.CUR.HP = 0;
+    FULLDEATHCHECK(-1, r.bat, r.bslot, r.formdata);
+    EXPECT_EQ(r.bat.DEATH_MODE, DEATHENEMIES);
+    EXPECT_EQ(r.bat.REW.PLUNDER, 80);
+}
+
+TEST_F(SelfBequest, AnEnemyThatCuredItselfDiesWithoutASecondBequest) {
+    Records& r = loaded(0);
+    bequeaths(r, 4);
+    performs(r, 4, true);
+    EXPECT_EQ(r.formdata.SLOTS[0].ID, 0) << "alive again";
+    EXPECT_EQ(r.bat.REW.PLUNDER, 0);
+    r.bslot[4].STAT.CUR.HP = 0;
+    FULLDEATHCHECK(-1, r.bat, r.bslot, r.formdata);
+    EXPECT_EQ(r.bslot[4].BEQUESTING, NO);
+    EXPECT_FALSE(HAS_QUEUED_ATTACKS(4));
+    EXPECT_EQ(r.formdata.SLOTS[0].ID, -1);
+    EXPECT_EQ(r.bat.REW.PLUNDER, 40);
+}
+
+// Another enemy in the slot has a bequest of its own to make: one spawned
+// into the emptied slot, and one the slot's enemy is transmogrified into.
+TEST_F(SelfBequest, ANewEnemyInTheSlotBequeathsAfresh) {
+    Records& r = loaded(0);
+    for (int slot : {4, 5}) {
+        bequeaths(r, slot);
+        performs(r, slot, slot == 5);
+    }
+    ASSERT_EQ(r.formdata.SLOTS[0].ID, -1);
+    ASSERT_EQ(r.formdata.SLOTS[1].ID, 0);
+    r.formdata.SLOTS[0].ID = 0;
+    LOADFOE(0, r.formdata, r.bat, r.bslot, false);
+    bequeaths(r, 4);
+    TRANSMOGDATA t;
+    t.ENEMY = 1;
+    CHANGEFOE(r.bat, 1, t, r.formdata, r.bslot);
+    EXPECT_EQ(r.bslot[5].NAME, "Ember");
+    bequeaths(r, 5);
 }
 
 TEST_F(EnemySlots, FadesAndFlights) {
