@@ -267,7 +267,9 @@ bool REAL_ISFILE(const std::string& path) {
 
 bool IS_NOT_FILE(const std::string& path) { return get_file_type(path) == fileTypeNonexistent; }
 
-bool ISDIR(const std::string& path) { return get_file_type(path) == fileTypeDirectory; }
+// get_file_type calls the empty path the current folder; an empty name is no
+// folder to a caller asking whether a path names one.
+bool ISDIR(const std::string& path) { return !path.empty() && get_file_type(path) == fileTypeDirectory; }
 
 bool FILEISWRITEABLE(const std::string& path) {
     if (path.empty()) {

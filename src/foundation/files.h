@@ -24,6 +24,7 @@ bool ISFILE(const std::string& path);
 bool REAL_ISFILE(const std::string& path);
 // Nothing exists at the path.
 bool IS_NOT_FILE(const std::string& path);
+// An existing folder; the empty path is none.
 bool ISDIR(const std::string& path);
 // The file opens for reading and writing; a file made by the probe is deleted
 // again. A file without any write permission bit counts as read-only, also for

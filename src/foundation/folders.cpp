@@ -70,16 +70,15 @@ std::string GET_SETTINGS_DIR(bool create) {
 std::string GET_HOME_DIR() { return getenv_str("HOME"); }
 
 std::string GET_DOCUMENTS_DIR() {
-    // Without a home the candidates made from it are skipped.
-    std::vector<std::string> tries;
+    // An empty documents folder is probed as the current folder (and returned
+    // empty); a HOME that names no folder has no desktop to try, so that no
+    // path is ever made from it.
     const std::string home = GET_HOME_DIR();
-    if (!home.empty()) {
-        tries.push_back(os_get_documents_dir());
-        tries.push_back(join(home, "Desktop"));
-    }
+    std::vector<std::string> tries = {os_get_documents_dir()};
+    if (ISDIR(home)) tries.push_back(join(home, "Desktop"));
     tries.push_back(current_folder());
     for (const std::string& d : tries)
-        if (ISDIR(d) && DIRISWRITEABLE(d)) return d;
+        if ((d.empty() || ISDIR(d)) && DIRISWRITEABLE(d)) return d;
     return program_dir();
 }
 

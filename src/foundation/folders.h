@@ -27,7 +27,9 @@ std::string GET_SETTINGS_DIR(bool create = true);
 // $HOME, possibly empty.
 std::string GET_HOME_DIR();
 // The first writable of: the documents folder, home + "/Desktop", the current
-// folder; else the program folder (not tested).
+// folder; else the program folder (not tested). Without a home folder the
+// documents folder is "", which stands for the current folder and comes back
+// as "" when that is writable.
 std::string GET_DOCUMENTS_DIR();
 // The "qelhelp" folder that holds helpfile (or exists, for an empty name): the
 // documents copy wins over the program's own, which is the fallback anyway.

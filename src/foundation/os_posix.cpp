@@ -320,14 +320,14 @@ bool is_own_real_folder(const std::string& path) {
 
 std::string os_get_documents_dir() {
     const std::string home = os_detail::getenv_str("HOME");
-    if (!home.empty()) {
-        const std::string docs = home + "/Documents";
-        if (is_writable_dir(docs)) return docs;
-        if (get_file_type(docs) == fileTypeDirectory)
-            DEBUG("Can't write to CSIDL_PERSONAL directory " + docs);
-        if (get_file_type(home) == fileTypeDirectory) return home;
-    }
-    return "/";
+    // A HOME that names no folder is no home. Without one there is no
+    // documents folder: the root is never one, since probing it for
+    // writability would write there.
+    if (home.empty() || get_file_type(home) != fileTypeDirectory) return "";
+    const std::string docs = home + "/Documents";
+    if (is_writable_dir(docs)) return docs;
+    if (get_file_type(docs) == fileTypeDirectory) DEBUG("Can't write to CSIDL_PERSONAL directory " + docs);
+    return home;
 }
 
 // Sizes above 1024 bytes show in KB and above 1048576 in MB, with one decimal

@@ -86,7 +86,7 @@ bool locked_elsewhere(const std::string& path);
 bool is_own_real_folder(const std::string& path);
 
 // The user's documents folder: $HOME/Documents when it is a writable folder,
-// else $HOME when it is a folder, else "/".
+// else $HOME when it is a folder, else "" (no home, no documents folder).
 std::string os_get_documents_dir();
 
 // A file's size for showing: "N/A", "N B", "N.N KB", "N.N MB" (see the .cpp).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "foundation/debuglog.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/numbers.h"
@@ -99,6 +100,13 @@ void BATTLE_LOADALL(int32_t form, BATTLESTATE& bat, BattleSlots& bslot, HeroDefs
 }
 
 void MAKEBACKUPS() {
-    WRITEABLECOPYFILE(GAME + ".dt1", TMPDIR + "dt1.tmp");
-    WRITEABLECOPYFILE(GAME + ".for", TMPDIR + "for.tmp");
+    // A game may have no enemies or formations at all: a lump it lacks is a
+    // detail of the log, while a copy that fails is still reported.
+    for (const char* ext : {"dt1", "for"}) {
+        const std::string lump = GAME + "." + ext;
+        if (REAL_ISFILE(lump))
+            WRITEABLECOPYFILE(lump, TMPDIR + ext + ".tmp");
+        else
+            DEBUGINFO("makebackups: the game has no " + lump);
+    }
 }

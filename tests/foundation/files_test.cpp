@@ -135,6 +135,9 @@ TEST(Probes, TellFilesFoldersAndNothingApart) {
         {"d", false, false, true, false},
         {"missing", false, false, false, true},
         {"/dev/null", false, false, false, false},
+        // The empty path is the current folder to the path's type, yet names
+        // no folder.
+        {"", false, false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ISFILE(c.path), c.isfile) << c.path;

@@ -7,8 +7,11 @@
 
 #include "foundation/files.h"
 #include "foundation/folders_internal.h"
+#include "support/child_process.h"
+#include "support/creation_watch.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
+#include "support/replay_file.h"
 #include "support/sandbox.h"
 #include "support/scoped.h"
 
@@ -104,10 +107,64 @@ TEST(DocumentsFolder, TakesTheFirstWritableCandidate) {
     EXPECT_EQ(GET_DOCUMENTS_DIR(), box.home());
     fs::create_directory(box.home() + "/Documents");
     EXPECT_EQ(GET_DOCUMENTS_DIR(), box.home() + "/Documents");
-    // Without a home the current folder serves.
-    box.setenv("HOME", "");
-    EXPECT_EQ(GET_HOME_DIR(), "");
-    EXPECT_EQ(GET_DOCUMENTS_DIR(), box.work());
+}
+
+// A HOME that names no folder is no home. Without one the documents folder is
+// empty, which the write probe takes as the current folder, and it comes back
+// as the empty text that stands for that folder.
+TEST(DocumentsFolder, WithoutAHomeFolderIsTheCurrentFolderAsTheEmptyText) {
+    ProgramSandbox box;
+    write_file(box.root() + "/plain", "x");
+    const std::string missing = box.root() + "/gone/home", plain = box.root() + "/plain";
+    for (const char* home : {"", static_cast<const char*>(nullptr), missing.c_str(), plain.c_str()}) {
+        box.setenv("HOME", home);
+        EXPECT_EQ(GET_DOCUMENTS_DIR(), "") << (home ? home : "(unset)");
+    }
+    EXPECT_TRUE(fs::is_empty(box.work())) << "the probe is removed again";
+    EXPECT_FALSE(fs::exists(box.root() + "/gone"));
+}
+
+// The real player, started with each kind of HOME, probes for a writable
+// documents folder only where it may put one: never in the root, nor along a
+// HOME that names no folder.
+TEST(DocumentsFolder, ThePlayerProbesOnlyTheFoldersItMayUse) {
+    struct Case {
+        const char* kind;
+        std::string home;  // "(unset)" unsets HOME
+        std::string probed;  // where the documents probe must be seen
+    };
+    Sandbox box;
+    write_file(box.root() + "/plain", "x");
+    fs::create_directory(box.root() + "/bare");
+    fs::create_directories(box.root() + "/full/Documents");
+    const Case cases[] = {
+        {"unset", "(unset)", box.work()},
+        {"empty", "", box.work()},
+        {"a missing path", box.root() + "/gone/home", box.work()},
+        {"a regular file", box.root() + "/plain", box.work()},
+        {"a folder", box.root() + "/bare", box.root() + "/bare"},
+        {"a folder with Documents", box.root() + "/full", box.root() + "/full/Documents"},
+    };
+    write_file(box.root() + "/keys.qelkeys", replay_bytes(taps(1, 3, 4, 50)));  // Esc leaves the browser
+    const std::vector<std::string> player = {QEL_PLAYER_EXE, "-replayinput", box.root() + "/keys.qelkeys"};
+    for (const Case& c : cases) {
+        box.setenv("HOME", c.home == "(unset)" ? nullptr : c.home.c_str());
+        CreationWatch watch({"/", box.root(), box.work(), box.root() + "/bare", box.root() + "/full",
+                             box.root() + "/full/Documents"});
+        ASSERT_TRUE(watch.ok()) << "inotify could not watch " << watch.failed();
+        EXPECT_EQ(run_program(player, box.work()), 0) << c.kind;
+        bool seen = false;
+        for (const std::string& made : watch.made()) {
+            EXPECT_NE(made, "<lost events>") << c.kind;
+            const std::string folder = made.substr(0, made.find_last_of('/'));
+            const bool probe = made.find("/__testwrite_") != std::string::npos;
+            if (probe && folder == c.probed) seen = true;
+            // The root is shared with the whole machine, the sandbox's own
+            // folder is the test's alone.
+            EXPECT_FALSE((probe && folder.empty()) || folder == box.root()) << c.kind << ": " << made;
+        }
+        EXPECT_TRUE(seen) << c.kind << ": no probe in " << c.probed;
+    }
 }
 
 TEST(HelpFolder, TheUsersCopyWinsAndTheProgramsIsTheFallback) {

@@ -140,13 +140,12 @@ TEST(OsServices, DocumentsFolder) {
         fs::create_directory(home + "/Documents");
         EXPECT_EQ(os_get_documents_dir(), home + "/Documents");
     }
-    {
-        ScopedEnv env("HOME", "");
-        EXPECT_EQ(os_get_documents_dir(), "/");
-    }
-    {
-        ScopedEnv env("HOME", nullptr);
-        EXPECT_EQ(os_get_documents_dir(), "/");
+    // Without a home folder there is none, whatever HOME says: never the root.
+    write_file(dir.file("plain"), "x");
+    const std::string plain = dir.file("plain"), missing = dir.file("gone/home");
+    for (const char* not_a_home : {"", static_cast<const char*>(nullptr), missing.c_str(), plain.c_str()}) {
+        ScopedEnv env("HOME", not_a_home);
+        EXPECT_EQ(os_get_documents_dir(), "") << (not_a_home ? not_a_home : "(unset)");
     }
 }
 

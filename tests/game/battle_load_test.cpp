@@ -5,8 +5,10 @@
 
 #include "backends/audiofile.h"
 #include "battle_testing.h"
+#include "foundation/files.h"
 #include "gamedata/attacks.h"
 #include "graphics/spriteset.h"
+#include "support/fixtures.h"
 
 namespace battletest {
 namespace {
@@ -192,6 +194,33 @@ TEST_F(Loading, ABadFormationNumberFightsNobody) {
     for (const qeltest::ChannelReport& rep : take_reports())
         logged = logged || rep.msg.find("LoadFormation: invalid index -3") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// The run's working copies follow the lumps the game has. A game without
+// enemies or formations lacks both: that is a detail of the log, not a problem
+// worth keeping the log for after a clean exit.
+TEST_F(Loading, WorkingCopiesAreMadeOfTheLumpsTheGameHas) {
+    FixtureGame bare;
+    open(bare);
+    take_reports();
+    for (const char* ext : {"dt1", "for"}) SAFEKILL(TMPDIR + ext + ".tmp");
+    MAKEBACKUPS();
+    expect_quiet();
+    for (const char* ext : {"dt1", "for"}) {
+        EXPECT_FALSE(qeltest::file_exists(TMPDIR + ext + ".tmp")) << ext;
+        EXPECT_NE(log_.log().find("makebackups: the game has no " + GAME + "." + ext), std::string::npos)
+            << log_.log();
+    }
+
+    FixtureGame g = party_game();
+    open(g);
+    take_reports();
+    MAKEBACKUPS();
+    expect_quiet();
+    for (const char* ext : {"dt1", "for"}) {
+        ASSERT_TRUE(qeltest::file_exists(GAME + "." + ext)) << ext;
+        EXPECT_EQ(qeltest::read_file(TMPDIR + ext + ".tmp"), qeltest::read_file(GAME + "." + ext)) << ext;
+    }
 }
 
 class EnemySlots : public Loading {};

@@ -160,6 +160,7 @@ TEST(EditorLinkEndToEnd, ABadHandshakeIsFatalWithItsText) {
         {{VERSION_LINE, "X {folder}", "W {folder}"}, {"Unexpected command from Velkor"}},
         {{VERSION_LINE, "G {folder}", "W no/such/folder"},
          {"Communication error with Velkor:", "no/such/folder", "does not exist"}},
+        {{VERSION_LINE, "G {folder}", "W "}, {"Communication error with Velkor:", "does not exist"}},
         {{VERSION_LINE}, {"handshake_with_master: no message on channel", "Could not communicate with Velkor"}},
     };
     for (const BadHandshake& c : cases) {

@@ -281,6 +281,8 @@ TEST(EditorHandshakeLines, EachLineIsCheckedAndCarriesItsValue) {
         {3, "W " + folder.path().string(), "", ""},
         {3, "G " + folder.path().string(), "Unexpected command from Velkor", ""},
         {3, "W no/such/folder", "Communication error with Velkor:\nno/such/folder\ndoes not exist", ""},
+        // An empty name is no folder, though the file layer reads it as the current one.
+        {3, "W ", "Communication error with Velkor:\n\ndoes not exist", ""},
     };
     for (const Case& c : cases) {
         testplay::VELKOR_VERSION = "<unchanged>";
