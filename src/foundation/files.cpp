@@ -296,7 +296,7 @@ bool DIRISWRITEABLE(const std::string& path) {
     else if (get_file_type(join(d, "qelmarin.gen")) == fileTypeFile)
         probe = join(d, "qelmarin.gen");
     if (!probe.empty() && !FILEISWRITEABLE(probe)) return false;
-    return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(RANDINT(100000)) + ".tmp"));
+    return FILEISWRITEABLE(join(d, "__testwrite_" + std::to_string(temp_name_number(100000)) + ".tmp"));
 }
 
 // ---- Listing ----------------------------------------------------------------
@@ -690,7 +690,7 @@ std::string tmpdir_name() {
     localtime_r(&now, &local);
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-    return std::string("qelmarin") + stamp + "." + std::to_string(RANDINT(1000)) + ".tmp";
+    return std::string("qelmarin") + stamp + "." + std::to_string(temp_name_number(1000)) + ".tmp";
 }
 
 }  // namespace

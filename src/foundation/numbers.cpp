@@ -357,10 +357,20 @@ struct MersenneTwister {
 };
 
 MersenneTwister prng;
+MersenneTwister temp_name_prng;
+bool temp_name_prng_seeded = false;
 
 double timer_seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The two 32-bit halves of the timer's double, xored.
+uint32_t timer_seed_word() {
+    const double t = timer_seconds();
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    return static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32);
 }
 
 // The low 32 bits of the integer part of s, for any finite s.
@@ -374,16 +384,7 @@ uint32_t low_word_of(double s) {
 }  // namespace
 
 void RESEED_PRNG(double seed) {
-    uint32_t word;
-    if (seed == -1) {
-        const double t = timer_seconds();
-        uint64_t bits;
-        std::memcpy(&bits, &t, sizeof bits);
-        word = static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32);
-    } else {
-        word = low_word_of(seed);
-    }
-    prng.seed(word);
+    prng.seed(seed == -1 ? timer_seed_word() : low_word_of(seed));
 }
 
 double RANDO() {
@@ -400,6 +401,14 @@ int32_t RANGE(int32_t number, int32_t percent) {
     const double r = std::floor(RANDO() * static_cast<double>(a) * 2) +
                      static_cast<double>(number) - static_cast<double>(a);
     return static_cast<int32_t>(BOUND(r, -2147483648.0, 2147483647.0));
+}
+
+int32_t temp_name_number(int32_t limit) {
+    if (!temp_name_prng_seeded) {
+        temp_name_prng.seed(timer_seed_word());
+        temp_name_prng_seeded = true;
+    }
+    return static_cast<int32_t>(std::floor(temp_name_prng.next() * (1.0 / 4294967296.0) * limit));
 }
 
 double SIMPLE_RAND(uint32_t& state) {

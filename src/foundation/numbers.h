@@ -205,6 +205,12 @@ int32_t RANGE(int32_t number, int32_t percent);
 // repeats its sequence. SIMPLE_RAND gives 0..1 inclusive.
 double SIMPLE_RAND(uint32_t& state);
 int32_t SIMPLE_RANDINT(uint32_t& state, int32_t limit);
+// 0 to limit - 1 for the name of a temporary file or a writability probe.
+// These come from a generator of their own, seeded from the timer at its
+// first draw and never by RESEED_PRNG: which names are taken, which folders
+// can be written and whether a game came as a folder or an archive must not
+// move the game's generator, or a replay would play another game.
+int32_t temp_name_number(int32_t limit);
 
 // ---- Floating point ---------------------------------------------------------
 bool ISFINITE(double v);

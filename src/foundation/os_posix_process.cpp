@@ -290,7 +290,7 @@ int32_t run_waiting(const std::vector<std::string>& cmd, double timeout, bool lo
 int new_capture_file(const std::string& kind, std::string& path) {
     const std::string folder = TMPDIR.empty() ? "/tmp/" : TMPDIR;
     for (int attempt = 0; attempt < 20; attempt++) {
-        path = folder + kind + "." + std::to_string(RANDINT(1000000)) + ".tmp";
+        path = folder + kind + "." + std::to_string(temp_name_number(1000000)) + ".tmp";
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }

@@ -294,7 +294,7 @@ FileLumpPtr FILELUMP_TEMPFROMLUMP(LUMP* lump) {
     }
     std::string filename;
     do {
-        filename = ADD_TRAILING_SLASH(TMPDIR) + std::to_string(RANDINT(100000000)) + "_" +
+        filename = ADD_TRAILING_SLASH(TMPDIR) + std::to_string(temp_name_number(100000000)) + "_" +
                    lump->LUMPNAME;
     } while (!IS_NOT_FILE(filename));
     if (!LUMPVTABLE[LT_LUMPED].WRITETOFILE(lump, filename)) {

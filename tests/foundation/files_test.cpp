@@ -10,6 +10,9 @@
 #include <filesystem>
 
 #include "foundation/files_internal.h"
+#include "foundation/folders.h"
+#include "foundation/numbers.h"
+#include "foundation/os_posix.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
@@ -186,6 +189,35 @@ TEST(Probes, WriteProbesLeaveNothingBehindAndRespectReadOnlyFiles) {
     EXPECT_FALSE(FILEISWRITEABLE("archinym.lmp"));
     EXPECT_FALSE(DIRISWRITEABLE(box.work()));
     EXPECT_FALSE(DIRISWRITEABLE(box.work() + "/missing"));
+}
+
+// The names of write probes, temporary folders and output captures come
+// from a generator of their own. The game's, once a replay has seeded it,
+// gives the same numbers however many probes the file system asked for:
+// a game folder is probed once more than an archive, a read-only folder
+// once less than a writable one.
+TEST(Probes, NamesLeaveTheGamesGeneratorAlone) {
+    Sandbox box;
+    const auto game_draws = [] {
+        std::vector<int32_t> v;
+        for (int i = 0; i < 8; i++) v.push_back(RANDINT(1000000));
+        return v;
+    };
+    RESEED_PRNG(4321);
+    const std::vector<int32_t> want = game_draws();
+
+    RESEED_PRNG(4321);
+    EXPECT_TRUE(DIRISWRITEABLE(box.work()));
+    EXPECT_TRUE(DIRISWRITEABLE(""));
+    const std::string saved_tmpdir = TMPDIR;
+    TMPDIR = GET_TMPDIR();
+    ASSERT_FALSE(TMPDIR.empty());
+    std::string out, err;
+    EXPECT_EQ(RUN_AND_GET_OUTPUT({"printf", "a"}, out, err), 0);
+    EXPECT_EQ(out, "a\n");
+    KILLDIR(TMPDIR, true);
+    TMPDIR = saved_tmpdir;
+    EXPECT_EQ(game_draws(), want);
 }
 
 // ---- Creating and deleting ----------------------------------------------------

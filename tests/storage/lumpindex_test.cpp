@@ -7,6 +7,7 @@
 
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
 #include "storage/filelayer.h"
 #include "support/fixtures.h"
@@ -306,6 +307,13 @@ TEST(LumpIndex, LumpsUnpackToFoldersAndTemporaryFiles) {
         EXPECT_EQ(read_wrapped(temp.get()), kThree[1].data);
     }
     EXPECT_FALSE(file_exists(tempname));
+    // Its name draws nothing from the game's generator (a replay's seed
+    // repeats the game however many names were taken in the folder).
+    RESEED_PRNG(99);
+    const int32_t first = RANDINT(1000000);
+    RESEED_PRNG(99);
+    EXPECT_TRUE(FILELUMP_TEMPFROMLUMP(big));
+    EXPECT_EQ(RANDINT(1000000), first);
     // A file lump's temporary twin is its own file, which stays.
     LUMP* song = LUMPINDEX_FINDLUMP(*folder_index, "song.txt");
     FileLumpPtr twin = FILELUMP_TEMPFROMLUMP(song);
