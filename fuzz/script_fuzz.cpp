@@ -28,6 +28,8 @@
 #include "game/moresubs_reset.h"
 #include "game/savegame.h"
 #include "gamedata/genwords.h"
+#include "gamedata/npcs.h"
+#include "gamedata/tilemaps.h"
 #include "graphics/palette16.h"
 #include "graphics/spritecache.h"
 #include "storage/records.h"
@@ -108,26 +110,6 @@ void make_command_table() {
         pure_commands[size_t(id)] = commands[size_t(id)] && SCRIPT_COMMAND_PURE[size_t(id)];
 }
 
-// The game's files: those the upgrader leaves in every game, which the map
-// state, save-slot and definition readers and writers go by (the record
-// sizes of "binsize.bin", the conversions of "fixbits.bin"), the general data
-// (".gen", which a reset reads back) and a master palette for the palette
-// commands to reload ("palettes.bin": header length 4, record length 768,
-// one grey ramp).
-void write_game_files() {
-    for (int32_t id = 0; id < BINSIZE_ENTRIES; id++) SETBINSIZE(id, CURBINSIZE(id));
-    // Every conversion done, as the upgrader leaves a game (it never sets 12 or 23).
-    for (int32_t bit = 0; bit <= 28; bit++)
-        if (bit != 12 && bit != 23) SETFIXBIT(bit, YES);
-    GEN[genLastSfx] = 10;
-    GEN[genNumBackdrops] = 3;
-    GEN[genLastMasterPal] = 0;
-    XBSAVE(GAME + ".gen", GEN, GEN_BYTES);
-    std::vector<uint8_t> palettes = {4, 0, 0, 3};
-    for (int32_t i = 0; i < 768; i++) palettes.push_back(static_cast<uint8_t>(i / 3));
-    write_bytes(WORKINGDIR + "/palettes.bin", palettes.data(), palettes.size());
-}
-
 // A map and its NPC definitions for the map, NPC and camera commands.
 void make_map() {
     constexpr int32_t w = 20, h = 15;
@@ -141,6 +123,32 @@ void make_map() {
     GMAP.assign(400, 0);
     NPCS.resize(3);
     for (int32_t i = 0; i < 6; i++) NPC[size_t(i) * 5].ID = i % 4;
+}
+
+// The game's files: those the upgrader leaves in every game, which the map
+// state, save-slot and definition readers and writers go by (the record
+// sizes of "binsize.bin", the conversions of "fixbits.bin"), the general data
+// (".gen", which a reset reads back), map 0 (its tiles, walls, general map
+// data and NPC definitions, which the map commands load again) and a master
+// palette for the palette commands to reload ("palettes.bin": header length
+// 4, record length 768, one grey ramp).
+void write_game_files() {
+    for (int32_t id = 0; id < BINSIZE_ENTRIES; id++) SETBINSIZE(id, CURBINSIZE(id));
+    // Every conversion done, as the upgrader leaves a game (it never sets 12 or 23).
+    for (int32_t bit = 0; bit <= 28; bit++)
+        if (bit != 12 && bit != 23) SETFIXBIT(bit, YES);
+    GEN[genLastSfx] = 10;
+    GEN[genNumBackdrops] = 3;
+    GEN[genLastMasterPal] = 0;
+    XBSAVE(GAME + ".gen", GEN, GEN_BYTES);
+    make_map();
+    SAVETILEMAPS(MAPTILES, MAPLUMPNAME(0, "t"));
+    SAVETILEMAP(PASS, MAPLUMPNAME(0, "p"));
+    STORERECORD(GMAP, GAME + ".map", GETBINSIZE(4) / 2, 0);
+    SAVENPCD(MAPLUMPNAME(0, "n"), NPCS);
+    std::vector<uint8_t> palettes = {4, 0, 0, 3};
+    for (int32_t i = 0; i < 768; i++) palettes.push_back(static_cast<uint8_t>(i / 3));
+    write_bytes(WORKINGDIR + "/palettes.bin", palettes.data(), palettes.size());
 }
 
 // What one input leaves behind goes, as when the player resets the game
