@@ -2,13 +2,15 @@
 // preference bits, how many ticks run and whether the script is triggered
 // twice and reloaded; the rest is the file of script 1, which is loaded,
 // checked and run through the script step over a fake clock and a small play
-// state (a 20 x 15 map, three NPC definitions), with the built-in commands'
-// table and wait processor and, beside them, test commands (sum, trigger,
-// run, string constants, kill the fibre, advance the clock), so that random
-// ids and arguments reach every registered body. Calls and triggers reach a
-// fixed script 2 only, so that a damaged script cannot call itself
-// exponentially often; runaway loops are ended by the stuck-script check,
-// whose key press and dialog are the harness's.
+// state (a 20 x 15 map, three NPC definitions, the game's slice tree, the
+// files an upgraded game has), with the built-in commands' table and wait
+// processor and, beside them, test commands (sum, trigger, run, string
+// constants, kill the fibre, advance the clock), so that random ids and
+// arguments reach every registered body. Calls and triggers reach a fixed
+// script 2 only, so that a damaged script cannot call itself exponentially
+// often; runaway loops are ended by the stuck-script check, whose key press
+// and dialog are the harness's. After each input the play state is reset as
+// the game resets it, so that every input starts from the same state.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +23,16 @@
 #include "gamedata/opengame.h"
 #include "gamedata/scripterr.h"
 #include "graphics/allmodex.h"
+#include "game/game_slices.h"
 #include "game/game_udts.h"
+#include "game/moresubs_reset.h"
 #include "game/savegame.h"
 #include "gamedata/genwords.h"
+#include "gamedata/npcs.h"
+#include "gamedata/tilemaps.h"
+#include "graphics/palette16.h"
+#include "graphics/spritecache.h"
+#include "storage/records.h"
 #include "script/scripting.h"
 #include "scriptcommands/scriptcommands.h"
 #include "slices/slices.h"
@@ -101,13 +110,8 @@ void make_command_table() {
         pure_commands[size_t(id)] = commands[size_t(id)] && SCRIPT_COMMAND_PURE[size_t(id)];
 }
 
-// A map and its NPC definitions for the map, NPC and camera commands, and a
-// master palette for the palette commands to reload ("palettes.bin": header
-// length 4, record length 768, one grey ramp).
-void make_play_state() {
-    std::vector<uint8_t> palettes = {4, 0, 0, 3};
-    for (int32_t i = 0; i < 768; i++) palettes.push_back(static_cast<uint8_t>(i / 3));
-    write_bytes(WORKINGDIR + "/palettes.bin", palettes.data(), palettes.size());
+// A map and its NPC definitions for the map, NPC and camera commands.
+void make_map() {
     constexpr int32_t w = 20, h = 15;
     MAPTILES.assign(1, TILEMAP{});
     MAPTILES[0].WIDE = PASS.WIDE = w;
@@ -119,9 +123,52 @@ void make_play_state() {
     GMAP.assign(400, 0);
     NPCS.resize(3);
     for (int32_t i = 0; i < 6; i++) NPC[size_t(i) * 5].ID = i % 4;
+}
+
+// The game's files: those the upgrader leaves in every game, which the map
+// state, save-slot and definition readers and writers go by (the record
+// sizes of "binsize.bin", the conversions of "fixbits.bin"), the general data
+// (".gen", which a reset reads back), map 0 (its tiles, walls, general map
+// data and NPC definitions, which the map commands load again) and a master
+// palette for the palette commands to reload ("palettes.bin": header length
+// 4, record length 768, one grey ramp).
+void write_game_files() {
+    for (int32_t id = 0; id < BINSIZE_ENTRIES; id++) SETBINSIZE(id, CURBINSIZE(id));
+    // Every conversion done, as the upgrader leaves a game (it never sets 12 or 23).
+    for (int32_t bit = 0; bit <= 28; bit++)
+        if (bit != 12 && bit != 23) SETFIXBIT(bit, YES);
     GEN[genLastSfx] = 10;
     GEN[genNumBackdrops] = 3;
     GEN[genLastMasterPal] = 0;
+    XBSAVE(GAME + ".gen", GEN, GEN_BYTES);
+    make_map();
+    SAVETILEMAPS(MAPTILES, MAPLUMPNAME(0, "t"));
+    SAVETILEMAP(PASS, MAPLUMPNAME(0, "p"));
+    STORERECORD(GMAP, GAME + ".map", GETBINSIZE(4) / 2, 0);
+    SAVENPCD(MAPLUMPNAME(0, "n"), NPCS);
+    std::vector<uint8_t> palettes = {4, 0, 0, 3};
+    for (int32_t i = 0; i < 768; i++) palettes.push_back(static_cast<uint8_t>(i / 3));
+    write_bytes(WORKINGDIR + "/palettes.bin", palettes.data(), palettes.size());
+}
+
+// What one input leaves behind goes, as when the player resets the game
+// (the party, items, tags, globals, strings, timers, menus, text box, NPCs,
+// the slice tree, the map states, the general data read back), and with it
+// what the game would leave to the next game: the main loop's wants, the
+// save slots, the sprite and palette caches and the caches of names, which
+// a new game's id empties. Otherwise inputs would build on each other and
+// their memory grow from one to the next.
+void reset_play_state() {
+    static int64_t inputs = 0;
+    GAME_UNIQUE_ID = "fuzz input " + std::to_string(++inputs);
+    RESETGAME();
+    GAM.WANT = SCRIPTWANTSIGNALS{};
+    GAM.QUIT = NO;
+    make_map();
+    REFRESH_MAP_SLICE();
+    SAVEDIR = fuzzscratch::fresh_folder("saves");
+    SPRITE_EMPTY_CACHE();
+    PALETTE16_EMPTY_CACHE();
 }
 
 // Calls reach script 2 only: every script-call node of the checked words
@@ -173,7 +220,7 @@ void set_up() {
     };
     install_script_command_hooks();
     make_command_table();
-    make_play_state();
+    write_game_files();
     interpreter_hooks.script_functions = commands.data();
     interpreter_hooks.script_function_count = static_cast<uint32_t>(commands.size());
     interpreter_hooks.script_function_pure_of = commands.data();
@@ -182,6 +229,7 @@ void set_up() {
         KILLALLSCRIPTS();
         return true;
     };
+    reset_play_state();
 }
 
 }  // namespace
@@ -212,5 +260,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     RESETINTERPRETER();
     CLEAR_SCRIPTERR_REPORTS();
+    reset_play_state();
     return 0;
 }

@@ -2,10 +2,11 @@
 // unpacked into a working folder and upgraded as the player opens a game
 // (the short name, the general data, the sanity checks, then UPGRADE), so
 // that its repairs meet damaged fix bits, record sizes, short names,
-// default palettes and the rest. It may end the program only where the
-// Parts say (a game it cannot read, no maps, a file it cannot write); it
+// default palettes and the rest. It may end the program only at the ends
+// listed below (a game it cannot read, no maps, a file it cannot write); it
 // writes nothing outside the working folder; and a second run over what the
 // first left changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +52,8 @@ const char* const kAllowedEnds[] = {
 
 using Tree = std::map<std::string, std::string>;
 
+// The most records of a kind the harness lets a game count (see below).
+constexpr int32_t kMostRecords = 99;
 
 // Every file and folder below dir with its bytes (folders: "/").
 Tree snapshot(const fs::path& dir) {
@@ -85,6 +88,12 @@ int32_t open_and_upgrade(const std::string& work, const std::string& rpg) {
     GAME = work + "/" + archinym;
     GEN.fill(0);
     XBLOAD(GAME + ".gen", GEN, "general game data missing from " + rpg);
+    // Counts that no file size repairs (attacks are raised to what ".dt6"
+    // holds but never cut, heroes beside "heroes.reld" are taken as they
+    // stand) and that every conversion walks record by record: tens of
+    // thousands would only repeat the same work past the timeout.
+    for (GenWord count : {genLastAttack, genLastHero, genLastTileset})
+        GEN[count] = std::min(GEN[count], kMostRecords);
     const int32_t version = GEN[genVersion];
     RPG_SANITY_CHECKS();
     UPGRADE(false);

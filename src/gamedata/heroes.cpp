@@ -1,6 +1,7 @@
 #include "gamedata/heroes.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/debuglog.h"
@@ -582,6 +583,52 @@ void SAVEHERODATA(const HERODEF& hero, int32_t index) {
     SAVE_HERO_AS_RELOAD(hero, EXT::NODEBYPATH(doc, "/hero[" + std::to_string(index) + "]", true));
     SERIALIZEBIN(path, doc);
     FREEDOCUMENT(doc);
+}
+
+void edit_every_hero(int32_t last, const std::function<void(HERODEF&)>& edit) {
+    if (last < 0) return;
+    const std::string path = heroes_reld();
+    DocPtr doc(LOADDOCUMENT(path, OPTNODELAY));
+    // A file that cannot be read whole still gives hero 0 what LOADHERODATA
+    // reads of it; its first save then replaces the file by a new document,
+    // and every later hero is read from that.
+    const bool whole = doc != nullptr;
+    if (!doc) {
+        DEBUG("heroes doc not found, create it");
+        doc.reset(CREATEDOCUMENT());
+    }
+    if (!doc) {
+        for (int64_t n = 0; n <= last; ++n) {
+            const auto i = static_cast<int32_t>(n);
+            HERODEF hero;
+            LOADHERODATA(hero, i);
+            edit(hero);
+            SAVEHERODATA(hero, i);
+        }
+        return;
+    }
+    if (!DOCUMENTROOT(doc.get())) SETROOTNODE(doc.get(), CREATENODE(doc.get(), "heroes"));
+    NODE* root = DOCUMENTROOT(doc.get());
+    // The first "hero" child of each number, as "/hero[n]" finds it; a
+    // lookup by path for every hero would walk the children each time.
+    std::unordered_map<int64_t, NODE*> stored;
+    for (NODE* ch = FIRSTCHILD(root, "hero"); ch; ch = NEXTSIBLING(ch, "hero"))
+        stored.try_emplace(GETINTEGER(ch), ch);
+    for (int64_t n = 0; n <= last; ++n) {
+        const auto i = static_cast<int32_t>(n);
+        const auto found = stored.find(i);
+        HERODEF hero;
+        if (i == 0 && !whole)
+            LOADHERODATA(hero, 0);
+        else if (found != stored.end())
+            LOAD_HERO_FROM_RELOAD(hero, found->second, i);
+        else
+            LOAD_HERO_FROM_OLD_DT0(dt0_lump(), hero, i);
+        edit(hero);
+        SAVE_HERO_AS_OLD_DT0(dt0_lump(), hero, i);
+        SAVE_HERO_AS_RELOAD(hero, found != stored.end() ? found->second : APPENDCHILDNODE(root, "hero", i));
+    }
+    SERIALIZEBIN(path, doc.get());
 }
 
 void LOAD_HERO_FROM_RELOAD(HERODEF& hero, RELOAD::NODE* node, int32_t) {

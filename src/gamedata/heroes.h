@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/numbers.h"
@@ -37,6 +38,12 @@ void CREATE_BLANK_HERO_RELD(HERODEF& hero, int32_t heronum);
 void LOADHERODATA(HERODEF& hero, int32_t index);
 // Writes both forms. A negative number is refused with a log line.
 void SAVEHERODATA(const HERODEF& hero, int32_t index);
+// Every hero 0 to last loaded, changed by edit and saved, leaving the very
+// files that LOADHERODATA, edit and SAVEHERODATA hero after hero would leave;
+// but "heroes.reld" is loaded once and written once, where that pair reads
+// and writes the whole document again for each hero (the square of the
+// hero count).
+void edit_every_hero(int32_t last, const std::function<void(HERODEF&)>& edit);
 
 // The tree form. Loading clears the record first, logs unexpected or
 // out-of-range children and skips them; absent children keep their defaults

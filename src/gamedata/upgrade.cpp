@@ -804,9 +804,7 @@ void hero_portraits_and_elementals() {
     SETFIXBIT(10, YES);
     SETFIXBIT(fixHeroElementals, YES);
     const int32_t elements = GEN[genNumElements];
-    for (int32_t i = 0; i <= GEN[genLastHero]; ++i) {
-        HERODEF hero;
-        LOADHERODATA(hero, i);
+    edit_every_hero(GEN[genLastHero], [&](HERODEF& hero) {
         if (portraits) hero.PORTRAIT = hero.PORTRAIT_PAL = -1;
         if (elementals) {
             auto bit = [&](int32_t n) { return ((hero.BITS[n / 16] >> (n % 16)) & 1) != 0; };
@@ -816,8 +814,7 @@ void hero_portraits_and_elementals() {
             for (int32_t k = 8; k < std::min(elements, MAX_ELEMENTS); ++k)
                 hero.ELEMENTALS[k] = 1.0f;
         }
-        SAVEHERODATA(hero, i);
-    }
+    });
 }
 
 void text_box_portraits() {

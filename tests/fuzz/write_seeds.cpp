@@ -57,19 +57,144 @@ Bytes8 rpg_of(const FixtureGame& g) {
 
 // ---- The upgrader: whole games as archives -------------------------------------------------
 
+// One map of one layer with one NPC definition (a definitions lump without
+// any is reported as damaged): the least a game needs to be upgraded.
+void put_one_map(FixtureGame& g) {
+    FixtureMap start;
+    start.name = "Start";
+    start.layers = {std::vector<uint8_t>(size_t{16} * 10, 1)};
+    start.npc_defs.resize(1);
+    put_maps(g, {start});
+}
+
+// One record of each definition the one-time conversions go through: a
+// hero with the old weak, strong and absorb bits and a portrait, an attack,
+// an enemy, an item and a text box.
+void put_one_of_each(FixtureGame& g) {
+    using Def = FixtureGame::Def;
+    g.record(Def::dt0, 0).chars(0, "Hero").word(239, 2).word(240, 0x0201).word(241, 0x0004);
+    g.record(Def::dt6, 0).word(23, 1 << 12);
+    g.record(Def::attack_bin, 0).word(55, 3);
+    g.record(Def::dt1, 0).chars(0, "Foe");
+    g.record(Def::itm, 0).chars(0, "Potion");
+    g.record(Def::say, 0).chars(0, "Hello");
+}
+
+// The smallest games that still reach each part of the upgrader, so that a
+// short run explores them rather than the bytes of graphics that only ride
+// along: every format stage from 1997 and from 2000; an up-to-date game (the
+// repairs alone); every one-time conversion over records of an older
+// editor's sizes with no default palettes or UI colours; and the heroes'
+// conversion over "heroes.reld".
 void upgrade() {
-    seed("upgrade", "version0", rpg_of(old_format_game(0)));
-    seed("upgrade", "version4", rpg_of(old_format_game(4)));
+    for (int version : {0, 4}) {
+        FixtureGame old = old_format_game(version);
+        // Only door 0 of map 0 is set; the BSAVE lump reads as zeros past its end.
+        std::vector<int16_t> dor(201, 0);
+        dor[0] = 4, dor[100] = 5 + 1, dor[200] = 1;
+        old.put(old.lump_name("dor"), bsave_file(dor).data());
+        seed("upgrade", "version" + std::to_string(version), rpg_of(old));
+    }
     FixtureGame current;
-    put_maps(current, two_maps_joined_by_a_door());
-    current.put_graphics();
+    put_one_map(current);
     seed("upgrade", "current", rpg_of(current));
-    // Record sizes and fix bits of an older editor, and no default palettes.
+
     FixtureGame older = current;
+    put_one_of_each(older);
     older.binsize.resize(6);
-    older.fixbits = fixbit_bytes({0, 1, 2, 3});
-    older.omit("defpal4.bin");
+    older.fixbits.clear();
     seed("upgrade", "older_sizes", rpg_of(older));
+
+    FixtureGame tree = current;
+    tree.gen[35] = 2;  // heroes 0-2; hero 1 only in ".dt0"
+    tree.record(FixtureGame::Def::dt0, 1).chars(0, "Record").word(239, 3).word(240, 0x0402);
+    std::vector<int> bits;
+    for (int n = 0; n <= 28; ++n)
+        if (n != 10 && n != 12 && n != 15 && n != 23) bits.push_back(n);
+    tree.fixbits = fixbit_bytes(bits);
+    tree.heroes_reld = ReloadNode("heroes")
+                           .add(ReloadNode("hero").integer(2).add(ReloadNode("name").text("Two")).add(
+                               ReloadNode("appearance").add(ReloadNode("portrait")
+                                                                .add(ReloadNode("pic").integer(4))
+                                                                .add(ReloadNode("pal").integer(1)))))
+                           .add(ReloadNode("hero").integer(0).add(ReloadNode("name").text("Zero")).add(
+                               ReloadNode("elements").add(ReloadNode("element").integer(3).add(
+                                   ReloadNode("damage").real(0.5)))));
+    seed("upgrade", "heroes_in_tree", rpg_of(tree));
+}
+
+// ---- The definition loaders: tree documents or record lumps ---------------------------------
+
+// The target's first nine bytes: the tree documents or the record lumps (bit
+// 7 of the first), the small counts (each byte's value mod 8: heroes, items,
+// text boxes, formations, shops, menus, tag names, backdrops) and the element
+// count; the body after them is every document or every lump at once.
+Bytes8 definitions_input(bool trees, uint8_t count, uint8_t elements, const Bytes8& body) {
+    Bytes8 b(8, count);
+    if (trees) b[0] |= 0x80;
+    b.push_back(elements);
+    append(b, body);
+    return b;
+}
+
+// A seed of each document the loaders read (a hero with a child of every
+// kind, hero formations, the general data's elements) and of the record
+// lumps: the body is "binsize.bin" too, so its first words are the record
+// sizes. At this engine's sizes, one record of each lump holds words, the
+// rest read as zeros; with a "binsize.bin" of three words every other lump
+// has the size of the editors before the table grew, or none.
+void definitions() {
+    auto stat = [](int s, int v) { return ReloadNode("stat").integer(s).add(ReloadNode("value").integer(v)); };
+    const ReloadNode heroes =
+        ReloadNode("heroes").add(
+            ReloadNode("hero")
+                .integer(1)
+                .add(ReloadNode("name").text("Fuzz").add(ReloadNode("maxlen").integer(4)))
+                .add(ReloadNode("appearance")
+                         .add(ReloadNode("battle")
+                                  .add(ReloadNode("pic").integer(2))
+                                  .add(ReloadNode("hand_a").add(ReloadNode("x").integer(1)))))
+                .add(ReloadNode("exp_mult").real(0.3))
+                .add(ReloadNode("stats_at_zero").add(stat(3, 9)))
+                .add(ReloadNode("spell_lists")
+                         .add(ReloadNode("list").integer(1)
+                                  .add(ReloadNode("spells").add(ReloadNode("spell").integer(2)
+                                                                    .add(ReloadNode("attack").integer(4))
+                                                                    .add(ReloadNode("itemlearn"))))
+                                  .add(ReloadNode("random"))))
+                .add(ReloadNode("elements").add(ReloadNode("element").integer(5).add(ReloadNode("damage").real(2.0))))
+                .add(ReloadNode("tags")
+                         .add(ReloadNode("have_hero").integer(3))
+                         .add(ReloadNode("checks").add(ReloadNode("range")
+                                                           .add(ReloadNode("kind").text("level"))
+                                                           .add(ReloadNode("tag").integer(3)))))
+                .add(ReloadNode("stat_options").add(ReloadNode("stat").integer(1).add(ReloadNode("hide"))))
+                .add(ReloadNode("counterattacks")
+                         .add(ReloadNode("statdamage").add(
+                             ReloadNode("stat").integer(2).add(ReloadNode("attack").integer(1))))));
+    const ReloadNode heroforms = ReloadNode("heroforms").add(ReloadNode("form").integer(1).add(
+        ReloadNode("slot").integer(2).add(ReloadNode("stance").integer(0).add(ReloadNode("x").integer(5)))));
+    const ReloadNode general = ReloadNode("general_data").add(ReloadNode("elementals").add(
+        ReloadNode("element").integer(3).add(ReloadNode("non_elemental").integer(1))));
+    seed("definitions", "heroes.seed", definitions_input(true, 3, 16, reload_bytes(heroes)));
+    seed("definitions", "heroform.seed", definitions_input(true, 3, 16, reload_bytes(heroforms)));
+    seed("definitions", "general.seed", definitions_input(true, 3, 16, reload_bytes(general)));
+
+    // This engine's sizes, then small words: names of a few characters, ids
+    // and counts below 8, as in a game made by hand.
+    FixtureGame g;
+    Bytes8 records;
+    for (int16_t size : g.binsize) put16(records, static_cast<uint16_t>(size));
+    for (int w = 0; records.size() < 858; ++w) put16(records, w % 8);
+    seed("definitions", "records.seed", definitions_input(false, 2, 8, records));
+    // Records longer than this engine's, of a newer editor, whose words count up.
+    Bytes8 newer;
+    for (int16_t size : g.binsize) put16(newer, static_cast<uint16_t>(size + 100));
+    for (int w = 0; newer.size() < 1024; ++w) put16(newer, w);
+    seed("definitions", "newer_records.seed", definitions_input(false, 2, 8, newer));
+    Bytes8 older;
+    for (int16_t size : {0, 64, 0}) put16(older, static_cast<uint16_t>(size));
+    seed("definitions", "older_records.seed", definitions_input(false, 2, 8, older));
 }
 
 // ---- BAM songs, from the command table ------------------------------------------------------
@@ -232,6 +357,7 @@ int main(int argc, char** argv) {
     }
     root = argv[1];
     upgrade();
+    definitions();
     bam2mid();
     audiofile();
     tilesets();

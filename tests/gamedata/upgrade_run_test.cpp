@@ -1,16 +1,22 @@
 // UPGRADE as a whole, on fixture games of the old formats and of the current one.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "foundation/common.h"
 #include "gamedata/attacks.h"
 #include "gamedata/genwords.h"
 #include "gamedata/gfxhooks.h"
 #include "gamedata/heroes.h"
+#include "gamedata/items.h"
 #include "gamedata/npcs.h"
 #include "gamedata/unpacked_game.h"
 #include "gamedata/upgrade.h"
@@ -469,6 +475,229 @@ TEST(UpgradeConversions, HeroHandPointsOnlyWhenNoHeroHasAny) {
         }
         EXPECT_TRUE(bit_set(read_file(game.file("fixbits.bin")), 1)) << "set either way";
     }
+}
+
+// ---- The heroes' portraits and elemental resists --------------------------------------------
+
+namespace {
+
+using Def = FixtureGame::Def;
+constexpr int kHeroes = 5;  // heroes 0-4
+constexpr int kElements = 10;
+
+// Heroes 0-4 in ".dt0", each with a portrait, the old weak, strong and absorb
+// bits of other elements and multipliers of their own for elements 8 and 9;
+// in "heroes.reld" hero 2 (twice: the first is the hero), hero 0 and hero 7,
+// a number past the last hero, in that order, and a note. The fix bits of
+// the conversion are clear, ten elements in use.
+FixtureGame heroes_to_convert() {
+    FixtureGame g = current_game();
+    g.fixbits = fixbits_without({10, 15});
+    g.gen[genLastHero] = kHeroes - 1;
+    g.gen[genNumElements] = kElements;
+    for (int n = 0; n < kHeroes; ++n) {
+        WordRecord r = g.record(Def::dt0, n);
+        r.chars(0, "Record " + std::to_string(n)).word(239, 10 + n).word(287, 20 + n);
+        // Weak n, strong n + 1, absorbs n + 2 (bits k, 8 + k, 16 + k).
+        r.word(240, (1 << n) | (1 << (8 + (n + 1) % 8))).word(241, 1 << ((n + 2) % 8));
+        for (int k = 0; k < 64; ++k) r.single(301 + 2 * k, 1.0f);
+        r.single(301 + 2 * 8, 3.0f).single(301 + 2 * 9, 0.25f);
+    }
+    auto pic_pal = [](const char* name, int pic, int pal) {
+        return ReloadNode(name).add(ReloadNode("pic").integer(pic)).add(ReloadNode("pal").integer(pal));
+    };
+    auto element = [](int e, double damage) {
+        return ReloadNode("element").integer(e).add(ReloadNode("damage").real(damage));
+    };
+    g.heroes_reld =
+        ReloadNode("heroes")
+            .add(ReloadNode("hero")
+                     .integer(2)
+                     .add(ReloadNode("name").text("Tree Two"))
+                     .add(ReloadNode("appearance").add(pic_pal("portrait", 6, 2)).add(pic_pal("battle", 1, 0)))
+                     .add(ReloadNode("battle_menus")
+                              .add(ReloadNode("menu").add(ReloadNode("kind").add(ReloadNode("attack").integer(4)))))
+                     .add(ReloadNode("elements").add(element(1, 0.5)).add(element(9, 2.5)))
+                     .add(ReloadNode("stat_options").add(ReloadNode("stat").integer(3).add(ReloadNode("hide")))))
+            .add(ReloadNode("hero")
+                     .integer(0)
+                     .add(ReloadNode("name").text("Tree Zero"))
+                     .add(ReloadNode("appearance").add(pic_pal("portrait", 9, 1))))
+            .add(ReloadNode("hero").integer(2).add(ReloadNode("name").text("Shadow")))
+            .add(ReloadNode("hero").integer(7).add(ReloadNode("name").text("Beyond")))
+            .add(ReloadNode("note").text("left as it is"));
+    return g;
+}
+
+// The conversion of one hero: no portrait; the multipliers of elements 0-7
+// from the old bits, 1.0 for the others in use.
+void convert_hero(HERODEF& hero) {
+    hero.PORTRAIT = hero.PORTRAIT_PAL = -1;
+    auto bit = [&](int n) { return ((hero.BITS[n / 16] >> (n % 16)) & 1) != 0; };
+    for (int k = 0; k < 8; ++k)
+        hero.ELEMENTALS[k] = static_cast<float>(BACKCOMPAT_ELEMENT_DMG(bit(k), bit(k + 8), bit(k + 16)));
+    for (int k = 8; k < kElements; ++k) hero.ELEMENTALS[k] = 1.0f;
+}
+
+// The game's files after the upgrade, the conversion done as saving hero
+// by hero does it: each hero loaded, converted and saved in turn, every save
+// reading "heroes.reld" and writing it again.
+std::map<std::string, std::vector<uint8_t>> converted_hero_by_hero(const FixtureGame& g) {
+    UnpackedGame game(g);
+    SETFIXBIT(10, YES);
+    SETFIXBIT(fixHeroElementals, YES);
+    for (int n = 0; n < kHeroes; ++n) {
+        HERODEF hero;
+        LOADHERODATA(hero, n);
+        convert_hero(hero);
+        SAVEHERODATA(hero, n);
+    }
+    UPGRADE(false);
+    return folder_files(game.dir().path());
+}
+
+// The bytes of the fixture's "heroes.reld" with the type of the node holding
+// text damaged: the document's first level still reads, the whole does not.
+std::vector<uint8_t> damaged_at(const ReloadNode& tree, const std::string& text) {
+    std::vector<uint8_t> b = reload_bytes(tree);
+    const auto at = std::search(b.begin(), b.end(), text.begin(), text.end());
+    EXPECT_NE(at, b.end());
+    // Type 6 (a string), its one-byte length, then the text.
+    EXPECT_EQ(*(at - 2), 6);
+    *(at - 2) = 9;
+    return b;
+}
+
+}  // namespace
+
+// Converting over one loaded document leaves the bytes saving hero by hero
+// left, for every state the document may be in: present (heroes out of order,
+// one twice, one past the last, others only in ".dt0"), missing, not a
+// document, or one whose first level reads but not the whole (hero 0 comes
+// from what reads; the first save then starts a new document).
+TEST(UpgradeConversions, HeroPortraitsAndElementalsLeaveWhatSavingHeroByHeroLeft) {
+    UpgraderFlags flags;
+    const FixtureGame base = heroes_to_convert();
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> reld;
+    };
+    const Case cases[] = {
+        {"both forms", reload_bytes(*base.heroes_reld)},
+        {"records only", std::nullopt},
+        {"not a document", std::vector<uint8_t>{'n', 'o', 't', ' ', 'R', 'E', 'L', 'D'}},
+        {"damaged past hero 0", damaged_at(*base.heroes_reld, "Shadow")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureGame g = base;
+        g.heroes_reld.reset();
+        if (c.reld) g.put("heroes.reld", *c.reld);
+        const auto want = converted_hero_by_hero(g);
+
+        UnpackedGame game(g);
+        ReportCatcher reports;
+        UPGRADE(false);
+        EXPECT_EQ(reports.logged("rpgfix:Initialize hero portraits and elemental resists"), 1) << reports.all();
+        const auto got = folder_files(game.dir().path());
+        for (const auto& [name, bytes] : want) {
+            ASSERT_TRUE(got.count(name)) << name;
+            EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+        }
+        EXPECT_EQ(got.size(), want.size());
+
+        HERODEF hero;
+        for (int n = 0; n < kHeroes; ++n) {
+            LOADHERODATA(hero, n);
+            EXPECT_EQ(hero.PORTRAIT, -1) << n;
+            EXPECT_EQ(hero.ELEMENTALS[8], 1.0f) << n;
+        }
+        if (std::string(c.what) != "both forms") continue;
+        // Each hero rewritten where it stood, the missing ones appended.
+        std::vector<std::string> top;
+        for (const std::string& line : decoded_tree(game.file("heroes.reld"), game.tmp()))
+            if (line.rfind("1 ", 0) == 0) top.push_back(line);
+        EXPECT_EQ(top, (std::vector<std::string>{"1 hero I 2", "1 hero I 0", "1 hero I 2", "1 hero I 7",
+                                                 "1 note S left as it is", "1 hero I 1", "1 hero I 3",
+                                                 "1 hero I 4"}));
+        LOADHERODATA(hero, 2);
+        EXPECT_EQ(hero.NAME, "Tree Two");
+        EXPECT_TRUE(SHOULD_HIDE_HERO_STAT(hero, 3));
+    }
+}
+
+namespace {
+
+// The opens of one file of a folder and the renames onto its name, as the
+// kernel reports them (inotify): counts of operations, however busy the
+// machine. An open and its close are both watched, so that two opens in a
+// row are never merged into one event.
+class FileOpens {
+  public:
+    FileOpens(const std::string& folder, std::string name) : name_(std::move(name)) {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_MOVED_TO);
+    }
+    ~FileOpens() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+
+    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
+    // Takes in the events that have come; the counts below are of those.
+    void collect() {
+        alignas(inotify_event) char buf[65536];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->mask & IN_Q_OVERFLOW) overflowed_ = true;
+                if (e->len > 0 && name_ == e->name) {
+                    if (e->mask & IN_OPEN) ++opens_;
+                    if (e->mask & IN_MOVED_TO) ++renames_;
+                }
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+    int opens() const { return opens_; }
+    int renames_onto() const { return renames_; }
+    bool overflowed() const { return overflowed_; }
+
+  private:
+    std::string name_;
+    int fd_ = -1, watch_ = -1;
+    int opens_ = 0, renames_ = 0;
+    bool overflowed_ = false;
+};
+
+}  // namespace
+
+// Saving hero by hero read and wrote the whole heroes document again for
+// every hero: the square of the hero count. The conversion reads it once
+// and writes it once, however many heroes there are.
+TEST(UpgradeConversions, ManyHeroesReadAndWriteTheHeroesDocumentOnce) {
+    UpgraderFlags flags;
+    constexpr int kMany = 300;
+    FixtureGame g = heroes_to_convert();
+    g.gen[genLastHero] = kMany - 1;
+    g.record(Def::dt0, kMany - 1).chars(0, "Last").word(239, 3);
+    // Guessing the default palettes of the heroes' sprites would read every
+    // hero once more: the game has them.
+    g.put("defpal0.bin", defpal_file({0}));
+    g.put("defpal4.bin", defpal_file({0}));
+    UnpackedGame game(g);
+    FileOpens heroes(game.dir().path().string(), "heroes.reld");
+    ASSERT_TRUE(heroes.watching()) << "inotify: " << std::strerror(errno);
+    UPGRADE(false);
+    heroes.collect();
+    ASSERT_FALSE(heroes.overflowed());
+    EXPECT_EQ(heroes.opens(), 1);
+    EXPECT_EQ(heroes.renames_onto(), 1);
+    HERODEF hero;
+    LOADHERODATA(hero, kMany - 1);
+    EXPECT_EQ(hero.NAME, "Last");
+    EXPECT_EQ(hero.PORTRAIT, -1);
 }
 
 TEST(UpgradeConversions, RedundantBlankDoorLinks) {

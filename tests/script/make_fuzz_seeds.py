@@ -74,6 +74,10 @@ seeds = {
                                    n(FLOW, 5, n(MATH, 17, num(-1), num(5))), n(FLOW, 6, n(FLOW, 13))),
                                 n(FLOW, 14, n(MATH, 3, n(LOCAL, 0), n(LOCAL, 1)))), 2, 2, fmt=0)),
     "reload_while_waiting": (128 + 32 + 4, script(do(n(CMD, WAIT, num(3)), n(CMD, SUM, num(1))))),
+    # savemapstate and loadmapstate of every part in script store 3, then
+    # saveinslot 2 and loadfromslot 2: every map-state and save-slot writer.
+    "mapstate_every_part": (4, script(do(n(CMD, 245, num(255), num(3)), n(CMD, 246, num(255), num(3)),
+                                         n(CMD, 166, num(2)), n(CMD, 174, num(2))))),
 }
 # The built-in commands that make their script wait, and the arguments a
 # command of the family seeds is given (as many as 2 + id mod 4 of them).
