@@ -77,7 +77,7 @@ TEST_F(HeroStatCommands, SetherostatMovesTheBaseWithTheMaximum) {
     call(83, {0, 3, 40, 2});
     EXPECT_EQ(h.STAT.BASE.ACC, 40);
     EXPECT_EQ(h.STAT.MAX.ACC, 40);
-    // The base moves by a difference that may not fit 32 bits: it wraps, never traps.
+    // The base moves by a difference that may not fit 32 bits: it stops at the range's end, never traps.
     h.STAT.BASE.DEF = INT_MAX;
     h.STAT.MAX.DEF = INT_MIN;
     call(83, {0, 4, INT_MAX, 1});
