@@ -30,6 +30,13 @@ constexpr int32_t wrap_mod(int32_t a, int32_t b) {
     return b == -1 ? 0 : a % b;
 }
 
+// ---- Saturating 32-bit arithmetic ---------------------------------------------
+// A 64-bit result held to the 32-bit range, for sums of stored values that
+// stop at either end rather than wrap (stats, experience).
+constexpr int32_t clamp_to_int32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 // Rounds to the nearest integer, exact halves to the even neighbour; values
 // outside the 32-bit range (and NaN) give -2147483648.
 int32_t round_to_int32(double d);

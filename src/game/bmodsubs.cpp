@@ -45,7 +45,8 @@ void GIVEHEROEXPERIENCE(int32_t who, int32_t exper) {
     if (ALLOWED_TO_GAIN_LEVELS(who) == NO) return;
     h.EXP_CUR = static_cast<int32_t>(BOUND(int64_t{h.EXP_CUR} + exper, int64_t{INT32_MIN}, int64_t{INT32_MAX}));
     while (h.EXP_CUR >= h.EXP_NEXT) {
-        h.EXP_CUR -= h.EXP_NEXT;
+        // A save may hold a negative experience to the next level.
+        h.EXP_CUR = clamp_to_int32(int64_t{h.EXP_CUR} - h.EXP_NEXT);
         h.LEV++;
         h.LEV_GAIN++;
         h.EXP_NEXT = EXPTOLEVEL(h.LEV + 1, h.EXP_MULT);
@@ -90,7 +91,8 @@ void SETHEROEXPERIENCE(int32_t who, int32_t amount, bool allowforget) {
     const int32_t total = TOTAL_EXP_TO_LEVEL(h.LEV, h.EXP_MULT);
     bool lost = false;
     if (amount >= total) {
-        amount -= total;
+        // A damaged curve's total can be negative.
+        amount = clamp_to_int32(int64_t{amount} - total);
         orig_lev = 0;
     } else {
         h.LEV = 0;
@@ -146,7 +148,8 @@ void RECOMPUTE_HERO_MAX_STATS(int32_t hero_slot) {
     std::array<int32_t, STAT_COUNT> bonus{};
     HERO_TOTAL_EQUIPMENT_BONUSES(hero_slot, bonus);
     for (int32_t s = 0; s < STAT_COUNT; s++) {
-        int32_t v = h.STAT.BASE.STA(s) + bonus[s];
+        // Scripts and saves may put a base anywhere in the 32-bit range.
+        int32_t v = clamp_to_int32(int64_t{h.STAT.BASE.STA(s)} + bonus[s]);
         const int32_t cap = GEN[genStatCaps + s];
         if (cap >= 1) v = SMALL(v, cap);
         if (PREFBIT(prefMinimumStatsZero) != NO) {
@@ -161,7 +164,7 @@ void COMPUTE_HERO_BASE_STATS_FROM_MAX(int32_t hero_slot) {
     HEROSTATE& h = hero(hero_slot);
     std::array<int32_t, STAT_COUNT> bonus{};
     HERO_TOTAL_EQUIPMENT_BONUSES(hero_slot, bonus);
-    for (int32_t s = 0; s < STAT_COUNT; s++) h.STAT.BASE.STA(s) = h.STAT.MAX.STA(s) - bonus[s];
+    for (int32_t s = 0; s < STAT_COUNT; s++) h.STAT.BASE.STA(s) = clamp_to_int32(int64_t{h.STAT.MAX.STA(s)} - bonus[s]);
 }
 
 void UPDATE_HERO_MAX_AND_CUR_STATS(int32_t who) {

@@ -9,6 +9,7 @@
 #include "backends/audiofile.h"
 #include "backends/input.h"
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
 #include "game/bmod.h"
 #include "game/bmodsubs.h"
@@ -396,8 +397,10 @@ void OOBCURE(int32_t attacker, int32_t target, int32_t atk, int32_t target_count
     INFLICT(result, targstat, 0, 1, attacker_unit, target_unit, attack, target_count);
 
     if (PREFBIT(prefOobCurrentStatsOnly) == NO) {
+        // Scripts may set current and maximum stats at opposite ends of the range.
         for (int32_t s = 2; s < STAT_COUNT; s++)
-            hero.STAT.BASE.STA(s) += target_unit.STAT.CUR.STA(s) - hero.STAT.MAX.STA(s);
+            hero.STAT.BASE.STA(s) = clamp_to_int32(int64_t{hero.STAT.BASE.STA(s)} + target_unit.STAT.CUR.STA(s) -
+                                                   hero.STAT.MAX.STA(s));
         RECOMPUTE_HERO_MAX_STATS(target);
         for (int32_t s = 2; s < STAT_COUNT; s++) hero.STAT.CUR.STA(s) = hero.STAT.MAX.STA(s);
         hero.STAT.CUR.HP = capped(0, target_unit.STAT.CUR.HP);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
 #include "game/game.h"
 #include "game/game_udts.h"
@@ -184,7 +185,8 @@ void info_hero(SHOPBUYSTATE& buyst, NODE* thing) {
     LOADHERODATA(def, node_value(thing));
     const int32_t level = hire_level(thing, def);
     const std::vector<int32_t> weapon = item_record(def.DEF_WEAPON);
-    const int32_t hp = ATLEVEL(level, def.LEV0.HP, def.LEVMAX.HP) + weapon[ITEM_WORD_BONUSES];
+    // The curve saturates at a high level (a script's party average, a shop's word).
+    const int32_t hp = clamp_to_int32(int64_t{ATLEVEL(level, def.LEV0.HP, def.LEVMAX.HP)} + weapon[ITEM_WORD_BONUSES]);
     append_info(buyst, def.NAME, 0, true);
     append_info(buyst, std::to_string(hp) + " " + (STATNAMES.empty() ? "" : STATNAMES[0]), 0, true);
     buyst.HERO_BOX->Visible = NO;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "foundation/util.h"
 #include "game/bmodsubs.h"
 #include "game/game.h"
@@ -125,7 +126,7 @@ void draw_stats(const EQUIPMENUSTATE& st, int32_t page) {
         int32_t value = h.STAT.MAX.STA(s), col = UILOOK[UI_MENU_ITEM];
         if (st.MODE == 1) {
             const int32_t b = st.STAT_BONUS[s];
-            value = h.STAT.BASE.STA(s) + st.STAT_TOTAL_BONUS[s];
+            value = clamp_to_int32(int64_t{h.STAT.BASE.STA(s)} + st.STAT_TOTAL_BONUS[s]);
             if (PREFBIT(prefMinimumStatsZero) != NO) value = std::max(value, 0);
             if (b < 0) {
                 bonus = std::to_string(b);

@@ -56,6 +56,12 @@ bool usable_save_name(const std::string& name) {
     return name.find_first_not_of('.') != std::string::npos;
 }
 
+// Test play leaves nothing beside the author's game until the first save:
+// the save folder is made then rather than when the game starts.
+void make_save_folder_for_test_play() {
+    if (RUNNING_AS_SLAVE && !ISDIR(SAVEDIR)) MAKEDIR(SAVEDIR);
+}
+
 // The slot's document, or null (quietly when there is no file).
 RELOAD::DocPtr load_slot(int32_t slot, const std::string& prefix, int32_t options) {
     return RELOAD::DocPtr(RELOAD::LOADDOCUMENT(SAVE_SLOT_FILE(slot, prefix), options | RELOAD::OPTIGNOREMISSING));
@@ -134,7 +140,7 @@ void INIT_SAVE_SYSTEM() {
     } else {
         SAVEDIR = FALLBACK_SAVE_LOCATION(savename) + "saves";
     }
-    if (!ISDIR(SAVEDIR)) MAKEDIR(SAVEDIR);
+    if (!RUNNING_AS_SLAVE && !ISDIR(SAVEDIR)) MAKEDIR(SAVEDIR);
     DEBUGINFO("savedir: " + SAVEDIR);
 }
 
@@ -150,6 +156,7 @@ bool SAVEGAME(int32_t slot, const std::string& prefix) {
     const std::string file = SAVE_SLOT_FILE(slot, prefix);
     bool saved = false;
     std::string reason;
+    make_save_folder_for_test_play();
     if (!ISDIR(SAVEDIR)) {
         reason = "the save folder " + SAVEDIR + " does not exist";
     } else {
@@ -318,6 +325,7 @@ void SAVEGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
     // A file without "script" gains one, so that the globals are not lost.
     NODE* script = RELOAD::GETORCREATECHILD(RELOAD::DOCUMENTROOT(doc.get()), "script");
     GAMESTATE_GLOBALS_TO_RELOAD(script, first, last);
+    make_save_folder_for_test_play();
     RELOAD::SERIALIZEBIN(file, doc.get());
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "game/game_udts.h"
 #include "game/savegame.h"
 #include "game/savegame_internal.h"
@@ -50,8 +51,9 @@ void read_caterpillar(NODE* cat, XYPAIR offset) {
             }
             const int32_t r = static_cast<int32_t>(rank);
             read_children(hero, routine, "n:/", {
-                {"x", Need::defaulted, [&](NODE* n) { HEROX(r) = int_of(n) + offset.X * TILE; }},
-                {"y", Need::defaulted, [&](NODE* n) { HEROY(r) = int_of(n) + offset.Y * TILE; }},
+                // Wrapping gives back exactly what the writer's 64-bit difference stored.
+                {"x", Need::defaulted, [&](NODE* n) { HEROX(r) = wrap_add(int_of(n), offset.X * TILE); }},
+                {"y", Need::defaulted, [&](NODE* n) { HEROY(r) = wrap_add(int_of(n), offset.Y * TILE); }},
                 {"d", Need::defaulted, [&](NODE* n) { HERODIR(r) = int_of(n); }},
             });
         }},
@@ -129,8 +131,8 @@ void GAMESTATE_STATE_TO_RELOAD(NODE* root) {
     NODE* cat = RELOAD::APPENDCHILDNODE(state, "caterpillar");
     for (int32_t rank = 0; rank < 4; rank++) {
         NODE* hero = RELOAD::APPENDCHILDNODE(cat, "hero", rank);
-        RELOAD::APPENDCHILDNODE(hero, "x", HEROX(rank) - offset.X * TILE);
-        RELOAD::APPENDCHILDNODE(hero, "y", HEROY(rank) - offset.Y * TILE);
+        RELOAD::APPENDCHILDNODE(hero, "x", HEROX(rank) - int64_t{offset.X} * TILE);
+        RELOAD::APPENDCHILDNODE(hero, "y", HEROY(rank) - int64_t{offset.Y} * TILE);
         RELOAD::APPENDCHILDNODE(hero, "d", HERODIR(rank));
     }
     RELOAD::APPENDCHILDNODE(state, "random_battle_countdown", GAM.RANDOM_BATTLE_COUNTDOWN);

@@ -8,6 +8,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
@@ -474,12 +475,17 @@ void INTERPOLATECAT(int32_t old_speed) {
         for (int32_t i = 0; i < 4; i++) CATS[entry(i, s)] = moved[i];
     }
     const int32_t gap = round_even(20.0 / s);
+    // A save may put two anchors at opposite ends of the 32-bit range: the
+    // steps are taken in 64 bits and the trail stops at the range's ends.
+    const auto step = [gap](int32_t from, int32_t to) {
+        return static_cast<int64_t>(std::nearbyint((static_cast<double>(to) - from) / gap));
+    };
     for (int32_t i = 0; i <= CATS_ENTRIES - 1 - gap; i += gap) {
-        const double dx = static_cast<double>(CATS[i + gap].X - CATS[i].X) / gap;
-        const double dy = static_cast<double>(CATS[i + gap].Y - CATS[i].Y) / gap;
+        const int64_t dx = step(CATS[i].X, CATS[i + gap].X);
+        const int64_t dy = step(CATS[i].Y, CATS[i + gap].Y);
         for (int32_t o = i + 1; o <= i + gap - 1; o++) {
-            CATS[o].X = CATS[o - 1].X + round_even(dx);
-            CATS[o].Y = CATS[o - 1].Y + round_even(dy);
+            CATS[o].X = clamp_to_int32(CATS[o - 1].X + dx);
+            CATS[o].Y = clamp_to_int32(CATS[o - 1].Y + dy);
             CATS[o].D = CATS[i].D;
         }
     }

@@ -5,6 +5,7 @@
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/files.h"
+#include "foundation/numbers.h"
 #include "foundation/vector.h"
 #include "gamedata/general.h"
 #include "gamedata/loading.h"
@@ -230,12 +231,14 @@ void LOAD_NPC_INSTANCE(NODE* node, NPCINST& npc, XYPAIR offset) {
     const auto i32 = [](NODE* ch) { return static_cast<int32_t>(GETINTEGER(ch)); };
     for (NODE* ch = FIRSTCHILD(node); ch; ch = NEXTSIBLING(ch)) {
         const std::string name = NODENAME(ch);
+        // The low 32 bits of each sum, as stored: a damaged file may hold
+        // any 64-bit value, where a 64-bit sum could overflow.
         if (name == "id") {
-            npc.ID = static_cast<int32_t>(GETINTEGER(ch) + 1);
+            npc.ID = wrap_add(i32(ch), 1);
         } else if (name == "x") {
-            npc.X = static_cast<int32_t>(GETINTEGER(ch) + 20 * int64_t{offset.X});
+            npc.X = wrap_add(i32(ch), 20 * offset.X);
         } else if (name == "y") {
-            npc.Y = static_cast<int32_t>(GETINTEGER(ch) + 20 * int64_t{offset.Y});
+            npc.Y = wrap_add(i32(ch), 20 * offset.Y);
         } else if (name == "z") {
             npc.Z = i32(ch);
         } else if (name == "d") {

@@ -280,8 +280,15 @@ void WRITE_MAP_LAYER_NAME(std::span<int32_t> gmap, int32_t layernum, const std::
 std::string GETMAPNAME(int32_t mapnum) {
     constexpr int32_t words = 40;
     if (mapnum < 0) return "";
+    int32_t fh = 0;
+    if (OPENFILE(GAME + ".mn", FOR_BINARY | ACCESS_READ, fh) != 0) return "";
+    // A save or a script may name any map: a record past the end of the
+    // lump is absent however far past, even beyond what the format can hold.
     std::vector<int32_t> rec(words, 0);
-    if (!LOADRECORD(rec, GAME + ".mn", words, mapnum, false, true)) return "";
+    const bool present =
+        int64_t{mapnum} * words * 2 < file_lof(fh) && LOADRECORD(rec, fh, words, mapnum, false, true);
+    file_close(fh);
+    if (!present) return "";
     const auto byte_at = [&](int32_t k) {
         return static_cast<char>((static_cast<uint32_t>(rec[k / 2]) >> (8 * (k % 2))) & 0xFF);
     };

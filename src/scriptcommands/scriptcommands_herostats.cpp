@@ -99,8 +99,9 @@ void cmd_setherostat(int32_t) {
         h.WEP_PAL = value;
     } else {
         // The base moves with the maximum, so that recomputing the maximum
-        // from base and equipment gives the new value again.
-        h.STAT.BASE.STA(stat) = wrap_add(h.STAT.BASE.STA(stat), wrap_sub(value, h.STAT.MAX.STA(stat)));
+        // from base and equipment gives the new value again; at the ends of
+        // the range it stops there, as the recomputed maximum does.
+        h.STAT.BASE.STA(stat) = clamp_to_int32(int64_t{h.STAT.BASE.STA(stat)} + value - h.STAT.MAX.STA(stat));
         h.STAT.MAX.STA(stat) = value;
     }
 }

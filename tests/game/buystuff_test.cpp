@@ -244,6 +244,17 @@ TEST_F(BuyTest, TheInfoSideOfAnItemAndOfAHero) {
     EXPECT_EQ(hire.st.PORTRAIT_BOX->Visible, NO) << "portrait -1";
 }
 
+// HP -32768 at level 0 and 32767 at 99 passes the 32-bit range by level
+// 32767: the curve stops at the top, and the sword's +2 with it.
+TEST_F(BuyTest, AHireLineAtTheTopOfTheRange) {
+    FixtureGame g = buy_game(0);
+    stuff(g, 0, 1, 0, -1, 5).word(26, 32767);
+    g.record(Def::dt0, 0).word(23, -32768).word(24, 32767);
+    open_game(g);
+    Visit hire(0, SHOPTYPE_HIRE);
+    EXPECT_EQ(hire.info(), (std::vector<std::string>{"Ann", "2147483647 HP"}));
+}
+
 TEST_F(BuyTest, AHireWithoutALevelJoinsAtThePartysAverage) {
     FixtureGame g = buy_game(0);
     stuff(g, 0, 1, 0, -1, 0).word(26, -1);  // no "level"

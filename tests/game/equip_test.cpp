@@ -336,34 +336,49 @@ TEST_F(EquipTest, AHiddenStatLeavesNoGap) {
 namespace {
 
 // Without a cap the new total of a +5 candidate blinks between "Selected"
-// and its flash, beside the stat name and "+5".
+// and its flash, beside the stat name and "+5". The total stops at the top
+// of the range: a script may have set the base there.
 TEST_F(EquipTest, APlusFiveCandidateBlinks) {
-    open_game(equip_game());
-    add_ann(0);
-    put(0, SWORD);
-    EQUIPMENUSTATE st;
-    EQUIP_MENU_INIT(st, 0, false);
-    st.SLOT = 0;
-    st.MODE = 1;
-    st.EQ_CURSOR.LAST = st.EQ[0].COUNT;
-    EQUIP_MENU_STAT_BONUS(st);
-    ASSERT_EQ(st.STAT_BONUS[0], 5);
-    EXPECT_EQ(st.STAT_TOTAL_BONUS[0], 5);
-    for (int tog : {0, 1}) {
-        st.TOG = tog;
-        const int got = expected_page(0);
-        EQUIP_MENU_DRAW(st, got);
-        const int want = expected_page(0);
-        EQUIP_MENU_DRAW(st, want);
-        // The first row as it should read, printed over the drawn screen.
-        EDGEPRINT(STATNAMES[0] + "+5", 20, 42, UILOOK[1], want, true);
-        EDGEPRINT("25", 148 - 16, 42, UILOOK[3 + tog], want);
-        const Frame* a = VPAGES[got];
-        const Frame* b = VPAGES[want];
-        int differ = 0;
-        for (int y = 42; y < 52; y++)
-            for (int x = 0; x < 160; x++) differ += a->image[y * a->pitch + x] != b->image[y * b->pitch + x];
-        EXPECT_EQ(differ, 0) << "tog " << tog;
+    struct Case {
+        int32_t base_hp;
+        std::string total;
+    };
+    for (const Case& c : {Case{20, "25"}, Case{INT32_MAX - 2, "2147483647"}}) {
+        SCOPED_TRACE(c.total);
+        open_game(equip_game());
+        add_ann(0);
+        put(0, SWORD);
+        GAM.HERO[0].STAT.BASE.HP = c.base_hp;
+        EQUIPMENUSTATE st;
+        EQUIP_MENU_INIT(st, 0, false);
+        st.SLOT = 0;
+        st.MODE = 1;
+        st.EQ_CURSOR.LAST = st.EQ[0].COUNT;
+        EQUIP_MENU_STAT_BONUS(st);
+        ASSERT_EQ(st.STAT_BONUS[0], 5);
+        EXPECT_EQ(st.STAT_TOTAL_BONUS[0], 5);
+        const int right = 148 - 8 * static_cast<int>(c.total.size());
+        for (int tog : {0, 1}) {
+            st.TOG = tog;
+            const int got = expected_page(0);
+            EQUIP_MENU_DRAW(st, got);
+            const int want = expected_page(0);
+            EQUIP_MENU_DRAW(st, want);
+            // The first row as it should read, printed over the drawn screen.
+            EDGEPRINT(STATNAMES[0] + "+5", 20, 42, UILOOK[1], want, true);
+            EDGEPRINT(c.total, right, 42, UILOOK[3 + tog], want);
+            const Frame* a = VPAGES[got];
+            const Frame* b = VPAGES[want];
+            int differ = 0, before = 0;
+            for (int y = 42; y < 52; y++) {
+                for (int x = 0; x < 160; x++) differ += a->image[y * a->pitch + x] != b->image[y * b->pitch + x];
+                // The character cell left of the total (where a minus sign would stand) is background.
+                for (int x = right - 8; x < right; x++)
+                    before += a->image[y * a->pitch + x] != a->image[y * a->pitch + right - 9];
+            }
+            EXPECT_EQ(differ, 0) << "tog " << tog;
+            EXPECT_EQ(before, 0) << "tog " << tog;
+        }
     }
 }
 

@@ -269,6 +269,30 @@ TEST_F(MapScreenTest, CaterpillarSpacingFollowsTheLeadersSpeed) {
     EXPECT_EQ(CATS[60].X, 9);
     EXPECT_EQ(CATS[60].Y, 8);
 
+    // Anchors from a save at opposite ends of the 32-bit range (speed 4,
+    // anchors 5 apart): the steps of the rule, taken in 64 bits; a step
+    // that rounds past the range's end stops there.
+    HEROW[0].SPEED = 4;
+    SETPREFBIT(PREF_KEEP_CATERPILLAR_LENGTH, NO);
+    for (CATERPILLARHISTORY& c : CATS) c = {};
+    CATS[5] = {INT32_MAX, INT32_MIN, 0, 2};
+    CATS[10] = {INT32_MIN, INT32_MAX, 0, 3};
+    CATS[15].X = INT32_MAX - 3;
+    CATS[20].X = INT32_MAX;
+    INTERPOLATECAT(-1);
+    // (2147483647 - 0) / 5 = 429496729.4 and -2147483648 / 5 = -429496729.6.
+    EXPECT_EQ(CATS[4].X, 4 * 429496729);
+    EXPECT_EQ(CATS[4].Y, 4 * -429496730);
+    // Between the two ends: (2^32 - 1) / 5 = 858993459 exactly, each way.
+    EXPECT_EQ(CATS[6].X, INT32_MAX - 858993459);
+    EXPECT_EQ(CATS[9].X, INT32_MAX - 4LL * 858993459);
+    EXPECT_EQ(CATS[9].Y, INT32_MIN + 4LL * 858993459);
+    EXPECT_EQ(CATS[9].D, 2);
+    // 3 / 5 rounds to 1: the fourth step would pass the end.
+    EXPECT_EQ(CATS[18].X, INT32_MAX);
+    EXPECT_EQ(CATS[19].X, INT32_MAX);
+    EXPECT_EQ(CATS[16].X, INT32_MAX - 2);
+
     CATS[0].X = 39;
     EXPECT_EQ(HEROTX(0), 1);
     CATS[0].X = 40;

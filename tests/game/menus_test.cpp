@@ -897,17 +897,21 @@ TEST_F(GameMenus, CollectionsFromTheGamesFolder) {
 
 // ---- Targets and cures --------------------------------------------------------------------------
 
-TEST_F(GameMenus, TargetsCuresAndLearning) {
+// Attack 0 cures 25 times the attacker's current HP.
+FixtureGame cure_game() {
     FixtureGame g;
     g.gen[genLastAttack] = 3;
     with_aim_and_damage_data(g);
-    // Attack 0 cures 25 times the attacker's current HP.
     JoinedAttack(g, 0)
         .word(atkword::DAMAGE_MATH, 7)
         .word(atkword::BASE_ATK_STAT, 2)
         .single(atkword::ATK_MULT, 25.0f)
         .bit(atkword::SET_A, atkword::CURE_INSTEAD_OF_HARM);
-    OpenFixtureGame game(g);
+    return g;
+}
+
+TEST_F(GameMenus, TargetsCuresAndLearning) {
+    OpenFixtureGame game(cure_game());
     for (int32_t slot : {0, 1, 3}) {
         GAM.HERO[slot].ID = 0;
         GAM.HERO[slot].STAT.CUR.HP = GAM.HERO[slot].STAT.MAX.HP = 10;
@@ -948,6 +952,27 @@ TEST_F(GameMenus, TargetsCuresAndLearning) {
     GAM.HERO[0].SPELLS[1][3] = 2;
     GAM.HERO[0].SPELLS[1][9] = 5;
     EXPECT_EQ(COUNT_AVAILABLE_SPELLS(0, 1), 2);
+}
+
+// A cure moves the base of the other stats by current - maximum; a script may
+// have put those at opposite ends of the range.
+TEST_F(GameMenus, ACureKeepsStatsAScriptPutAtTheEndsOfTheRange) {
+    OpenFixtureGame game(cure_game());
+    for (HEROSTATE& h : GAM.HERO) h = HEROSTATE{};
+    HEROSTATE& h = GAM.HERO[0];
+    h.ID = 0;
+    h.STAT.CUR.HP = 3;
+    h.STAT.BASE.HP = h.STAT.MAX.HP = 500;
+    h.STAT.CUR.CTR = INT32_MAX;
+    h.STAT.MAX.CTR = INT32_MIN;
+    h.STAT.BASE.CTR = 0;
+    OOBCURE(-1, 0, 0, 1);
+    EXPECT_EQ(h.STAT.CUR.HP, 3 + 25 * 3);
+    // 0 + 2147483647 - -2147483648 is past the top: the base, and so the new
+    // maximum and current value, stop there.
+    EXPECT_EQ(h.STAT.BASE.CTR, INT32_MAX);
+    EXPECT_EQ(h.STAT.MAX.CTR, INT32_MAX);
+    EXPECT_EQ(h.STAT.CUR.CTR, INT32_MAX);
 }
 
 }  // namespace

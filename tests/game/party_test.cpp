@@ -322,6 +322,77 @@ TEST_F(PartyTest, LevelMpAndStatCaps) {
     EXPECT_EQ(GAM.HERO[0].STAT.CUR.DEF, 0);
 }
 
+// Maximum = base + equipment and base = maximum - equipment, computed in 64
+// bits and held to the 32-bit range: scripts and saves may put a stat at
+// either end of it.
+TEST_F(PartyTest, StatSumsStopAtTheEndsOfThe32BitRange) {
+    FixtureGame g;
+    g.gen[genLastItem] = 1;
+    // Item 0: STR +2 (word 54 + 2), DEF -3 (word 54 + 4). Item 1: HP +32767.
+    g.record(FixtureGame::Def::itm, 0).word(56, 2).word(58, -3);
+    g.record(FixtureGame::Def::itm, 1).word(54, 32767);
+    OpenFixtureGame open(g);
+    constexpr int32_t MAX = INT32_MAX, MIN = INT32_MIN;
+    struct Case {
+        const char* what;
+        bool from_max;               // base from maximum, else maximum from base
+        int stat;
+        std::vector<int32_t> items;  // equipped, slot by slot
+        int32_t from;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"STR +2 on the largest base", false, 2, {0}, MAX, MAX},
+        {"STR +2 reaching the largest exactly", false, 2, {0}, MAX - 2, MAX},
+        {"DEF -3 on the smallest base", false, 4, {0}, MIN, MIN},
+        {"DEF -3 from just above it", false, 4, {0}, MIN + 2, MIN},
+        {"five times HP +32767", false, 0, {1, 1, 1, 1, 1}, MAX - 100000, MAX},
+        {"an ordinary sum", false, 2, {0}, 10, 12},
+        {"STR +2 under the smallest maximum", true, 2, {0}, MIN, MIN},
+        {"DEF -3 under the largest maximum", true, 4, {0}, MAX, MAX},
+        {"five times HP +32767 under a small one", true, 0, {1, 1, 1, 1, 1}, MIN + 100000, MIN},
+        {"an ordinary difference", true, 4, {0}, 10, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_party();
+        put_hero(0, 0);
+        HEROSTATE& h = GAM.HERO[0];
+        for (size_t e = 0; e < c.items.size(); e++) h.EQUIP[e].ID = c.items[e];
+        if (c.from_max) {
+            h.STAT.MAX.STA(c.stat) = c.from;
+            COMPUTE_HERO_BASE_STATS_FROM_MAX(0);
+            EXPECT_EQ(h.STAT.BASE.STA(c.stat), c.want);
+        } else {
+            h.STAT.BASE.STA(c.stat) = c.from;
+            RECOMPUTE_HERO_MAX_STATS(0);
+            EXPECT_EQ(h.STAT.MAX.STA(c.stat), c.want);
+        }
+    }
+}
+
+// Experience sums from a save's values: a negative experience to the next
+// level, a curve whose total is negative.
+TEST_F(PartyTest, ExperienceSumsStopAtTheEndsOfThe32BitRange) {
+    GEN[genLevelCap] = 10;
+    put_hero(0, 0, 1);
+    HEROSTATE& h = GAM.HERO[0];
+    h.EXP_MULT = 0.2;
+    h.EXP_CUR = 0;
+    h.EXP_NEXT = -5;
+    GIVEHEROEXPERIENCE(0, INT32_MAX);
+    EXPECT_EQ(h.LEV, 10) << "every level to the cap";
+    EXPECT_EQ(h.EXP_CUR, 0);
+
+    // Curve -100: 30 experience for level 1, 30 x -99 + 5 = -2965 for level 2.
+    h.LEV = 2;
+    h.EXP_MULT = -100.0;
+    ASSERT_EQ(TOTAL_EXP_TO_LEVEL(2, h.EXP_MULT), -2935);
+    SETHEROEXPERIENCE(0, INT32_MAX, false);
+    EXPECT_EQ(h.LEV, 10);
+    EXPECT_EQ(h.EXP_CUR, 0);
+}
+
 TEST_F(PartyTest, BattleUnitsTradeHpAndMpWithTheActiveParty) {
     put_hero(0, 0);
     put_hero(2, 1);

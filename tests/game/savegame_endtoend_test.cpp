@@ -4,6 +4,8 @@
 // right after it began to save leaves the slot whole.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -93,6 +95,18 @@ qeltest::Bmp8 first_shown_checkpoint(const PlayerRun& run) {
     return {};
 }
 
+// Plays "fix" with these keys replayed and a checkpoint every tick until it
+// has loaded slot 0 and shot five checkpoints; then closes the window, which
+// must end the run cleanly.
+void run_until_loaded(PlayerRun& run, const std::vector<qeltest::KeyHold>& keys) {
+    qeltest::write_file(run.at_start("load.qelkeys"), qeltest::replay_bytes(keys));
+    run.start({"-autotest", "-autosnap", "1", "-replayinput", "load.qelkeys", "fix.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("Loading save slot 0")) << run.log_text();
+    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00004.bmp"))) << run.log_text();
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+}
+
 void expect_leader_drawn(const qeltest::Bmp8& shown, int tile_x, int tile_y, int facing) {
     ASSERT_TRUE(shown.ok) << "no checkpoint after the fade-in";
     const maptest::DrawnPicture want = map_with_leader(tile_x, tile_y, facing);
@@ -117,12 +131,7 @@ TEST(SaveGameEndToEnd, SavedFromTheMainMenuAndLoadedByTheNextRun) {
 
     // Run 2: the load menu shows slot 0, Enter loads it.
     std::filesystem::remove(run.at_start("g_debug.txt"));
-    qeltest::write_file(run.at_start("load.qelkeys"), qeltest::replay_bytes({{8, SC_ENTER, 1}}));
-    run.start({"-autotest", "-autosnap", "1", "-replayinput", "load.qelkeys", "fix.rpgdir"});
-    ASSERT_TRUE(run.wait_for_log("Loading save slot 0")) << run.log_text();
-    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00004.bmp"))) << run.log_text();
-    run.close_window();
-    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    ASSERT_NO_FATAL_FAILURE(run_until_loaded(run, {{8, SC_ENTER, 1}}));
 
     // The first checkpoint, shot before the map is drawn and with the screen
     // faded out, still holds the picker's last frame: the highlight of slot 0
@@ -145,12 +154,7 @@ TEST(SaveGameEndToEnd, AnOlderSaveFileIsPreviewedAndLoaded) {
     savetest::write_sav(run.at_start("fix.sav"), R"({"slots": 1, "slot": {"0": {"version": 3, "map": 0,
         "x": 20, "y": 0, "dir": 3, "heroes": {"0": 1}, "names": {"0": "Old"},
         "stats": {"0": {"cur": [10], "max": [10], "lev": 3}}}}})");
-    qeltest::write_file(run.at_start("load.qelkeys"), qeltest::replay_bytes({{8, SC_ENTER, 1}}));
-    run.start({"-autotest", "-autosnap", "1", "-replayinput", "load.qelkeys", "fix.rpgdir"});
-    ASSERT_TRUE(run.wait_for_log("Loading save slot 0")) << run.log_text();
-    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00004.bmp"))) << run.log_text();
-    run.close_window();
-    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    ASSERT_NO_FATAL_FAILURE(run_until_loaded(run, {{8, SC_ENTER, 1}}));
     EXPECT_TRUE(run.log_in_order({"Loading save slot 0", "loading from slot 0 of old " + run.at_start("fix.sav")}))
         << run.log_text();
     // (20, 0) + 20 x the offset (1, 2): tile (2, 2).
@@ -203,13 +207,76 @@ TEST(SaveGameEndToEnd, AKilledSaveLeavesTheSlotWhole) {
     EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
     EXPECT_NE(savetest::facts_of(savetest::rsav_facts(slot), "hero 0"), std::vector<std::string>{});
     std::filesystem::remove(run.at_start("g_debug.txt"));
-    qeltest::write_file(run.at_start("load.qelkeys"), qeltest::replay_bytes({{8, SC_ENTER, 1}}));
-    run.start({"-autotest", "-autosnap", "1", "-replayinput", "load.qelkeys", "fix.rpgdir"});
-    ASSERT_TRUE(run.wait_for_log("Loading save slot 0")) << run.log_text();
-    ASSERT_TRUE(run.wait_for_path(run.at_start("checkpoint00004.bmp"))) << run.log_text();
-    run.close_window();
-    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    ASSERT_NO_FATAL_FAILURE(run_until_loaded(run, {{8, SC_ENTER, 1}}));
     expect_leader_drawn(first_shown_checkpoint(run), 4, 4, 1);
+}
+
+// Slot files written by the test from the save document's layout, as a
+// damaged or hostile file may hold them: a saved game on map `map` whose
+// party is hero 0 (Ann, 10 HP) and whose caterpillar ranks stand at `ranks`.
+void write_slot(const std::string& file, int64_t map, const std::vector<std::array<int64_t, 2>>& ranks) {
+    using qeltest::ReloadNode;
+    ReloadNode cat("caterpillar");
+    for (size_t r = 0; r < ranks.size(); r++)
+        cat.add(ReloadNode("hero").integer(static_cast<int64_t>(r))
+                    .add(ReloadNode("x").integer(ranks[r][0]))
+                    .add(ReloadNode("y").integer(ranks[r][1]))
+                    .add(ReloadNode("d").integer(1)));
+    ReloadNode state("state");
+    state.add(ReloadNode("current_map").integer(map)).add(cat);
+    ReloadNode stat = ReloadNode("stat").integer(0).add(ReloadNode("cur").integer(10)).add(ReloadNode("max").integer(10));
+    ReloadNode party("party");
+    party.add(ReloadNode("slot").integer(0).add(ReloadNode("id").integer(0)).add(ReloadNode("name").text("Ann"))
+                  .add(ReloadNode("stats").add(stat)));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    qeltest::write_reload(file, ReloadNode("rsav").add(ReloadNode("ver").integer(3)).add(state).add(party));
+}
+
+// What a run left in TMPDIR after it ended: its own folder (and the working
+// copy in it) must be gone after a clean exit.
+std::vector<std::string> left_in_tmpdir(const PlayerRun& run) {
+    std::vector<std::string> out;
+    if (!std::filesystem::exists(run.tmp())) return out;
+    for (const auto& entry : std::filesystem::directory_iterator(run.tmp()))
+        if (entry.path().filename().string().rfind("qelmarin", 0) == 0) out.push_back(entry.path().string());
+    return out;
+}
+
+// A rank at the far ends of the 32-bit range (and past them once the map's
+// save offset (1, 2) is added back): the load lays out the caterpillar and
+// play goes on, the leader where the save put it.
+TEST(SaveGameEndToEnd, ACaterpillarAtTheEndsOfTheRangeLoads) {
+    PlayerRun run;
+    fix_game().write_folder(run.at_start("fix.rpgdir"));
+    write_slot(run.at_start("fix.saves/0.rsav"), 0, {{60, 40}, {INT32_MAX, INT32_MIN}});
+    ASSERT_NO_FATAL_FAILURE(run_until_loaded(run, {{8, SC_ENTER, 1}}));
+    EXPECT_EQ(left_in_tmpdir(run), std::vector<std::string>{});
+    // (60, 40) + 20 x the offset (1, 2): tile (4, 4), facing right.
+    expect_leader_drawn(first_shown_checkpoint(run), 4, 4, 1);
+}
+
+// A slot saved on a map the game does not have is offered with no map name.
+TEST(SaveGameEndToEnd, ASlotOnAMapThatDoesNotExistIsShownWithoutAName) {
+    PlayerRun run;
+    fix_game().write_folder(run.at_start("fix.rpgdir"));
+    write_slot(run.at_start("fix.saves/0.rsav"), INT32_MAX, {{60, 40}});
+    // Loaded, it plays on map 0 once the notice of the damaged save is read.
+    ASSERT_NO_FATAL_FAILURE(run_until_loaded(run, {{8, SC_ENTER, 1}, {16, SC_ENTER, 1}}));
+    EXPECT_EQ(run.log_text().find("lies beyond the file format"), std::string::npos) << run.log_text();
+
+    // The picker's last frame, in the first checkpoint: slot 0 highlighted
+    // (style 1's background 201), the leader's name at (14, 25), and nothing
+    // on the map name's line at (14, 52) left of the sprites.
+    const qeltest::Bmp8 picker = qeltest::read_bmp8(run.at_start("checkpoint00000.bmp"));
+    ASSERT_TRUE(picker.ok) << picker.error;
+    int name_ink = 0, map_ink = 0;
+    for (int y = 0; y < 10; y++)
+        for (int x = 10; x < 130; x++) {
+            name_ink += picker.pixels[static_cast<size_t>(25 + y) * picker.width + x] != 201;
+            map_ink += picker.pixels[static_cast<size_t>(51 + y) * picker.width + x] != 201;
+        }
+    EXPECT_GT(name_ink, 0) << "Ann";
+    EXPECT_EQ(map_ink, 0);
 }
 
 }  // namespace

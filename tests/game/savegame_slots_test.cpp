@@ -42,6 +42,7 @@ class SaveSlots : public SaveGameTest {
     }
     void TearDown() override {
         set_OPEN_hook(nullptr, true, nullptr);
+        RUNNING_AS_SLAVE = false;
         SETTINGS_DIR = saved_settings_;
         PREFSDIR = saved_prefs_;
         SOURCERPG = saved_source_;
@@ -116,6 +117,31 @@ TEST_F(SaveSlots, AnUnwritableGameFolderSavesInTheSettingsFolder) {
     EXPECT_EQ(answer, SETTINGS_DIR + "/Quest/saves|made|made");
     EXPECT_EQ(FALLBACK_SAVE_LOCATION("Quest"), SETTINGS_DIR + "/Quest/");
     EXPECT_EQ(FALLBACK_SAVE_LOCATION(""), PREFSDIR + "/");
+}
+
+// Test play leaves nothing beside the author's game until something is saved:
+// the save folder is made by the first full or globals-only save.
+TEST_F(SaveSlots, UnderTestPlayTheSaveFolderWaitsForTheFirstSave) {
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a saved game", [] { ASSERT_TRUE(SAVEGAME(0)); }, "0.rsav"},
+        {"globals only", [] { SAVEGLOBALVARS(2, 0, 3); }, "2.rsav"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = game_folder("testplay" + std::to_string(n++), std::nullopt);
+        RUNNING_AS_SLAVE = true;
+        INIT_SAVE_SYSTEM();
+        EXPECT_EQ(SAVEDIR, folder + "/Quest.saves");
+        EXPECT_FALSE(fs::exists(SAVEDIR)) << "nothing at start-up";
+        c.save();
+        EXPECT_TRUE(qeltest::file_exists(SAVEDIR + "/" + c.file));
+    }
 }
 
 TEST_F(SaveSlots, LastSaveSlotFollowsTheOrdinarySlotsOnly) {
@@ -251,6 +277,33 @@ TEST_F(SaveSlots, AWriteThatFailsKeepsTheOldSlotAndSaysSo) {
         if (r.channel == "showerror") shown.push_back(r.msg);
     EXPECT_EQ(shown, std::vector<std::string>{"Couldn't save in slot 4: the save folder " + SAVEDIR + " does not exist"});
     EXPECT_EQ(LASTSAVESLOT, 2);
+}
+
+// A slot whose name is taken by a folder refuses the rename; the temporary
+// file goes as after any failed save, and the folder stays as it was.
+TEST_F(SaveSlots, ASlotThatIsAFolderKeepsItAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"a saved game", [] { EXPECT_FALSE(SAVEGAME(3)); }},
+        {"globals only", [] { SAVEGLOBALVARS(3, 0, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(saves_.slot(3));
+        qeltest::write_file(saves_.slot(3) + "/inside", std::string("kept"));
+        take_reports();
+        c.save();
+        EXPECT_FALSE(fs::exists(saves_.slot(3) + ".tmp"));
+        EXPECT_EQ(qeltest::read_text(saves_.slot(3) + "/inside"), "kept");
+        bool said = false;
+        for (const qeltest::ChannelReport& r : take_reports())
+            said |= r.msg.find("could not rename " + saves_.slot(3) + ".tmp") != std::string::npos;
+        EXPECT_TRUE(said) << "the failure is shown";
+        fs::remove_all(saves_.slot(3));
+    }
 }
 
 TEST_F(SaveSlots, ASlotThatCannotBeLoadedIsShownAndEndsThePlayThrough) {

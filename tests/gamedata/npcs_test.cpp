@@ -281,6 +281,17 @@ TEST_F(Npcs, TheSaveOffsetShiftsPositionsBothWays) {
     LOAD_NPC_INSTANCE(n, back, {2, -1});
     EXPECT_EQ(back.POS(), XYPAIR(100, 60));
 
+    // A damaged file's 64-bit values: what fits in 32 bits of each sum is
+    // kept, as for every other position, and the load goes on.
+    RELOAD::NODE* odd = RELOAD::APPENDCHILDNODE(root, "npc", 1);
+    RELOAD::SETCHILDNODE(odd, "id", INT64_MAX);
+    RELOAD::SETCHILDNODE(odd, "x", INT64_MAX);
+    RELOAD::SETCHILDNODE(odd, "y", INT64_MIN);
+    LOAD_NPC_INSTANCE(odd, back, {2, -1});
+    EXPECT_EQ(back.ID, 0) << "0xFFFFFFFF + 1";
+    EXPECT_EQ(back.POS(), XYPAIR(-1 + 40, -20)) << "0xFFFFFFFF + 40, 0 - 20";
+    RELOAD::FREENODE(odd);
+
     // Saving to a node that has children is warned about, and goes on.
     SAVE_NPC_INSTANCES(root, std::vector<NPCINST>(3, npc));
     EXPECT_EQ(reports.logged("WARNING: saving NPC instances to a Reload node that already has 1 children!"), 1);

@@ -349,10 +349,14 @@ TEST(MapNames, ReadFromTheNameLump) {
     game.put(game.lump_name("map"), mapfile);
     OpenFixtureGame open;
     open.open(game);
+    ReportCatcher reports;
     EXPECT_EQ(GETMAPNAME(0), "Docks");
     EXPECT_EQ(GETMAPNAME(1), std::string(39, 'L'));
+    // Absent records, however far past the lump's end (a save or a script
+    // may name any map): empty names, quietly.
+    for (int32_t absent : {3, 4, 26843544, 26843545, INT32_MAX, -1}) EXPECT_EQ(GETMAPNAME(absent), "") << absent;
+    EXPECT_TRUE(reports.quiet()) << reports.all();
     EXPECT_EQ(GETMAPNAME(2), "");
-    EXPECT_EQ(GETMAPNAME(3), "");
     EXPECT_EQ(LOAD_MAP_POS_SAVE_OFFSET(1), XYPAIR(3, -2));
     EXPECT_EQ(LOAD_MAP_POS_SAVE_OFFSET(0), XYPAIR(0, 0));
     EXPECT_EQ(LOAD_MAP_POS_SAVE_OFFSET(5), XYPAIR(0, 0));

@@ -77,7 +77,7 @@ TEST_F(HeroStatCommands, SetherostatMovesTheBaseWithTheMaximum) {
     call(83, {0, 3, 40, 2});
     EXPECT_EQ(h.STAT.BASE.ACC, 40);
     EXPECT_EQ(h.STAT.MAX.ACC, 40);
-    // The base moves by a difference that may not fit 32 bits: it wraps, never traps.
+    // The base moves by a difference that may not fit 32 bits: it stops at the range's end, never traps.
     h.STAT.BASE.DEF = INT_MAX;
     h.STAT.MAX.DEF = INT_MIN;
     call(83, {0, 4, INT_MAX, 1});
@@ -85,6 +85,26 @@ TEST_F(HeroStatCommands, SetherostatMovesTheBaseWithTheMaximum) {
     expect_silent();
     call(83, {0, 0, 1, 7});
     expect_reports({{"set hero stat: stat type not 'current stat', 'maximum stat' or 'base stat'", 5}});
+}
+
+// Maximum = base + equipment in 64 bits, held to the 32-bit range; the base
+// a new maximum moves stops at the ends too, so that recomputing keeps the
+// maximum's sign.
+TEST_F(HeroStatCommands, StatsAtTheEndsOfTheRangeStopThere) {
+    HEROSTATE& h = GAM.HERO[0];
+    h.EQUIP[0].ID = SWORD;  // STR +5
+    call(83, {0, 2, INT_MAX, 2});
+    EXPECT_EQ(h.STAT.BASE.STR, INT_MAX);
+    EXPECT_EQ(h.STAT.MAX.STR, INT_MAX);
+
+    call(83, {0, 2, 0, 2});
+    ASSERT_EQ(h.STAT.MAX.STR, 5);
+    call(83, {0, 2, INT_MIN, 1});  // base 0 + INT_MIN - 5
+    EXPECT_EQ(h.STAT.BASE.STR, INT_MIN);
+    EXPECT_EQ(h.STAT.MAX.STR, INT_MIN);
+    call(83, {0, 3, 7, 2});  // any base recomputes every maximum
+    EXPECT_EQ(h.STAT.MAX.STR, INT_MIN + 5);
+    expect_silent();
 }
 
 TEST_F(HeroStatCommands, CurrentHpSetsTheAliveTagAtOnce) {

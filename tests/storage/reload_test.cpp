@@ -1306,10 +1306,7 @@ TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
         EXPECT_FALSE(SERIALIZEBIN(target, doc.get()));
         EXPECT_TRUE(reports.has(errShowError, "SerializeBin: could not rename " + target + ".tmp to " + target));
         EXPECT_TRUE(std::filesystem::is_directory(target + "/inside"));
-        // The new data waits in the ".tmp" file.
-        DocPtr saved(LOADDOCUMENT(target + ".tmp", OPTNODELAY));
-        ASSERT_TRUE(saved);
-        EXPECT_EQ(NODENAME(DOCUMENTROOT(saved.get())), "a");
+        EXPECT_FALSE(std::filesystem::exists(target + ".tmp")) << "removed, as after any failed save";
     }
     // A link left at the ".tmp" name is replaced, never written through.
     std::string linked = dir.file("linked.reld");
@@ -1360,9 +1357,7 @@ TEST(ReloadSave, TestPlayGuardsTheGamesFiles) {
         EXPECT_TRUE(reports.has(errShowError, "SerializeBin: could not rename " + target + ".tmp to " + target));
         EXPECT_TRUE(layer.has(errShowBug, "Illegally tried to open protected file " + target)) << layer.text();
         EXPECT_EQ(qeltest::read_text(target), "old");
-        DocPtr waiting(LOADDOCUMENT(target + ".tmp", OPTNODELAY));
-        ASSERT_TRUE(waiting);
-        EXPECT_EQ(NODENAME(DOCUMENTROOT(waiting.get())), "general");
+        EXPECT_FALSE(std::filesystem::exists(target + ".tmp")) << "nothing left in the game's folder";
     }
     set_OPEN_hook(INWORKINGDIR, true, nullptr);
     EXPECT_TRUE(SERIALIZEBIN(target, doc.get()));

@@ -129,6 +129,7 @@ TEST(EditorLinkEndToEnd, TheHandshakePlaysTheWorkingFolderInPlaceAndWritesNothin
         << run.log_text();
     EXPECT_EQ(files_under(folder), before) << "every file as it was, and no new one";
     EXPECT_FALSE(anything_named(run.tmp(), "playing.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(run.at_start("g.saves"))) << "no save folder before a save";
 }
 
 TEST(EditorLinkEndToEnd, AnEditorWithoutAVersionTextGetsTheWarningAndPlayGoesOn) {
