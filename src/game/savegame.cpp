@@ -146,6 +146,17 @@ void INIT_SAVE_SYSTEM() {
 
 // ---- Saving and loading --------------------------------------------------------------------
 
+namespace {
+
+// A slot write that failed (its rename refused, say) leaves the slot as it
+// was and nothing beside it: the writer keeps the new data in its ".tmp"
+// file, which in a save folder would only lie there unread.
+void forget_unsaved(const std::string& slot_file) {
+    SAFEKILL(slot_file + ".tmp");
+}
+
+}  // namespace
+
 bool SAVEGAME(int32_t slot, const std::string& prefix) {
     if (prefix_has_path(prefix)) {
         debugc(errShowBug, "SAVEGAME: Not allowed to include path in save prefix!");
@@ -166,6 +177,7 @@ bool SAVEGAME(int32_t slot, const std::string& prefix) {
             RELOAD::SETROOTNODE(doc.get(), RELOAD::CREATENODE(doc.get(), "rsav"));
             GAMESTATE_TO_RELOAD(RELOAD::DOCUMENTROOT(doc.get()));
             saved = RELOAD::SERIALIZEBIN(file, doc.get());
+            if (!saved) forget_unsaved(file);
         }
         reason = "could not write " + file;
     }
@@ -326,7 +338,7 @@ void SAVEGLOBALVARS(int32_t slot, int32_t first, int32_t last) {
     NODE* script = RELOAD::GETORCREATECHILD(RELOAD::DOCUMENTROOT(doc.get()), "script");
     GAMESTATE_GLOBALS_TO_RELOAD(script, first, last);
     make_save_folder_for_test_play();
-    RELOAD::SERIALIZEBIN(file, doc.get());
+    if (!RELOAD::SERIALIZEBIN(file, doc.get())) forget_unsaved(file);
 }
 
 // ---- Queries on a stored slot --------------------------------------------------------------

@@ -267,8 +267,7 @@ DOC* LOADDOCUMENT(const std::string& filename, int32_t options = OPTNONE);
 // filename in one step. On the way, provisional nodes without children are
 // dropped, every delayed subtree is loaded and the source file is closed.
 // False (reported) when the file was not replaced: the old file is then
-// intact, and the ".tmp" file this call wrote is removed again, whichever
-// step failed (the document still holds the data for another try).
+// intact, and after a failed rename the new data waits in the ".tmp" file.
 bool SERIALIZEBIN(const std::string& filename, DOC* doc);
 // Loads a node's delayed children: one level, or the whole subtree with recursive.
 bool LOADNODE(NODE* node, bool recursive);

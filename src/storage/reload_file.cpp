@@ -867,8 +867,6 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
     // It goes through the file layer, whose filter guards the game's files
     // during test play and tells the editor about a changed hooked file.
     if (!renamefile(tmp, filename)) {
-        // As after any failed save: the old file stays, and nothing beside it.
-        std::remove(tmp.c_str());
         show_error("SerializeBin: could not rename " + tmp + " to " + filename);
         return false;
     }

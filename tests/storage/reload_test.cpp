@@ -1306,7 +1306,10 @@ TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
         EXPECT_FALSE(SERIALIZEBIN(target, doc.get()));
         EXPECT_TRUE(reports.has(errShowError, "SerializeBin: could not rename " + target + ".tmp to " + target));
         EXPECT_TRUE(std::filesystem::is_directory(target + "/inside"));
-        EXPECT_FALSE(std::filesystem::exists(target + ".tmp")) << "removed, as after any failed save";
+        // The new data waits in the ".tmp" file.
+        DocPtr saved(LOADDOCUMENT(target + ".tmp", OPTNODELAY));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(NODENAME(DOCUMENTROOT(saved.get())), "a");
     }
     // A link left at the ".tmp" name is replaced, never written through.
     std::string linked = dir.file("linked.reld");
@@ -1357,7 +1360,9 @@ TEST(ReloadSave, TestPlayGuardsTheGamesFiles) {
         EXPECT_TRUE(reports.has(errShowError, "SerializeBin: could not rename " + target + ".tmp to " + target));
         EXPECT_TRUE(layer.has(errShowBug, "Illegally tried to open protected file " + target)) << layer.text();
         EXPECT_EQ(qeltest::read_text(target), "old");
-        EXPECT_FALSE(std::filesystem::exists(target + ".tmp")) << "nothing left in the game's folder";
+        DocPtr waiting(LOADDOCUMENT(target + ".tmp", OPTNODELAY));
+        ASSERT_TRUE(waiting);
+        EXPECT_EQ(NODENAME(DOCUMENTROOT(waiting.get())), "general");
     }
     set_OPEN_hook(INWORKINGDIR, true, nullptr);
     EXPECT_TRUE(SERIALIZEBIN(target, doc.get()));
