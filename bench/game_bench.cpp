@@ -125,8 +125,8 @@ void BM_ONE_TICK_default_seams_test_backend(benchmark::State& state) {
 }
 BENCHMARK(BM_ONE_TICK_default_seams_test_backend)->Unit(benchmark::kMicrosecond);
 
-// With the debug keys' walk of their table and the editor link's hook on
-// every SETKEYS, as the player runs outside test play.
+// With the debug keys and the editor link's hook on every SETKEYS installed,
+// as the player runs outside test play.
 void BM_ONE_TICK_player_seams_test_backend(benchmark::State& state) {
     QuietMap map;
     qeltest::ScopedHooks<GameServiceHooks> service(game_service_hooks);
