@@ -1,6 +1,7 @@
 // The debug tools on their hot paths, each beside the work it is built
-// around in the same run: the debug keys' walk of the whole table with no key
-// down against the 47 KEYVAL reads of its rows; the NPC overlay with walls
+// around in the same run: the debug keys with no key down (one KEYVAL of each
+// distinct key of the table's rows, no walk) against the 47 KEYVAL reads of the
+// walk of the whole table; the NPC overlay with walls
 // over 300 NPCs against its 10800 collision tests and 1800 one-character
 // outlined prints; the teleport tool's minimap of a 200 x 200 map of four
 // layers against CREATEMINIMAP of the same layers.

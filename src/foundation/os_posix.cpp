@@ -13,6 +13,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -350,6 +352,29 @@ std::string FILESIZE(const std::string& file) {
         text += std::to_string(tenths % 10);
     }
     return text + units;
+}
+
+FileStamp file_stamp(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return {};
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.modified_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed_ns = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool file_stamp_settled(const FileStamp& stamp) {
+    constexpr int64_t COARSEST_STEP_NS = 2000000000;
+    if (!stamp.exists) return false;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t now_ns = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+    // A change time in the future (another machine's clock) settles nothing.
+    return now_ns - std::max(stamp.modified_ns, stamp.changed_ns) >= COARSEST_STEP_NS;
 }
 
 // ---- Threads, screen, memory -------------------------------------------------------

@@ -92,6 +92,23 @@ std::string os_get_documents_dir();
 // A file's size for showing: "N/A", "N B", "N.N KB", "N.N MB" (see the .cpp).
 std::string FILESIZE(const std::string& file);
 
+// What tells one version of a file from another without reading it: its
+// device and inode, its size and its modification and change times (ns
+// since the epoch). exists is false when the file cannot be looked at.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modified_ns = 0, changed_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp file_stamp(const std::string& path);
+// Whether any later change of the file is sure to give it another stamp: its
+// last change lies further back than the coarsest step file times are kept
+// in (2 s, FAT's), so a change made now cannot share its times. A file
+// changed more recently may be changed again within the same step, keeping
+// its size and times: what was read from it then cannot be trusted by stamp.
+bool file_stamp_settled(const FileStamp& stamp);
+
 // ---- Threads, screen, memory, documents --------------------------------------
 // Thread-local storage of one pointer per key and thread. A new key reads null
 // on every thread until set. tls_alloc_key gives TLS_NO_KEY when none is left.

@@ -250,7 +250,8 @@ void DISPLAYALL() {
         HARMTILEFLASH = NO;
     }
     draw_open_menus();
-    WRAPPRINT(GAM.SHOWSTRING, 0, POS_END, UILOOK[UI_TEXT], DPAGE, page_width(), true, 1);
+    // An empty show-string shows nothing: no line is laid out for it.
+    if (!GAM.SHOWSTRING.empty()) WRAPPRINT(GAM.SHOWSTRING, 0, POS_END, UILOOK[UI_TEXT], DPAGE, page_width(), true, 1);
     SHOWPLOTSTRINGS();
     if (GAM.SHOWTEXT_TICKS > 0) {
         GAM.SHOWTEXT_TICKS--;

@@ -294,6 +294,9 @@ void UPDATE_WALKABOUT_HERO_SLICES() {
 }
 
 void UPDATE_WALKABOUT_NPC_SLICES() {
+    // The frame of a slot depends on no other slot, so each slot's position
+    // and frame are brought up to date in one pass over the 300 slots (the
+    // map tick makes this walk twice).
     for (int32_t i = 0; i < MAX_NPC_INSTANCES; i++) {
         NPCINST& npc = NPC[i];
         if (npc.ID > 0) {
@@ -303,13 +306,11 @@ void UPDATE_WALKABOUT_NPC_SLICES() {
             }
             UPDATE_WALKABOUT_POS(npc.SL, npc.X, npc.Y, npc.Z);
             if (npc.SL) npc.SL->Sorter = i;
+            SET_WALKABOUT_FRAME(npc.SL, npc.DIR, npc.FRAME / 2);
         } else if (npc.SL) {
             DEBUG("Sloppy housekeeping: delete npc sl " + std::to_string(i) + " [update_walkabout_npc_slices]");
             DeleteSlice(npc.SL);
         }
-    }
-    for (NPCINST& npc : NPC) {
-        if (npc.ID > 0) SET_WALKABOUT_FRAME(npc.SL, npc.DIR, npc.FRAME / 2);
     }
 }
 

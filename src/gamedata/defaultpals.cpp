@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
 #include "foundation/folders.h"
+#include "foundation/os_posix.h"
 #include "gamedata/attacks.h"
 #include "gamedata/enemies.h"
 #include "gamedata/general.h"
@@ -115,16 +118,58 @@ void UNLOAD_SPRITE_AND_PAL(GRAPHICPAIR& img) {
 
 // ---- Default palettes --------------------------------------------------------------------
 
+namespace {
+
+// The bytes of each type's "defpal" file as last read, with the file's stamp
+// then. Every sprite with a default palette asks for its number (a bordered
+// box each time it is drawn), and opening the file costs far more than the
+// stamp: the bytes are read again only when the stamp differs, or when the
+// file had changed too lately for its stamp to tell a further change.
+struct DefpalBytes {
+    std::string path;
+    FileStamp stamp;
+    bool settled = false;
+    std::vector<uint8_t> bytes;
+};
+DefpalBytes defpal_bytes[DEFPAL_LAST_FILESET + 1];
+constexpr int64_t DEFPAL_KEPT_BYTES = 1 << 20;
+
+// Word `index` of the bytes; 0 past their end (or before their start), as
+// the file reads.
+int32_t defpal_word(const std::vector<uint8_t>& bytes, int64_t index) {
+    if (index < 0) return 0;
+    const uint64_t at = 2 * static_cast<uint64_t>(index);
+    const uint32_t lo = at < bytes.size() ? bytes[at] : 0, hi = at + 1 < bytes.size() ? bytes[at + 1] : 0;
+    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+}  // namespace
+
 int32_t GETDEFAULTPAL(int32_t fileset, int32_t index) {
     if (fileset < 0 || fileset > DEFPAL_LAST_FILESET) {
         _throw_error(errBug, nullptr, 0, "getdefaultpal: bad fileset %d", fileset);
         return -1;
     }
     const std::string folder = GAME.empty() ? FINDDATADIR("defaultgfx", true) : WORKINGDIR;
+    const std::string path = folder + "/" + defpal_name(fileset);
+    DefpalBytes& kept = defpal_bytes[fileset];
+    const FileStamp stamp = file_stamp(path);
+    if (kept.settled && stamp.exists && stamp == kept.stamp && kept.path == path) return defpal_word(kept.bytes, index);
+    kept = DefpalBytes{};
     int32_t fh = 0;
-    if (OPENFILE(folder + "/" + defpal_name(fileset), FOR_BINARY | ACCESS_READ, fh) != 0) return -1;
-    const int32_t pal = defpal_word(fh, index);
+    if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fh) != 0) return -1;
+    const int64_t size = file_lof(fh);
+    // 32768 sprites need 64 KiB; a damaged file far larger is read word by word.
+    if (size < 0 || size > DEFPAL_KEPT_BYTES) {
+        const int32_t pal = defpal_word(fh, index);
+        file_close(fh);
+        return pal;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!bytes.empty()) bytes.resize(file_get(fh, 1, bytes.data(), bytes.size()));
     file_close(fh);
+    const int32_t pal = defpal_word(bytes, index);
+    kept = {path, stamp, file_stamp_settled(stamp), std::move(bytes)};
     return pal;
 }
 
@@ -146,6 +191,7 @@ void LOADDEFAULTPALS(int32_t fileset, std::vector<int32_t>& poffset) {
 }
 
 void SAVEDEFAULTPALS(int32_t fileset, const std::vector<int32_t>& poffset, int32_t maxset) {
+    if (fileset >= 0 && fileset <= DEFPAL_LAST_FILESET) defpal_bytes[fileset] = DefpalBytes{};
     int32_t fh = 0;
     const std::string file = workingdir_file(defpal_name(fileset));
     if (OPENFILE(file, FOR_BINARY | ACCESS_WRITE, fh) != 0) {

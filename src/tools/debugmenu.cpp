@@ -293,7 +293,22 @@ const DebugRow TABLE[] = {
     {0, 0, "Mouse Options", nullptr, always, mouse_options},
 };
 
+// The keys of the rows, each once: many rows share a key, with and without Ctrl.
+const std::vector<int32_t>& row_keys() {
+    static const std::vector<int32_t> keys = [] {
+        std::vector<int32_t> k;
+        for (const DebugRow& row : TABLE)
+            if (row.key != 0 && std::find(k.begin(), k.end(), row.key) == k.end()) k.push_back(row.key);
+        return k;
+    }();
+    return keys;
+}
+
 void check_debug_keys() {
+    // In key mode a row answers only to its own key pressed or repeating this
+    // tick (DEBUGMENUDEF::DEF), so on a tick without one the walk finds nothing.
+    const std::vector<int32_t>& keys = row_keys();
+    if (std::none_of(keys.begin(), keys.end(), [](int32_t k) { return KEYVAL(k) > 1; })) return;
     DEBUGMENUDEF dbg;
     DEBUG_MENU_FUNCTIONS(dbg);
 }

@@ -171,6 +171,33 @@ TEST(OsServices, FileSizeTexts) {
     EXPECT_EQ(FILESIZE(dir.path().string()), "N/A");
 }
 
+TEST(OsServices, FileStampsTellVersionsApart) {
+    TempDir dir;
+    const std::string f = dir.file("f.bin");
+    EXPECT_FALSE(file_stamp(f).exists);
+    EXPECT_FALSE(file_stamp_settled(file_stamp(f)));
+    write_file(f, std::string_view("abc"));
+    const FileStamp first = file_stamp(f);
+    EXPECT_TRUE(first.exists);
+    EXPECT_EQ(first.size, 3);
+    EXPECT_EQ(file_stamp(f), first);  // looking changes nothing
+    write_file(f, std::string_view("abcd"));
+    EXPECT_NE(file_stamp(f), first);
+    // Another file of the same size moved into its place: another inode.
+    const FileStamp second = file_stamp(f);
+    write_file(dir.file("g.bin"), std::string_view("wxyz"));
+    fs::rename(dir.file("g.bin"), f);
+    EXPECT_NE(file_stamp(f), second);
+    EXPECT_EQ(file_stamp(f).size, 4);
+    // Just written, it may change again within its time step; old times set on
+    // it do not help, since setting them is a change of its own.
+    EXPECT_FALSE(file_stamp_settled(file_stamp(f)));
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+    EXPECT_EQ(file_stamp(f).modified_ns, int64_t{1000000000} * 1000000000);
+    EXPECT_FALSE(file_stamp_settled(file_stamp(f)));
+}
+
 TEST(OsServices, ThreadLocalKeys) {
     const TLSKey key = tls_alloc_key();
     ASSERT_NE(key, TLS_NO_KEY);

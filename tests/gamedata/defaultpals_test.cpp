@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "foundation/os_posix.h"
 #include "gamedata/gfxdata_testing.h"
 #include "graphics/frame.h"
 #include "support/child_process.h"
@@ -117,6 +120,44 @@ TEST(DefaultPalettes, FromTheGamesFiles) {
     EXPECT_EQ(poffset, (std::vector<int32_t>{3, -1, 5, 7, 0, 0}));
     LOADDEFAULTPALS(7, poffset);  // no file: guessed, and box borders have no users
     EXPECT_EQ(poffset, std::vector<int32_t>(6, 0));
+}
+
+// The numbers are kept between reads, so every way the file can change must
+// show in the next answer: rewritten at once in the same size, removed,
+// written anew, saved by the player.
+TEST(DefaultPalettes, FollowTheirFileThroughEveryChange) {
+    FixtureGame g;
+    g.put("defpal4.bin", defpal_file({3, 5}));
+    GfxGame game(g);
+    const std::string f = game.file("defpal4.bin");
+    EXPECT_EQ(GETDEFAULTPAL(4, 1), 5);
+    write_file(f, defpal_file({3, 6}));
+    EXPECT_EQ(GETDEFAULTPAL(4, 1), 6);
+    std::filesystem::remove(f);
+    EXPECT_EQ(GETDEFAULTPAL(4, 1), -1);
+    write_file(f, defpal_file({8}));
+    EXPECT_EQ(GETDEFAULTPAL(4, 0), 8);
+    EXPECT_EQ(GETDEFAULTPAL(4, 1), 0);  // past the new end
+    SAVEDEFAULTPALS(4, {2, 9}, 1);
+    EXPECT_EQ(GETDEFAULTPAL(4, 1), 9);
+}
+
+// A file last changed long enough ago is answered from what was read, and
+// a change of the same size still shows at once.
+TEST(DefaultPalettes, ASettledFileIsReadAgainOnceItChanges) {
+    FixtureGame g;
+    g.put("defpal7.bin", defpal_file({4, 1}));
+    GfxGame game(g);
+    const std::string f = game.file("defpal7.bin");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!file_stamp_settled(file_stamp(f)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(file_stamp_settled(file_stamp(f)));
+    EXPECT_EQ(GETDEFAULTPAL(7, 1), 1);
+    EXPECT_EQ(GETDEFAULTPAL(7, 0), 4);
+    write_file(f, defpal_file({4, 2}));
+    EXPECT_EQ(GETDEFAULTPAL(7, 1), 2);
+    EXPECT_EQ(GETDEFAULTPAL(7, 0), 4);
 }
 
 TEST(DefaultPalettes, SavingWritesTheFileAnew) {

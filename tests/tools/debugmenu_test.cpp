@@ -63,6 +63,28 @@ TEST_F(DebugKeys, AHeldKeyFiresAgainOnlyWhenItRepeats) {
     EXPECT_GT(ticks_to_first_repeat, 1) << "the tick after the press only holds the key";
 }
 
+// The same through the tick's walk: a chord held down steps the tick rate on
+// the tick it is pressed and again on each tick its key repeats.
+TEST_F(DebugKeys, AHeldChordRunsItsActionOnEachRepeat) {
+    SPEEDCONTROL = 200;
+    m.input.play(qeltest::pressing({SC_CTRL, SC_NUMPLUS}));
+    int answers = KEYVAL(SC_NUMPLUS) > 1;
+    CHECK_DEBUG_KEYS();
+    for (int tick = 1; tick <= 40; tick++) {
+        TickInput t;
+        t.hold = {SC_CTRL, SC_NUMPLUS};
+        m.input.play(t);
+        answers += KEYVAL(SC_NUMPLUS) > 1;
+        CHECK_DEBUG_KEYS();
+    }
+    EXPECT_GT(answers, 2);
+    EXPECT_DOUBLE_EQ(SPEEDCONTROL, 200 - answers);
+    TickInput none;
+    m.input.play(none);
+    CHECK_DEBUG_KEYS();
+    EXPECT_DOUBLE_EQ(SPEEDCONTROL, 200 - answers) << "nothing pressed, nothing run";
+}
+
 TEST_F(DebugKeys, BuildingListsNonEmptyCaptionsAndChoosingAnswersOneExactCaption) {
     DEBUGMENUDEF dbg;
     dbg.START_BUILDING_MENU();
