@@ -812,16 +812,19 @@ struct ProgramRegs {
 // goes on.
 
 // Stores the walk's registers at point i of the instance's program (after
-// the entries the program kept back), as Top::store would.
+// the entries the program kept back), as Top::store would. A caller's point
+// leaves SCRIPTRET alone: it is written while its callee runs, and SCRIPTRET
+// is the callee's by then (its start made it 0 after the call's descent).
 // (By value, so that the registers never need a home in memory.)
-void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i) {
+void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i,
+               bool caller = false) {
     const ProgramPoint& p = prog->points[size_t(i)];
     const int32_t* q = prog->pairs.data() + size_t(p.first_pair) * 3;
     for (int32_t k = 0; k < p.pairs; k++, q += 3) {
         base[q[0]] = q[1];
         base[q[0] + 1] = q[2];
     }
-    if (p.ret_zero) SCRIPTRET = 0;
+    if (p.ret_zero && !caller) SCRIPTRET = 0;
     s->PTR = p.ptr;
     s->CURARGN = p.argn;
     s->DEPTH = p.depth;
@@ -878,15 +881,17 @@ Flow run_program(Top& t, int32_t at) {
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
 #define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
     // Every stop at a point stores the callers' points first, oldest first.
-#define SETTLE(i)                                                                      \
-    do {                                                                               \
-        for (; unstored > 0; unstored--) {                                             \
-            ProgramRegs caller;                                                        \
-            caller.take(first + ncallers - unstored);                                  \
-            settle_at(caller.prog, caller.s, caller.words, caller.base,                \
-                      callers[ncallers - unstored][-1]);                                \
-        }                                                                              \
-        settle_at(r.prog, r.s, r.words, r.base, i);                                    \
+#define SETTLE_CALLERS()                                                                              \
+    for (; unstored > 0; unstored--) {                                                                \
+        ProgramRegs caller;                                                                           \
+        caller.take(first + ncallers - unstored);                                                     \
+        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1], \
+                  true);                                                                              \
+    }
+#define SETTLE(i)                                   \
+    do {                                            \
+        SETTLE_CALLERS()                            \
+        settle_at(r.prog, r.s, r.words, r.base, i); \
     } while (0)
     // After something outside ran: the same instance goes on in state.
 #define SAME(state) (r.still(state) && ((base = r.base), true))
@@ -1188,11 +1193,7 @@ op_CommandPure:
     goto command;
 op_Command0:
 command: {
-    for (; unstored > 0; unstored--) {
-        ProgramRegs caller;
-        caller.take(first + ncallers - unstored);
-        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1]);
-    }
+    SETTLE_CALLERS()
     const int32_t at = OFF, id = pc[2], argc = pc[6];
     uint64_t state_ptr, argn_depth, was_state_ptr, was_argn_depth;
     std::memcpy(&state_ptr, pc + 4, 8);
@@ -1413,6 +1414,7 @@ math_slow_of_form: {
 #undef SWITCH_TO
 #undef SAME
 #undef SETTLE
+#undef SETTLE_CALLERS
 #undef VAR
 #undef LEAF
 #undef OFF
