@@ -1420,7 +1420,8 @@ math_set: {
     NEXT();
 }
 math_walked: {
-    // An operation of 0..MATH_OPS-1 that only the walk's completion does.
+    // An operation of 0..MATH_OPS-1 that only the walk's completion does,
+    // by itself or with its setvar (MathSet).
     const int32_t code = *pc - opMath;
     op = code % MATH_OPS;
     form = code / MATH_OPS % MATH_FORMS;
