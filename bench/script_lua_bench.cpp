@@ -1,15 +1,18 @@
 // The interpreter beside Lua 5.4 on the same small programs, in the same
-// process and run: a sum in a "while" loop, a recursive Fibonacci number (one
-// script call per call), filling and reading the globals by computed variable
-// ids, and the arithmetic "for" loop of script_bench.cpp. Each round runs
-// both sides once, in turn first; each side's answer is checked (the
-// script's 32-bit answer against Lua's modulo 2^32, both against the number
-// worked out by hand) before and while anything is timed. The counters give
-// each side's median and fastest round and the ratios, script over Lua.
+// process and run: a sum in a "while" loop and the same sum in a "for" loop, a
+// recursive Fibonacci number (one script call per call), filling and reading
+// the globals by computed variable ids (a table in a local on Lua's side), and
+// the arithmetic "for" loop of script_bench.cpp. Each round runs both sides
+// once, in turn first; each side's answer is checked (the script's 32-bit
+// answer against Lua's modulo 2^32, both against the number worked out by
+// hand) before and while anything is timed. The counters give each side's
+// median and fastest round and the ratios, script over Lua.
 //
 // The scripts are what the script compiler makes of
 //   sum:     variable(i, s) i := 1, s := 0
 //            while (i <= 10000000) do (s := s + i, i += 1)
+//   for sum: variable(i, s) s := 0
+//            for (i, 1, 10000000) do (s := s + i)
 //   fib:     script, fib, n: if (n <= 1) then (return(n))
 //            else (return(fib(n -- 1) + fib(n -- 2)))
 //   globals: for (i, 1, 50000) do (write global(i, i * 3))
@@ -54,13 +57,20 @@ const Program kSum{1,
                    "return function() local s, i = 0, 1 "
                    "while i <= 10000000 do s = s + i i = i + 1 end return s end",
                    2290707264u};
+const Program kForSum{6,
+                      "return function() local s = 0 "
+                      "for i = 1, 10000000 do s = s + i end return s end",
+                      2290707264u};
 const Program kFib{3,
                    "local function fib(n) if n <= 1 then return n "
                    "else return fib(n - 1) + fib(n - 2) end end "
                    "return function() return fib(27) end",
                    196418u};
+// The table exists before a round, as the globals do (a new one would time
+// its growth, which the globals never pay); the round works on it through a
+// local, as a Lua author writes a hot loop.
 const Program kGlobals{4,
-                       "local g = {} return function() "
+                       "local t = {} return function() local g = t "
                        "for i = 1, 50000 do g[i] = i * 3 end local s = 0 "
                        "for i = 1, 50000 do s = s + g[i] end return s end",
                        3750075000u};
@@ -84,6 +94,12 @@ void write_programs() {
                                 do_({setvar(s, add(local(1), local(0))), inc(i, num(1))})),
                          answer(local(1))}),
                     2));
+    write_bench_script(kForSum.script,
+                       script_file(do_({setvar(s, num(0)),
+                                        for_(i, num(1), num(10000000), num(1),
+                                             do_({setvar(s, add(local(1), local(0)))})),
+                                        answer(local(1))}),
+                                   2));
     write_bench_script(kFibScript,
                        script_file(do_({if_(math(kLessOrEqual, {local(0), num(1)}), then_({return_(local(0))}),
                                             else_({return_(add(call(kFibScript, {sub(local(0), num(1))}),
@@ -189,6 +205,9 @@ void beside_lua(benchmark::State& state, const Program& p, double goal) {
 void BM_SumInWhileLoop(benchmark::State& state) {
     beside_lua(state, kSum, 1.5);
 }
+void BM_SumInForLoop(benchmark::State& state) {
+    beside_lua(state, kForSum, 1.5);
+}
 void BM_RecursiveFib27(benchmark::State& state) {
     beside_lua(state, kFib, 1.5);
 }
@@ -196,9 +215,10 @@ void BM_GlobalsByComputedId(benchmark::State& state) {
     beside_lua(state, kGlobals, 1.5);
 }
 void BM_ArithmeticForLoop(benchmark::State& state) {
-    beside_lua(state, kLoop, 1.5);
+    beside_lua(state, kLoop, 1.2);
 }
 BENCHMARK(BM_SumInWhileLoop)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumInForLoop)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecursiveFib27)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalsByComputedId)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArithmeticForLoop)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -812,16 +812,19 @@ struct ProgramRegs {
 // goes on.
 
 // Stores the walk's registers at point i of the instance's program (after
-// the entries the program kept back), as Top::store would.
+// the entries the program kept back), as Top::store would. A caller's point
+// leaves SCRIPTRET alone: it is written while its callee runs, and SCRIPTRET
+// is the callee's by then (its start made it 0 after the call's descent).
 // (By value, so that the registers never need a home in memory.)
-void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i) {
+void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i,
+               bool caller = false) {
     const ProgramPoint& p = prog->points[size_t(i)];
     const int32_t* q = prog->pairs.data() + size_t(p.first_pair) * 3;
     for (int32_t k = 0; k < p.pairs; k++, q += 3) {
         base[q[0]] = q[1];
         base[q[0] + 1] = q[2];
     }
-    if (p.ret_zero) SCRIPTRET = 0;
+    if (p.ret_zero && !caller) SCRIPTRET = 0;
     s->PTR = p.ptr;
     s->CURARGN = p.argn;
     s->DEPTH = p.depth;
@@ -846,15 +849,19 @@ Flow run_program(Top& t, int32_t at) {
         QEL_PROGRAM_OPS(QEL_OP_LABEL)
 #undef QEL_OP_LABEL
         for (int32_t i = opMath; i < OP_COUNT; i++) table[i] = &&math_walked;
-#define QEL_MATH_LABELS(id, name, slowcond, expr)                   \
-    table[opMath + formLeaves * MATH_OPS + id] = &&name##_leaves;   \
-    table[opMath + formStackLeaf * MATH_OPS + id] = &&name##_sleaf; \
-    table[opMath + formStacks * MATH_OPS + id] = &&name##_stacks;   \
-    table[opMath + formLeaf * MATH_OPS + id] = &&name##_leaf;       \
-    table[opMath + formStack * MATH_OPS + id] = &&name##_stack;       \
-    table[opMath + formLocalNumber * MATH_OPS + id] = &&name##_ln;
+#define QEL_FORM_LABELS(first, id, prefix)                            \
+    table[first + formLeaves * MATH_OPS + id] = &&prefix##leaves;     \
+    table[first + formStackLeaf * MATH_OPS + id] = &&prefix##sleaf;   \
+    table[first + formStacks * MATH_OPS + id] = &&prefix##stacks;     \
+    table[first + formLeaf * MATH_OPS + id] = &&prefix##leaf;         \
+    table[first + formStack * MATH_OPS + id] = &&prefix##stack;       \
+    table[first + formLocalNumber * MATH_OPS + id] = &&prefix##ln;    \
+    table[first + formLeafStack * MATH_OPS + id] = &&prefix##lstack;
+#define QEL_MATH_LABELS(id, name, slowcond, expr) \
+    QEL_FORM_LABELS(opMath, id, name##_) QEL_FORM_LABELS(opMathSet, id, name##_set_)
         QEL_PROGRAM_MATH(QEL_MATH_LABELS)
 #undef QEL_MATH_LABELS
+#undef QEL_FORM_LABELS
     }
 
     ProgramRegs r;
@@ -878,15 +885,17 @@ Flow run_program(Top& t, int32_t at) {
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
 #define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
     // Every stop at a point stores the callers' points first, oldest first.
-#define SETTLE(i)                                                                      \
-    do {                                                                               \
-        for (; unstored > 0; unstored--) {                                             \
-            ProgramRegs caller;                                                        \
-            caller.take(first + ncallers - unstored);                                  \
-            settle_at(caller.prog, caller.s, caller.words, caller.base,                \
-                      callers[ncallers - unstored][-1]);                                \
-        }                                                                              \
-        settle_at(r.prog, r.s, r.words, r.base, i);                                    \
+#define SETTLE_CALLERS()                                                                              \
+    for (; unstored > 0; unstored--) {                                                                \
+        ProgramRegs caller;                                                                           \
+        caller.take(first + ncallers - unstored);                                                     \
+        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1], \
+                  true);                                                                              \
+    }
+#define SETTLE(i)                                   \
+    do {                                            \
+        SETTLE_CALLERS()                            \
+        settle_at(r.prog, r.s, r.words, r.base, i); \
     } while (0)
     // After something outside ran: the same instance goes on in state.
 #define SAME(state) (r.still(state) && ((base = r.base), true))
@@ -1018,21 +1027,16 @@ op_ForTest: {
     pc += 5;
     NEXT();
 }
-op_ForStep: {
-    bool checked = false;
-    if (++CALLS_SINCE_CHECK >= 250) {
-        SETTLE(pc[4]);
-        if (occasional_check_due() || !SAME(stnext)) return reload;
-        checked = true;
-    }
-    int32_t& counter = VAR(pc[2], pc[3]);
-    counter = wrap_add(counter, base[OFF + 5]);
-    if (checked && !programs_allowed()) {
-        SETTLE(pc[4] + 1);
-        return reload;
-    }
-    const int32_t v = counter, end = base[OFF + 4], step = base[OFF + 5];
-    if ((v > end && step > 0) || (v < end && step < 0)) {
+op_ForStepBlock:
+    SCRIPTRET = base[OFF + 6] = 0;
+op_ForStep:
+    if (++CALLS_SINCE_CHECK >= 250) [[unlikely]]
+        goto for_checked;
+for_step: {
+    int32_t* const counter = (pc[2] == leafLocal ? frame0 : GLOBAL) + pc[3];
+    const int32_t end = base[OFF + 4], step = base[OFF + 5];
+    const int32_t v = *counter = wrap_add(*counter, step);
+    if (step > 0 ? v > end : step < 0 && v < end) {
         SCRIPTRET = base[OFF] = 0;
         pc = code + pc[6];
         NEXT();
@@ -1040,6 +1044,14 @@ op_ForStep: {
     pc = code + pc[5];
     NEXT();
 }
+for_checked:
+    // The round's stuck-script check stands before the step.
+    SETTLE(pc[4]);
+    if (occasional_check_due() || !SAME(stnext)) return reload;
+    if (programs_allowed()) goto for_step;
+    VAR(pc[2], pc[3]) = wrap_add(VAR(pc[2], pc[3]), base[OFF + 5]);
+    SETTLE(pc[4] + 1);
+    return reload;
 #define QEL_TEST_HANDLER(name, test) \
     op_##name:                        \
     a = LEAF(pc[3], pc[4]);           \
@@ -1188,11 +1200,7 @@ op_CommandPure:
     goto command;
 op_Command0:
 command: {
-    for (; unstored > 0; unstored--) {
-        ProgramRegs caller;
-        caller.take(first + ncallers - unstored);
-        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1]);
-    }
+    SETTLE_CALLERS()
     const int32_t at = OFF, id = pc[2], argc = pc[6];
     uint64_t state_ptr, argn_depth, was_state_ptr, was_argn_depth;
     std::memcpy(&state_ptr, pc + 4, 8);
@@ -1316,7 +1324,9 @@ finished:
     }
     return reload;
 
-    // The five forms of each listed operation, then its finish.
+    // The seven forms of each listed operation, then its finish; then the
+    // same with a setvar taking the value at once (MathSet), whose operands
+    // are read only on the way to math_set.
 #define QEL_MATH_HANDLERS(id, name, slowcond, expr) \
     name##_leaves:                                  \
     a = LEAF(pc[3], pc[4]);                         \
@@ -1338,6 +1348,11 @@ finished:
     b = pc[6];                                      \
     RETVALS[1] = b;                                 \
     goto name##_two;                                \
+    name##_lstack:                                  \
+    a = LEAF(pc[3], pc[4]);                         \
+    b = base[OFF + 3];                              \
+    RETVALS[1] = b;                                 \
+    goto name##_two;                                \
     name##_leaf:                                    \
     a = LEAF(pc[3], pc[4]);                         \
     goto name##_one;                                \
@@ -1353,16 +1368,66 @@ finished:
     }                                               \
     SCRIPTRET = base[OFF] = (expr);                 \
     pc += MATH_LENGTH;                              \
-    NEXT();
+    NEXT();                                         \
+    name##_set_leaves:                              \
+    a = LEAF(pc[3], pc[4]);                         \
+    b = LEAF(pc[5], pc[6]);                         \
+    goto name##_set;                                \
+    name##_set_sleaf:                               \
+    a = base[OFF + 2];                              \
+    b = LEAF(pc[5], pc[6]);                         \
+    goto name##_set;                                \
+    name##_set_stacks:                              \
+    a = base[OFF + 2];                              \
+    b = base[OFF + 3];                              \
+    goto name##_set;                                \
+    name##_set_ln:                                  \
+    a = frame0[pc[4]];                              \
+    b = pc[6];                                      \
+    goto name##_set;                                \
+    name##_set_lstack:                              \
+    a = LEAF(pc[3], pc[4]);                         \
+    b = base[OFF + 3];                              \
+    goto name##_set;                                \
+    name##_set_leaf:                                \
+    a = LEAF(pc[3], pc[4]);                         \
+    b = RETVALS[1];                                 \
+    goto name##_set;                                \
+    name##_set_stack:                               \
+    a = base[OFF + 2];                              \
+    b = RETVALS[1];                                 \
+    name##_set:                                     \
+    if (slowcond) {                                 \
+        RETVALS[1] = b;                             \
+        RETVALS[0] = a;                             \
+        op = id;                                    \
+        goto math_slow;                             \
+    }                                               \
+    v = (expr);                                     \
+    goto math_set;
     QEL_PROGRAM_MATH(QEL_MATH_HANDLERS)
 #undef QEL_MATH_HANDLERS
 
-math_walked:
-    // An operation of 0..MATH_OPS-1 that only the walk's completion does.
-    op = (*pc - opMath) % MATH_OPS;
-    form = (*pc - opMath) / MATH_OPS;
-    length = MATH_LENGTH;
+math_set: {
+    // The setvar's finish as VarStack does it; what the operation alone
+    // would have left (its RETVALS, SCRIPTRET, its entry) nothing sees.
+    int32_t* const place = (pc[8] == leafLocal ? frame0 : GLOBAL) + pc[9];
+    RETVALS[0] = pc[10];
+    RETVALS[1] = v;
+    *place = v;
+    SCRIPTRET = base[pc[7]] = v;
+    pc += MATH_SET_LENGTH;
+    NEXT();
+}
+math_walked: {
+    // An operation of 0..MATH_OPS-1 that only the walk's completion does,
+    // by itself or with its setvar (MathSet).
+    const int32_t code = *pc - opMath;
+    op = code % MATH_OPS;
+    form = code / MATH_OPS % MATH_FORMS;
+    length = code < MATH_FORMS * MATH_OPS ? MATH_LENGTH : MATH_SET_LENGTH;
     goto math_operands;
+}
 op_MathOther:
     op = pc[7];
     form = pc[8];
@@ -1370,17 +1435,19 @@ op_MathOther:
 math_operands:
     a = first_is_leaf(form) ? LEAF(pc[3], pc[4]) : base[OFF + 2];
     if (two_arguments(form)) {
-        b = form == formStacks ? base[OFF + 3] : LEAF(pc[5], pc[6]);
+        b = second_on_stack(form) ? base[OFF + 3] : LEAF(pc[5], pc[6]);
         RETVALS[1] = b;
     } else {
         b = RETVALS[1];
     }
     RETVALS[0] = a;
     goto math_slow_of_form;
-math_slow:
+math_slow: {
     // Reached from the listed handlers, whose form the code says.
-    form = (*pc - opMath) / MATH_OPS;
-    length = MATH_LENGTH;
+    const int32_t code = *pc - opMath;
+    form = code / MATH_OPS % MATH_FORMS;
+    length = code < MATH_FORMS * MATH_OPS ? MATH_LENGTH : MATH_SET_LENGTH;
+}
 math_slow_of_form: {
     // The node walk's own completion, from its exact state: the arguments'
     // values where the walk left them, SCRIPTRET as the walk has it.
@@ -1407,12 +1474,17 @@ math_slow_of_form: {
         return evaluate_arguments(t, true);
     }
     base[off] = SCRIPTRET;
+    if (length == MATH_SET_LENGTH) {
+        v = SCRIPTRET;
+        goto math_set;
+    }
     pc += length;
     NEXT();
 }
 #undef SWITCH_TO
 #undef SAME
 #undef SETTLE
+#undef SETTLE_CALLERS
 #undef VAR
 #undef LEAF
 #undef OFF

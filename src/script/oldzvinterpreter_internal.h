@@ -46,6 +46,9 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(ForTest)       /* off kind value pc: past the end, the loop ends with 0, go to pc */      \
     X(ForStep)       /* off kind value point pc pc2: the check, the step, the test: the body at */ \
                      /* pc, or past the end the loop ends with 0 and goes to pc2 */                \
+    X(ForStepBlock)  /* the operands of ForStep: the body's "do" finishing (BlockEnd at off + 6), */ \
+                     /* then ForStep. A plain ForStep of the same operands follows it, where the */ \
+                     /* walk hands back after the body. */                                     \
     X(TestEqual) X(TestNotEqual) X(TestLess) X(TestGreater) X(TestLessEqual) X(TestGreaterEqual)  \
     X(TestEqualLN) X(TestNotEqualLN) X(TestLessLN) X(TestGreaterLN) X(TestLessEqualLN)         \
     X(TestGreaterEqualLN)  /* the same of a local and a number */                              \
@@ -69,14 +72,7 @@ enum LeafKind : int32_t { leafNumber, leafLocal, leafGlobal };
     X(RetPush)       /* off: a command's or a call's value (SCRIPTRET) */                       \
     X(MathOther)     /* off point leaf leaf op form: an operation id outside 0..MATH_OPS-1 */
 
-enum Op : int32_t {
-#define QEL_PROGRAM_OP_CODE(name) op##name,
-    QEL_PROGRAM_OPS(QEL_PROGRAM_OP_CODE)
-#undef QEL_PROGRAM_OP_CODE
-    opMath,  // + form * MATH_OPS + operation id
-};
-
-// Math operations 0..MATH_OPS-1 in five forms, by where their arguments are.
+// Math operations 0..MATH_OPS-1 in seven forms, by where their arguments are.
 // Operands of every form: off point leaf0 leaf1 (unused leaves are 0 0).
 constexpr int32_t MATH_OPS = 26;
 enum MathForm : int32_t {
@@ -86,16 +82,41 @@ enum MathForm : int32_t {
     formLeaf,       // one leaf argument
     formStack,      // one argument's value at off + 2
     formLocalNumber,  // two leaves, a local and a number (the commonest pair)
+    // A leaf first, read when the operation runs, the second argument's value
+    // at off + 3: the second is evaluated first, and can neither stop nor
+    // write a variable (pure_math).
+    formLeafStack,
     MATH_FORMS,
 };
 constexpr bool two_arguments(int32_t form) {
-    return form <= formStacks || form == formLocalNumber;
+    return form <= formStacks || form == formLocalNumber || form == formLeafStack;
 }
 constexpr bool first_is_leaf(int32_t form) {
-    return form == formLeaves || form == formLeaf || form == formLocalNumber;
+    return form == formLeaves || form == formLeaf || form == formLocalNumber || form == formLeafStack;
 }
-constexpr int32_t OP_COUNT = opMath + MATH_FORMS * MATH_OPS;
+constexpr bool second_on_stack(int32_t form) {
+    return form == formStacks || form == formLeafStack;
+}
+
+enum Op : int32_t {
+#define QEL_PROGRAM_OP_CODE(name) op##name,
+    QEL_PROGRAM_OPS(QEL_PROGRAM_OP_CODE)
+#undef QEL_PROGRAM_OP_CODE
+    opMath,  // + form * MATH_OPS + operation id
+    // A math operation whose value a setvar of a known place (a global or
+    // own local) takes at once: the operands of opMath, then setoff kind
+    // value id: the setvar's entry, the variable's place and its id.
+    opMathSet = opMath + MATH_FORMS * MATH_OPS,
+};
+constexpr int32_t OP_COUNT = opMathSet + MATH_FORMS * MATH_OPS;
 constexpr int32_t MATH_LENGTH = 7;
+constexpr int32_t MATH_SET_LENGTH = 11;
+
+// The math operations that never report, whatever their arguments: an
+// expression of them over leaves cannot stop.
+constexpr bool never_fails(int32_t op) {
+    return (op >= 4 && op <= 15) || op == 19 || (op >= 22 && op <= 24);
+}
 // Room an instance's start makes on the evaluation stack besides the root's
 // arguments, when there is no program to say.
 constexpr int32_t RESERVE_ROOT = 5;

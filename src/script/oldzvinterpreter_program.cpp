@@ -10,6 +10,15 @@
 // counter is computed or lies outside the script's own frame, damaged kinds,
 // nesting deeper than MAX_NESTING) the program leaves to the walk.
 //
+// Entries that nothing outside can see before they are overwritten or
+// dropped are not written: the leaves an operation reads itself, and
+// whatever the walk pushes before an expression that can neither stop nor
+// write a variable (pure_math: leaves and math that never reports), such as
+// the id of a setvar. Over such an expression a leaf first argument is read
+// when the operation runs, after the second. A setvar of a known place takes
+// its value from the math operation that makes it (MathSet), and a "for"
+// body's "do" finishes in the loop's step (ForStepBlock).
+//
 // The walk finishes a node in one of two ways, which differ only in the state
 // a report sees: inside SUBDOARG (state stnext), when the node's last value
 // was pushed there, or through the loop (streturn, after SUBRETURN). The
@@ -66,6 +75,9 @@ class Compiler {
         // so a call needs no Enter: most callees never stop.
         bool enters = false;
         uint8_t mode = modeLoop;  // how the walk finishes it
+        // A math expression that can neither stop nor write a variable: its
+        // operations never report (pure_math).
+        bool pure = false;
     };
 
     int32_t kind(int32_t n) const { return w_[n]; }
@@ -143,6 +155,23 @@ class Compiler {
     }
 
     bool enters(int32_t n) const { return evaluates_args(n) && info_[size_t(n)].enters; }
+    // A leaf, or math that can neither stop nor write a variable: nothing
+    // outside can look while it is evaluated, and no variable changes.
+    bool pure_math(int32_t n) const { return is_leaf(n) || (evaluates_args(n) && info_[size_t(n)].pure); }
+    // Whether the math node's own operation never reports: one of never_fails,
+    // or a division or modulo by a number that is not 0.
+    bool cannot_fail(int32_t n) const {
+        const int32_t op = value(n);
+        if (never_fails(op)) return true;
+        return (op == 2 || op == 3) && argc(n) == 2 && kind(arg(n, 1)) == tynumber && value(arg(n, 1)) != 0;
+    }
+    // A value setvar takes at once from the math operation that makes it
+    // (MathSet): a math node the program runs by one of its forms.
+    bool sets_at_once(int32_t n) const {
+        const int32_t op = value(n);
+        return kind(n) == tymath && info_[size_t(n)].runs && !is_short_circuit(n) && op >= 0 && op < MATH_OPS &&
+               (op < 16 || op > 18);
+    }
 
     // Fills info_ for the node and what it evaluates; the node's mode.
     uint8_t scan(int32_t n, int32_t depth) {
@@ -152,11 +181,14 @@ class Compiler {
         info.enters = true;
         if (depth > MAX_NESTING || !runs_shape(n)) return modeLoop;
         bool inside = is_flow(n, flowwhile) || is_flow(n, flowfor);
+        bool pure_args = true;
         uint8_t last = modeLoop;
         for (int32_t i = 0; i < argc(n); i++) {
             last = scan(arg(n, i), depth + 1);
             inside = inside || enters(arg(n, i));
+            pure_args = pure_args && pure_math(arg(n, i));
         }
+        const bool pure = kind(n) == tymath && !is_short_circuit(n) && pure_args && cannot_fail(n);
         uint8_t mode = modeLoop;
         if (kind(n) == tymath) {
             // One point per math node, so it must be finished one way only.
@@ -165,7 +197,7 @@ class Compiler {
         } else if (kind(n) == tyflow && (value(n) == flowdo || value(n) == flowthen || value(n) == flowelse)) {
             mode = argc(n) == 0 ? uint8_t(modeLoop) : last;
         }
-        info = {true, inside, mode};
+        info = {true, inside, mode, pure};
         return mode;
     }
 
@@ -326,7 +358,11 @@ class Compiler {
         touch(off + 3);
         const int32_t op = value(n);
         if (form == formLeaves && a.kind == leafLocal && b.kind == leafNumber) form = formLocalNumber;
-        if (op >= 0 && op < MATH_OPS) {
+        if (set_.math == n) {
+            emit({opMathSet + form * MATH_OPS + op, off, pt, a.kind, a.value, b.kind, b.value, set_.off,
+                  set_.cell.kind, set_.cell.value, set_.id});
+            set_ = {};
+        } else if (op >= 0 && op < MATH_OPS) {
             emit({opMath + form * MATH_OPS + op, off, pt, a.kind, a.value, b.kind, b.value});
         } else {
             emit({opMathOther, off, pt, a.kind, a.value, b.kind, b.value, op, form});
@@ -364,6 +400,21 @@ class Compiler {
                 emit({opVarLeaf, off, op, cell.kind, cell.value, b.kind, b.value, value(a0)});
                 return;
             }
+            if (op == 16 && sets_at_once(a1)) {
+                // The operation that makes the value sets the variable. The
+                // id's entry is seen only where something inside stops.
+                if (pure_math(a1)) {
+                    entry(stdoarg, n, 0);
+                } else {
+                    argument(n, 0, d, off + 2, a0);
+                }
+                next_here(n, 1);
+                const PendingSet outer = set_;
+                set_ = {a1, off, cell, value(a0)};
+                argument(n, 1, d, off + 3, a1);
+                set_ = outer;
+                return;
+            }
             // The stack holds the id while the value is evaluated.
             argument(n, 0, d, off + 2, a0);
             next_here(n, 1);
@@ -380,6 +431,13 @@ class Compiler {
         const int32_t a1 = arg(n, 1);
         if (is_leaf(a0) && is_leaf(a1))
             return finish_math(n, par, k, d, off, formLeaves, leaf(a0), leaf(a1), modeInline);
+        if (is_leaf(a0) && pure_math(a1)) {
+            // The leaf is read when the operation runs: nothing between its
+            // push in the walk and the operation can stop or change it.
+            entry(stdoarg, n, 0);
+            const uint8_t m = argument(n, 1, d, off + 3, a1);
+            return finish_math(n, par, k, d, off, formLeafStack, leaf(a0), {}, m);
+        }
         argument(n, 0, d, off + 2, a0);
         next_here(n, 1);
         if (is_leaf(a1)) return finish_math(n, par, k, d, off, formStackLeaf, {}, leaf(a1), modeInline);
@@ -515,13 +573,28 @@ class Compiler {
                 const int32_t done = hole();
                 const int32_t body = label();
                 argument(n, 4, d, off + 6, arg(n, 4));
-                entry(stnext, n, 5);
+                // A body "do" that has just finished by itself finishes in
+                // the step: its BlockEnd gives way to ForStepBlock.
+                const int32_t* const last = last_op_ >= 0 ? p_.code.data() + last_op_ : nullptr;
+                const bool block = last && last_op_ + 2 == pc() && last[0] == opBlockEnd && last[1] == off + 6 &&
+                                   !endings_.empty() && endings_.back() == last_op_;
+                if (block) {
+                    p_.code.resize(p_.code.size() - 2);
+                    endings_.pop_back();
+                }
                 const int32_t check = point(stnext, n, 5, d, off + 7);
                 point(stnext, n, 4, d, off + 6);
+                int32_t past_block = -1;
+                if (block) {
+                    emit({opForStepBlock, off, cell.kind, cell.value, check, body, 0});
+                    past_block = hole();
+                }
+                entry(stnext, n, 5);
                 emit({opForStep, off, cell.kind, cell.value, check, body, 0});
                 const int32_t past = hole();
                 patch(done);
                 p_.code[size_t(past)] = pc();
+                if (block) p_.code[size_t(past_block)] = pc();
                 return;
             }
             case flowreturn: {
@@ -567,6 +640,13 @@ class Compiler {
     // The walk's SCRIPTRET is still the 0 of the descent into a node whose
     // saved position is kept back (the program did not write it).
     bool ret_zero_ = false;
+    // The setvar whose value the math node `math` makes, when the two finish
+    // in one operation: its entry, the variable's place and id.
+    struct PendingSet {
+        int32_t math = -1, off = 0;
+        Leaf cell;
+        int32_t id = 0;
+    } set_;
     int32_t last_op_ = -1;  // where the operation written last starts
     // Where BlockEnd(s), IfThenEnd, Return and ReturnLeaf start.
     std::vector<int32_t> endings_;

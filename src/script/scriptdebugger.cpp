@@ -119,9 +119,12 @@ struct StackWalk {
 
 // The position entries further down. A count read from damaged entries can
 // be anything: the position is held where differences with the bottom (a
-// stack holds fewer than 2^29 entries) still fit.
+// stack holds fewer than 2^29 entries) still fit, and a negative count never
+// raises it (above the top lie only stale entries, whatever was last pushed
+// there).
 int32_t lowered(const StackWalk& w, int64_t entries) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{w.p} - entries, -(1 << 30), 1 << 30));
+    const int64_t p = int64_t{w.p} - std::max<int64_t>(entries, 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(p, -(1 << 30), 1 << 30));
 }
 
 // The entries a node keeps on the stack for its evaluated arguments.

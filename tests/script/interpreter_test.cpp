@@ -120,6 +120,42 @@ TEST(ScriptMath, ErrorsReportAndLeaveTheLastValue) {
     }
 }
 
+// The same errors inside a called script: script 50 stores its expression of
+// its one argument (0) in global 41, triggered by itself and called by script
+// 60, once loaded by the call and once already cached.
+TEST(ScriptMath, ErrorsInACalledScriptLeaveTheLastValue) {
+    struct Case {
+        ScriptNode expr;
+        int32_t want;
+        const char* msg;
+    };
+    const Case cases[] = {
+        {div(math(opNotEqual, {num(1), num(0)}), local(0)), 1, "division by zero: 1/0"},
+        {mod(add(num(2), num(3)), local(0)), 5, "division by zero: 5,mod,0"},
+        {math(opSqrt, {sub(local(0), num(1))}), -1, "Tried to take squareroot of -1"},
+        {math(opExponent, {num(0), sub(local(0), num(7))}), -7, "Tried to take negative power of zero, 0^-7"},
+    };
+    ScriptSandbox sb;
+    sb.put(60, do_({call(50, {num(0)})}));
+    for (const Case& c : cases) {
+        sb.put(50, do_({setvar(41, c.expr)}), 1, 1);
+        FREESCRIPTS(0);
+        for (const char* how : {"called, loaded by the call", "called, cached", "triggered"}) {
+            sb.clear();
+            GLOBAL[41] = 12345;
+            if (how[0] == 't') {
+                sb.trigger(50, {0});
+            } else {
+                sb.trigger(60);
+            }
+            sb.tick();
+            EXPECT_EQ(GLOBAL[41], c.want) << c.msg << ", " << how;
+            EXPECT_TRUE(sb.reported(5, c.msg)) << how << "\n" << sb.all_reports();
+            EXPECT_EQ(NOWSCRIPT, -1) << c.msg << ", " << how;
+        }
+    }
+}
+
 TEST(ScriptMath, GlobalsOutOfRange) {
     ScriptSandbox sb;
     // inc of global 50001 reports the read and the write and gives 0 + 1.

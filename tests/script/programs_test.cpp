@@ -225,6 +225,16 @@ TEST(ScriptPrograms, CompiledExpressionsLeaveTheNodeWalksStates) {
                                     cmd(cmdTrace, {global(1)})})),
                    1),
          8},
+        {"setvars of math in a for loop's body: a value that cannot stop, one with a command, one that "
+         "divides by 0 in the second round",
+         with_vars(script_file(do_({for_(local_var(0), num(1), num(3), num(1),
+                                         do_({setvar(1, add(global(1), mul(local(0), num(10)))),
+                                              setvar(2, add(global(5), cmd(cmdTrace, {local(0)}))),
+                                              setvar(3, div(global(2), sub(local(0), num(2)))),
+                                              cmd(cmdTrace, {global(3)})})),
+                                    cmd(cmdTrace, {global(1), global(2), global(3)})})),
+                   1),
+         0},
         {"the same loop with the loop flag",
          with_vars(script_file(do_({for_(local_var(0), num(1), num(3), num(1),
                                          do_({setvar(1, add(global(1), mul(local(0), num(10))))})),
@@ -244,7 +254,7 @@ TEST(ScriptPrograms, CompiledExpressionsLeaveTheNodeWalksStates) {
 // Random scripts over the whole language: every node kind and flow statement,
 // math of every id with zero to three arguments, variables in and out of
 // range, commands, calls, waits, loops that end, "break" and "continue" in
-// their bodies, "switch". Locals 0-3 and globals 0-7 are the scripts' own;
+// their bodies, "switch"; in the called scripts, often math that fails. Locals 0-3 and globals 0-7 are the scripts' own;
 // locals 4-5 and globals 8-9 count loops and nothing else writes them.
 class ScriptGenerator {
   public:
@@ -254,10 +264,12 @@ class ScriptGenerator {
     // pure: the pure command stands beside cmdSum.
     ScriptGenerator(uint32_t seed, Kind kind, bool pure = false)
         : rng_(seed), vars_(kind == caller ? 6 : 2), nested_(kind == nested_callee), calls_(kind == caller),
-          pure_(pure), loops_(kind == caller ? 0 : 2) {}
+          pure_(pure), failing_(kind != caller), loops_(kind == caller ? 0 : 2) {}
 
     ScriptNode script() {
         std::vector<ScriptNode> body = statements(0);
+        // A called script whose first stop is a failed operation.
+        if (failing_ && chance(40)) body.insert(body.begin(), setvar(target(), failing_math(1)));
         body.push_back(cmd(cmdTrace, {local(0), local(1), global(0)}));
         return do_(std::move(body));
     }
@@ -294,6 +306,7 @@ class ScriptGenerator {
 
     ScriptNode expr(int depth) {
         if (depth > 4 || chance(35)) return leaf();
+        if (failing_ && chance(15)) return failing_math(depth);
         switch (pick(12)) {
             case 0:
             case 1:
@@ -325,6 +338,24 @@ class ScriptGenerator {
                 return do_({expr(depth + 1), expr(depth + 1)});
             default:
                 return math(pick(16), {expr(depth + 1), leaf()});
+        }
+    }
+
+    // Math that reports and leaves SCRIPTRET as it was: division and modulo
+    // by zero, the root of a negative, a negative power of zero. The value
+    // before it is mostly the last argument's, a node's that sets SCRIPTRET.
+    ScriptNode failing_math(int depth) {
+        auto zero = [&] { return chance(50) ? num(0) : mul(expr(depth + 1), num(0)); };
+        auto negative = [&] { return chance(20) ? num(-1 - pick(5)) : sub(expr(depth + 1), num(11 + pick(5))); };
+        switch (pick(4)) {
+            case 0:
+                return div(expr(depth + 1), zero());
+            case 1:
+                return mod(expr(depth + 1), zero());
+            case 2:
+                return math(25, {negative()});
+            default:
+                return math(1, {num(0), negative()});
         }
     }
 
@@ -400,6 +431,7 @@ class ScriptGenerator {
     std::mt19937 rng_;
     int vars_;
     bool nested_, calls_, pure_;
+    bool failing_;  // failing math is more frequent (the called scripts)
     int loops_;  // loops open (a nested script has no counters for them)
 };
 

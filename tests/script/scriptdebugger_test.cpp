@@ -650,8 +650,24 @@ TEST_F(DebuggerTest, DamagedStacksAreReportedWithTheTextSoFar) {
     EXPECT_EQ(SCRIPTSTATE(0), "hand: cmd2000(5,6)");
     EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: stack garbage 1"))
         << sb.all_reports();
+    // A parent pair with a negative count (as a math operation's report in
+    // its next step shows, its values popped: its parent's pair is read from
+    // values). The position is not raised into the entries above the top,
+    // which hold whatever was pushed there last.
+    hand.clear();
+    hand.set(0, do_({do_({cmd(cmdSum, {num(1), num(2)})})}), stnext, 2 * FIRST_STATEMENT, 2, 2);
+    for (const int32_t stale : {0, 4}) {
+        sb.clear();
+        HandInstances::stack({0, 0, FIRST_STATEMENT, -8, 5, 6});
+        ASSERT_GT(SCRST.BOTTOM + SCRST.SIZE, SCRST.POS + 8);
+        std::fill(SCRST.POS, SCRST.POS + 8, stale);
+        EXPECT_EQ(SCRIPTSTATE(0), "hand: do:-7/1 cmd2000(5,6)") << "stale entries " << stale;
+        EXPECT_EQ(sb.report_count(), 0u) << "stale entries " << stale << "\n" << sb.all_reports();
+    }
     // The instance's own node outside its words.
     sb.clear();
+    hand.clear();
+    hand.set(0, do_({cmd(cmdSum, {num(1), num(2)})}), stnext, FIRST_STATEMENT, 2, 1);
     SCRAT[0].PTR = 1000;
     EXPECT_EQ(SCRIPTSTATE(0), "");
     EXPECT_TRUE(sb.reported(1, "script debugger failed to read script state: bad node 1000"))
