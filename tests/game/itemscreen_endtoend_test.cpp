@@ -39,7 +39,8 @@ qeltest::ReloadNode large_item_plank(int texts) {
     kids.push_back(qeltest::slice_node("Rectangle", SELECTABLE, 0, 0, 80, 20));
     kids.push_back(qeltest::text_slice_node("${ITEM}", SELECTABLE));
     kids.push_back(qeltest::text_slice_node("${NUM}", SELECTABLE));
-    for (int i = 2; i < texts; i++) kids.push_back(qeltest::text_slice_node("Label " + std::to_string(i)));
+    for (int i = 2; i < texts; i++)
+        kids.push_back(qeltest::text_slice_node("Label " + std::to_string(i)));
     qeltest::ReloadNode holder = qeltest::slice_node("Container", PLANK_HOLDER, 0, 0, 80, 20);
     qeltest::with_children(holder, std::move(kids));
     return holder;
@@ -109,7 +110,8 @@ void close_while_the_planks_are_built(const Case& c) {
     large_plank_game().write_folder(run.at_start("g.rpgdir"));
     qeltest::write_file(run.at_start("keys.qelkeys"), qeltest::replay_bytes(open_items()));
     std::vector<std::string> args = c.backend;
-    for (const char* a : {"-autotest", "-autosnap", "1", "-replayinput", "keys.qelkeys", "g.rpgdir"})
+    for (const char* a :
+         {"-autotest", "-autosnap", "1", "-replayinput", "keys.qelkeys", "g.rpgdir"})
         args.push_back(a);
     run.start(args);
     ASSERT_TRUE(run.wait_for_log("Name: "));
