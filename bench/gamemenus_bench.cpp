@@ -152,8 +152,9 @@ struct LargePlankGame {
         std::vector<int32_t> font(FONT_DATA_WORDS);
         GETDEFAULTFONT(font.data());
         SETFONT(font.data());
-        qeltest::write_reload(game.dir + "/slicetree_2_0.reld",
-                              large_item_plank(static_cast<int>(state.range(0)), state.range(1) == 1));
+        qeltest::write_reload(
+            game.dir + "/slicetree_2_0.reld",
+            large_item_plank(static_cast<int>(state.range(0)), state.range(1) == 1));
         std::filesystem::remove(game.dir + "/slicetree_1_0.reld");
     }
     ~LargePlankGame() {
