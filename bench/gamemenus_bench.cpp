@@ -1,6 +1,9 @@
 // The in-game menus' hot paths beside baselines in the same run: rebuilding
 // the item screen's 600 planks from the tests' collections (ITEM_SCREEN_REFRESH)
-// beside cloning the plank template 600 times; sorting 600 filled slots in
+// beside cloning the plank template 600 times; the same rebuild in the
+// built-in item screen with an author's plank of 10, 300 and 3000 slices
+// (and of 300 and 3000 whose labels name the item) beside the floor of
+// copying that plank 600 times, to show the growth; sorting 600 filled slots in
 // reverse order by caption (INVENTORY_AUTOSORT mode 2) beside std::stable_sort
 // of the same captions; one quiet tick's UPDATE_MENU_ITEMS and
 // PLAYER_MENU_KEYS over five open menus of 20 items beside the same
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/opengame.h"
+#include "graphics/fonts.h"
 #include "slices/slices.h"
 #include "storage/records.h"
 #include "support/item_collections.h"
@@ -75,9 +80,9 @@ struct ItemGame {
     std::string saved_workingdir, saved_game;
 };
 
-void BM_ITEM_SCREEN_REFRESH_600_slots(benchmark::State& state) {
-    qeltest::GraphicsSandbox gfx;
-    ItemGame game;
+// The item screen as ITEM_SCREEN opens it (collection kind 1), rebuilt once
+// an iteration.
+void refresh_item_screen(benchmark::State& state) {
     VPAGE = 0;
     ITEMSCREENSTATE st;
     st.PS.M = NewSliceOfType(slSpecial, nullptr, 0);
@@ -89,6 +94,24 @@ void BM_ITEM_SCREEN_REFRESH_600_slots(benchmark::State& state) {
     for (auto _ : state) ITEM_SCREEN_REFRESH(st);
     DeleteSlice(st.PS.M);
 }
+
+// Each iteration deletes the last one's copies, then copies plank into a
+// list once for every inventory slot.
+void clone_into_list(benchmark::State& state, Slice* plank) {
+    Slice* list = NewSliceOfType(slContainer, nullptr, 0);
+    for (auto _ : state) {
+        DeleteSliceChildren(list);
+        for (int32_t i = 0; i < INVENTORY_SLOTS; i++)
+            SetSliceParent(CloneSliceTree(plank, true, true), list);
+    }
+    DeleteSlice(list);
+}
+
+void BM_ITEM_SCREEN_REFRESH_600_slots(benchmark::State& state) {
+    qeltest::GraphicsSandbox gfx;
+    ItemGame game;
+    refresh_item_screen(state);
+}
 BENCHMARK(BM_ITEM_SCREEN_REFRESH_600_slots)->Unit(benchmark::kMillisecond);
 
 // Baseline: the plank template cloned into the list 600 times.
@@ -97,15 +120,74 @@ void BM_clone_plank_600_times(benchmark::State& state) {
     ItemGame game;
     Slice* templ = NewSliceOfType(slSpecial, nullptr, 0);
     LOAD_SLICE_COLLECTION(templ, 2, 0);
-    Slice* list = NewSliceOfType(slContainer, nullptr, 0);
-    for (auto _ : state) {
-        DeleteSliceChildren(list);
-        for (int32_t i = 0; i < INVENTORY_SLOTS; i++) SetSliceParent(CloneSliceTree(templ, true, true), list);
-    }
-    DeleteSlice(list);
+    clone_into_list(state, templ);
     DeleteSlice(templ);
 }
 BENCHMARK(BM_clone_plank_600_times)->Unit(benchmark::kMillisecond);
+
+// ---- Large item planks ----------------------------------------------------------------------
+// An author's item plank of n slices: a selectable rectangle, the selectable
+// "${ITEM}" and "${NUM}" texts and n - 3 more labels, each a Text slice of
+// its own, every one under the plank holder. Labels that name the item
+// carry its name's code too.
+qeltest::ReloadNode large_item_plank(int n, bool labels_name_the_item) {
+    qeltest::ReloadNode holder = qeltest::slice_node("Container", SL_PLANK_HOLDER, 0, 0, 80, 20);
+    qeltest::ReloadNode kids("children");
+    kids.add(qeltest::slice_node("Rectangle", SL_PLANK_MENU_SELECTABLE, 0, 0, 80, 20));
+    kids.add(qeltest::text_slice_node("${ITEM}", SL_PLANK_MENU_SELECTABLE));
+    kids.add(qeltest::text_slice_node("${NUM}", SL_PLANK_MENU_SELECTABLE));
+    const std::string label = labels_name_the_item ? "${ITEM} label " : "Label ";
+    for (int i = 3; i < n; i++) kids.add(qeltest::text_slice_node(label + std::to_string(i)));
+    holder.add(std::move(kids));
+    return holder;
+}
+
+// ItemGame with the slice types and the default font installed, as in the
+// program, the built-in item screen (its Scroll over the item Grid) and an
+// item plank of state.range(0) slices, its labels naming the item when
+// state.range(1) is 1.
+struct LargePlankGame {
+    explicit LargePlankGame(const benchmark::State& state) {
+        SLICES_INIT();
+        std::vector<int32_t> font(FONT_DATA_WORDS);
+        GETDEFAULTFONT(font.data());
+        SETFONT(font.data());
+        qeltest::write_reload(
+            game.dir + "/slicetree_2_0.reld",
+            large_item_plank(static_cast<int>(state.range(0)), state.range(1) == 1));
+        std::filesystem::remove(game.dir + "/slicetree_1_0.reld");
+    }
+    ~LargePlankGame() {
+        for (FONT*& f : FONTS) FONT_UNLOAD(&f);
+    }
+    qeltest::GraphicsSandbox gfx;
+    ItemGame game;
+};
+
+void BM_ITEM_SCREEN_REFRESH_600_slots_large_plank(benchmark::State& state) {
+    LargePlankGame g(state);
+    refresh_item_screen(state);
+}
+// Sizes 10, 300 and 3000 with plain labels, then 300 and 3000 with labels
+// that name the item.
+void large_plank_sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"slices", "named"});
+    for (int64_t n : {10, 300, 3000}) b->Args({n, 0});
+    for (int64_t n : {300, 3000}) b->Args({n, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ITEM_SCREEN_REFRESH_600_slots_large_plank)->Apply(large_plank_sizes);
+
+// The floor: the plank the rebuild copies, copied 600 times into a list
+// (and the last 600 copies deleted), which any rebuild must at least do.
+void BM_Floor_clone_large_plank_600_times(benchmark::State& state) {
+    LargePlankGame g(state);
+    Slice* templ = NewSliceOfType(slSpecial, nullptr, 0);
+    LOAD_SLICE_COLLECTION(templ, 2, 0);
+    clone_into_list(state, LookupSlice(SL_PLANK_HOLDER, templ, -1));
+    DeleteSlice(templ);
+}
+BENCHMARK(BM_Floor_clone_large_plank_600_times)->Apply(large_plank_sizes);
 
 // 600 filled slots whose captions run in reverse order.
 void reverse_bag() {

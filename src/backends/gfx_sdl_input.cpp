@@ -139,6 +139,15 @@ void update_state() {
     gfx_sdl_process_events();
 }
 
+void take_close_requests() {
+    SDL_PumpEvents();
+    SDL_Event evnt;
+    while (SDL_PeepEvents(&evnt, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) {
+        if (DEBUGGING_IO) DEBUGINFO("SDL_QUIT");
+        terminate();
+    }
+}
+
 void keycombos_logic(const SDL_KeyboardEvent& evnt) {
     if (!(evnt.keysym.mod & KMOD_ALT)) return;
     if (evnt.keysym.sym == SDLK_RETURN) {
@@ -329,6 +338,7 @@ void io_sdl_pollkeyevents() {
 void io_sdl_waitprocessing() { update_state(); }
 
 void io_sdl_keybits(int* keybd) {
+    take_close_requests();
     std::string report;
     for (int n = 0; n < 128; n++) {
         KEYBDSTATE[n] &= ~4;

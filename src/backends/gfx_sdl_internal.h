@@ -73,6 +73,11 @@ bool load_wminfo();
 void init_scantrans();
 void clear_input_state();  // keys, text, clicks and confinement back to none
 void update_state();
+// A close request that came while the engine was busy waits in SDL's queue
+// for the next present's drain: taken out when the tick reads its keys, it
+// ends the program before another frame is drawn. Every other event stays
+// queued, in order, for the drain.
+void take_close_requests();
 void gfx_sdl_process_events();
 void keycombos_logic(const SDL_KeyboardEvent& evnt);
 void update_mouse_visibility();

@@ -646,6 +646,7 @@ int post_event(int event, intptr_t arg1, intptr_t arg2) {
 void install_input_hooks() {
     backend_hooks.post_terminate_signal = post_terminate_signal;
     on_terminal_hangup(post_terminate_signal);
+    on_terminate_request(post_terminate_signal);
     backend_hooks.post_event = post_event;
     Io_amx_keybits = io_amx_keybits;
     Io_amx_mousebits = io_amx_mousebits;

@@ -82,22 +82,38 @@ bool on_main_thread() {
 namespace {
 
 std::atomic<void (*)()> hangup_handler{nullptr};
+std::atomic<void (*)()> terminate_handler{nullptr};
 
 void on_sighup(int) {
     if (void (*handler)() = hangup_handler.load()) handler();
+}
+
+void on_sigterm(int) {
+    if (void (*handler)() = terminate_handler.load()) handler();
+}
+
+// Gives sig to handler unless the program was started with it ignored.
+void take_quit_signal(int sig, void (*handler)(int), const char* name) {
+    struct sigaction old = {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sigaction(sig, &sa, nullptr) != 0)
+        DEBUG(std::string("sigaction(") + name + ") failed: " + get_windows_error(errno));
 }
 
 }  // namespace
 
 void on_terminal_hangup(void (*on_hangup)()) {
     hangup_handler = on_hangup;
-    struct sigaction old = {};
-    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    struct sigaction sa = {};
-    sa.sa_handler = on_sighup;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    if (sigaction(SIGHUP, &sa, nullptr) != 0) DEBUG("sigaction(SIGHUP) failed: " + get_windows_error(errno));
+    take_quit_signal(SIGHUP, on_sighup, "SIGHUP");
+}
+
+void on_terminate_request(void (*on_terminate)()) {
+    terminate_handler = on_terminate;
+    take_quit_signal(SIGTERM, on_sigterm, "SIGTERM");
 }
 
 std::string get_windows_version() {

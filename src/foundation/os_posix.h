@@ -21,6 +21,12 @@ bool on_main_thread();
 // atomic flag (the quit request, which ends the program as closing the
 // window does). A SIGHUP that is ignored (nohup) stays ignored.
 void on_terminal_hangup(void (*on_hangup)());
+// The same for a request to end the program (SIGTERM), from a window
+// manager, a session ending or a test. The flag is set the moment it comes,
+// so the first tick after a long piece of work ends the program; left to
+// SDL, the signal became an event read only when the backend next drained
+// SDL's queue, and under a backend that never does, never.
+void on_terminate_request(void (*on_terminate)());
 
 // A text describing the running system ("Linux 6.1.0 (x86_64)"); empty when
 // the system will not say. Named as the rest of the program knows it.

@@ -125,6 +125,9 @@ int32_t ITEM_SCREEN() {
 void ITEM_SCREEN_REFRESH(ITEMSCREENSTATE& st) {
     PLANKSTATE& ps = st.PS;
     if (!ps.M) return;
+    // Every plank's look and texts read its slot's item record: a full bag
+    // of a few kinds of items opens the item file a few times, not 1200.
+    ItemRecordsHeld held;
     if (st.REFOCUS) SAVE_PLANK_SELECTION(ps);
     ps.CUR = ps.HOVER = nullptr;
     // The picked-up plank is about to be deleted: a new plank made at its
@@ -348,6 +351,7 @@ void ITEM_SCREEN_MOUSE_HANDLER(ITEMSCREENSTATE& st) {
 
 void INVENTORY_AUTOSORT() {
     const int32_t last = std::min(LAST_INV_SLOT(), INVENTORY_SLOTS - 1);
+    ItemRecordsHeld held;
     bool moved = false;
     // Compact, keeping the order: filled slots slide down over the gaps.
     int32_t n = 0;

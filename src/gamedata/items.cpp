@@ -1,6 +1,7 @@
 #include "gamedata/items.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/debuglog.h"
 #include "gamedata/general.h"
@@ -37,7 +38,31 @@ bool equipbit_place(int32_t hero, int32_t& word, int32_t& bit) {
     return true;
 }
 
+int32_t held_scopes = 0;
+std::unordered_map<int32_t, HeldItemRecord> held_records;
+
 }  // namespace
+
+ItemRecordsHeld::ItemRecordsHeld() {
+    held_scopes++;
+}
+
+ItemRecordsHeld::~ItemRecordsHeld() {
+    if (--held_scopes == 0) held_records.clear();
+}
+
+const HeldItemRecord* held_item_record(int32_t index) {
+    if (held_scopes == 0 || index < 0 || index > GEN[genLastItem]) return nullptr;
+    auto [at, fresh] = held_records.try_emplace(index);
+    if (fresh) {
+        // As long as the game's records, which may be longer than this engine's.
+        at->second.words = item_buffer();
+        at->second.words.resize(
+            std::max<size_t>(at->second.words.size(), std::max(GETBINSIZE(12) / 2, 0)));
+        at->second.ok = LOADRECORD(at->second.words, itm_lump(), GETBINSIZE(12) / 2, index);
+    }
+    return &at->second;
+}
 
 void LOADITEMDATA(std::span<int32_t> buf, int32_t index) {
     std::fill(buf.begin(), buf.end(), 0);
@@ -45,9 +70,17 @@ void LOADITEMDATA(std::span<int32_t> buf, int32_t index) {
         DEBUG("loaditemdata:" + std::to_string(index) + " out of range");
         return;
     }
-    if (!LOADRECORD(buf, itm_lump(), GETBINSIZE(12) / 2, index)) {
+    const int32_t recsize = GETBINSIZE(12) / 2;
+    // A buffer shorter than a record goes to LOADRECORD, which reports it.
+    const HeldItemRecord* held =
+        buf.size() >= static_cast<size_t>(std::max(recsize, 0)) ? held_item_record(index) : nullptr;
+    const bool ok = held ? held->ok : LOADRECORD(buf, itm_lump(), recsize, index);
+    if (!ok) {
         DEBUG("loaditemdata:" + std::to_string(index) + " loadrecord failed");
         std::fill(buf.begin(), buf.end(), 0);
+    } else if (held) {
+        std::copy_n(held->words.begin(), std::min<size_t>(held->words.size(), std::max(recsize, 0)),
+                    buf.begin());
     }
 }
 
@@ -75,6 +108,7 @@ void SAVEITEMDATA(std::span<const int32_t> buf, int32_t index) {
         DEBUG("saveitemdata: invalid item number " + std::to_string(index));
         return;
     }
+    held_records.erase(index);
     STORERECORD(buf, itm_lump(), GETBINSIZE(12) / 2, index);
 }
 

@@ -44,6 +44,28 @@ void ITEM_TAGS_FROM_BUF(ITEMDEFTAGS& tags, std::span<const int32_t> buf);
 // Writes record index at the game's record length. A negative number is
 // refused with a log line.
 void SAVEITEMDATA(std::span<const int32_t> buf, int32_t index);
+
+// While one lives (a screen's rebuild), LOADITEMDATA, READITEMNAME and
+// READITEMDESCRIPTION read each item record from the file once and answer
+// from that copy afterwards, exactly as a fresh read would: a list of 600
+// planks of the same few items opens the file a few times, not two or three
+// times a plank. A record written meanwhile (SAVEITEMDATA) is read afresh.
+// Nested holders share the outermost one's copies, dropped when it ends.
+class ItemRecordsHeld {
+  public:
+    ItemRecordsHeld();
+    ~ItemRecordsHeld();
+    ItemRecordsHeld(const ItemRecordsHeld&) = delete;
+    ItemRecordsHeld& operator=(const ItemRecordsHeld&) = delete;
+};
+// The copy of record index LOADRECORD made (ok: whether it answered true;
+// words: the record, zeros past its length); null when no holder lives or
+// index lies outside 0..genLastItem, where the readers read the file.
+struct HeldItemRecord {
+    bool ok = false;
+    std::vector<int32_t> words;
+};
+const HeldItemRecord* held_item_record(int32_t index);
 // The item's stack size, or genItemStackSize when it leaves it at 0.
 int32_t GET_ITEM_STACK_SIZE(int32_t index);
 

@@ -12,6 +12,7 @@
 #include "foundation/paths.h"
 #include "gamedata/attacks.h"
 #include "gamedata/general.h"
+#include "gamedata/items.h"
 #include "gamedata/opengame.h"
 #include "gamedata/records_internal.h"
 #include "gamedata/scripterr.h"
@@ -188,10 +189,14 @@ std::string READENEMYNAME(int32_t index) {
 }
 
 std::string READITEMNAME(int32_t index) {
+    if (const HeldItemRecord* held = held_item_record(index))
+        return held->ok ? READBADBINSTRING(held->words, 0, 8) : "";
     return READBADGENERICNAME(index, GAME + ".itm", GETBINSIZE(12), 0, 8, 0);
 }
 
 std::string READITEMDESCRIPTION(int32_t index) {
+    if (const HeldItemRecord* held = held_item_record(index))
+        return held->ok ? READBADBINSTRING(held->words, 9, 36) : "";
     return READBADGENERICNAME(index, GAME + ".itm", GETBINSIZE(12), 9, 36, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/debuglog.h"
@@ -552,13 +553,44 @@ void RENDER_TEXT(Frame* dest, PRINTSTRSTATE& state, const std::string& text, int
     }
 }
 
+namespace {
+
+// Whether RENDER_TEXT, given a text without markup or newlines at (x, y) in
+// font and no width limit, would draw nothing because its line lies wholly
+// above or below dest's clip by the test RENDER_TEXT makes of every line. The
+// texts of a long list outside its scrolled window are then passed over
+// without being laid out. Anything that might lay out as more than one line,
+// or whose layout is seen elsewhere (a backend printing characters itself,
+// the report of a font without colours), is left to RENDER_TEXT.
+bool plain_line_unseen(Frame* dest, const FONT* font, const std::string& text, int32_t x, int32_t y,
+                       int32_t fgcolor) {
+    if (!dest || !font || text_hooks.printchar || (!font->PAL && fgcolor == -1)) return false;
+    if (relpos_needs_size(x) || relpos_needs_size(y) || font->H < 0) return false;
+    // One line for certain: no advance, summed, comes near the 999999
+    // pixels at which a line is full, nor near wrapping in 32 bits.
+    const int32_t startx = wrap_add(x, font->OFFSET.X);
+    if (startx < -(1 << 30) || startx > (1 << 30)) return false;
+    int64_t reach = 0;
+    for (const char c : text) {
+        reach += std::abs(int64_t{font->W[static_cast<uint8_t>(c)]});
+        if (reach > 999999) return false;
+    }
+    const CLIPSTATE& clip = GET_CLIPRECT(dest);
+    const int64_t top = wrap_add(y, font->OFFSET.Y), h = font->H;
+    return !(top + h > int64_t{clip.t} - h && top < int64_t{clip.b} + h);
+}
+
+}  // namespace
+
 void PRINTSTR(const std::string& text, int32_t x, int32_t y, int page, bool withtags, int32_t fontnum) {
     PRINTSTRSTATE st;
     st.THEFONT = GET_FONT(fontnum);
     st.FGCOLOR = TEXTFG;
     st.BGCOLOR = TEXTBG;
     st.NOT_TRANSPARENT = TEXTBG != 0;
-    RENDER_TEXT(page_frame(page), st, text, 999999, x, y, 999999, withtags, false);
+    Frame* dest = page_frame(page);
+    if (!withtags && plain_line_unseen(dest, st.THEFONT, text, x, y, st.FGCOLOR)) return;
+    RENDER_TEXT(dest, st, text, 999999, x, y, 999999, withtags, false);
 }
 
 void EDGEPRINT(const std::string& text, int32_t x, int32_t y, int32_t col, int page, bool withtags,
@@ -570,7 +602,10 @@ void EDGEPRINT(const std::string& text, int32_t x, int32_t y, int32_t col, int p
     st.FGCOLOR = col;
     st.BGCOLOR = 0;
     st.NOT_TRANSPARENT = false;
-    RENDER_TEXT(page_frame(page), st, text, 999999, x, y, 999999, withtags, withnewlines);
+    Frame* dest = page_frame(page);
+    if (!withtags && !withnewlines && plain_line_unseen(dest, st.THEFONT, text, x, y, st.FGCOLOR))
+        return;
+    RENDER_TEXT(dest, st, text, 999999, x, y, 999999, withtags, withnewlines);
 }
 
 void WRAPPRINT(const std::string& text, int32_t x, int32_t y, int32_t col, int page, int32_t wide, bool withtags,

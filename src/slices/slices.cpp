@@ -106,12 +106,19 @@ Slice* NewSlice(Slice* parent) {
 namespace {
 
 // A slice of a type whose module filled its entry: the type's constructor gets
-// a default data record built as the entry's table says.
+// a default data record built as the entry's table says. A record that fits
+// the buffer on the stack, as every type's does, is made there: making a
+// slice (hundreds of thousands when a list of large planks is copied) then
+// allocates only what the slice keeps.
 Slice* construct_typed_slice(const SliceTypeHooks::TypeEntry& entry, Slice* parent) {
     const typetable* tbl = entry.data;
     if (!tbl || tbl->element_len == 0) return entry.construct(parent, nullptr);
-    void* defaults = ::operator new (tbl->element_len, std::align_val_t{alignof(std::max_align_t)},
-                                     std::nothrow);
+    alignas(std::max_align_t) unsigned char local[256];
+    const bool on_stack = tbl->element_len <= sizeof local;
+    void* defaults =
+        on_stack ? local
+                 : ::operator new (tbl->element_len, std::align_val_t{alignof(std::max_align_t)},
+                                   std::nothrow);
     if (!defaults) return nullptr;
     if (tbl->ctor)
         tbl->ctor(defaults);
@@ -119,7 +126,7 @@ Slice* construct_typed_slice(const SliceTypeHooks::TypeEntry& entry, Slice* pare
         std::memset(defaults, 0, tbl->element_len);
     Slice* sl = entry.construct(parent, defaults);
     if (tbl->dtor) tbl->dtor(defaults);
-    ::operator delete (defaults, std::align_val_t{alignof(std::max_align_t)});
+    if (!on_stack) ::operator delete (defaults, std::align_val_t{alignof(std::max_align_t)});
     return sl;
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "gamedata/definitions_testing.h"
+#include "gamedata/loading.h"
 #include "support/reports.h"
 
 using namespace qeltest;
@@ -92,6 +96,62 @@ TEST(Items, NumbersOutsideTheGameGiveZeros) {
     LOADITEMDATA(buf, 8);
     EXPECT_EQ(buf, std::vector<int32_t>(239, 0));
     EXPECT_EQ(reports.logged("loaditemdata:8 loadrecord failed"), 1) << reports.all();
+}
+
+// While a holder lives, every record is read from the file once: a change
+// of the file underneath shows only once the holder ends, while a record the
+// program writes itself is read afresh. What the readers answer is what a
+// fresh read answers: for a record of the game, one past the lump's end, a
+// number outside the game and a negative one, with the same log lines.
+TEST(Items, HeldRecordsAreReadOnceAndAnswerAsAFreshReadDoes) {
+    FixtureGame g = item_game();
+    g.gen[genLastItem] = 9;
+    g.record(Def::itm, 2).chars(0, "Sword").chars(9, "A plain blade").word(46, 30);
+    g.record(Def::itm, 4).chars(0, "Last");
+    OpenFixtureGame game(g);
+    struct Answer {
+        std::vector<int32_t> words;
+        std::string name, info;
+        int failures;
+        bool operator==(const Answer&) const = default;
+    };
+    ReportCatcher reports;
+    auto answer = [&](int32_t index) {
+        reports.clear();
+        Answer a{std::vector<int32_t>(239, 7), READITEMNAME(index), READITEMDESCRIPTION(index), 0};
+        LOADITEMDATA(a.words, index);
+        a.failures = reports.logged("loaditemdata:" + std::to_string(index) + " loadrecord failed");
+        return a;
+    };
+    const std::vector<int32_t> numbers = {2, 4, 8, 12, -1};
+    std::vector<Answer> fresh;
+    for (int32_t n : numbers) fresh.push_back(answer(n));
+    EXPECT_EQ(fresh[0].name, "Sword");
+    EXPECT_EQ(fresh[2].failures, 1);  // record 8 lies past the lump's end
+    {
+        ItemRecordsHeld held;
+        for (size_t i = 0; i < numbers.size(); i++) {
+            SCOPED_TRACE(numbers[i]);
+            EXPECT_EQ(answer(numbers[i]), fresh[i]);
+            EXPECT_EQ(answer(numbers[i]), fresh[i]) << "asked again";
+        }
+        g.record(Def::itm, 2).chars(0, "Shield");
+        game.rewrite(g);
+        EXPECT_EQ(READITEMNAME(2), "Sword") << "the held copy";
+        {
+            ItemRecordsHeld inner;
+            EXPECT_EQ(READITEMNAME(2), "Sword") << "an inner holder shares the copies";
+        }
+        EXPECT_EQ(READITEMNAME(2), "Sword") << "the inner holder's end keeps them";
+        std::vector<int32_t> buf(239, 0);
+        LOADITEMDATA(buf, 4);
+        WRITEBADBINSTRING("Axe", buf, 0, 8);
+        SAVEITEMDATA(buf, 4);
+        EXPECT_EQ(READITEMNAME(4), "Axe") << "written by the program: read afresh";
+    }
+    EXPECT_EQ(READITEMNAME(2), "Shield") << "no holder: the file as it is";
+    ItemRecordsHeld next;
+    EXPECT_EQ(READITEMNAME(2), "Shield") << "a later holder reads the file again";
 }
 
 TEST(Items, EquipBitsForHeroes0To511) {

@@ -382,6 +382,79 @@ TEST(Render, TextFollowsTheClipOfItsPage) {
     FRAME_UNLOAD(&other);
 }
 
+// PRINTSTR and EDGEPRINT pass over a line that lies wholly above or below
+// the clip without laying it out; what they draw must stay what the
+// renderer draws, at every height around the clip's edges (and at a height
+// given as a position relative to the page), for the plain fonts and for
+// fonts whose glyphs hang below or rise above their line.
+TEST(Render, PlainTextAroundTheClipDrawsWhatTheRendererDraws) {
+    const std::vector<int32_t> data = block_font();
+    TextWorld world(48, 60, data.data());
+    auto pixels = [&] {
+        const Frame* f = world.page();
+        std::vector<uint8_t> out;
+        for (int y = 0; y < f->h; y++)
+            out.insert(out.end(), f->image + y * f->pitch, f->image + y * f->pitch + f->w);
+        return out;
+    };
+    auto fresh_page = [&] {
+        FRAME_CLEAR(world.page());
+        SETCLIP(0, 20, 47, 29, world.page());
+    };
+    auto through_renderer = [&](int fontnum, int y, int fg, int bg) {
+        PRINTSTRSTATE st;
+        st.THEFONT = GET_FONT(fontnum);
+        st.FGCOLOR = fg;
+        st.BGCOLOR = bg;
+        st.NOT_TRANSPARENT = bg != 0;
+        RENDER_TEXT(world.page(), st, "AB", 999999, 3, y, 999999, false, false);
+    };
+    auto shift_glyphs = [](int a, int b) {
+        // The edged font may share a layer with the plain one: each layer once.
+        std::set<FONTLAYER*> layers;
+        for (int slot : {0, 1})
+            for (FONTLAYER* layer : FONTS[slot]->LAYERS)
+                if (layer) layers.insert(layer);
+        for (FONTLAYER* layer : layers) {
+            layer->CHDATA['A'].OFFY = static_cast<int8_t>(layer->CHDATA['A'].OFFY + a);
+            layer->CHDATA['B'].OFFY = static_cast<int8_t>(layer->CHDATA['B'].OFFY + b);
+        }
+    };
+    constexpr int CENTRED = 10100000 * 4;  // the middle of the page
+    std::vector<int> heights = {CENTRED};
+    for (int y = -60; y <= 90; y++) heights.push_back(y);
+    for (const auto& [drop_a, drop_b] : {std::pair{0, 0}, std::pair{12, -12}, std::pair{28, -40}}) {
+        shift_glyphs(drop_a, drop_b);
+        for (const int y : heights) {
+            SCOPED_TRACE("y " + std::to_string(y) + ", glyphs moved " + std::to_string(drop_a) +
+                         " and " + std::to_string(drop_b));
+            fresh_page();
+            TEXTCOLOR(7, 5);
+            PRINTSTR("AB", 3, y, 0);
+            const std::vector<uint8_t> printed = pixels();
+            fresh_page();
+            through_renderer(0, y, 7, 5);
+            EXPECT_EQ(printed, pixels()) << "PRINTSTR";
+
+            fresh_page();
+            EDGEPRINT("AB", 3, y, 9, 0);
+            const std::vector<uint8_t> edged = pixels();
+            fresh_page();
+            through_renderer(1, y, 9, 0);
+            EXPECT_EQ(edged, pixels()) << "EDGEPRINT";
+        }
+        shift_glyphs(-drop_a, -drop_b);
+    }
+    // A backend that prints characters itself is given every line.
+    static std::string printed;
+    printed.clear();
+    text_hooks.printchar = [](int32_t ch, int32_t, int32_t, int32_t) { printed += (char)ch; };
+    SETCLIP(0, 20, 47, 29, world.page());
+    PRINTSTR("far", 3, -200, 0);
+    EDGEPRINT("away", 3, 400, 9, 0);
+    EXPECT_EQ(printed, "faraway");
+}
+
 TEST(Render, GlyphsOfManyColoursGoThroughTheFontPalette) {
     const std::vector<int32_t> data = block_font();
     TextWorld world(16, 10, data.data());

@@ -73,7 +73,7 @@ class PlayerRun {
     bool wait_for_log(const std::string& text, double seconds = 120);
     // The same for a file or folder to exist.
     bool wait_for_path(const std::string& path, double seconds = 120);
-    // SIGTERM, which SDL turns into its quit event: closing the window.
+    // SIGTERM, a quit request as closing the window is.
     void close_window();
     // SIGHUP: the terminal that started it closes.
     void hang_up();
