@@ -34,13 +34,15 @@ std::string message_box_text(const std::string& text) {
 }
 
 // Made at set-up (the second before it, for a crash with no report); the
-// handler only reads them.
-std::string report_path;
-std::string report_header;
-std::string crash_message = message_box_text(
+// handler only reads them. They are never destroyed: a signal may still
+// come while exit tears the program's objects down (a sanitizer's report at
+// exit ends in SIGABRT, say).
+std::string& report_path = *new std::string;
+std::string& report_header = *new std::string;
+std::string& crash_message = *new std::string(message_box_text(
     "The engine has crashed! Sorry :(\n\nCan't generate a stacktrace, as exchndl.dll isn't "
     "present.\n\nPlease email g_debug.txt or v_debug.txt to\n" +
-    CRASH_REPORT_EMAIL + "\nwith a description of what you were doing.");
+    CRASH_REPORT_EMAIL + "\nwith a description of what you were doing."));
 volatile sig_atomic_t report_written = 0;
 constexpr int BACKTRACE_DEPTH = 64;
 

@@ -22,6 +22,13 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void crash_test_f
     *p = 1;
 }
 
+// Set in a child that is to crash once exit has destroyed the program's
+// objects: the executable's finalizers run after every static destructor.
+volatile bool crash_after_the_objects = false;
+__attribute__((destructor)) void crash_once_the_objects_are_gone() {
+    if (crash_after_the_objects) crash_test_faulting_function();
+}
+
 namespace {
 
 class Crash : public testing::Test {
@@ -82,6 +89,22 @@ TEST_F(Crash, UnderRawexxTheProcessDiesByTheSignalAfterTheMessage) {
         },
         KilledBySignal(SIGABRT), "The engine has crashed!");
     EXPECT_NE(report().find("Signal: 6 SIGABRT"), std::string::npos);
+}
+
+TEST_F(Crash, ACrashWhileExitTearsDownStillWritesTheWholeReport) {
+    EXPECT_EXIT(
+        {
+            InFolder here(box.dir().path());
+            arm();
+            ASSERT_EQ(GLOBAL_SETOPTION("rawexx", ""), 1);
+            crash_after_the_objects = true;
+            std::exit(0);
+        },
+        KilledBySignal(SIGSEGV), "The engine has crashed! Sorry :\\(\n\nA crash report has been written to\n");
+    const std::string text = report();
+    EXPECT_NE(text.find("QELMARIN crash report\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Program: crashtest\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("crash_test_faulting_function"), std::string::npos) << text;
 }
 
 TEST_F(Crash, StartUpNotesSayWhatStandsInForTheLibraries) {
