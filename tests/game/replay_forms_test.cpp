@@ -76,10 +76,7 @@ FixtureGame forms_game() {
     game.gen[102] = 2;                        // start tile x
     game.gen[103] = 4;                        // start tile y
     game.gen[192] = 0;                        // active time
-    game.gen[genLastMenu] = 0;
-    game.gen[genLastMenuItem] = 0;
-    game.record(FixtureGame::Def::menus, 0).packed(0, "Main");
-    game.record(FixtureGame::Def::menuitem, 0).word(0, 1).packed(1, "Save").word(21, 0).word(22, 1).word(23, 8);
+    qeltest::put_main_menu_of_save_only(game);
     return game;
 }
 

@@ -288,6 +288,9 @@ std::string map_lump_name(const FixtureGame& game, const std::string& kind, int 
 void put_maps(FixtureGame& game, const std::vector<FixtureMap>& maps);
 // ".tap": record n is tileset n's two animation patterns.
 void put_tile_animations(FixtureGame& game, const std::vector<std::array<int16_t, 40>>& records);
+// Menu 0 "Main", the main menu, holding the one item "Save" (the save
+// picker); the gen words of the last menu and item say so.
+void put_main_menu_of_save_only(FixtureGame& game);
 // Map 0 "Start" alone, 16 x 10 of tile 0 over a tileset of colour 0 (tilesets
 // load only from ".til"), with one NPC definition, since a definitions lump
 // without any is reported as damaged. Answers the map put.

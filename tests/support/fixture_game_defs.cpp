@@ -6,6 +6,8 @@
 
 #include "support/fixture_game.h"
 
+#include "gamedata/genwords.h"
+
 namespace qeltest {
 
 namespace {
@@ -103,6 +105,13 @@ void FixtureGame::add_definition_lumps(std::map<std::string, std::vector<uint8_t
         stt.resize((stt.size() + 10) / 11 * 11, 0);
         all[lump_name("stt")] = stt;
     }
+}
+
+void put_main_menu_of_save_only(FixtureGame& game) {
+    game.gen[genLastMenu] = 0;
+    game.gen[genLastMenuItem] = 0;
+    game.record(FixtureGame::Def::menus, 0).packed(0, "Main");
+    game.record(FixtureGame::Def::menuitem, 0).word(0, 1).packed(1, "Save").word(21, 0).word(22, 1).word(23, 8);
 }
 
 }  // namespace qeltest
