@@ -6,11 +6,15 @@
 // script running, nothing moving. The tick runs once with every seam at its
 // default and once with the seams the player fills (the debug keys, the
 // editor link's input hook), and a tick that logs a line is an error: a
-// quiet tick reports nothing. And the end-of-game cleanup over a folder of
+// quiet tick reports nothing. The pair also runs side by side, rounds of
+// each alternating in one run, whose counters give the ratio a busy machine
+// shifts least. And the end-of-game cleanup over a folder of
 // 1000 foreign "*.*.tmp" folders and 100 of live runs of ours, whose
 // keep-alive files are held locked as a running program holds them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <filesystem>
@@ -49,15 +53,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void bare_frame() {
+    SETWAIT(SPEEDCONTROL, 0);
+    SETKEYS(false);
+    SETVISPAGE(0, true);
+    DOWAIT();
+}
+
 void BM_bare_frame_test_backend(benchmark::State& state) {
     qeltest::GraphicsSandbox gfx;
     gfx.backend().record_presents = false;
-    for (auto _ : state) {
-        SETWAIT(SPEEDCONTROL, 0);
-        SETKEYS(false);
-        SETVISPAGE(0, true);
-        DOWAIT();
-    }
+    for (auto _ : state) bare_frame();
 }
 BENCHMARK(BM_bare_frame_test_backend)->Unit(benchmark::kMicrosecond);
 
@@ -99,21 +105,59 @@ class QuietMap {
 
     // Runs the ticks; a tick that ends the play-through or logs is an error.
     void run(benchmark::State& state) {
-        static std::string first_line;
-        static int lines;
+        listen();
+        for (auto _ : state) tick(state);
+        judge(state);
+    }
+
+    // Rounds of bare frames and of ticks, alternating.
+    void run_beside_bare_frame(benchmark::State& state) {
+        constexpr int kFramesARound = 200;
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> tick_us, frame_us;
+        listen();
+        for (auto _ : state) {
+            auto start = Clock::now();
+            for (int i = 0; i < kFramesARound; i++) bare_frame();
+            const std::chrono::duration<double, std::micro> frames = Clock::now() - start;
+            start = Clock::now();
+            for (int i = 0; i < kFramesARound; i++) tick(state);
+            const std::chrono::duration<double, std::micro> ticks = Clock::now() - start;
+            frame_us.push_back(frames.count() / kFramesARound);
+            tick_us.push_back(ticks.count() / kFramesARound);
+            state.SetIterationTime(ticks.count() / kFramesARound / 1e6);
+        }
+        judge(state);
+        const double tick = median(tick_us), frame = median(frame_us);
+        state.counters["tick_us"] = tick;
+        state.counters["frame_us"] = frame;
+        state.counters["ratio"] = tick / frame;
+        state.counters["ratio_fastest"] = *std::min_element(tick_us.begin(), tick_us.end()) /
+                                          *std::min_element(frame_us.begin(), frame_us.end());
+    }
+
+  private:
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    static inline std::string first_line;
+    static inline int lines = 0;
+    void listen() {
         first_line.clear();
         lines = 0;
         external_log_sink = [](const std::string& msg) {
             if (lines++ == 0) first_line = msg;
         };
-        for (auto _ : state) {
-            if (ONE_TICK() != TickEnd::GO_ON) state.SkipWithError("the tick ended the play-through");
-        }
+    }
+    void tick(benchmark::State& state) {
+        if (ONE_TICK() != TickEnd::GO_ON) state.SkipWithError("the tick ended the play-through");
+    }
+    void judge(benchmark::State& state) {
         external_log_sink = nullptr;
         if (lines > 0) state.SkipWithError(("a quiet tick logged " + first_line).c_str());
     }
 
-  private:
     BenchDir dir_;
     qeltest::GraphicsSandbox gfx_;
     std::vector<int32_t> font_ = std::vector<int32_t>(FONT_DATA_WORDS);
@@ -125,20 +169,45 @@ void BM_ONE_TICK_default_seams_test_backend(benchmark::State& state) {
 }
 BENCHMARK(BM_ONE_TICK_default_seams_test_backend)->Unit(benchmark::kMicrosecond);
 
-// With the debug keys and the editor link's hook on every SETKEYS installed,
-// as the player runs outside test play.
+// The debug keys and the editor link's hook on every SETKEYS installed, as
+// the player runs outside test play, for the object's life.
+struct PlayerSeams {
+    PlayerSeams() {
+        install_debug_menu_hooks();
+        install_editor_link_hooks();
+    }
+    qeltest::ScopedHooks<GameServiceHooks> service{game_service_hooks};
+    qeltest::ScopedHooks<InputHooks> input{input_hooks};
+    qeltest::ScopedHooks<SystemCommandHooks> system{system_command_hooks};
+    qeltest::ScopedHooks<MapEntryHooks> mapentry{mapentry_hooks};
+    qeltest::ScopedHooks<InterpreterHooks> interpreter{interpreter_hooks};
+};
+
 void BM_ONE_TICK_player_seams_test_backend(benchmark::State& state) {
     QuietMap map;
-    qeltest::ScopedHooks<GameServiceHooks> service(game_service_hooks);
-    qeltest::ScopedHooks<InputHooks> input(input_hooks);
-    qeltest::ScopedHooks<SystemCommandHooks> system(system_command_hooks);
-    qeltest::ScopedHooks<MapEntryHooks> mapentry(mapentry_hooks);
-    qeltest::ScopedHooks<InterpreterHooks> interpreter(interpreter_hooks);
-    install_debug_menu_hooks();
-    install_editor_link_hooks();
+    PlayerSeams seams;
     map.run(state);
 }
 BENCHMARK(BM_ONE_TICK_player_seams_test_backend)->Unit(benchmark::kMicrosecond);
+
+void BM_ONE_TICK_beside_bare_frame_test_backend(benchmark::State& state) {
+    QuietMap map;
+    map.run_beside_bare_frame(state);
+}
+BENCHMARK(BM_ONE_TICK_beside_bare_frame_test_backend)
+    ->Iterations(25)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ONE_TICK_player_seams_beside_bare_frame_test_backend(benchmark::State& state) {
+    QuietMap map;
+    PlayerSeams seams;
+    map.run_beside_bare_frame(state);
+}
+BENCHMARK(BM_ONE_TICK_player_seams_beside_bare_frame_test_backend)
+    ->Iterations(25)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CLEANUP_OTHER_TEMP_FILES_1000_foreign_100_live(benchmark::State& state) {
     BenchDir dir;
