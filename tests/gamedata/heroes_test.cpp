@@ -206,7 +206,8 @@ void expect_same_hero(const HERODEF& got, const HERODEF& want) {
     for (int l = 0; l < 4; ++l)
         for (int j = 0; j < 24; ++j) {
             EXPECT_EQ(got.SPELL_LISTS[l][j].ATTACK, want.SPELL_LISTS[l][j].ATTACK) << l << " " << j;
-            EXPECT_EQ(got.SPELL_LISTS[l][j].LEARNED, want.SPELL_LISTS[l][j].LEARNED) << l << " " << j;
+            EXPECT_EQ(got.SPELL_LISTS[l][j].LEARNED, want.SPELL_LISTS[l][j].LEARNED)
+                << l << " " << j;
         }
     EXPECT_EQ(got.ELEMENTALS, want.ELEMENTALS);
     EXPECT_EQ(got.ELEM_COUNTER_ATTACK, want.ELEM_COUNTER_ATTACK);
@@ -231,7 +232,8 @@ void expect_same_hero(const HERODEF& got, const HERODEF& want) {
 // 5, which is a record), a node of another name among the heroes.
 FixtureGame heroes_here_and_there() {
     FixtureGame g = hero_game();
-    for (const auto& [n, name] : {std::pair{2, "Record Two"}, {3, "Record Three"}, {5, "Record Five"}, {9, "Record Nine"}})
+    for (const auto& [n, name] :
+         {std::pair{2, "Record Two"}, {3, "Record Three"}, {5, "Record Five"}, {9, "Record Nine"}})
         fill_hero_record(g.record(Def::dt0, n), name);
     ReloadNode three = hero_node(3, "Tree Three");
     three.add(ReloadNode("appearance").add(ReloadNode("battle").add(ReloadNode("pic").integer(8))))
@@ -249,7 +251,9 @@ FixtureGame heroes_here_and_there() {
                         .add(ReloadNode("note").text("not a hero"))
                         .add(hero_node(3, "Second Three"))
                         .add(hero_node(12, "Beyond"))
-                        .add(ReloadNode("hero").integer((int64_t{1} << 32) + 5).add(ReloadNode("name").text("Wide")))
+                        .add(ReloadNode("hero")
+                                 .integer((int64_t{1} << 32) + 5)
+                                 .add(ReloadNode("name").text("Wide")))
                         .add(hero_node(0, "Zero"));
     return g;
 }
@@ -263,8 +267,9 @@ TEST(HeroReader, GivesEveryHeroWhatLoadingItAloneGives) {
     const FixtureGame base = heroes_here_and_there();
     const std::map<int, std::string> from_records = {
         {2, "Record Two"}, {3, "Record Three"}, {5, "Record Five"}, {9, "Record Nine"}};
-    std::map<int, std::string> from_both = from_records;
-    from_both[0] = "Zero", from_both[1] = "One", from_both[3] = "Tree Three", from_both[12] = "Beyond";
+    const std::map<int, std::string> from_both = {
+        {0, "Zero"},        {1, "One"},         {2, "Record Two"}, {3, "Tree Three"},
+        {5, "Record Five"}, {9, "Record Nine"}, {12, "Beyond"}};
     std::map<int, std::string> hero_3_damaged = from_both;
     hero_3_damaged[3] = "";
     struct Case {
@@ -275,9 +280,12 @@ TEST(HeroReader, GivesEveryHeroWhatLoadingItAloneGives) {
     const Case cases[] = {
         {"both forms", reload_bytes(*base.heroes_reld), from_both},
         {"records only", std::nullopt, from_records},
-        {"not a document", std::vector<uint8_t>{'n', 'o', 't', ' ', 'R', 'E', 'L', 'D'}, from_records},
-        {"damaged inside hero 3", reload_bytes_damaged_at(*base.heroes_reld, "Tree Three"), hero_3_damaged},
-        {"damaged at the first level", reload_bytes_damaged_at(*base.heroes_reld, "not a hero"), from_records},
+        {"not a document", std::vector<uint8_t>{'n', 'o', 't', ' ', 'R', 'E', 'L', 'D'},
+         from_records},
+        {"damaged inside hero 3", reload_bytes_damaged_at(*base.heroes_reld, "Tree Three"),
+         hero_3_damaged},
+        {"damaged at the first level", reload_bytes_damaged_at(*base.heroes_reld, "not a hero"),
+         from_records},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,16 +318,25 @@ TEST(HeroReader, LoopsOverEveryHeroOpenTheDocumentOnce) {
     // first), the odd ones are records.
     ReloadNode tree("heroes");
     const auto pic_pal = [](const char* name, int pic, int pal) {
-        return ReloadNode(name).add(ReloadNode("pic").integer(pic)).add(ReloadNode("pal").integer(pal));
+        return ReloadNode(name)
+            .add(ReloadNode("pic").integer(pic))
+            .add(ReloadNode("pal").integer(pal));
     };
     for (int n = kMany - 1; n >= 0; --n) {
         if (n % 2) {
-            g.record(Def::dt0, n).word(17, n + 1).word(18, n % 7).word(19, n + 1).word(20, n % 5).word(292, 1000 + n);
+            g.record(Def::dt0, n)
+                .word(17, n + 1)
+                .word(18, n % 7)
+                .word(19, n + 1)
+                .word(20, n % 5)
+                .word(292, 1000 + n);
             continue;
         }
         tree.add(ReloadNode("hero")
                      .integer(n)
-                     .add(ReloadNode("appearance").add(pic_pal("battle", n + 1, n % 7)).add(pic_pal("walkabout", n + 1, n % 5)))
+                     .add(ReloadNode("appearance")
+                              .add(pic_pal("battle", n + 1, n % 7))
+                              .add(pic_pal("walkabout", n + 1, n % 5)))
                      .add(ReloadNode("tags").add(ReloadNode("have_hero").integer(1000 + n))));
     }
     g.heroes_reld = tree;

@@ -18,7 +18,9 @@ class FileOpens {
     // are never merged into one event.
     FileOpens(const std::string& folder, std::string name) : name_(std::move(name)) {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_MOVED_TO);
+        if (fd_ >= 0)
+            watch_ =
+                inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_MOVED_TO);
     }
     ~FileOpens() {
         if (fd_ >= 0) close(fd_);

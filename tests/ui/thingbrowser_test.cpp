@@ -369,11 +369,13 @@ TEST(ThingBrowserBuild, HeroPlanksReadTheHeroesDocumentOnce) {
     EXPECT_EQ(heroes.opens(), 1);
     ASSERT_EQ(SliceGetNumChildren(b.THINGLIST), kMany);
     int n = 0;
-    for (Slice* plank = SliceGetFirstChild(b.THINGLIST); plank; plank = SliceGetNextSibling(plank), ++n) {
+    for (Slice* plank = SliceGetFirstChild(b.THINGLIST); plank;
+         plank = SliceGetNextSibling(plank), ++n) {
         EXPECT_EQ(plank->Extra[0], n);
         Slice* text = LookupSlice(SL_PLANK_MENU_SELECTABLE, plank, slText);
         ASSERT_NE(text, nullptr) << n;
-        EXPECT_EQ(GetTextSliceString(text), std::to_string(n) + "\n" + (n % 2 ? "Rec " : "Tree ") + std::to_string(n));
+        EXPECT_EQ(GetTextSliceString(text),
+                  std::to_string(n) + "\n" + (n % 2 ? "Rec " : "Tree ") + std::to_string(n));
     }
     DeleteSlice(b.ROOT);
 }
