@@ -214,10 +214,11 @@ void GUESSDEFAULTPALS(int32_t fileset, std::vector<int32_t>& poffset) {
     };
     switch (fileset) {
         case SPRTYPEHERO:
-        case SPRTYPEWALKABOUT:
+        case SPRTYPEWALKABOUT: {
+            HeroReader heroes;
             for (int32_t i = 0; i <= GEN[genLastHero]; i++) {
                 HERODEF hero;
-                LOADHERODATA(hero, i);
+                heroes.load(hero, i);
                 if (fileset == SPRTYPEHERO)
                     use(hero.SPRITE, hero.SPRITE_PAL);
                 else
@@ -231,6 +232,7 @@ void GUESSDEFAULTPALS(int32_t fileset, std::vector<int32_t>& poffset) {
                 }
             }
             break;
+        }
         case SPRTYPESMALLENEMY:
         case SPRTYPEMEDIUMENEMY:
         case SPRTYPELARGEENEMY:

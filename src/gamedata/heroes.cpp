@@ -72,6 +72,15 @@ std::string heroes_reld() {
     return workingdir_file("heroes.reld");
 }
 
+// The first "hero" child of each number, the one "/hero[n]" finds: a lookup
+// by path for every hero would walk the children again each time.
+std::unordered_map<int64_t, NODE*> first_hero_nodes(NODE* root) {
+    std::unordered_map<int64_t, NODE*> first;
+    for (NODE* ch = FIRSTCHILD(root, "hero"); ch; ch = NEXTSIBLING(ch, "hero"))
+        first.try_emplace(GETINTEGER(ch), ch);
+    return first;
+}
+
 bool refuse_negative(const char* function, int32_t heronum) {
     if (heronum >= 0) return false;
     DEBUG(std::string(function) + ": invalid hero number " + std::to_string(heronum));
@@ -609,11 +618,7 @@ void edit_every_hero(int32_t last, const std::function<void(HERODEF&)>& edit) {
     }
     if (!DOCUMENTROOT(doc.get())) SETROOTNODE(doc.get(), CREATENODE(doc.get(), "heroes"));
     NODE* root = DOCUMENTROOT(doc.get());
-    // The first "hero" child of each number, as "/hero[n]" finds it; a
-    // lookup by path for every hero would walk the children each time.
-    std::unordered_map<int64_t, NODE*> stored;
-    for (NODE* ch = FIRSTCHILD(root, "hero"); ch; ch = NEXTSIBLING(ch, "hero"))
-        stored.try_emplace(GETINTEGER(ch), ch);
+    const std::unordered_map<int64_t, NODE*> stored = first_hero_nodes(root);
     for (int64_t n = 0; n <= last; ++n) {
         const auto i = static_cast<int32_t>(n);
         const auto found = stored.find(i);
@@ -629,6 +634,23 @@ void edit_every_hero(int32_t last, const std::function<void(HERODEF&)>& edit) {
         SAVE_HERO_AS_RELOAD(hero, found != stored.end() ? found->second : APPENDCHILDNODE(root, "hero", i));
     }
     SERIALIZEBIN(path, doc.get());
+}
+
+void HeroReader::load(HERODEF& hero, int32_t index) {
+    if (index < 0) {
+        LOADHERODATA(hero, index);
+        return;
+    }
+    if (!opened_) {
+        opened_ = true;
+        doc_.reset(LOADDOCUMENT(heroes_reld()));
+        if (doc_) stored_ = first_hero_nodes(DOCUMENTROOT(doc_.get()));
+    }
+    const auto found = stored_.find(index);
+    if (found != stored_.end())
+        LOAD_HERO_FROM_RELOAD(hero, found->second, index);
+    else
+        LOAD_HERO_FROM_OLD_DT0(dt0_lump(), hero, index);
 }
 
 void LOAD_HERO_FROM_RELOAD(HERODEF& hero, RELOAD::NODE* node, int32_t) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/numbers.h"
 #include "gamedata/udts.h"
@@ -44,6 +45,23 @@ void SAVEHERODATA(const HERODEF& hero, int32_t index);
 // and writes the whole document again for each hero (the square of the
 // hero count).
 void edit_every_hero(int32_t last, const std::function<void(HERODEF&)>& edit);
+
+// Heroes for a loop over many, each exactly as LOADHERODATA gives it: where
+// LOADHERODATA loads "heroes.reld" and walks its "hero" nodes again for every
+// hero (the square of the hero count), the reader loads the document at its
+// first hero and finds every hero's node in one walk (a document that does
+// not load is tried, and logged, once). It is read as LOADHERODATA reads it,
+// a subtree when needed, so its file stays open while the reader lives:
+// nothing may write "heroes.reld" meanwhile.
+class HeroReader {
+  public:
+    void load(HERODEF& hero, int32_t index);
+
+  private:
+    bool opened_ = false;
+    RELOAD::DocPtr doc_;
+    std::unordered_map<int64_t, RELOAD::NODE*> stored_;
+};
 
 // The tree form. Loading clears the record first, logs unexpected or
 // out-of-range children and skips them; absent children keep their defaults

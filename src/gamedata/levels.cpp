@@ -224,9 +224,10 @@ HEROTAGSCACHE& HEROTAGSCACHE::operator=(const HEROTAGSCACHE& other) {
 
 void LOAD_SPECIAL_TAG_CACHES() {
     HEROTAGS.assign(static_cast<size_t>(std::max(GEN[genLastHero] + 1, 0)), HEROTAGSCACHE());
+    HeroReader heroes;
     for (int32_t i = 0; i < static_cast<int32_t>(HEROTAGS.size()); ++i) {
         HERODEF hero;
-        LOADHERODATA(hero, i);
+        heroes.load(hero, i);
         HEROTAGSCACHE& cache = HEROTAGS[i];
         cache.HAVE_TAG = hero.HAVE_TAG;
         cache.ALIVE_TAG = hero.ALIVE_TAG;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/array.h"
 #include "foundation/numbers.h"
+#include "gamedata/heroes.h"
 #include "gamedata/udts.h"
 #include "slices/slices.h"
 
@@ -221,8 +223,14 @@ class HEROBROWSER : public TEMPLATEPLANKBROWSER {
     std::string INIT_HELPKEY() override { return "hero_editor_browser"; }
     int32_t HIGHEST_ID() override;
     int32_t HIGHEST_POSSIBLE_ID() override { return 511; }
+    void BUILD_THING_LIST() override;
     Slice* CREATE_THING_PLANK(int32_t id) override;
     void HANDLE_CROPAFTER(int32_t id) override;
+
+  private:
+    // While the list is built: every plank loads its hero, and one reader
+    // reads the heroes document once for them all.
+    std::optional<HeroReader> heroes_;
 };
 
 // Sound effects and songs: the plank's sprite is a play button.

@@ -306,12 +306,21 @@ void FORMATIONBROWSER::HANDLE_CROPAFTER(int32_t id) { crop(id, 37, ".for", 80); 
 
 int32_t HEROBROWSER::HIGHEST_ID() { return gen(35); }
 
+void HEROBROWSER::BUILD_THING_LIST() {
+    heroes_.emplace();
+    TEMPLATEPLANKBROWSER::BUILD_THING_LIST();
+    heroes_.reset();
+}
+
 Slice* HEROBROWSER::CREATE_THING_PLANK(int32_t id) {
     Slice* plank = plank_from_template("hero_browser_plank.slice");
     if (!plank) return nullptr;
     const bool none = id == NONE_ID();
     HERODEF hero;
-    if (!none) LOADHERODATA(hero, id);
+    if (!none && heroes_)
+        heroes_->load(hero, id);
+    else if (!none)
+        LOADHERODATA(hero, id);
     show_picture(plank, none, SPRTYPEHERO, hero.SPRITE, hero.SPRITE_PAL);
     ChangeTextSlice(plank_text(plank), none ? "NONE" : id_newline_name(id, hero.NAME));
     return plank;

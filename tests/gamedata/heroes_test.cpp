@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
 
+#include "gamedata/defaultpals.h"
 #include "gamedata/definitions_testing.h"
+#include "gamedata/levels.h"
 #include "storage/filelayer.h"
 #include "storage/reloadext.h"
+#include "support/file_opens.h"
 #include "support/reload_writer.h"
 #include "support/reports.h"
 
@@ -164,6 +172,199 @@ TEST(Heroes, RecordNumbersOutsideTheGameGiveTheClearedRecord) {
     SAVEHERODATA(hero, -2);
     EXPECT_EQ(reports.logged("saveherodata: invalid hero number -2"), 1) << reports.all();
     EXPECT_FALSE(file_exists(game.file("heroes.reld")));
+}
+
+// ---- Many heroes at once -----------------------------------------------------------------
+
+namespace {
+
+// Every field of two records, RELD node for node.
+void expect_same_hero(const HERODEF& got, const HERODEF& want) {
+    const std::pair<const char*, int32_t HERODEF::*> words[] = {
+        {"SPRITE", &HERODEF::SPRITE},
+        {"SPRITE_PAL", &HERODEF::SPRITE_PAL},
+        {"WALK_SPRITE", &HERODEF::WALK_SPRITE},
+        {"WALK_SPRITE_PAL", &HERODEF::WALK_SPRITE_PAL},
+        {"PORTRAIT", &HERODEF::PORTRAIT},
+        {"PORTRAIT_PAL", &HERODEF::PORTRAIT_PAL},
+        {"DEF_LEVEL", &HERODEF::DEF_LEVEL},
+        {"DEF_WEAPON", &HERODEF::DEF_WEAPON},
+        {"NON_ELEM_COUNTER_ATTACK", &HERODEF::NON_ELEM_COUNTER_ATTACK},
+        {"HAVE_TAG", &HERODEF::HAVE_TAG},
+        {"ALIVE_TAG", &HERODEF::ALIVE_TAG},
+        {"LEADER_TAG", &HERODEF::LEADER_TAG},
+        {"ACTIVE_TAG", &HERODEF::ACTIVE_TAG},
+        {"MAX_NAME_LEN", &HERODEF::MAX_NAME_LEN},
+    };
+    for (const auto& [name, field] : words) EXPECT_EQ(got.*field, want.*field) << name;
+    EXPECT_EQ(got.NAME, want.NAME);
+    EXPECT_EQ(got.EXP_MULT, want.EXP_MULT);
+    for (int i = 0; i < STAT_COUNT; ++i) {
+        EXPECT_EQ(got.LEV0.STA(i), want.LEV0.STA(i)) << "LEV0 " << i;
+        EXPECT_EQ(got.LEVMAX.STA(i), want.LEVMAX.STA(i)) << "LEVMAX " << i;
+    }
+    for (int l = 0; l < 4; ++l)
+        for (int j = 0; j < 24; ++j) {
+            EXPECT_EQ(got.SPELL_LISTS[l][j].ATTACK, want.SPELL_LISTS[l][j].ATTACK) << l << " " << j;
+            EXPECT_EQ(got.SPELL_LISTS[l][j].LEARNED, want.SPELL_LISTS[l][j].LEARNED)
+                << l << " " << j;
+        }
+    EXPECT_EQ(got.ELEMENTALS, want.ELEMENTALS);
+    EXPECT_EQ(got.ELEM_COUNTER_ATTACK, want.ELEM_COUNTER_ATTACK);
+    EXPECT_EQ(got.STAT_COUNTER_ATTACK, want.STAT_COUNTER_ATTACK);
+    EXPECT_EQ(got.BITS, want.BITS);
+    EXPECT_EQ(got.LIST_NAME, want.LIST_NAME);
+    EXPECT_EQ(got.LIST_TYPE, want.LIST_TYPE);
+    ASSERT_EQ(got.CHECKS.size(), want.CHECKS.size());
+    for (size_t i = 0; i < got.CHECKS.size(); ++i) {
+        EXPECT_EQ(got.CHECKS[i].KIND, want.CHECKS[i].KIND) << "check " << i;
+        EXPECT_EQ(got.CHECKS[i].TAG, want.CHECKS[i].TAG) << "check " << i;
+        EXPECT_EQ(got.CHECKS[i].MIN, want.CHECKS[i].MIN) << "check " << i;
+        EXPECT_EQ(got.CHECKS[i].MAX, want.CHECKS[i].MAX) << "check " << i;
+    }
+    EXPECT_EQ(got.HAND_POS, want.HAND_POS);
+    EXPECT_TRUE(RELOAD::EXT::COMPARENODES(got.RELD.get(), want.RELD.get(), true, true));
+}
+
+// Heroes 0-9 as a damaged game may hold them: the tree out of order, hero 3
+// in it twice (the first counts) and as a record, hero 2 only as a record,
+// hero 12 past the last one, a number too wide for a hero (it is not hero
+// 5, which is a record), a node of another name among the heroes.
+FixtureGame heroes_here_and_there() {
+    FixtureGame g = hero_game();
+    for (const auto& [n, name] :
+         {std::pair{2, "Record Two"}, {3, "Record Three"}, {5, "Record Five"}, {9, "Record Nine"}})
+        fill_hero_record(g.record(Def::dt0, n), name);
+    ReloadNode three = hero_node(3, "Tree Three");
+    three.add(ReloadNode("appearance").add(ReloadNode("battle").add(ReloadNode("pic").integer(8))))
+        .add(ReloadNode("exp_mult").real(0.35))
+        .add(ReloadNode("tags")
+                 .add(ReloadNode("have_hero").integer(40))
+                 .add(ReloadNode("checks").add(ReloadNode("range")
+                                                   .add(ReloadNode("kind").text("level"))
+                                                   .add(ReloadNode("tag").integer(50))
+                                                   .add(ReloadNode("max").integer(9)))))
+        .add(ReloadNode("stat_options").add(ReloadNode("stat").integer(6).add(ReloadNode("hide"))));
+    g.heroes_reld = ReloadNode("heroes")
+                        .add(three)
+                        .add(hero_node(1, "One"))
+                        .add(ReloadNode("note").text("not a hero"))
+                        .add(hero_node(3, "Second Three"))
+                        .add(hero_node(12, "Beyond"))
+                        .add(ReloadNode("hero")
+                                 .integer((int64_t{1} << 32) + 5)
+                                 .add(ReloadNode("name").text("Wide")))
+                        .add(hero_node(0, "Zero"));
+    return g;
+}
+
+}  // namespace
+
+// The reader gives every number what LOADHERODATA gives it, whatever state
+// the document is in: present, missing, not a document, damaged inside one
+// hero (the others still read) or at its first level (no hero reads).
+TEST(HeroReader, GivesEveryHeroWhatLoadingItAloneGives) {
+    const FixtureGame base = heroes_here_and_there();
+    const std::map<int, std::string> from_records = {
+        {2, "Record Two"}, {3, "Record Three"}, {5, "Record Five"}, {9, "Record Nine"}};
+    const std::map<int, std::string> from_both = {
+        {0, "Zero"},        {1, "One"},         {2, "Record Two"}, {3, "Tree Three"},
+        {5, "Record Five"}, {9, "Record Nine"}, {12, "Beyond"}};
+    std::map<int, std::string> hero_3_damaged = from_both;
+    hero_3_damaged[3] = "";
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> reld;
+        std::map<int, std::string> names;  // of the numbers with a name
+    };
+    const Case cases[] = {
+        {"both forms", reload_bytes(*base.heroes_reld), from_both},
+        {"records only", std::nullopt, from_records},
+        {"not a document", std::vector<uint8_t>{'n', 'o', 't', ' ', 'R', 'E', 'L', 'D'},
+         from_records},
+        {"damaged inside hero 3", reload_bytes_damaged_at(*base.heroes_reld, "Tree Three"),
+         hero_3_damaged},
+        {"damaged at the first level", reload_bytes_damaged_at(*base.heroes_reld, "not a hero"),
+         from_records},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureGame g = base;
+        g.heroes_reld.reset();
+        if (c.reld) g.put("heroes.reld", *c.reld);
+        OpenFixtureGame game(g);
+        HeroReader reader;
+        for (int n = -1; n <= 13; ++n) {
+            SCOPED_TRACE("hero " + std::to_string(n));
+            HERODEF want, got;
+            LOADHERODATA(want, n);
+            reader.load(got, n);
+            expect_same_hero(got, want);
+            EXPECT_EQ(got.NAME, c.names.count(n) ? c.names.at(n) : "");
+        }
+    }
+}
+
+// Loops over every hero read each as LOADHERODATA does, but open the heroes
+// document once for all of them, where loading hero by hero opened it (and
+// walked its heroes' nodes) for each one: the square of the hero count.
+TEST(HeroReader, LoopsOverEveryHeroOpenTheDocumentOnce) {
+    constexpr int kMany = 300;
+    FixtureGame g;
+    g.gen[genLastHero] = kMany - 1;
+    // Hero n shows battle sprite n + 1 in palette n % 7 and walkabout n + 1
+    // in palette n % 5 (sprite 0 is the map's NPCs'), and has tag 1000 + n
+    // while in the party; the even heroes stand in the tree (the last
+    // first), the odd ones are records.
+    ReloadNode tree("heroes");
+    const auto pic_pal = [](const char* name, int pic, int pal) {
+        return ReloadNode(name)
+            .add(ReloadNode("pic").integer(pic))
+            .add(ReloadNode("pal").integer(pal));
+    };
+    for (int n = kMany - 1; n >= 0; --n) {
+        if (n % 2) {
+            g.record(Def::dt0, n)
+                .word(17, n + 1)
+                .word(18, n % 7)
+                .word(19, n + 1)
+                .word(20, n % 5)
+                .word(292, 1000 + n);
+            continue;
+        }
+        tree.add(ReloadNode("hero")
+                     .integer(n)
+                     .add(ReloadNode("appearance")
+                              .add(pic_pal("battle", n + 1, n % 7))
+                              .add(pic_pal("walkabout", n + 1, n % 5)))
+                     .add(ReloadNode("tags").add(ReloadNode("have_hero").integer(1000 + n))));
+    }
+    g.heroes_reld = tree;
+    OpenFixtureGame game(g);
+    std::vector<int32_t> pals(kMany + 1);
+    const struct {
+        const char* what;
+        std::function<void()> loop;
+        std::function<int32_t(int)> got, want;
+    } cases[] = {
+        {"the tag caches", [] { LOAD_SPECIAL_TAG_CACHES(); },
+         [](int n) { return n < static_cast<int>(HEROTAGS.size()) ? HEROTAGS[n].HAVE_TAG : -1; },
+         [](int n) { return 1000 + n; }},
+        {"the battle sprites' palettes", [&] { GUESSDEFAULTPALS(SPRTYPEHERO, pals); },
+         [&](int n) { return pals[n + 1]; }, [](int n) { return n % 7; }},
+        {"the walkabouts' palettes", [&] { GUESSDEFAULTPALS(SPRTYPEWALKABOUT, pals); },
+         [&](int n) { return pals[n + 1]; }, [](int n) { return n % 5; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileOpens heroes(game.folder(), "heroes.reld");
+        ASSERT_TRUE(heroes.watching()) << "inotify: " << std::strerror(errno);
+        c.loop();
+        heroes.collect();
+        ASSERT_FALSE(heroes.overflowed());
+        EXPECT_EQ(heroes.opens(), 1);
+        for (int n = 0; n < kMany; ++n) EXPECT_EQ(c.got(n), c.want(n)) << "hero " << n;
+    }
 }
 
 // ---- The ".dt0" record both ways ---------------------------------------------------------

@@ -1,7 +1,5 @@
 // UPGRADE as a whole, on fixture games of the old formats and of the current one.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +20,7 @@
 #include "gamedata/upgrade.h"
 #include "storage/lumpfile.h"
 #include "support/child_process.h"
+#include "support/file_opens.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/help_exit.h"
@@ -556,18 +555,6 @@ std::map<std::string, std::vector<uint8_t>> converted_hero_by_hero(const Fixture
     return folder_files(game.dir().path());
 }
 
-// The bytes of the fixture's "heroes.reld" with the type of the node holding
-// text damaged: the document's first level still reads, the whole does not.
-std::vector<uint8_t> damaged_at(const ReloadNode& tree, const std::string& text) {
-    std::vector<uint8_t> b = reload_bytes(tree);
-    const auto at = std::search(b.begin(), b.end(), text.begin(), text.end());
-    EXPECT_NE(at, b.end());
-    // Type 6 (a string), its one-byte length, then the text.
-    EXPECT_EQ(*(at - 2), 6);
-    *(at - 2) = 9;
-    return b;
-}
-
 }  // namespace
 
 // Converting over one loaded document leaves the bytes saving hero by hero
@@ -586,7 +573,7 @@ TEST(UpgradeConversions, HeroPortraitsAndElementalsLeaveWhatSavingHeroByHeroLeft
         {"both forms", reload_bytes(*base.heroes_reld)},
         {"records only", std::nullopt},
         {"not a document", std::vector<uint8_t>{'n', 'o', 't', ' ', 'R', 'E', 'L', 'D'}},
-        {"damaged past hero 0", damaged_at(*base.heroes_reld, "Shadow")},
+        {"damaged past hero 0", reload_bytes_damaged_at(*base.heroes_reld, "Shadow")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -625,53 +612,6 @@ TEST(UpgradeConversions, HeroPortraitsAndElementalsLeaveWhatSavingHeroByHeroLeft
         EXPECT_TRUE(SHOULD_HIDE_HERO_STAT(hero, 3));
     }
 }
-
-namespace {
-
-// The opens of one file of a folder and the renames onto its name, as the
-// kernel reports them (inotify): counts of operations, however busy the
-// machine. An open and its close are both watched, so that two opens in a
-// row are never merged into one event.
-class FileOpens {
-  public:
-    FileOpens(const std::string& folder, std::string name) : name_(std::move(name)) {
-        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0) watch_ = inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_MOVED_TO);
-    }
-    ~FileOpens() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileOpens(const FileOpens&) = delete;
-    FileOpens& operator=(const FileOpens&) = delete;
-
-    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
-    // Takes in the events that have come; the counts below are of those.
-    void collect() {
-        alignas(inotify_event) char buf[65536];
-        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
-            for (char* p = buf; p < buf + n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(p);
-                if (e->mask & IN_Q_OVERFLOW) overflowed_ = true;
-                if (e->len > 0 && name_ == e->name) {
-                    if (e->mask & IN_OPEN) ++opens_;
-                    if (e->mask & IN_MOVED_TO) ++renames_;
-                }
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-    }
-    int opens() const { return opens_; }
-    int renames_onto() const { return renames_; }
-    bool overflowed() const { return overflowed_; }
-
-  private:
-    std::string name_;
-    int fd_ = -1, watch_ = -1;
-    int opens_ = 0, renames_ = 0;
-    bool overflowed_ = false;
-};
-
-}  // namespace
 
 // Saving hero by hero read and wrote the whole heroes document again for
 // every hero: the square of the hero count. The conversion reads it once

@@ -1,5 +1,8 @@
 #include "support/reload_writer.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -135,6 +138,18 @@ std::vector<uint8_t> reload_bytes(const ReloadNode& root, const std::vector<std:
 
 void write_reload(const std::string& path, const ReloadNode& root, const std::vector<std::string>& names) {
     write_file(path, reload_bytes(root, names));
+}
+
+std::vector<uint8_t> reload_bytes_damaged_at(const ReloadNode& root, const std::string& text) {
+    std::vector<uint8_t> b = reload_bytes(root);
+    const auto at = std::search(b.begin(), b.end(), text.begin(), text.end());
+    // Type 6 (a string), its one-byte length, then the text.
+    if (at - b.begin() < 2 || *(at - 2) != 6 || size_t{*(at - 1)} != text.size()) {
+        ADD_FAILURE() << "no string node holds \"" << text << "\"";
+        return b;
+    }
+    *(at - 2) = 9;
+    return b;
 }
 
 }  // namespace qeltest

@@ -36,6 +36,11 @@ std::vector<uint8_t> reload_vli(int64_t v);
 // which is the order a document built from the root down enters them.
 std::vector<uint8_t> reload_bytes(const ReloadNode& root, const std::vector<std::string>& names = {});
 void write_reload(const std::string& path, const ReloadNode& root, const std::vector<std::string>& names = {});
+// The file of root with the type of the string node holding text (its first
+// appearance in the file) changed to one no reader knows: the levels above
+// that node still read, the node's own record does not. A test failure when
+// no string node holds the text.
+std::vector<uint8_t> reload_bytes_damaged_at(const ReloadNode& root, const std::string& text);
 
 // Little-endian helpers for patching fixtures.
 void put_le32(std::vector<uint8_t>& bytes, size_t at, uint32_t v);

@@ -3,6 +3,9 @@
 // then the sprite browsers over a fixture game's walkabouts, and the list kinds.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "gamedata/gamedata_testing.h"
 #include "foundation/folders.h"
 #include "foundation/paths.h"
@@ -13,6 +16,7 @@
 #include "slices/slicetypes.h"
 #include "slices/spriteslice.h"
 #include "slices/textslice.h"
+#include "support/file_opens.h"
 #include "support/fixture_game.h"
 #include "support/modal_sandbox.h"
 #include "support/pal_lump.h"
@@ -327,6 +331,53 @@ TEST(ThingBrowserBuild, TwoThousandThingsBuildWithinTheTimeLog) {
     EXPECT_EQ(SliceGetLastChild(t.THINGLIST)->Extra[0], 1999);
     EXPECT_EQ(SliceGetLastChild(t.THINGLIST)->Lookup, SL_PLANK_HOLDER);
     DeleteSlice(t.ROOT);
+}
+
+// Each plank of the hero browser shows its hero's number and name; building
+// the list reads the heroes document once, where loading hero by hero read
+// it (and walked its heroes' nodes) for each plank.
+TEST(ThingBrowserBuild, HeroPlanksReadTheHeroesDocumentOnce) {
+    ModalSandbox m;
+    SLICES_INIT();
+    constexpr int kMany = 200;
+    FixtureGame g;
+    g.gen[genLastHero] = kMany - 1;
+    // The even heroes in the tree (the last first), the odd ones as records.
+    ReloadNode tree("heroes");
+    for (int n = kMany - 1; n >= 0; --n) {
+        const std::string name = (n % 2 ? "Rec " : "Tree ") + std::to_string(n);
+        if (n % 2)
+            g.record(FixtureGame::Def::dt0, n).chars(0, name);
+        else
+            tree.add(ReloadNode("hero").integer(n).add(ReloadNode("name").text(name)));
+    }
+    g.heroes_reld = tree;
+    TempDir dir;
+    g.write_folder(dir.path().string());
+    const std::string gen = g.lump_name("gen");
+    OpenGame game(dir.path().string(), gen.substr(0, gen.size() - 4));
+    XBLOAD(GAME + ".gen", GEN, "no .gen");
+
+    HEROBROWSER b;
+    b.ROOT = NewSliceOfType(slContainer, nullptr, 0);
+    SliceLoadFromFile(b.ROOT, FINDDATAFILE("thingbrowser.slice"));
+    FileOpens heroes(dir.path().string(), "heroes.reld");
+    ASSERT_TRUE(heroes.watching()) << "inotify: " << std::strerror(errno);
+    b.BUILD_THING_LIST();
+    heroes.collect();
+    ASSERT_FALSE(heroes.overflowed());
+    EXPECT_EQ(heroes.opens(), 1);
+    ASSERT_EQ(SliceGetNumChildren(b.THINGLIST), kMany);
+    int n = 0;
+    for (Slice* plank = SliceGetFirstChild(b.THINGLIST); plank;
+         plank = SliceGetNextSibling(plank), ++n) {
+        EXPECT_EQ(plank->Extra[0], n);
+        Slice* text = LookupSlice(SL_PLANK_MENU_SELECTABLE, plank, slText);
+        ASSERT_NE(text, nullptr) << n;
+        EXPECT_EQ(GetTextSliceString(text),
+                  std::to_string(n) + "\n" + (n % 2 ? "Rec " : "Tree ") + std::to_string(n));
+    }
+    DeleteSlice(b.ROOT);
 }
 
 // ---- Sprite browsers over a fixture game ------------------------------------------------------
