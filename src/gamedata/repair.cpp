@@ -1,5 +1,7 @@
 #include "gamedata/repair.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <vector>
 
@@ -180,6 +182,11 @@ void FIX_SPRITE_RECORD_COUNT(int32_t sprtype) {
         for (int32_t old = SPRTYPESMALLENEMY; old <= SPRTYPELARGEENEMY; ++old)
             FIX_RGFX_RECORD_COUNT(doc, old);
     if (doc) RELOAD::FREEDOCUMENT(doc);
+}
+
+bool any_map_lump(int32_t map) {
+    return std::any_of(std::begin(kMapLumps), std::end(kMapLumps),
+                       [map](const MapLump& l) { return REAL_ISFILE(MAPLUMPNAME(map, l.ext)); });
 }
 
 void CHECK_MAP_COUNT() {

@@ -37,6 +37,9 @@ void ADJUST_SPRITESET_RECORD_COUNT(int32_t sprtype, int32_t n);
 // six lumps; each lump a counted map lacks is shown as an error. A game
 // without map 0 ends the program.
 void CHECK_MAP_COUNT();
+// Whether any of map's lumps (its tilemap, passmap, foemap, NPC instances,
+// NPC definitions or door links) exists: what CHECK_MAP_COUNT counts a map by.
+bool any_map_lump(int32_t map);
 
 // Looks for signs of a newer engine: binsize.bin longer than the 13 entries
 // or entries larger than this engine's, unknown fix bits, more than 64

@@ -934,6 +934,10 @@ void UPGRADE_1997() {
     const int32_t words = GETBINSIZE(4) / 2;
     std::vector<int32_t> gmap(static_cast<size_t>(std::max(words, 1)), 0);
     for (int32_t m = 0; m <= GEN[genLastMap]; ++m) {
+        // The game's maps end at the first without any lump, where the map
+        // count's repair ends them next: converting on would make lumps for
+        // maps that only a damaged count claims (thousands of them).
+        if (!any_map_lump(m)) break;
         std::fill(gmap.begin(), gmap.end(), 0);
         // The 1997 format kept map m's tileset in gen word 1 + m, as far as GEN reaches.
         if (int64_t{m} + 1 < GEN_WORDS) {

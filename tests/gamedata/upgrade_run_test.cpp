@@ -817,6 +817,25 @@ TEST(UpgradeOldFormat, GeneralMapDataGarbageOf1999) {
     EXPECT_EQ(word_at(now, 40 + 2 * 19), 0);
 }
 
+// A 1997 game whose count claims thousands of maps it has no lumps for: the
+// conversion stops at the first map without any, so the count's repair
+// brings it back to the maps there are and nothing is made for the others.
+TEST(UpgradeOldFormat, A1997CountBeyondTheMapsMakesNoMaps) {
+    UpgraderFlags flags;
+    FixtureGame g = old_format_game(0);
+    g.omit("archinym.lmp");
+    UnpackedGame game(g);
+    GEN[genLastMap] = 30000;
+    ReportCatcher reports;
+    UPGRADE(false);
+    EXPECT_EQ(GEN[genLastMap], 0);
+    EXPECT_EQ(reports.logged("Fixed number of maps from 30001 to 1"), 1) << reports.all();
+    EXPECT_EQ(reports.logged("is missing!"), 0) << reports.all();
+    EXPECT_TRUE(std::filesystem::exists(game.lump("l00")));
+    EXPECT_FALSE(std::filesystem::exists(game.lump("l01")));
+    EXPECT_EQ(read_file(game.lump("map")).size(), 758u) << "one map's record";
+}
+
 TEST(UpgradeOldFormat, TilesetWordsOf1997BeyondGenAreZero) {
     UpgraderFlags flags;
     FixtureGame g = old_format_game(0);
