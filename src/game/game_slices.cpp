@@ -225,13 +225,14 @@ void DESTROYGAMESLICES(bool dumpdebug) {
 // ---- The frame -------------------------------------------------------------------------------
 
 void DISPLAYALL() {
-    UPDATE_WALKABOUT_SLICES();
+    // The camera and the hero slices change no NPC slot between the passes.
+    const int32_t npc_slots_end = UPDATE_WALKABOUT_SLICES();
     SETMAPXY();
     if (SLICETABLE.MAPROOT) {
         SLICETABLE.MAPROOT->X = -MAPX;
         SLICETABLE.MAPROOT->Y = -MAPY;
     }
-    UPDATE_WALKABOUT_SLICES();
+    UPDATE_WALKABOUT_SLICES(npc_slots_end);
     SET_MAP_EDGE_DRAW_MODE(GMAP, PREFBIT(prefWrapLayersOverCropEdge) != NO);
     const bool overlay_suspended = XREADBIT(GEN, suspendOverlay, genSuspendBits) != 0;
     if (SLICETABLE.MAPLAYER[0]) ChangeMapSlice(SLICETABLE.MAPLAYER[0], MAPSLICE_KEEP, MAPSLICE_KEEP, -2, overlay_suspended ? 0 : 1);

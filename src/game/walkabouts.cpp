@@ -257,9 +257,9 @@ void CHANGE_NPC_DEF_PAL(int32_t npc_id, int32_t palette_id) {
     }
 }
 
-void UPDATE_WALKABOUT_SLICES() {
+int32_t UPDATE_WALKABOUT_SLICES(int32_t npc_slots_end) {
     UPDATE_WALKABOUT_HERO_SLICES();
-    UPDATE_WALKABOUT_NPC_SLICES();
+    return UPDATE_WALKABOUT_NPC_SLICES(npc_slots_end);
 }
 
 void UPDATE_WALKABOUT_HERO_SLICES() {
@@ -293,12 +293,16 @@ void UPDATE_WALKABOUT_HERO_SLICES() {
     }
 }
 
-void UPDATE_WALKABOUT_NPC_SLICES() {
+int32_t UPDATE_WALKABOUT_NPC_SLICES(int32_t slots_end) {
     // The frame of a slot depends on no other slot, so each slot's position
     // and frame are brought up to date in one pass over the 300 slots (the
-    // map tick makes this walk twice).
-    for (int32_t i = 0; i < MAX_NPC_INSTANCES; i++) {
+    // map tick makes this walk twice, the second time only as far as the
+    // first found anything).
+    const int32_t end = std::clamp(slots_end, 0, MAX_NPC_INSTANCES);
+    int32_t used_end = 0;
+    for (int32_t i = 0; i < end; i++) {
         NPCINST& npc = NPC[i];
+        if (npc.ID == 0 && !npc.SL) continue;
         if (npc.ID > 0) {
             if (VSTATE.ACTIVE != NO && i == VSTATE.NPC && npc.SL) {
                 Slice* shadow = LookupSlice(SL_WALKABOUT_SHADOW_COMPONENT, npc.SL, -1);
@@ -311,7 +315,9 @@ void UPDATE_WALKABOUT_NPC_SLICES() {
             DEBUG("Sloppy housekeeping: delete npc sl " + std::to_string(i) + " [update_walkabout_npc_slices]");
             DeleteSlice(npc.SL);
         }
+        if (npc.ID > 0 || npc.SL) used_end = i + 1;
     }
+    return used_end;
 }
 
 Slice* HERO_LAYER() {

@@ -46,9 +46,12 @@ void VISNPC();
 void RESET_NPC_GRAPHICS();
 void CHANGE_NPC_DEF_SPRITE(int32_t npc_id, int32_t walkabout_sprite_id);
 void CHANGE_NPC_DEF_PAL(int32_t npc_id, int32_t palette_id);
-void UPDATE_WALKABOUT_SLICES();
+// Both return one past the last NPC slot left holding a shown instance or a
+// slice. A second pass given that bound, with no NPC slot changed since the
+// first, does all the full pass would: the slots past it are empty.
+int32_t UPDATE_WALKABOUT_SLICES(int32_t npc_slots_end = MAX_NPC_INSTANCES);
 void UPDATE_WALKABOUT_HERO_SLICES();
-void UPDATE_WALKABOUT_NPC_SLICES();
+int32_t UPDATE_WALKABOUT_NPC_SLICES(int32_t slots_end = MAX_NPC_INSTANCES);
 // The layers the walkabouts hang in: WALKABOUT when GMAP word 16 is 2.
 Slice* HERO_LAYER();
 Slice* NPC_LAYER();

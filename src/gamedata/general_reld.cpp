@@ -54,14 +54,14 @@ constexpr IntSetting kIntSettings[] = {
 
 constexpr int32_t kFallbackLimit = 100000000;
 
-const IntSetting* int_setting(const std::string& path) {
+const IntSetting* int_setting(std::string_view path) {
     for (const IntSetting& s : kIntSettings)
         if (path == s.path) return &s;
     return nullptr;
 }
 
-void no_builtin(const char* what, const std::string& path, const char* fallback) {
-    DEBUG(std::string(what) + " \"" + path + "\" " + fallback);
+void no_builtin(const char* what, std::string_view path, const char* fallback) {
+    DEBUG(std::string(what) + " \"" + std::string(path) + "\" " + fallback);
 }
 
 // ---- Engine version -------------------------------------------------------------
@@ -197,20 +197,20 @@ void UPDATE_GENERAL_DATA() {
 
 // ---- Settings by path -----------------------------------------------------------
 
-bool DEFAULT_GEN_BOOL(const std::string& path) {
+bool DEFAULT_GEN_BOOL(std::string_view path) {
     for (const BoolSetting& s : kBoolDefaults)
         if (path == s.path) return s.value;
     no_builtin("default_gen_bool: no default for nodepath", path, "falling back to NO");
     return false;
 }
 
-int32_t DEFAULT_GEN_INT(const std::string& path) {
+int32_t DEFAULT_GEN_INT(std::string_view path) {
     if (const IntSetting* s = int_setting(path)) return s->value;
     no_builtin("default_gen_int: no default for nodepath", path, "falling back to 0");
     return 0;
 }
 
-XYPAIR GEN_INT_LIMITS(const std::string& path) {
+XYPAIR GEN_INT_LIMITS(std::string_view path) {
     XYPAIR limits;
     if (const IntSetting* s = int_setting(path)) {
         limits.X = s->min;
@@ -223,27 +223,27 @@ XYPAIR GEN_INT_LIMITS(const std::string& path) {
     return limits;
 }
 
-int32_t ENFORCE_GEN_INT_LIMITS(const std::string& path, int64_t value) {
+int32_t ENFORCE_GEN_INT_LIMITS(std::string_view path, int64_t value) {
     const XYPAIR limits = GEN_INT_LIMITS(path);
     if (value < limits.X) {
-        DEBUG(path + " " + std::to_string(value) + " is less than " + std::to_string(limits.X) +
+        DEBUG(std::string(path) + " " + std::to_string(value) + " is less than " + std::to_string(limits.X) +
               " (correcting)");
         return limits.X;
     }
     if (value > limits.Y) {
-        DEBUG(path + " " + std::to_string(value) + " is greater than " + std::to_string(limits.Y) +
+        DEBUG(std::string(path) + " " + std::to_string(value) + " is greater than " + std::to_string(limits.Y) +
               " (correcting)");
         return limits.Y;
     }
     return static_cast<int32_t>(value);
 }
 
-bool GET_GEN_BOOL(const std::string& path) {
+bool GET_GEN_BOOL(std::string_view path) {
     NODE* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path);
     return node ? GETINTEGER(node) != 0 : DEFAULT_GEN_BOOL(path);
 }
 
-int32_t GET_GEN_INT(const std::string& path) {
+int32_t GET_GEN_INT(std::string_view path) {
     NODE* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path);
     return node ? ENFORCE_GEN_INT_LIMITS(path, GETINTEGER(node)) : DEFAULT_GEN_INT(path);
 }

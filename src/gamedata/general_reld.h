@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/numbers.h"
 #include "gamedata/udts.h"
@@ -31,10 +32,12 @@ void UPDATE_GENERAL_DATA();
 // ---- Settings by path ("/mouse/mouse_menus") ----------------------------------
 // A missing node gives the path's default; a path without a built-in default
 // or limits is logged and reads as false, 0 or -100000000..100000000.
-bool GET_GEN_BOOL(const std::string& path);
+// The readers take views: map mode asks several by literal every tick, and
+// a literal made into a std::string allocates.
+bool GET_GEN_BOOL(std::string_view path);
 // The stored value clamped to the limits (the correction is logged, the
 // document keeps what it holds); the default, unclamped, when missing.
-int32_t GET_GEN_INT(const std::string& path);
+int32_t GET_GEN_INT(std::string_view path);
 std::string GET_GEN_STR(const std::string& path, const std::string& default_text);
 // Create the node if needed; SET_GEN_INT stores the value clamped.
 void SET_GEN_BOOL(const std::string& path, bool value);
@@ -43,11 +46,11 @@ void TOGGLE_GEN_BOOL(const std::string& path);
 // Lets the user edit the setting (INTGRABBER, gamedata/uiseams.h): true when
 // it changed, which is then stored.
 bool GEN_INTGRABBER(const std::string& path);
-bool DEFAULT_GEN_BOOL(const std::string& path);
-int32_t DEFAULT_GEN_INT(const std::string& path);
+bool DEFAULT_GEN_BOOL(std::string_view path);
+int32_t DEFAULT_GEN_INT(std::string_view path);
 // {minimum, maximum}.
-XYPAIR GEN_INT_LIMITS(const std::string& path);
-int32_t ENFORCE_GEN_INT_LIMITS(const std::string& path, int64_t value);
+XYPAIR GEN_INT_LIMITS(std::string_view path);
+int32_t ENFORCE_GEN_INT_LIMITS(std::string_view path, int64_t value);
 
 // ---- Engine version -----------------------------------------------------------
 // Sets parent's child `name` (created when missing) to "QELMARIN" and writes

@@ -389,11 +389,33 @@ void RelinkChildren(Slice* parent, std::vector<Slice*>& arr) {
 
 namespace {
 
+// True when unlinking the children, sorting them and relinking them would
+// write back exactly the links they have: keys in order and a well-formed
+// list of NumChildren. Most draws find it so, and then build nothing.
+template <class Key>
+bool already_sorted(Slice* parent, Key key) {
+    int32_t count = 0;
+    int64_t last_key = 0;
+    Slice* prev = nullptr;
+    for (Slice* ch = parent->FirstChild; ch; prev = ch, ch = ch->NextSibling, count++) {
+        if (count == parent->NumChildren || ch->Parent != parent || ch->PrevSibling != prev) return false;
+        const int64_t k = key(ch);
+        if (prev && last_key > k) return false;
+        last_key = k;
+    }
+    return count == parent->NumChildren && parent->LastChild == prev;
+}
+
 // The three sorts: an insertion sort over the unlinked children, linear when
 // they are in order already (as on every draw after the first).
 template <class Key>
 void sort_children(Slice* parent, Key key, bool wipe_sorters = false) {
     if (!parent->FirstChild) return;
+    if (already_sorted(parent, key)) {
+        if (wipe_sorters)
+            for (Slice* ch = parent->FirstChild; ch; ch = ch->NextSibling) ch->Sorter = 0;
+        return;
+    }
     std::vector<Slice*> children(static_cast<size_t>(parent->NumChildren));
     UnlinkChildren(parent, children);
     for (size_t i = 1; i < children.size(); i++) {

@@ -290,8 +290,8 @@ extern SliceTypeHooks slice_type_hooks;
 // belongs to no tree and lives for the whole run.
 extern Slice* SCREENSLICE;
 // The contexts of the slice being drawn and its drawn ancestors, outermost
-// first (TYPE_TBL_SLICECONTEXT_PTR); made at the start of each top-level draw
-// and freed at its end, null in between. For Draw hooks only.
+// first (TYPE_TBL_SLICECONTEXT_PTR); set up at the start of each top-level
+// draw and given up at its end, null in between. For Draw hooks only.
 extern SLICECONTEXT** CONTEXT_STACK;
 // Counts Draw hook calls; map mode's frame drawing sets it to 0.
 extern int32_t NumDrawnSlices;

@@ -6,6 +6,7 @@
 // any 32-bit value: sums are taken in 64 bits and stored back wrapped.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
@@ -52,15 +53,24 @@ int32_t point_offset(int32_t which, int32_t size) {
 
 // ---- Placement ----------------------------------------------------------------------
 
+namespace {
+
+// The tree walks ask it of every slice they visit, none of them null.
+Slice* attach_parent(const Slice* sl) {
+    if (sl->Attach != SLSLICE) return SCREENSLICE;
+    if (sl->Attached) return sl->Attached;
+    if (sl->Parent) return sl->Parent;
+    return SCREENSLICE;
+}
+
+}  // namespace
+
 Slice* GetSliceRefreshAttachParent(Slice* sl) {
     if (!sl) {
         DEBUG("GetSliceRefreshAttachParent null ptr");
         return nullptr;
     }
-    if (sl->Attach != SLSLICE) return SCREENSLICE;
-    if (sl->Attached) return sl->Attached;
-    if (sl->Parent) return sl->Parent;
-    return SCREENSLICE;
+    return attach_parent(sl);
 }
 
 int32_t SliceXAlign(Slice* sl, int32_t supportw) {
@@ -166,10 +176,10 @@ void RefreshChild(Slice* ch, const RECTTYPE& support) {
     const bool fills = ch->Fill != NO;
     const bool fillh = fills && (ch->FillMode == SLICEFILLFULL || ch->FillMode == SLICEFILLHORIZ);
     const bool fillv = fills && (ch->FillMode == SLICEFILLFULL || ch->FillMode == SLICEFILLVERT);
-    ch->ScreenX = place_on_axis(support.X, support.WIDE, ch->X, SliceXAlign(ch, support.WIDE),
-                                SliceXAnchor(ch), ch->ClampHoriz, fillh, ch->Width);
-    ch->ScreenY = place_on_axis(support.Y, support.HIGH, ch->Y, SliceYAlign(ch, support.HIGH),
-                                SliceYAnchor(ch), ch->ClampVert, fillv, ch->Height);
+    ch->ScreenX = place_on_axis(support.X, support.WIDE, ch->X, point_offset(ch->AlignHoriz, support.WIDE),
+                                point_offset(ch->AnchorHoriz, ch->Width), ch->ClampHoriz, fillh, ch->Width);
+    ch->ScreenY = place_on_axis(support.Y, support.HIGH, ch->Y, point_offset(ch->AlignVert, support.HIGH),
+                                point_offset(ch->AnchorVert, ch->Height), ch->ClampVert, fillv, ch->Height);
 }
 
 int64_t SliceExtent(int64_t position, int64_t size, int32_t align) {
@@ -239,16 +249,25 @@ bool SlicePossiblyResizable(Slice* sl) {
 
 namespace {
 
+// The emptied block of a finished draw, taken by the next: map mode draws its
+// tree every tick, and a block of its own each time is a malloc and a free.
+SLICECONTEXT** spare_context_stack = nullptr;
+
 // CONTEXT_STACK belongs to one top-level draw. A Draw hook that starts another
 // gets a stack of its own, and the outer one is back afterwards.
 class ContextStackScope {
   public:
     ContextStackScope() : outer_(CONTEXT_STACK) {
-        CONTEXT_STACK = nullptr;
-        V_NEW(CONTEXT_STACK, 0, 2);
+        CONTEXT_STACK = std::exchange(spare_context_stack, nullptr);
+        if (!CONTEXT_STACK) V_NEW(CONTEXT_STACK, 0, 2);
     }
     ~ContextStackScope() {
-        v_free(CONTEXT_STACK);
+        if (CONTEXT_STACK && !spare_context_stack) {
+            if (array_length(CONTEXT_STACK) != 0) v_resize(CONTEXT_STACK, 0);
+            spare_context_stack = CONTEXT_STACK;
+        } else {
+            v_free(CONTEXT_STACK);
+        }
         CONTEXT_STACK = outer_;
     }
     ContextStackScope(const ContextStackScope&) = delete;
@@ -295,12 +314,11 @@ void DrawSliceRecurse(Slice* sl, int32_t page, int32_t childindex) {
         return;
     }
     const bool pushed = push_context(sl);
-    if (Slice* attach = GetSliceRefreshAttachParent(sl))
-        attach->ChildRefresh(attach, sl, childindex, true);
+    if (Slice* attach = attach_parent(sl)) attach->ChildRefresh(attach, sl, childindex, true);
     if (sl->Visible != NO) {
         if (sl->CoverChildren != COVERNONE) UpdateCoverSize(sl);
         draw_own_content(sl, page);
-        AutoSortChildren(sl);
+        if (sl->AutoSort != SLAUTOSORTNONE) AutoSortChildren(sl);
         sl->ChildDraw(sl, page);
     }
     if (pushed) pop_context();
@@ -399,8 +417,7 @@ void SliceRefreshRecurse(Slice* sl) {
     if (sl->ChildrenRefresh) sl->ChildrenRefresh(sl);
     int32_t childindex = 0;
     for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
-        if (Slice* attach = GetSliceRefreshAttachParent(ch))
-            attach->ChildRefresh(attach, ch, childindex, false);
+        if (Slice* attach = attach_parent(ch)) attach->ChildRefresh(attach, ch, childindex, false);
         SliceRefreshRecurse(ch);
         childindex++;
     }
@@ -427,15 +444,25 @@ void SetSliceTarg(Slice* sl, int32_t x, int32_t y, int32_t ticks) {
     sl->VelTicks = {0, 0};
 }
 
+namespace {
+
+// Map mode advances its whole tree every tick, and mostly nothing in it
+// moves: a slice without target ticks or velocity ticks is only looked at.
+void advance_tree(Slice* sl) {
+    if (sl->Paused != NO) return;
+    if (sl->TargTicks > 0) SeekSliceTarg(sl);
+    if (sl->VelTicks.X != 0 || sl->VelTicks.Y != 0) ApplySliceVelocity(sl);
+    for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) advance_tree(ch);
+}
+
+}  // namespace
+
 void AdvanceSlice(Slice* sl) {
     if (!sl) {
         DEBUG("AdvanceSlice null ptr");
         return;
     }
-    if (sl->Paused != NO) return;
-    SeekSliceTarg(sl);
-    ApplySliceVelocity(sl);
-    for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) AdvanceSlice(ch);
+    advance_tree(sl);
 }
 
 namespace {

@@ -210,6 +210,37 @@ TEST_F(MapScreenTest, NpcsBeyondTheDefinitionsAreHiddenAndSwept) {
     EXPECT_EQ(take("DEBUG"), (Names{"reset_npc_graphics: ignore npc 5 because npc def 2 is out of range (>0)"}));
 }
 
+TEST_F(MapScreenTest, TheNpcPassSaysHowFarTheSlotsAreInUse) {
+    SETUPGAMESLICES();
+    REFRESH_MAP_SLICE();
+    EXPECT_EQ(UPDATE_WALKABOUT_NPC_SLICES(), 0) << "no NPCs";
+    NPCS.resize(2);
+    NPC[2].ID = 1;
+    NPC[6].ID = 2;
+    VISNPC();
+    NPC[9].ID = -1;  // hidden, no slice
+    NPC[6].X = 40;
+    EXPECT_EQ(UPDATE_WALKABOUT_NPC_SLICES(), 7);
+    EXPECT_EQ(NPC[6].SL->X, 40);
+    EXPECT_EQ(NPC[6].SL->Sorter, 6);
+
+    NPC[6].X = 60;
+    NPC[2].X = 20;
+    EXPECT_EQ(UPDATE_WALKABOUT_NPC_SLICES(3), 3) << "no slot past the bound looked at";
+    EXPECT_EQ(NPC[2].SL->X, 20);
+    EXPECT_EQ(NPC[6].SL->X, 40);
+    EXPECT_EQ(UPDATE_WALKABOUT_SLICES(7), 7);
+    EXPECT_EQ(NPC[6].SL->X, 60);
+
+    NPC[6].ID = -2;  // hidden with its slice still there: swept
+    take_reports();
+    EXPECT_EQ(UPDATE_WALKABOUT_NPC_SLICES(), 3);
+    EXPECT_EQ(NPC[6].SL, nullptr);
+    EXPECT_EQ(take("DEBUG"), (Names{"Sloppy housekeeping: delete npc sl 6 [update_walkabout_npc_slices]"}));
+    EXPECT_EQ(UPDATE_WALKABOUT_NPC_SLICES(-5), 0);
+    EXPECT_EQ(UPDATE_WALKABOUT_NPC_SLICES(1000), 3);
+}
+
 TEST_F(MapScreenTest, MissingLayersAndComponentsAreReported) {
     GMAP[16] = 2;
     EXPECT_EQ(HERO_LAYER(), nullptr);

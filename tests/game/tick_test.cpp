@@ -434,6 +434,37 @@ TEST_F(OneTick, TheSlicesOfTheMapsTreeMoveTickByTick) {
     EXPECT_EQ(m.overruns(), 0);
 }
 
+TEST_F(OneTick, AnNpcPutAboveEveryUsedSlotAfterQuietTicksWalksAndIsPlaced) {
+    start_on_map();
+    leader_at(15, 10, 0);
+    m.quiet(2);
+    ONE_TICK();
+    ONE_TICK();
+    // Where a script's new NPC goes: the first free slot from the top. The
+    // guard (definition 0) walks 10 pixels a tick.
+    NPCINST& npc = NPC[299];
+    CLEANNPCINST(npc);
+    npc.ID = 1;
+    npc.X = 10 * 20;
+    npc.Y = 8 * 20;
+    npc.XGO = 20;
+    npc.SL = CREATE_WALKABOUT_SLICES(NPC_LAYER());
+    // And a slice left in an empty slot just below it, to be swept.
+    NPC[298].SL = CREATE_WALKABOUT_SLICES(NPC_LAYER());
+    m.quiet(1);
+    ONE_TICK();
+    EXPECT_EQ(npc.X, 190) << "its step goes on";
+    EXPECT_EQ(npc.XGO, 10);
+    EXPECT_EQ(npc.SL->X, 190) << "its slice follows";
+    EXPECT_EQ(npc.SL->Y, 160);
+    EXPECT_EQ(npc.SL->Sorter, 299);
+    ASSERT_NE(NPC[0].SL, nullptr);
+    EXPECT_EQ(npc.SL->ScreenX - NPC[0].SL->ScreenX, 190 - NPC[0].X) << "placed by the frame's draw";
+    EXPECT_EQ(npc.SL->ScreenY - NPC[0].SL->ScreenY, 160 - NPC[0].Y);
+    EXPECT_EQ(NPC[298].SL, nullptr);
+    EXPECT_NE(m.log.log().find("Sloppy housekeeping: delete npc sl 298"), std::string::npos);
+}
+
 // Every table install_game_hooks() fills, put back afterwards.
 struct GameHookTables {
     ScopedHooks<ModalHooks> modal{modal_hooks, ModalHooks{}};

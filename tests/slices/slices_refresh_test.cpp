@@ -494,6 +494,31 @@ TEST_F(Drawing, ContextStackHoldsTheDrawnAncestorsContexts) {
     expect_quiet();
 }
 
+// A Draw hook that leaves a context of its own on the stack.
+void leave_a_context(Slice* sl, int32_t) {
+    v_append(CONTEXT_STACK, sl->Context);
+}
+
+TEST_F(Drawing, EveryTopLevelDrawStartsWithAnEmptyContextStack) {
+    Slice* top = root();
+    top->Context = new NamedContext("top");
+    Slice* leaver = make(top, 0, 0, 1, 1);
+    leaver->Context = new NamedContext("left behind");
+    leaver->Draw = leave_a_context;
+    DrawSlice(top, page());
+    EXPECT_EQ(CONTEXT_STACK, nullptr);
+
+    Slice* other = root();
+    Slice* seer = make(other, 0, 0, 1, 1);
+    seer->Draw = record_contexts;
+    stacks_seen.clear();
+    for (int i = 0; i < 2; i++) DrawSlice(other, page());
+    EXPECT_EQ(stacks_seen, (std::vector<std::vector<std::string>>{{}, {}}))
+        << "nothing of an earlier draw";
+    EXPECT_EQ(CONTEXT_STACK, nullptr);
+    expect_quiet();
+}
+
 // ---- The screen slice ---------------------------------------------------------------
 
 using Screen = SliceTest;
@@ -575,6 +600,31 @@ TEST_F(Motion, VelocityRunsForItsTicks) {
     AdvanceSlice(sl);
     EXPECT_EQ(sl->X, 6);
     EXPECT_EQ(sl->Velocity.X, 4);
+}
+
+TEST_F(Motion, ASliceSetMovingAfterQuietTicksMoves) {
+    Slice* top = root();
+    Slice* a = make(top, 0, 0, 1, 1);
+    Slice* a1 = make(a, 4, 0, 1, 1);
+    Slice* b = make(top, 0, 7, 1, 1);
+    for (int i = 0; i < 3; i++) AdvanceSlice(top);
+    for (Slice* sl : {top, a, b}) EXPECT_EQ(sl->Pos(), XYPAIR(0, sl == b ? 7 : 0));
+    EXPECT_EQ(a1->Pos(), XYPAIR(4, 0));
+
+    a1->Velocity = {0, 3};
+    a1->VelTicks = {0, 2};
+    SetSliceTarg(b, 10, 7, 2);
+    for (int i = 0; i < 3; i++) AdvanceSlice(top);
+    EXPECT_EQ(a1->Pos(), XYPAIR(4, 6)) << "two ticks of velocity, deep in the tree";
+    EXPECT_EQ(a1->Velocity, XYPAIR(0, 0));
+    EXPECT_EQ(b->Pos(), XYPAIR(10, 7)) << "the last child reaches its target";
+    EXPECT_EQ(top->Pos(), XYPAIR(0, 0));
+    EXPECT_EQ(a->Pos(), XYPAIR(0, 0));
+
+    top->Velocity = {-1, 0};
+    top->VelTicks = {-1, 0};
+    AdvanceSlice(top);
+    EXPECT_EQ(top->Pos(), XYPAIR(-1, 0)) << "the root itself";
 }
 
 TEST_F(Motion, PausingStopsAWholeSubtree) {

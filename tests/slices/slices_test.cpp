@@ -358,6 +358,36 @@ TEST_F(Tree, SortsAreStableAndUseTheStoredFields) {
     expect_quiet();
 }
 
+TEST_F(Tree, ASortAfterSortsThatChangedNothingStillReorders) {
+    Slice* p = root();
+    std::vector<Slice*> ch = children_at_y(p, {1, 3, 3, 8});
+    for (int i = 0; i < 3; i++) YSortChildSlices(p);
+    EXPECT_EQ(lookups_of(p), (std::vector<int32_t>{1, 2, 3, 4})) << "in order already: kept";
+    EXPECT_EQ(p->LastChild, ch[3]);
+    EXPECT_EQ(ch[3]->PrevSibling, ch[2]);
+    ch[3]->Y = 2;
+    YSortChildSlices(p);
+    EXPECT_EQ(lookups_of(p), (std::vector<int32_t>{1, 4, 2, 3}));
+    EXPECT_EQ(p->LastChild, ch[2]);
+    EXPECT_EQ(p->NumChildren, 4);
+    ch[0]->Y = 9;  // the first one this time
+    p->AutoSort = SLAUTOSORTY;
+    AutoSortChildren(p);
+    EXPECT_EQ(lookups_of(p), (std::vector<int32_t>{4, 2, 3, 1}));
+    EXPECT_EQ(p->FirstChild, ch[3]);
+    EXPECT_EQ(ch[3]->PrevSibling, nullptr);
+
+    Slice* s = root();
+    std::vector<Slice*> cs = children_at_y(s, {0, 0});
+    cs[0]->Sorter = 1;
+    cs[1]->Sorter = 2;
+    CustomSortChildSlices(s, true);
+    EXPECT_EQ(lookups_of(s), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(cs[0]->Sorter, 0) << "keys in order are wiped all the same";
+    EXPECT_EQ(cs[1]->Sorter, 0);
+    expect_quiet();
+}
+
 using DeletingAndHandles = SliceTest;
 
 // A context that says when it is destroyed.
