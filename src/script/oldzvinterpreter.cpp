@@ -891,12 +891,13 @@ Flow run_program(Top& t, int32_t at) {
 
     ProgramRegs r;
     r.take();
-    // The callers the program is inside, from the instance it started with
-    // up (the callee of each is the next instance), the last `unstored` of
-    // them with their call's point not yet stored.
-    int32_t first = r.slot;
-    Caller callers[MAX_SCRIPT_INSTANCES];
-    int32_t ncallers = 0, unstored = 0;
+    // The callers the program is inside, by slot: from the instance it
+    // started with (first) up to the one below the top, each calling the
+    // next. The instances up to `settled` have their records complete; the
+    // callers from there up have their call's point not yet stored, and the
+    // instances above them were called without their records completed.
+    int32_t first = r.slot, settled = r.slot;
+    Caller callers[SCRAT_SLOTS];
     const int32_t* code = r.prog->code.data();
     const int32_t* pc = code + at;
     // Plain locals, never captured, so that they stay in registers.
@@ -909,18 +910,17 @@ Flow run_program(Top& t, int32_t at) {
 
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
 #define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
-    // Every stop at a point stores the callers' points first, oldest first.
-    // The last `unstored` callers' callees have their records incomplete:
-    // the top is one exactly when unstored > 0.
-#define SETTLE_CALLERS()                                                                       \
-    if (unstored > 0) {                                                                        \
-        settle_callers(first + ncallers - unstored, callers + ncallers - unstored, unstored); \
-        unstored = 0;                                                                          \
+    // Every stop at a point stores the callers' points first, oldest first,
+    // and completes the records of the instances above them.
+#define SETTLE_CALLERS()                                              \
+    if (r.slot > settled) {                                           \
+        settle_callers(settled, callers + settled, r.slot - settled); \
+        settled = r.slot;                                             \
     }
-#define SETTLE(i)                          \
-    do {                                   \
-        SETTLE_CALLERS()                   \
-        settle_at(r.prog, r.s, r.base, i); \
+#define SETTLE(i)                        \
+    do {                                 \
+        SETTLE_CALLERS()                 \
+        settle_at(r.prog, r.s, base, i); \
     } while (0)
     // After something outside ran: the same instance goes on in state.
 #define SAME(state) (r.still(state) && ((base = r.base), true))
@@ -1005,7 +1005,7 @@ op_BlockEnds: {
     NEXT();
 }
 op_RootEnd:
-    if (unstored > 0) {
+    if (r.slot > settled) {
         v = r.s->RET;
         goto called_finished;
     }
@@ -1135,13 +1135,13 @@ op_ReturnLeaf:
     // The value of a return the root's end follows is never read.
 op_ReturnEnd:
     v = base[OFF + 2];
-    if (unstored > 0) goto called_finished;
+    if (r.slot > settled) goto called_finished;
     r.s->RET = v;
     pc += 3;
     goto op_RootEnd;
 op_ReturnLeafEnd:
     v = LEAF(pc[2], pc[3]);
-    if (unstored > 0) goto called_finished;
+    if (r.slot > settled) goto called_finished;
     r.s->RET = v;
     pc += 4;
     goto op_RootEnd;
@@ -1276,8 +1276,7 @@ op_Call: {
         const int32_t position = static_cast<int32_t>(top - SCRST.BOTTOM);
         const ScriptProgram* const prog = callee->PROGRAM.get();
         if (int64_t{position} + prog->start_room < SCRST.SIZE) {
-            callers[ncallers++] = {pc + 5, r.prog};
-            unstored++;
+            callers[r.slot] = {pc + 5, r.prog};
             // The call node, as CURCMD would be, and the callee's own (none yet).
             SCRIPTINST& cur = SCRIPTINSTS[r.slot];
             cur.CURKIND = tyscript;
@@ -1289,16 +1288,18 @@ op_Call: {
             OLDSCRIPTSTATE& s = SCRAT[index];
             open_frame_record(s, callee);
             // The arguments: the slots below both ARGS and VARS take theirs.
-            place_frame(index, callee, top, std::min({argc, callee->ARGS, callee->VARS}));
+            const int32_t start = r.s->HEAPEND;
+            place_frame(s, start, callee, top, std::min({argc, callee->ARGS, callee->VARS}));
             s.STACKBASE = position;
             push_instance(*callee, index);
             r.slot = index;
             r.s = &s;
             r.prog = prog;
-            r.frame0 = HEAP + s.FRAMES[0].HEAP;
-            r.base = top;
+            frame0 = HEAP + start;
+            base = top;
             SCRIPTRET = 0;
-            SWITCH_TO(0);
+            code = prog->code.data();
+            pc = code;
             NEXT();
         }
     }
@@ -1310,7 +1311,8 @@ op_Call: {
         if (!r.take() || r.s->STATE != ststart || !programs_allowed()) return reload;
         const int32_t position = static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
         if (int64_t{position} + start_room(r.prog, r.s->SCRDATA) >= SCRST.SIZE) return reload;
-        callers[ncallers++] = {pc + 5, caller};
+        callers[r.slot - 1] = {pc + 5, caller};
+        settled = r.slot;
         r.s->STACKBASE = position;
         r.base = SCRST.POS;
         SCRIPTRET = 0;
@@ -1340,13 +1342,12 @@ called_finished: {
     r.s->SCR = nullptr;
     DEREF_SCRIPT(script);
     SCRIPTRET = v;
-    unstored--;
-    const Caller& back = callers[--ncallers];
     NOWSCRIPT = --r.slot;
+    const Caller& back = callers[r.slot];
     r.s = &SCRAT[r.slot];
     r.prog = back.prog;
-    r.frame0 = frame0 = HEAP + r.s->FRAMES[0].HEAP;
-    r.base = base = SCRST.BOTTOM + r.s->STACKBASE;
+    frame0 = HEAP + r.s->FRAMES[0].HEAP;
+    base = SCRST.BOTTOM + r.s->STACKBASE;
     code = r.prog->code.data();
     pc = back.pc;
     base[OFF] = v;
@@ -1357,9 +1358,10 @@ finished:
     // The instance has finished: a caller with a program takes the value
     // where its call returns (RetPush, done here).
     if (const int32_t done = finish_instance(tools); done != 0) return done == 1 ? leave : reload;
-    if (ncallers > 0 && first + ncallers - 1 == NOWSCRIPT) {
-        const Caller& back = callers[--ncallers];
+    if (r.slot > first && NOWSCRIPT == r.slot - 1) {
+        const Caller& back = callers[NOWSCRIPT];
         r.take(NOWSCRIPT);
+        settled = r.slot;
         code = r.prog->code.data();
         base = r.base;
         frame0 = r.frame0;
@@ -1370,8 +1372,7 @@ finished:
     }
     // A caller the program started in: the callers to come stand on it.
     if (!r.take() || r.s->STATE != streturn || !programs_allowed()) return reload;
-    first = r.slot;
-    ncallers = unstored = 0;
+    first = settled = r.slot;
     if (const int32_t to = r.prog->entry(streturn, r.s->PTR, 0); to >= 0) {
         // The caller's RetPush, done here.
         SWITCH_TO(to);

@@ -38,19 +38,17 @@ const char* nest_in_parent(int32_t index, const SCRIPTDATA& script);
 
 // The parts of prepare_instance that a program's call of a cached script
 // needs at once (the rest is written where the callee first stops): the
-// record, the words and the return value; then the frames, the first nargs
-// locals (nargs <= VARS) taking args and the others 0. place_frame gives
-// null, or the reason the frame cannot be.
+// record, the words and the return value; then the frames, the own one from
+// HEAP index start, its first nargs locals (nargs <= VARS) taking args and
+// the others 0. place_frame gives null, or the reason the frame cannot be.
 [[gnu::always_inline]] inline void open_frame_record(OLDSCRIPTSTATE& s, SCRIPTDATA* script) {
     s.RET = 0;
     s.SCR = script;
     s.SCRDATA = script->PTR.get();
 }
-[[gnu::always_inline]] inline const char* place_frame(int32_t index, SCRIPTDATA* script, const int32_t* args,
-                                                      int32_t nargs) {
-    OLDSCRIPTSTATE& s = SCRAT[index];
+[[gnu::always_inline]] inline const char* place_frame(OLDSCRIPTSTATE& s, int32_t start, SCRIPTDATA* script,
+                                                      const int32_t* args, int32_t nargs) {
     const int32_t vars = script->VARS;
-    const int32_t start = index == 0 ? 0 : SCRAT[index - 1].HEAPEND;
     s.FRAMES[0] = {start, vars};
     for (int32_t d = 1; d <= MAX_NESTDEPTH; d++) s.FRAMES[d] = {};
     s.HEAPEND = start + vars;
@@ -74,7 +72,8 @@ const char* nest_in_parent(int32_t index, const SCRIPTDATA& script);
     s.ID = std::abs(id);
     if (id < 0) [[unlikely]]
         report_stale_start();
-    if (const char* err = place_frame(index, script, args, nargs)) return err;
+    const int32_t start = index == 0 ? 0 : SCRAT[index - 1].HEAPEND;
+    if (const char* err = place_frame(s, start, script, args, nargs)) return err;
     if (script->PARENT != 0) [[unlikely]] {
         if (const char* err = nest_in_parent(index, *script)) return err;
     }
