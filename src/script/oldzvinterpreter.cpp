@@ -771,14 +771,13 @@ inline bool programs_allowed() {
     X(23, abs, false, a < 0 ? wrap_neg(a) : a)                                 \
     X(24, sign, false, (a > 0) - (a < 0))
 
-// The registers a program runs an instance with: its slot, record, words and
+// The registers a program runs an instance with: its slot, record and
 // program, the start of its frame and of its evaluation-stack entries. The
 // walk's own registers (Top) are left alone: whoever goes on after a program
 // has stopped reads the instance afresh.
 struct ProgramRegs {
     int32_t slot = -1;
     OLDSCRIPTSTATE* s = nullptr;
-    int32_t* words = nullptr;
     const ScriptProgram* prog = nullptr;
     int32_t* frame0 = nullptr;
     int32_t* base = nullptr;
@@ -789,7 +788,6 @@ struct ProgramRegs {
         slot = instance;
         if (slot < 0) return false;
         s = &SCRAT[slot];
-        words = s->SCRDATA;
         prog = s->SCR ? s->SCR->PROGRAM.get() : nullptr;
         frame0 = HEAP + s->FRAMES[0].HEAP;
         base = SCRST.BOTTOM + s->STACKBASE;
@@ -805,19 +803,22 @@ struct ProgramRegs {
 };
 
 // The programs of callers called into others without leaving keep the
-// place their call returns to (just after the call, whose last operand is its
-// point). A call's point is stored only when something inside the callee
-// stops at a point of its own: until then nothing outside can see the
-// caller, and a callee that returns without one leaves it as its program
-// goes on.
+// place their call returns to (just after the call, whose operands end with
+// its id, argument count and point) and their program. A call's point is
+// stored only when something inside the callee stops at a point of its own:
+// until then nothing outside can see the caller, and a callee that returns
+// without one leaves it as its program goes on.
+struct Caller {
+    const int32_t* pc;
+    const ScriptProgram* prog;
+};
 
 // Stores the walk's registers at point i of the instance's program (after
 // the entries the program kept back), as Top::store would. A caller's point
 // leaves SCRIPTRET alone: it is written while its callee runs, and SCRIPTRET
 // is the callee's by then (its start made it 0 after the call's descent).
 // (By value, so that the registers never need a home in memory.)
-void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int32_t* base, int32_t i,
-               bool caller = false) {
+void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* base, int32_t i, bool caller = false) {
     const ProgramPoint& p = prog->points[size_t(i)];
     const int32_t* q = prog->pairs.data() + size_t(p.first_pair) * 3;
     for (int32_t k = 0; k < p.pairs; k++, q += 3) {
@@ -830,7 +831,31 @@ void settle_at(const ScriptProgram* prog, OLDSCRIPTSTATE* s, int32_t* words, int
     s->DEPTH = p.depth;
     s->STATE = p.state;
     SCRST.POS = base + p.sp;
-    CURCMD = node_at(words, p.ptr);
+    CURCMD = node_at(s->SCRDATA, p.ptr);
+}
+
+// The same goes for the callee's own record: a call that stays in the
+// program writes only what the callee's run and its return need (its words,
+// frames, stack base, return value and saved node, the use and reference
+// counts). What only the world outside reads (its id, its instance record's
+// name and wait fields, the walk's registers) is written when it first stops
+// at a point, and never for a callee that returns without stopping.
+void complete_called(int32_t slot, int32_t id) {
+    OLDSCRIPTSTATE& s = SCRAT[slot];
+    s.ID = id;
+    name_instance(SCRIPTINSTS[slot], s.SCR, id);
+}
+
+// Stores the points of the n callers from slot up whose call points are not
+// stored (callers holds their places), oldest first, and completes their
+// callees' records.
+[[gnu::noinline]] void settle_callers(int32_t slot, const Caller* callers, int32_t n) {
+    for (int32_t k = 0; k < n; k++) {
+        const int32_t* const call_end = callers[k].pc;
+        complete_called(slot + k + 1, call_end[-3]);
+        OLDSCRIPTSTATE* const s = &SCRAT[slot + k];
+        settle_at(callers[k].prog, s, SCRST.BOTTOM + s->STACKBASE, call_end[-1], true);
+    }
 }
 
 // Runs the top instance's program from position at (the walk's registers
@@ -866,12 +891,13 @@ Flow run_program(Top& t, int32_t at) {
 
     ProgramRegs r;
     r.take();
-    // The callers the program is inside, from the instance it started with
-    // up (the callee of each is the next instance), the last `unstored` of
-    // them with their call's point not yet stored.
-    int32_t first = r.slot;
-    const int32_t* callers[MAX_SCRIPT_INSTANCES];
-    int32_t ncallers = 0, unstored = 0;
+    // The callers the program is inside, by slot: from the instance it
+    // started with (first) up to the one below the top, each calling the
+    // next. The instances up to `settled` have their records complete; the
+    // callers from there up have their call's point not yet stored, and the
+    // instances above them were called without their records completed.
+    int32_t first = r.slot, settled = r.slot;
+    Caller callers[SCRAT_SLOTS];
     const int32_t* code = r.prog->code.data();
     const int32_t* pc = code + at;
     // Plain locals, never captured, so that they stay in registers.
@@ -884,18 +910,17 @@ Flow run_program(Top& t, int32_t at) {
 
 #define LEAF(kind, v) ((kind) == leafNumber ? (v) : (kind) == leafLocal ? frame0[v] : GLOBAL[v])
 #define VAR(kind, v) (*((kind) == leafLocal ? frame0 + (v) : GLOBAL + (v)))
-    // Every stop at a point stores the callers' points first, oldest first.
-#define SETTLE_CALLERS()                                                                              \
-    for (; unstored > 0; unstored--) {                                                                \
-        ProgramRegs caller;                                                                           \
-        caller.take(first + ncallers - unstored);                                                     \
-        settle_at(caller.prog, caller.s, caller.words, caller.base, callers[ncallers - unstored][-1], \
-                  true);                                                                              \
+    // Every stop at a point stores the callers' points first, oldest first,
+    // and completes the records of the instances above them.
+#define SETTLE_CALLERS()                                              \
+    if (r.slot > settled) {                                           \
+        settle_callers(settled, callers + settled, r.slot - settled); \
+        settled = r.slot;                                             \
     }
-#define SETTLE(i)                                   \
-    do {                                            \
-        SETTLE_CALLERS()                            \
-        settle_at(r.prog, r.s, r.words, r.base, i); \
+#define SETTLE(i)                        \
+    do {                                 \
+        SETTLE_CALLERS()                 \
+        settle_at(r.prog, r.s, base, i); \
     } while (0)
     // After something outside ran: the same instance goes on in state.
 #define SAME(state) (r.still(state) && ((base = r.base), true))
@@ -980,6 +1005,10 @@ op_BlockEnds: {
     NEXT();
 }
 op_RootEnd:
+    if (r.slot > settled) {
+        v = r.s->RET;
+        goto called_finished;
+    }
     SCRIPTRET = 0;
     // Only the profiler and the trigger log look at an instance that has
     // finished (FUNCTIONDONE pops it); otherwise its stack position is all
@@ -1105,11 +1134,15 @@ op_ReturnLeaf:
     NEXT();
     // The value of a return the root's end follows is never read.
 op_ReturnEnd:
-    r.s->RET = base[OFF + 2];
+    v = base[OFF + 2];
+    if (r.slot > settled) goto called_finished;
+    r.s->RET = v;
     pc += 3;
     goto op_RootEnd;
 op_ReturnLeafEnd:
-    r.s->RET = LEAF(pc[2], pc[3]);
+    v = LEAF(pc[2], pc[3]);
+    if (r.slot > settled) goto called_finished;
+    r.s->RET = v;
     pc += 4;
     goto op_RootEnd;
 op_ExitReturn:
@@ -1205,7 +1238,7 @@ command: {
     uint64_t state_ptr, argn_depth, was_state_ptr, was_argn_depth;
     std::memcpy(&state_ptr, pc + 4, 8);
     std::memcpy(&argn_depth, pc + 6, 8);
-    SCRIPTCOMMAND* const node = node_at(r.words, pc[5]);
+    SCRIPTCOMMAND* const node = node_at(r.s->SCRDATA, pc[5]);
     int32_t* const pos = base + at + 2;
     if (argc > 0) [[unlikely]]
         std::copy_n(base + at + 2, argc, RETVALS);
@@ -1233,52 +1266,53 @@ op_Call: {
     // A cached script that is nested in none, called without the profiler:
     // RUNSCRIPT's own steps for it (nothing can fail, so nothing outside
     // runs), then the callee starts as SUBSTART would start it when its
-    // stack room is there.
-    const int32_t index = NOWSCRIPT + 1;
+    // stack room is there; its record is completed where it first stops.
+    const int32_t index = r.slot + 1;
     SCRIPTDATA* callee = nullptr;
     if (id > 0 && id < TRIGGER_BASE && index < MAX_SCRIPT_INSTANCES && !SCRIPTPROFILING && INSIDEINTERPRETER &&
         (callee = SCRIPTCACHE_FIND(id)) && callee->PROGRAM && callee->PARENT == 0 &&
         r.s->HEAPEND + callee->VARS <= HEAP_LAST) {
         int32_t* const top = base + OFF + 2;
         const int32_t position = static_cast<int32_t>(top - SCRST.BOTTOM);
-        if (int64_t{position} + callee->PROGRAM->start_room < SCRST.SIZE) {
-            callers[ncallers++] = pc + 5;
-            unstored++;
-            // The call node, as CURCMD would be.
+        const ScriptProgram* const prog = callee->PROGRAM.get();
+        if (int64_t{position} + prog->start_room < SCRST.SIZE) {
+            callers[r.slot] = {pc + 5, r.prog};
+            // The call node, as CURCMD would be, and the callee's own (none yet).
             SCRIPTINST& cur = SCRIPTINSTS[r.slot];
             cur.CURKIND = tyscript;
             cur.CURVALUE = id;
             cur.CURARGC = argc;
             SCRIPTINST& inst = SCRIPTINSTS[index];
-            inst.SCR = callee;
-            open_instance(inst, *callee, id);
-            // The arguments: the slots below both ARGS and VARS take theirs.
-            prepare_instance(index, callee, top, std::min({argc, callee->ARGS, callee->VARS}));
-            push_instance(*callee, index);
+            inst.CURKIND = inst.CURVALUE = inst.CURARGC = -1;
+            callee->LASTUSE = ++SCRIPTCTR;
             OLDSCRIPTSTATE& s = SCRAT[index];
-            int32_t* const frame = HEAP + s.FRAMES[0].HEAP;
-            SCRST.POS = top;
+            open_frame_record(s, callee);
+            // The arguments: the slots below both ARGS and VARS take theirs.
+            const int32_t start = r.s->HEAPEND;
+            place_frame(s, start, callee, top, std::min({argc, callee->ARGS, callee->VARS}));
             s.STACKBASE = position;
+            push_instance(*callee, index);
             r.slot = index;
             r.s = &s;
-            r.words = s.SCRDATA;
-            r.prog = callee->PROGRAM.get();
-            r.frame0 = frame;
-            r.base = top;
+            r.prog = prog;
+            frame0 = HEAP + start;
+            base = top;
             SCRIPTRET = 0;
-            SWITCH_TO(0);
+            code = prog->code.data();
+            pc = code;
             NEXT();
         }
     }
     SETTLE(pc[4]);
-    if (RUNSCRIPT(id, false, false, SCRIPT_CALL_TYPE) == 1) {
+    if (const ScriptProgram* const caller = r.prog; RUNSCRIPT(id, false, false, SCRIPT_CALL_TYPE) == 1) {
         for (int32_t j = argc - 1; j >= 0; j--) SETSCRIPTARG(j, *--SCRST.POS);
         // The callee starts here as SUBSTART would start it when it has a
         // program and its stack room is there; otherwise the loop starts it.
         if (!r.take() || r.s->STATE != ststart || !programs_allowed()) return reload;
         const int32_t position = static_cast<int32_t>(SCRST.POS - SCRST.BOTTOM);
-        if (int64_t{position} + start_room(r.prog, r.words) >= SCRST.SIZE) return reload;
-        callers[ncallers++] = pc + 5;
+        if (int64_t{position} + start_room(r.prog, r.s->SCRDATA) >= SCRST.SIZE) return reload;
+        callers[r.slot - 1] = {pc + 5, caller};
+        settled = r.slot;
         r.s->STACKBASE = position;
         r.base = SCRST.POS;
         SCRIPTRET = 0;
@@ -1296,25 +1330,49 @@ op_RetPush:
     pc += 2;
     NEXT();
 
+called_finished: {
+    // A callee whose record was never completed has returned v: nothing
+    // outside saw it, and nothing of it stays visible but the counts and
+    // SCRIPTRET (FUNCTIONDONE's steps without the rest of its writes; the
+    // profiler was off at its call, and the trigger log follows no instance
+    // it has not seen). Its caller takes the value where its call returns
+    // (RetPush, done here).
+    SCRIPTDATA* const script = r.s->SCR;
+    script->LASTUSE = ++SCRIPTCTR;
+    r.s->SCR = nullptr;
+    DEREF_SCRIPT(script);
+    SCRIPTRET = v;
+    NOWSCRIPT = --r.slot;
+    const Caller& back = callers[r.slot];
+    r.s = &SCRAT[r.slot];
+    r.prog = back.prog;
+    frame0 = HEAP + r.s->FRAMES[0].HEAP;
+    base = SCRST.BOTTOM + r.s->STACKBASE;
+    code = r.prog->code.data();
+    pc = back.pc;
+    base[OFF] = v;
+    pc += 2;
+    NEXT();
+}
 finished:
     // The instance has finished: a caller with a program takes the value
     // where its call returns (RetPush, done here).
     if (const int32_t done = finish_instance(tools); done != 0) return done == 1 ? leave : reload;
-    if (ncallers > 0 && first + ncallers - 1 == NOWSCRIPT) {
-        pc = callers[--ncallers];
-        if (unstored > ncallers) unstored = ncallers;
+    if (r.slot > first && NOWSCRIPT == r.slot - 1) {
+        const Caller& back = callers[NOWSCRIPT];
         r.take(NOWSCRIPT);
+        settled = r.slot;
         code = r.prog->code.data();
         base = r.base;
         frame0 = r.frame0;
+        pc = back.pc;
         base[OFF] = SCRIPTRET;
         pc += 2;
         NEXT();
     }
     // A caller the program started in: the callers to come stand on it.
     if (!r.take() || r.s->STATE != streturn || !programs_allowed()) return reload;
-    first = r.slot;
-    ncallers = unstored = 0;
+    first = settled = r.slot;
     if (const int32_t to = r.prog->entry(streturn, r.s->PTR, 0); to >= 0) {
         // The caller's RetPush, done here.
         SWITCH_TO(to);

@@ -251,6 +251,88 @@ TEST(ScriptPrograms, CompiledExpressionsLeaveTheNodeWalksStates) {
     }
 }
 
+// A script called from a program starts with only the part of its record
+// that its own run needs, and the rest is written where it first stops. The
+// cases make that first stop deep inside such callees in each way a stop
+// comes (a command, a wait, a report and a command with the debugger stepping
+// from them, the stuck-script check of a loop), let callees return through
+// callers that never stopped, and call into slots that earlier instances
+// left behind.
+TEST(ScriptPrograms, ScriptsCalledWithoutStoppingLeaveTheNodeWalksStates) {
+    struct Case {
+        const char* what;
+        std::vector<ScriptFile> scripts;  // ids 1, 2, ...; script 1 is triggered
+        Breaks flips;
+    };
+    // Script 2 of one argument n calls itself down to 0 and adds n on the
+    // way back; at 0 it runs `bottom` (local 1 is 0 there).
+    auto down = [](std::vector<ScriptNode> bottom) {
+        return script_file(do_({if_(local(0), then_({return_(add(call(2, {sub(local(0), num(1))}), local(0)))}),
+                                    else_(std::move(bottom)))}),
+                           2, 1);
+    };
+    // Script 3 does the same without ever stopping.
+    const ScriptFile silent = script_file(
+        do_({if_(local(0), then_({return_(add(call(3, {sub(local(0), num(1))}), num(1)))}), else_({return_(num(0))}))}),
+        1, 1);
+    const Case cases[] = {
+        {"a command four calls down, then commands of the callers that returned without stopping",
+         {script_file(do_({cmd(cmdTrace, {call(2, {num(3)})}), cmd(cmdTrace, {call(3, {num(2)})}),
+                           cmd(cmdTrace, {num(1)})})),
+          down({cmd(cmdTrace, {local(0)}), return_(num(100))}), silent},
+         Breaks::never},
+        {"a wait three calls down, then the same slot reached again stopping at a command",
+         {script_file(do_({setvar(0, num(1)), cmd(cmdTrace, {call(2, {num(2)})}), setvar(0, num(0)),
+                           cmd(cmdTrace, {call(2, {num(2)})})})),
+          down({if_(global(0), then_({cmd(cmdWait, {num(1)})}), else_({cmd(cmdTrace, {num(4)})})), return_(num(5))}),
+          silent},
+         Breaks::never},
+        {"a division by zero three calls down, the debugger stepping from its report",
+         {script_file(do_({cmd(cmdTrace, {call(2, {num(2)})})})), down({return_(div(num(7), local(1)))}), silent},
+         Breaks::from_reports},
+        {"a command three calls down that has the debugger step",
+         {script_file(do_({cmd(cmdTrace, {call(2, {num(2)})})})),
+          down({cmd(cmdAdvance, {num(0)}), return_(num(3))}), silent},
+         Breaks::from_reports},
+        {"the stuck-script check of a for loop three calls down, then the caller's command",
+         {script_file(do_({cmd(cmdTrace, {call(2, {num(2)})})})),
+          down({for_(local_var(1), num(1), num(300), num(1), do_({inc(5, local(1))})), return_(local(1))}), silent},
+         Breaks::never},
+        {"the stuck-script check of a while loop three calls down, then a command there",
+         {script_file(do_({cmd(cmdTrace, {call(2, {num(2)})})})),
+          down({while_(lt(local(1), num(300)), do_({inc(local_var(1), num(1))})), cmd(cmdTrace, {local(1)}),
+                return_(local(1))}),
+          silent},
+         Breaks::never},
+        {"a return value set before the command that first stops",
+         {script_file(do_({cmd(cmdTrace, {call(2, {num(1)})})})), down({return_(num(9)), cmd(cmdTrace, {num(1)})}),
+          silent},
+         Breaks::never},
+        {"callees that never stop called in a loop, then another script in their slot stopping",
+         {script_file(do_({for_(local_var(0), num(1), num(4), num(1),
+                                do_({setvar(local_var(1), add(local(1), call(3, {local(0)})))})),
+                           cmd(cmdTrace, {local(1), call(2, {num(0)})})}),
+                      2),
+          down({cmd(cmdTrace, {num(2)}), return_(num(6))}), silent},
+         Breaks::never},
+    };
+    ScriptSandbox sb;
+    for (const Case& c : cases) {
+        std::vector<int32_t> ids;
+        for (size_t i = 0; i < c.scripts.size(); i++) {
+            ids.push_back(static_cast<int32_t>(i + 1));
+            sb.put(ids.back(), c.scripts[i]);
+        }
+        // Both runs meet the stuck-script check in the same round.
+        CALLS_SINCE_CHECK = 0;
+        const std::vector<std::string> walked = run_observed(sb, ids, false, 0, c.flips);
+        CALLS_SINCE_CHECK = 0;
+        const std::vector<std::string> compiled = run_observed(sb, ids, true, 0, c.flips);
+        EXPECT_EQ(compiled, walked) << c.what;
+        EXPECT_GE(walked.size(), 2u) << c.what;
+    }
+}
+
 // Random scripts over the whole language: every node kind and flow statement,
 // math of every id with zero to three arguments, variables in and out of
 // range, commands, calls, waits, loops that end, "break" and "continue" in
