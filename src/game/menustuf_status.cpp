@@ -49,20 +49,16 @@ void STATUS_SCREEN_REFRESH(STATUSSCREENSTATE& st) {
     SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_WALKABOUT, SPRTYPEWALKABOUT, hero.PIC, hero.PAL);
     SET_SPRITES_BY_LOOKUP_CODE(st.SL, SL_STATUS_BATTLESPRITE, SPRTYPEHERO, hero.BATTLE_PIC,
                                hero.BATTLE_PAL);
-    // The stat plank is read from its collection once, when the first plank
-    // needs it, and every plank is copied from that: a large plank is not
-    // read and built ten times.
-    Slice* templ = nullptr;
+    // The stat plank is read from its collection once and every plank is
+    // copied from that: a large plank is not read and built ten times.
+    Slice* templ = NewSliceOfType(slContainer, nullptr, 0);
+    if (!templ) {
+        DEBUG("plank_menu_append: plank collection not found 4");
+        return;
+    }
+    LOAD_SLICE_COLLECTION(templ, 4, 0);
     for (int32_t stat = 2; stat < 12; stat++) {
         if (SHOULD_HIDE_HERO_STAT(def, stat)) continue;
-        if (!templ) {
-            templ = NewSliceOfType(slContainer, nullptr, 0);
-            if (!templ) {
-                DEBUG("plank_menu_append: plank collection not found 4");
-                return;
-            }
-            LOAD_SLICE_COLLECTION(templ, 4, 0);
-        }
         PLANK_MENU_APPEND(st.SL, SL_STATUS_STATLIST, templ, EXPANDTEXTHEROSLOTSTAT, &st.SLOT,
                           const_cast<int32_t*>(&kStats[stat]));
     }
