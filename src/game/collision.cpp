@@ -28,8 +28,9 @@ bool suspended(int32_t bit) {
 // The tile a destination pixel rounds to (halves to even), wrapped, as the
 // collision cache counts tiles.
 XYPAIR cache_tile(XYPAIR pos, int32_t xgo, int32_t ygo) {
-    XYPAIR t{static_cast<int32_t>(std::nearbyint((pos.X - xgo) / 20.0)),
-             static_cast<int32_t>(std::nearbyint((pos.Y - ygo) / 20.0))};
+    // In doubles, so that no position and move can overflow the difference.
+    XYPAIR t{static_cast<int32_t>(std::nearbyint((static_cast<double>(pos.X) - xgo) / 20.0)),
+             static_cast<int32_t>(std::nearbyint((static_cast<double>(pos.Y) - ygo) / 20.0))};
     WRAPXY(t, 1);
     return t;
 }
@@ -40,8 +41,10 @@ XYPAIR step_of(int32_t direction) {
     return go;
 }
 
-bool in_box(XYPAIR pixel, XYPAIR start) {
-    const int32_t dx = pixel.X - start.X, dy = pixel.Y - start.Y;
+// start.Y comes with the foot offset added, so it is taken apart: pixel,
+// walker and offset may each lie anywhere in the 32-bit range.
+bool in_box(XYPAIR pixel, XYPAIR start, int32_t foot) {
+    const int64_t dx = int64_t{pixel.X} - start.X, dy = int64_t{pixel.Y} - start.Y - foot;
     return dx >= 0 && dx < 20 && dy >= 0 && dy < 20;
 }
 
@@ -63,7 +66,8 @@ const NPCTYPE* npc_definition(const NPCINST& npci, const char* what) {
 bool NPC_COLLISION_CHECK(const NPCINST& npci, const NPCTYPE& npcdata, int32_t xgo, int32_t ygo,
                          WALKABOUTCOLLISIONTYPE& collision_type, const NPCCOLLISIONCACHE* npc_ccache) {
     collision_type = COLLIDENONE;
-    const XYPAIR tilepos{(npci.X + 10) / 20, (npci.Y + 10) / 20};
+    const XYPAIR tilepos{static_cast<int32_t>((int64_t{npci.X} + 10) / 20),
+                         static_cast<int32_t>((int64_t{npci.Y} + 10) / 20)};
     const XYPAIR pixelpos{tilepos.X * 20, tilepos.Y * 20};
     if (!suspended(suspendNpcWalls) && npci.IGNORE_WALLS == NO) {
         if (WRAPPASS(tilepos.X, tilepos.Y, xgo, ygo, false, npcdata.IGNORE_PASSMAP != 0)) {
@@ -163,8 +167,8 @@ bool HERO_COLLISION_CHECK(int32_t rank, int32_t direction, WALKABOUTCOLLISIONTYP
 bool NPC_COLLISION_CHECK_AT(NPCINST& npci, XYPAIR tile, int32_t direction, WALKABOUTCOLLISIONTYPE& collision_type,
                             const NPCCOLLISIONCACHE* npc_ccache) {
     const XYPAIR savepos = npci.POS(), savego = npci.XYGO();
-    npci.X = tile.X * 20;
-    npci.Y = tile.Y * 20;
+    npci.X = wrap_mul(tile.X, 20);
+    npci.Y = wrap_mul(tile.Y, 20);
     npci.XGO = npci.YGO = 0;
     const bool result = NPC_COLLISION_CHECK(npci, direction, collision_type, npc_ccache);
     npci.X = savepos.X;
@@ -178,8 +182,8 @@ bool HERO_COLLISION_CHECK_AT(int32_t rank, XYPAIR tile, int32_t direction, WALKA
                              const NPCCOLLISIONCACHE* npc_ccache) {
     HEROWALKABOUT& w = HEROW[rank & 3];
     const XYPAIR savepos = HEROPOS(rank), savego = w.XYGO();
-    HEROX(rank) = tile.X * 20;
-    HEROY(rank) = tile.Y * 20;
+    HEROX(rank) = wrap_mul(tile.X, 20);
+    HEROY(rank) = wrap_mul(tile.Y, 20);
     w.XGO = w.YGO = 0;
     const bool result = HERO_COLLISION_CHECK(rank, direction, collision_type, npc_ccache);
     HEROX(rank) = savepos.X;
@@ -237,7 +241,7 @@ int32_t NPC_AT_PIXEL(XYPAIR pixelpos, int32_t copynum, bool allow_disabled) {
     for (int32_t i = 0; i < MAX_NPC_INSTANCES; i++) {
         const NPCINST& npc = NPC[i];
         if (npc.ID == 0 || (npc.ID < 0 && !allow_disabled)) continue;
-        if (!in_box(pixelpos, {npc.X, npc.Y + foot})) continue;
+        if (!in_box(pixelpos, npc.POS(), foot)) continue;
         if (found++ == copynum) return i;
     }
     return -1;
@@ -247,7 +251,7 @@ int32_t HERO_AT_PIXEL(XYPAIR pixelpos) {
     const int32_t foot = gmap_word(GMAP_FOOT_OFFSET);
     for (int32_t rank = 0; rank < 4; rank++) {
         const XYPAIR pos = HEROPOS(rank);
-        if (in_box(pixelpos, {pos.X, pos.Y + foot})) return rank;
+        if (in_box(pixelpos, pos, foot)) return rank;
     }
     return -1;
 }

@@ -229,8 +229,9 @@ void DISPLAYALL() {
     const int32_t npc_slots_end = UPDATE_WALKABOUT_SLICES();
     SETMAPXY();
     if (SLICETABLE.MAPROOT) {
-        SLICETABLE.MAPROOT->X = -MAPX;
-        SLICETABLE.MAPROOT->Y = -MAPY;
+        // Wrapping, as the walkabouts' positions do (UPDATE_WALKABOUT_POS).
+        SLICETABLE.MAPROOT->X = wrap_neg(MAPX);
+        SLICETABLE.MAPROOT->Y = wrap_neg(MAPY);
     }
     UPDATE_WALKABOUT_SLICES(npc_slots_end);
     SET_MAP_EDGE_DRAW_MODE(GMAP, PREFBIT(prefWrapLayersOverCropEdge) != NO);

@@ -74,7 +74,7 @@ void push_npc(NPCINST& npc, const NPCTYPE& def, int32_t dir) {
 // halves of WRAPCOLLISION, so that a hero's half is worked out once for all
 // 300 NPCs rather than once for each.
 XYPAIR step_tile(XYPAIR pos, XYPAIR go) {
-    return {(pos.X - std::clamp(go.X, -20, 20)) / 20, (pos.Y - std::clamp(go.Y, -20, 20)) / 20};
+    return {tile_ahead(pos.X, go.X), tile_ahead(pos.Y, go.Y)};
 }
 bool same_tile(XYPAIR a, XYPAIR b, bool wraps) {
     if (wraps) return (a.X - b.X) % MAPSIZETILES.X == 0 && (a.Y - b.Y) % MAPSIZETILES.Y == 0;

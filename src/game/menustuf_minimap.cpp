@@ -4,6 +4,7 @@
 #include <span>
 
 #include "backends/input.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/menustuf_screens.h"
@@ -49,8 +50,12 @@ void MINIMAP(XYPAIR playerpos) {
         FRAME_UNLOAD(&picture);
     }
     accept_sound();
-    const XYPAIR marker{round_even(playerpos.X / 20.0) * zoom + corner.X,
-                        round_even(playerpos.Y / 20.0) * zoom + corner.Y};
+    // In 64 bits: a loaded leader may stand anywhere in the 32-bit range,
+    // and then the marker is off the page.
+    const auto on_page = [zoom](int32_t pixel, int32_t at) {
+        return clamp_to_int32(int64_t{round_even(pixel / 20.0)} * zoom + at);
+    };
+    const XYPAIR marker{on_page(playerpos.X, corner.X), on_page(playerpos.Y, corner.Y)};
     SHOW_VIRTUAL_GAMEPAD();
     SETKEYS();
     int32_t tog = 0;

@@ -4,6 +4,7 @@
 #include "backends/input.h"
 #include "foundation/array.h"
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_maps.h"
 #include "game/game_slices.h"
@@ -212,8 +213,9 @@ void INITGAMEDEFAULTS() {
     CLEANINVENTORY(INVENTORY);
     GOLD = GEN[genStartingMoney];
     for (HEROWALKABOUT& w : HEROW) w.SPEED = 4;
-    HEROX(0) = GEN[genStartX] * 20;
-    HEROY(0) = GEN[genStartY] * 20;
+    // The general data is a script's to write, so the start tile may be any number.
+    HEROX(0) = wrap_mul(GEN[genStartX], 20);
+    HEROY(0) = wrap_mul(GEN[genStartY], 20);
     HERODIR(0) = 2;
     RESETCATERPILLAR();
     for (PLOTSTRING& ps : PLOTSTR) ps.COL = -1;

@@ -291,18 +291,19 @@ void NPCMOVE_MEANDERING_CHASE(NPCINST& npci, bool avoid_instead) {
     const bool wraps = map_wraps();
     // On a wrapping map a leader more than half the map away is nearer across the edge.
     if (RANDINT(100) < 50) {
-        const int32_t hy = HEROY(0);
+        // In 64 bits: either may stand anywhere in the 32-bit range.
+        const int64_t hy = HEROY(0), half = int64_t{10} * MAPSIZETILES.Y;
         if (hy < npci.Y) d = 0;
         if (npci.Y < hy) d = 2;
-        if (wraps && npci.Y < hy - 10 * MAPSIZETILES.Y) d = 0;
-        if (wraps && npci.Y > hy + 10 * MAPSIZETILES.Y) d = 2;
+        if (wraps && npci.Y < hy - half) d = 0;
+        if (wraps && npci.Y > hy + half) d = 2;
         if (npci.Y == hy) d = RANDINT(4);
     } else {
-        const int32_t hx = HEROX(0);
+        const int64_t hx = HEROX(0), half = int64_t{10} * MAPSIZETILES.X;
         if (hx < npci.X) d = 3;
         if (npci.X < hx) d = 1;
-        if (wraps && npci.X < hx - 10 * MAPSIZETILES.X) d = 3;
-        if (wraps && npci.X > hx + 10 * MAPSIZETILES.X) d = 1;
+        if (wraps && npci.X < hx - half) d = 3;
+        if (wraps && npci.X > hx + half) d = 1;
         if (npci.X == hx) d = RANDINT(4);
     }
     if (avoid_instead) LOOPVAR(d, 0, 3, 2);

@@ -5,6 +5,7 @@
 
 #include "foundation/common.h"
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "game/collision.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -39,13 +40,17 @@ int32_t FIND_USEABLE_NPC() {
         if (!def || def->ACTIVATION == 2) continue;
         if (npc.POS() == ahead) return i;
         if (!walking(npc)) continue;
-        XYPAIR dest{npc.X - npc.XGO, npc.Y - npc.YGO};
+        // Position and move may each lie anywhere in the 32-bit range (a
+        // save, a script): the sums are held at its ends.
+        XYPAIR dest{clamp_to_int32(int64_t{npc.X} - npc.XGO), clamp_to_int32(int64_t{npc.Y} - npc.YGO)};
         CROPPOSITION(dest.X, dest.Y, 20);
         if (dest == ahead) return i;
-        XYPAIR origin{dest.X + 20 * sign(npc.XGO), dest.Y + 20 * sign(npc.YGO)};
+        const XYPAIR origin{clamp_to_int32(dest.X + int64_t{20} * sign(npc.XGO)),
+                            clamp_to_int32(dest.Y + int64_t{20} * sign(npc.YGO))};
         if (origin == ahead) {
-            npc.XGO = sign(-npc.XGO) * (20 - std::abs(npc.XGO));
-            npc.YGO = sign(-npc.YGO) * (20 - std::abs(npc.YGO));
+            const auto turned = [](int32_t go) { return clamp_to_int32(-sign(go) * (20 - std::llabs(go))); };
+            npc.XGO = turned(npc.XGO);
+            npc.YGO = turned(npc.YGO);
             return i;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "backends/input.h"
 #include "game/game_maps.h"
 #include "game/game_slices.h"
@@ -355,12 +356,12 @@ void PATH_HERO_TO_NPC(int32_t rank, int32_t npc, bool stop_when_npc_reached, int
 }
 
 void USER_TRIGGER_HERO_PATHFINDING() {
-    XYPAIR clickpos = READMOUSE().pos() + XYPAIR{MAPX, MAPY};
+    XYPAIR clickpos = map_pixel_at(READMOUSE().pos());
     WRAPXY(clickpos, 20);
     HEROPATHING& p = pathing(0);
     const int32_t npc_index = NPC_AT_PIXEL(clickpos, 0, false);
     if (npc_index < 0) {
-        clickpos.Y -= gmap_word(GMAP_WALKABOUT_OFFSET);
+        clickpos.Y = clamp_to_int32(int64_t{clickpos.Y} - gmap_word(GMAP_WALKABOUT_OFFSET));
         p.DEST_POS = idiv(clickpos, 20);
         p.MODE = HEROPATHINGMODE_POS;
     } else {
@@ -496,13 +497,15 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPAIR tile, int32_t rank) {
                              : nullptr;
     if (npc && npc->SL) {
         // Follows the NPC as it walks.
-        sl->X = npc->X + 10;
-        sl->Y = npc->Y + gmap_word(GMAP_WALKABOUT_OFFSET) + 10;
+        // Slice positions wrap as the walkabouts' do (UPDATE_WALKABOUT_POS):
+        // the NPC may stand at the end of the 32-bit range.
+        sl->X = wrap_add(npc->X, 10);
+        sl->Y = wrap_add(npc->Y, wrap_add(gmap_word(GMAP_WALKABOUT_OFFSET), 10));
         return;
     }
     // The copy of the tile nearest the screen on a wrapping map.
     XYPAIR screen;
     FRAMEWALKABOUT(tile * 20 + XYPAIR{10, 10}, screen, MAPSIZETILES * 20, gmap_word(gmapEdgeMode), -1);
-    sl->X = screen.X + MAPX;
-    sl->Y = screen.Y + MAPY + gmap_word(GMAP_WALKABOUT_OFFSET);
+    sl->X = wrap_add(screen.X, MAPX);
+    sl->Y = wrap_add(wrap_add(screen.Y, MAPY), gmap_word(GMAP_WALKABOUT_OFFSET));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backends/input.h"
+#include "foundation/numbers.h"
 #include "game/collision.h"
 #include "game/game_maps.h"
 #include "game/game_slices.h"
@@ -80,10 +81,6 @@ Slice* vehicle_npc_slice() {
     return VSTATE.NPC >= 0 && VSTATE.NPC < MAX_NPC_INSTANCES ? NPC[VSTATE.NPC].SL : nullptr;
 }
 
-int sign_of(int32_t v) {
-    return v < 0 ? -1 : v > 0 ? 1 : 0;
-}
-
 void run_script_action(int32_t trigger, const std::string& type) {
     TRIGGER_SCRIPT(trigger, 0, true, type, "", MAINFIBREGROUP);
 }
@@ -110,7 +107,8 @@ int32_t wall_byte_at(XYPAIR tile) {
 // Steps 1-3 of the rise and the fall: half the distance left to ELEVATION,
 // rounded up, 1 to 4 pixels.
 int32_t height_step(int32_t z) {
-    return std::max(1, std::min(4, (VSTATE.DAT.ELEVATION - z + 1) / 2));
+    // A script may set any height: the distance is taken in 64 bits.
+    return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(4, (int64_t{VSTATE.DAT.ELEVATION} - z + 1) / 2)));
 }
 
 void init_dismount() {
@@ -211,11 +209,13 @@ bool VEHSCRAMBLE(int32_t x, int32_t y) {
         HEROWALKABOUT& w = HEROW[r];
         int32_t hx = HEROX(r), hy = HEROY(r);
         const int32_t s = std::max(w.SPEED, 4);
-        if (std::abs(hx - x) < s) {
+        // In 64 bits: a loaded party may stand anywhere in the 32-bit range.
+        const auto gap = [](int32_t from, int32_t to) { return int64_t{from} - to; };
+        if (std::llabs(gap(hx, x)) < s) {
             hx = x;
             w.XGO = w.YGO = 0;
         }
-        if (std::abs(hy - y) < s) {
+        if (std::llabs(gap(hy, y)) < s) {
             hy = y;
             w.XGO = w.YGO = 0;
         }
@@ -223,12 +223,12 @@ bool VEHSCRAMBLE(int32_t x, int32_t y) {
         // set: turning a step under way round again would only rock the hero
         // back and forth without arriving.
         if (hx != x && w.XGO == 0) {
-            w.XGO = 20 * sign_of(hx - x);
-            if (wraps && std::abs(hx - x) > MAPSIZETILES.X * 20 / 2) w.XGO = -w.XGO;
+            w.XGO = hx > x ? 20 : -20;
+            if (wraps && std::llabs(gap(hx, x)) > MAPSIZETILES.X * 20 / 2) w.XGO = -w.XGO;
         }
         if (hy != y && w.YGO == 0) {
-            w.YGO = 20 * sign_of(hy - y);
-            if (wraps && std::abs(hy - y) > MAPSIZETILES.Y * 20 / 2) w.YGO = -w.YGO;
+            w.YGO = hy > y ? 20 : -20;
+            if (wraps && std::llabs(gap(hy, y)) > MAPSIZETILES.Y * 20 / 2) w.YGO = -w.YGO;
         }
         HEROX(r) = hx;
         HEROY(r) = hy;
@@ -316,7 +316,7 @@ bool USER_TRIGGERED_VEHICLE_USE_ACTION() {
     if (!GET_GEN_BOOL("/mouse/move_hero")) return false;
     const MOUSEINFO& mouse = READMOUSE();
     if ((mouse.release & MOUSELEFT) == 0) return false;
-    XYPAIR pixel{MAPX + mouse.x, MAPY + mouse.y};
+    XYPAIR pixel = map_pixel_at({mouse.x, mouse.y});
     WRAPXY(pixel, 20);
     return HERO_AT_PIXEL(pixel) == 0;
 }

@@ -69,6 +69,16 @@ int32_t wrap_into(int32_t v, int32_t size) {
     return r < 0 ? r + size : r;
 }
 
+// A coordinate worked out in 64 bits from positions that may lie anywhere
+// in the 32-bit range (a save, a script and the free camera can put them
+// there): on a wrapping map the copy inside the map, elsewhere held to the
+// range, so that something far away stays far away.
+int32_t map_coord(int64_t v, int32_t map_len) {
+    if (!map_wraps() || map_len <= 0) return clamp_to_int32(v);
+    const int64_t r = v % map_len;
+    return static_cast<int32_t>(r < 0 ? r + map_len : r);
+}
+
 Frame* draw_page() {
     return DPAGE >= 0 && DPAGE < static_cast<int32_t>(VPAGES.size()) ? VPAGES[DPAGE] : nullptr;
 }
@@ -175,22 +185,25 @@ void UPDATE_WALKABOUT_POS(Slice* walkabout_cont, int32_t x, int32_t y, int32_t z
     if (!walkabout_cont) return;
     XYPAIR screen;
     FRAMEWALKABOUT({x, y}, screen, map_pixels(), gmap_word(gmapEdgeMode), -1);
-    walkabout_cont->X = screen.X + MAPX;
-    walkabout_cont->Y = screen.Y + MAPY;
+    // The map root stands at minus the camera and the slice tree's sums
+    // wrap, so this one wraps too: the container lands on screen exactly
+    // where FRAMEWALKABOUT put it, also when that is held at the range's end.
+    walkabout_cont->X = wrap_add(screen.X, MAPX);
+    walkabout_cont->Y = wrap_add(screen.Y, MAPY);
     Slice* sprite = sprite_component(walkabout_cont);
     if (!sprite) {
         debugc(errShowBug, "UPDATE_WALKABOUT_POS: missing sprite component");
         return;
     }
-    sprite->Y = gmap_word(GMAP_FOOT_OFFSET) - z;
+    sprite->Y = clamp_to_int32(int64_t{gmap_word(GMAP_FOOT_OFFSET)} - z);
 }
 
-int32_t CLOSESTWRAPPEDPOS(int32_t coord, int32_t screenlen, int32_t maplen) {
-    if (maplen <= 0) return coord;
-    int32_t low = rem(coord, maplen) + 10;
+int32_t CLOSESTWRAPPEDPOS(int64_t coord, int32_t screenlen, int32_t maplen) {
+    if (maplen <= 0) return clamp_to_int32(coord);
+    int64_t low = coord % maplen + 10;
     if (low >= 0) low -= maplen;
-    const int32_t high = low + maplen;
-    return high - screenlen < -low ? high - 10 : low - 10;
+    const int64_t high = low + maplen;
+    return static_cast<int32_t>(high - screenlen < -low ? high - 10 : low - 10);
 }
 
 void VISHERO() {
@@ -508,11 +521,12 @@ bool MOVDIVIS(XYPAIR xygo) {
 }
 
 void AHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance) {
+    // Held at the range's ends: a walker or camera already there stays.
     switch (direction) {
-        case 0: y -= distance; break;
-        case 1: x += distance; break;
-        case 2: y += distance; break;
-        case 3: x -= distance; break;
+        case 0: y = clamp_to_int32(int64_t{y} - distance); break;
+        case 1: x = clamp_to_int32(int64_t{x} + distance); break;
+        case 2: y = clamp_to_int32(int64_t{y} + distance); break;
+        case 3: x = clamp_to_int32(int64_t{x} - distance); break;
         default: break;
     }
 }
@@ -730,29 +744,32 @@ int32_t SLIDING_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYP
 }
 
 bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo) {
-    XYPAIR dest{pos.X - xygo.X, pos.Y - xygo.Y};
-    WRAPXY(dest, 20);
+    const XYPAIR size = map_pixels();
+    const XYPAIR dest{map_coord(int64_t{pos.X} - xygo.X, size.X), map_coord(int64_t{pos.Y} - xygo.Y, size.Y)};
     return CHECKZONEATTILE(ZMAP, zone, dest.X / 20, dest.Y / 20);
 }
 
 bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance) {
-    int32_t dx = pos1.X - pos2.X, dy = pos1.Y - pos2.Y;
+    int64_t dx = int64_t{pos1.X} - pos2.X, dy = int64_t{pos1.Y} - pos2.Y;
     if (map_wraps()) {
-        const int32_t mx = MAPSIZETILES.X * 20 - distance, my = MAPSIZETILES.Y * 20 - distance;
-        if (mx > 0) dx = rem(dx, mx);
-        if (my > 0) dy = rem(dy, my);
+        const int64_t mx = int64_t{MAPSIZETILES.X} * 20 - distance, my = int64_t{MAPSIZETILES.Y} * 20 - distance;
+        if (mx > 0) dx %= mx;
+        if (my > 0) dy %= my;
     }
-    return std::abs(dx) <= distance && std::abs(dy) <= distance;
+    return std::llabs(dx) <= distance && std::llabs(dy) <= distance;
 }
 
 bool FRAMEWALKABOUT(XYPAIR mappos, XYPAIR& screenpos, XYPAIR mapsize, int32_t wrapmode, int32_t margin) {
     const Frame* page = draw_page();
     const int32_t pw = page ? page->w : 320, ph = page ? page->h : 200;
+    // Off a wrapping map the difference is held to the range: a walker so
+    // far from the camera is off screen, and never wraps round onto it.
+    const int64_t dx = int64_t{mappos.X} - MAPX, dy = int64_t{mappos.Y} - MAPY;
     if (wrapmode == MAPEDGEWRAP) {
-        screenpos.X = CLOSESTWRAPPEDPOS(mappos.X - MAPX, pw, mapsize.X);
-        screenpos.Y = CLOSESTWRAPPEDPOS(mappos.Y - MAPY, ph, mapsize.Y);
+        screenpos.X = CLOSESTWRAPPEDPOS(dx, pw, mapsize.X);
+        screenpos.Y = CLOSESTWRAPPEDPOS(dy, ph, mapsize.Y);
     } else {
-        screenpos = {mappos.X - MAPX, mappos.Y - MAPY};
+        screenpos = {clamp_to_int32(dx), clamp_to_int32(dy)};
     }
     if (margin == -1) return true;
     return screenpos.X >= -20 - margin && screenpos.X < pw + margin && screenpos.Y >= -20 - margin &&
@@ -761,15 +778,15 @@ bool FRAMEWALKABOUT(XYPAIR mappos, XYPAIR& screenpos, XYPAIR mapsize, int32_t wr
 
 int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt) {
     if (src_v.X == dest_v.X && src_v.Y == dest_v.Y) return deflt;
-    const XYPAIR diff{dest_v.X - src_v.X, dest_v.Y - src_v.Y};
-    if (std::abs(diff.X) == std::abs(diff.Y)) return deflt;
-    if (std::abs(diff.X) > std::abs(diff.Y)) {
-        bool left = diff.X < 0;
-        if (map_wraps() && std::abs(diff.X) > MAPSIZETILES.X / 2.0) left = !left;
+    const int64_t dx = int64_t{dest_v.X} - src_v.X, dy = int64_t{dest_v.Y} - src_v.Y;
+    if (std::llabs(dx) == std::llabs(dy)) return deflt;
+    if (std::llabs(dx) > std::llabs(dy)) {
+        bool left = dx < 0;
+        if (map_wraps() && std::llabs(dx) > MAPSIZETILES.X / 2.0) left = !left;
         return left ? 3 : 1;
     }
-    bool up = diff.Y < 0;
-    if (map_wraps() && std::abs(diff.Y) > MAPSIZETILES.Y / 2.0) up = !up;
+    bool up = dy < 0;
+    if (map_wraps() && std::llabs(dy) > MAPSIZETILES.Y / 2.0) up = !up;
     return up ? 0 : 2;
 }
 
@@ -779,13 +796,15 @@ int32_t WALKROTATE(int32_t d, int32_t rota, int32_t amount) {
 }
 
 void step_axis(int32_t& go, int32_t& coord, int32_t speed) {
+    // A save or a script may hold any go and position: the step stops at
+    // the range's end, as AHEADXY does.
     if (go > 0) {
         const int32_t d = std::min(speed, go);
         go -= d;
-        coord -= d;
+        coord = clamp_to_int32(int64_t{coord} - d);
     } else if (go < 0) {
-        const int32_t d = std::min(speed, -go);
+        const int32_t d = static_cast<int32_t>(std::min<int64_t>(speed, -int64_t{go}));
         go += d;
-        coord += d;
+        coord = clamp_to_int32(int64_t{coord} + d);
     }
 }

@@ -38,9 +38,10 @@ void SET_WALKABOUT_VIS(Slice* cont, int32_t vis);
 // Places the container for a walker at map pixel (x, y), height z; a null
 // container is ignored.
 void UPDATE_WALKABOUT_POS(Slice* walkabout_cont, int32_t x, int32_t y, int32_t z);
-// Of the two wrapped copies of coord (map position minus camera), the one
-// less far outside a screen of screenlen.
-int32_t CLOSESTWRAPPEDPOS(int32_t coord, int32_t screenlen, int32_t maplen);
+// Of the two wrapped copies of coord (map position minus camera, taken in
+// 64 bits since either may lie anywhere in the 32-bit range), the one less
+// far outside a screen of screenlen.
+int32_t CLOSESTWRAPPEDPOS(int64_t coord, int32_t screenlen, int32_t maplen);
 void VISHERO();
 void VISNPC();
 void RESET_NPC_GRAPHICS();
@@ -117,15 +118,25 @@ inline int32_t held_for_wall_sweep(int64_t v) {
 }
 bool WRAPZONECHECK(int32_t zone, XYPAIR pos, XYPAIR xygo);
 // Inline: every NPC's step start tests it against all 300 instances.
+// The tile a walker is headed for, in 64 bits: a position may lie at either
+// end of the 32-bit range.
+inline int32_t tile_ahead(int32_t pos, int32_t go) {
+    return static_cast<int32_t>((int64_t{pos} - std::clamp(go, -20, 20)) / 20);
+}
 inline bool WRAPCOLLISION(XYPAIR posa, XYPAIR xygoa, XYPAIR posb, XYPAIR xygob) {
-    const XYPAIR a{(posa.X - std::clamp(xygoa.X, -20, 20)) / 20, (posa.Y - std::clamp(xygoa.Y, -20, 20)) / 20};
-    const XYPAIR b{(posb.X - std::clamp(xygob.X, -20, 20)) / 20, (posb.Y - std::clamp(xygob.Y, -20, 20)) / 20};
+    const XYPAIR a{tile_ahead(posa.X, xygoa.X), tile_ahead(posa.Y, xygoa.Y)};
+    const XYPAIR b{tile_ahead(posb.X, xygob.X), tile_ahead(posb.Y, xygob.Y)};
     if (GMAP.size() > gmapEdgeMode && GMAP[gmapEdgeMode] == MAPEDGEWRAP && MAPSIZETILES.X > 0 && MAPSIZETILES.Y > 0) {
         return (int64_t{a.X} - b.X) % MAPSIZETILES.X == 0 && (int64_t{a.Y} - b.Y) % MAPSIZETILES.Y == 0;
     }
     return a.X == b.X && a.Y == b.Y;
 }
 bool WRAPTOUCH(XYPAIR pos1, XYPAIR pos2, int32_t distance);
+// The map pixel under a screen pixel (a mouse click), held at the ends of
+// the 32-bit range: the camera may stand anywhere in it.
+inline XYPAIR map_pixel_at(XYPAIR screen) {
+    return {clamp_to_int32(int64_t{screen.X} + MAPX), clamp_to_int32(int64_t{screen.Y} + MAPY)};
+}
 // Margin -1: no on-screen test.
 bool FRAMEWALKABOUT(XYPAIR mappos, XYPAIR& screenpos, XYPAIR mapsize, int32_t wrapmode, int32_t margin);
 int32_t XYPAIR_DIRECTION_TO(XYPAIR src_v, XYPAIR dest_v, int32_t deflt);

@@ -5,6 +5,7 @@
 #include "backends/input.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_slices.h"
 #include "game/walkabouts.h"
@@ -44,10 +45,10 @@ XYPAIR draw_page_size() {
 
 void debug_free_camera() {
     const int32_t step = KEYVAL(scShift) > 0 ? 50 : 15;
-    if (KEYVAL(CC_UP) > 0) MAPY -= step;
-    if (KEYVAL(CC_DOWN) > 0) MAPY += step;
-    if (KEYVAL(CC_LEFT) > 0) MAPX -= step;
-    if (KEYVAL(CC_RIGHT) > 0) MAPX += step;
+    if (KEYVAL(CC_UP) > 0) AHEADXY(MAPX, MAPY, 0, step);
+    if (KEYVAL(CC_DOWN) > 0) AHEADXY(MAPX, MAPY, 2, step);
+    if (KEYVAL(CC_LEFT) > 0) AHEADXY(MAPX, MAPY, 3, step);
+    if (KEYVAL(CC_RIGHT) > 0) AHEADXY(MAPX, MAPY, 1, step);
     if (KEYVAL(CC_CANCEL) > 0) {
         GAM.SHOWTEXT = "Normal camera restored";
         GAM.SHOWTEXT_TICKS = 45;
@@ -55,11 +56,12 @@ void debug_free_camera() {
     }
 }
 
-// Moves v by speed toward target; an arrival zeroes the speed.
+// Moves v by speed toward target; an arrival zeroes the speed. The step
+// is never longer than the way to the target, so it stays in range.
 void focus_axis(int32_t& v, int32_t target, int32_t& speed) {
     const int64_t d = int64_t{target} - v;
     if (std::llabs(d) > speed) {
-        v += d < 0 ? -speed : speed;
+        v = static_cast<int32_t>(v + (d < 0 ? -int64_t{speed} : int64_t{speed}));
     } else {
         speed = 0;
         v = target;
@@ -132,13 +134,18 @@ void LIMITCAMERA(int32_t& x, int32_t& y) {
             if ((x != oldx || y != oldy) && camera_mode() == CAMERA_PAN) camera_mode() = CAMERA_STILL;
             break;
         }
-        case MAPEDGEWRAP:
-            x += view.X / 2;
-            y += view.Y / 2;
-            WRAPXY(x, y, 20);
-            x -= view.X / 2;
-            y -= view.Y / 2;
+        case MAPEDGEWRAP: {
+            // The centre is wrapped in 64 bits: the camera may come from a
+            // save or a script anywhere in the 32-bit range.
+            const auto centred = [](int32_t& v, int32_t half, int32_t len) {
+                int64_t c = int64_t{v} + half;
+                if (len > 0) c = (c % len + len) % len;
+                v = clamp_to_int32(c - half);
+            };
+            centred(x, view.X / 2, map.X);
+            centred(y, view.Y / 2, map.Y);
             break;
+        }
         default:
             break;
     }
@@ -152,8 +159,15 @@ void CENTER_CAMERA_ON_SLICE(Slice* sl) {
     RefreshSliceScreenPos(sl);
     const XYPAIR page = draw_page_size();
     const XYPAIR root = SLICETABLE.MAPROOT ? SLICETABLE.MAPROOT->ScreenPos() : XYPAIR{};
-    MAPX = static_cast<int32_t>(std::nearbyint(sl->ScreenX + sl->Width / 2.0 - root.X - page.X / 2));
-    MAPY = static_cast<int32_t>(std::nearbyint(sl->ScreenY + sl->Height / 2.0 - root.Y - page.Y / 2));
+    // The slice tree's screen positions wrap, so the slice's map position is
+    // their wrapped difference; the camera then stops at the range's ends
+    // rather than wrap to the other, so that it settles on a walker there.
+    const auto centre = [](int32_t screen, int32_t root_at, int32_t size, int32_t page_size) {
+        return clamp_to_int32(static_cast<int64_t>(
+            std::nearbyint(wrap_sub(screen, root_at) + size / 2.0 - page_size / 2)));
+    };
+    MAPX = centre(sl->ScreenX, root.X, sl->Width, page.X);
+    MAPY = centre(sl->ScreenY, root.Y, sl->Height, page.Y);
 }
 
 void CENTER_CAMERA_ON_WALKABOUT(Slice* walkabout_cont) {
@@ -168,7 +182,7 @@ void CENTER_CAMERA_ON_WALKABOUT(Slice* walkabout_cont) {
     }
     Slice* sprite = LookupSlice(SL_WALKABOUT_SPRITE_COMPONENT, walkabout_cont, -1);
     CENTER_CAMERA_ON_SLICE(sprite);
-    if (focus == 2 && sprite) MAPY -= sprite->Y;
+    if (focus == 2 && sprite) MAPY = clamp_to_int32(int64_t{MAPY} - sprite->Y);
 }
 
 void UPDATE_BACKDROP_SLICE() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/common.h"
+#include "foundation/numbers.h"
 #include "game/game_maps.h"
 #include "game/game_udts.h"
 #include "game/vehicles.h"
@@ -31,8 +32,9 @@ void cmd_usedoor(int32_t) {
 void cmd_teleporttomap(int32_t) {
     if (!VALID_MAP(RETVALS[0])) return;
     GAM.MAP.ID = RETVALS[0];
-    HEROX(0) = RETVALS[1] * TILE_PIXELS;
-    HEROY(0) = RETVALS[2] * TILE_PIXELS;
+    // Any tile a script names; the map's loading crops the leader onto it.
+    HEROX(0) = wrap_mul(RETVALS[1], TILE_PIXELS);
+    HEROY(0) = wrap_mul(RETVALS[2], TILE_PIXELS);
     GAM.WANT.TELEPORT = YES;
     SCRIPT_START_WAITING(0, 0);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "game/collision.h"
 #include "game/game.h"
 #include "game/game_slices.h"
@@ -119,7 +120,9 @@ void DRAWANTS_FOR_TILE(XYPAIR tile, int32_t DIRECTION) {
         return;
     }
     XYPAIR screen;
-    if (!FRAMEWALKABOUT({tile.X * TILE, tile.Y * TILE}, screen, map_pixels(), gmap_word(GMAP_EDGE_MODE), 0)) return;
+    // Positions are held at the range's ends: the tile may be a far NPC's neighbour.
+    const XYPAIR at{clamp_to_int32(int64_t{tile.X} * TILE), clamp_to_int32(int64_t{tile.Y} * TILE)};
+    if (!FRAMEWALKABOUT(at, screen, map_pixels(), gmap_word(GMAP_EDGE_MODE), 0)) return;
     const RECTTYPE& r = edges[DIRECTION];
     DRAWANTS(VPAGES[DPAGE], screen.X + r.X, screen.Y + r.Y, r.WIDE, r.HIGH);
 }
@@ -129,8 +132,8 @@ void NPC_DEBUG_DISPLAY(bool DRAW_WALLS) {
         NPCINST& npc = NPC[i];
         if (npc.ID == 0) continue;
         XYPAIR screen;
-        if (!FRAMEWALKABOUT({npc.X, npc.Y + gmap_word(GMAP_WALKABOUT_OFFSET)}, screen, map_pixels(),
-                            gmap_word(GMAP_EDGE_MODE), 20))
+        const XYPAIR foot{npc.X, clamp_to_int32(int64_t{npc.Y} + gmap_word(GMAP_WALKABOUT_OFFSET))};
+        if (!FRAMEWALKABOUT(foot, screen, map_pixels(), gmap_word(GMAP_EDGE_MODE), 20))
             continue;
         if (DRAW_WALLS && npc.ID > 0) {
             const XYPAIR t = tile_of(npc);
@@ -152,7 +155,7 @@ void NPC_DEBUG_DISPLAY(bool DRAW_WALLS) {
 void NPC_DEBUG_DISPLAY_TOOLTIP() {
     const MOUSEINFO& mouse = READMOUSE();
     if (!mouse.active) return;
-    XYPAIR pixel{mouse.x + MAPX, mouse.y + MAPY};
+    XYPAIR pixel = map_pixel_at({mouse.x, mouse.y});
     WRAPXY(pixel, TILE);
     std::string text;
     for (int32_t copy = 0; copy < MAX_TOOLTIP_NPCS; copy++) {

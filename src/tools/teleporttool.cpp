@@ -93,6 +93,9 @@ bool TELEPORTTOOL() {
     const int32_t CURRENTMAP = GAM.MAP.ID;
     int32_t DESTMAP = CURRENTMAP;
     XYPAIR DEST = HEROTPOS(0);
+    // The cursor keys keep the destination on the map; a leader loaded off
+    // it (anywhere in the 32-bit range) starts the cursor at the nearest tile.
+    CROPPOSITION(DEST.X, DEST.Y, 1);
     bool PICKPOINT = false, result = false;
     int32_t PREVIEW_DELAY = 0, ZOOM = -1, MAXZOOM = 20, TOGGLE = 0;
     Frame* MINI = nullptr;

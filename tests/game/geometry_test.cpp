@@ -2,6 +2,8 @@
 // rules' own worked examples.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "gamedata/genwords.h"
 #include "mapscreen_testing.h"
 
@@ -297,6 +299,102 @@ TEST_F(MapScreenTest, CaterpillarSpacingFollowsTheLeadersSpeed) {
     EXPECT_EQ(HEROTX(0), 1);
     CATS[0].X = 40;
     EXPECT_EQ(HEROTX(0), 2);
+}
+
+// A save, a script or the free camera can leave a walker or the camera
+// anywhere in the 32-bit range. Differences are exact; a screen position
+// too far for the range is held at its end, so that a walker that far away
+// is off screen and never wraps round onto it.
+TEST_F(MapScreenTest, WalkersAndTheCameraMeetAtTheEndsOfTheRange) {
+    set_map(30, 20, 1);  // 600 x 400 pixels
+    struct Framed {
+        XYPAIR pos, camera, want;
+        bool on_screen;
+    };
+    const Framed cropped[] = {
+        {{240, 180}, {90, 80}, {150, 100}, true},
+        {{INT_MIN, INT_MIN}, {30, 30}, {INT_MIN, INT_MIN}, false},
+        {{INT_MAX, INT_MAX}, {-30, -30}, {INT_MAX, INT_MAX}, false},
+        // 32 bits would wrap this one round to (106, 106).
+        {{INT_MIN + 5, INT_MIN + 5}, {INT_MAX - 100, INT_MAX - 100}, {INT_MIN, INT_MIN}, false},
+        {{INT_MAX, INT_MAX}, {INT_MAX - 100, INT_MAX - 60}, {100, 60}, true},
+        {{INT_MIN, INT_MAX}, {INT_MIN, INT_MAX - 19}, {0, 19}, true},
+    };
+    for (const Framed& c : cropped) {
+        MAPX = c.camera.X;
+        MAPY = c.camera.Y;
+        XYPAIR screen;
+        EXPECT_EQ(FRAMEWALKABOUT(c.pos, screen, {600, 400}, MAPEDGECROP, 0), c.on_screen) << STR(c.pos);
+        EXPECT_EQ(screen, c.want) << STR(c.pos) << " from " << STR(c.camera) << ": " << STR(screen);
+    }
+    // On a wrapping map the copy nearest the screen, from the exact
+    // difference: INT_MIN - 30 = -2147483678, which is -278 (so 322) modulo
+    // 600, where the 32-bit wrap would give 218.
+    MAPX = 30;
+    MAPY = 0;
+    XYPAIR screen;
+    FRAMEWALKABOUT({INT_MIN, 0}, screen, {600, 400}, MAPEDGEWRAP, -1);
+    EXPECT_EQ(screen.X, 322);
+    // -4294967295 is -495, so 105, modulo 600 (wrapped to 32 bits it is 1).
+    EXPECT_EQ(CLOSESTWRAPPEDPOS(int64_t{INT_MIN} - INT_MAX, 320, 600), 105);
+
+    // Touching: a 32-bit difference of the two ends is 1.
+    EXPECT_FALSE(WRAPTOUCH({INT_MIN, 0}, {INT_MAX, 0}, 20));
+    EXPECT_TRUE(WRAPTOUCH({INT_MAX, INT_MIN}, {INT_MAX - 20, INT_MIN + 20}, 20));
+    EXPECT_EQ(XYPAIR_DIRECTION_TO({INT_MIN, 0}, {INT_MAX, 0}, 9), 1);
+    EXPECT_EQ(XYPAIR_DIRECTION_TO({0, INT_MAX}, {0, INT_MIN}, 9), 0);
+    EXPECT_FALSE(WRAPCOLLISION({INT_MIN, 0}, {20, 0}, {INT_MAX, 0}, {0, 0}));
+    EXPECT_TRUE(WRAPCOLLISION({INT_MIN, INT_MAX}, {0, -20}, {INT_MIN, INT_MAX}, {0, -20}));
+    GMAP[gmapEdgeMode] = MAPEDGEWRAP;
+    // -4294967290 is -10 modulo the 580 of a touch's wrapped distance.
+    EXPECT_TRUE(WRAPTOUCH({INT_MIN + 5, 0}, {INT_MAX, 0}, 20));
+    GMAP[gmapEdgeMode] = MAPEDGECROP;
+
+    // Steps and the free camera stop at the ends.
+    int32_t x = INT_MAX, y = INT_MIN;
+    AHEADXY(x, y, 1, 4);
+    AHEADXY(x, y, 0, 4);
+    EXPECT_EQ(x, INT_MAX);
+    EXPECT_EQ(y, INT_MIN);
+    int32_t go = INT_MIN, coord = INT_MAX;
+    step_axis(go, coord, 4);
+    EXPECT_EQ(go, INT_MIN + 4);
+    EXPECT_EQ(coord, INT_MAX);
+
+    // A wrapping map's camera centre is wrapped from the exact position:
+    // INT_MAX + 160 is 407 modulo 600, INT_MIN + 100 is 52 modulo 400.
+    SETUPGAMESLICES();  // the view is the root: 320 x 200
+    GMAP[gmapEdgeMode] = MAPEDGEWRAP;
+    x = INT_MAX;
+    y = INT_MIN;
+    LIMITCAMERA(x, y);
+    EXPECT_EQ(x, 407 - 160);
+    EXPECT_EQ(y, 52 - 100);
+}
+
+// Following a leader at the ends of the range where nothing limits the
+// camera: the camera stops at the range's end, the leader's slice is drawn
+// where the camera then sees it, and the next frames keep both there.
+TEST_F(MapScreenTest, TheCameraFollowsALeaderToTheEndOfTheRangeAndStays) {
+    SETUPGAMESLICES();
+    REFRESH_MAP_SLICE();
+    GMAP[gmapEdgeMode] = MAPEDGEDEFAULTTILE;
+    HEROW[0].SL = CREATE_WALKABOUT_SLICES(HERO_LAYER());
+    GAM.HERO[0].ID = 0;
+    CATS[0].X = INT_MIN;
+    CATS[0].Y = INT_MAX;
+    MAPX = 30;
+    MAPY = 30;
+    for (int frame = 0; frame < 3; frame++) {
+        DISPLAYALL();
+        // The centre would be INT_MIN + 10 - 160, beyond the range; the
+        // vertical one, INT_MAX + 10 - 100, is inside it.
+        EXPECT_EQ(MAPX, INT_MIN) << frame;
+        EXPECT_EQ(MAPY, INT_MAX - 90) << frame;
+        RefreshSliceScreenPos(HEROW[0].SL);
+        EXPECT_EQ(HEROW[0].SL->ScreenX, 0) << frame;
+        EXPECT_EQ(HEROW[0].SL->ScreenY, 90) << frame;
+    }
 }
 
 }  // namespace

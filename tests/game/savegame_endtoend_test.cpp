@@ -8,7 +8,10 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,13 @@ namespace {
 using qeltest::FixtureGame;
 using qeltest::PlayerRun;
 
-constexpr uint8_t SC_ESC = 1, SC_ENTER = 28, SC_DOWN = 80, SC_RIGHT = 77;
+constexpr uint8_t SC_ESC = 1, SC_ENTER = 28, SC_DOWN = 80, SC_RIGHT = 77, SC_F3 = 61;
 
 // "fix": no title screen (bit 11) but the load menu (bit 12 clear); the
 // leader starts on tile (2, 4) of map 0, exactly the screen's size, whose
 // save offset is (1, 2) and which allows saving (its word 3); 250 gold; menu
 // 0 holds Save; box style s has background 200 + s and edge 220 + s.
-FixtureGame fix_game() {
+FixtureGame fix_game(const std::function<void(qeltest::FixtureMap&)>& shape_map = {}) {
     FixtureGame game = qeltest::playable_game();
     game.shortname = "fix";
     game.put_graphics();
@@ -45,6 +48,7 @@ FixtureGame fix_game() {
     start.gmap[3] = 1;
     start.gmap[20] = 1;
     start.gmap[21] = 2;
+    if (shape_map) shape_map(start);
     qeltest::put_maps(game, {start});
     game.gen[101] |= 1 << 11;
     game.gen[101] &= ~(1 << 12);
@@ -208,10 +212,19 @@ TEST(SaveGameEndToEnd, AKilledSaveLeavesTheSlotWhole) {
     expect_leader_drawn(first_shown_checkpoint(run), 4, 4, 1);
 }
 
+// What a slot written by the test holds beyond its map and caterpillar.
+struct SlotExtras {
+    int heroes = 1;  // party slots 0.. hold hero 0 (Ann, Bo, ...)
+    // The camera node: position and mode (-1 still, 0 following rank 0).
+    std::optional<std::array<int64_t, 3>> camera;
+    int64_t riding_npc = -1;  // the NPC instance of vehicle 0 the party rides, or none
+};
+
 // Slot files written by the test from the save document's layout, as a
 // damaged or hostile file may hold them: a saved game on map `map` whose
 // party is hero 0 (Ann, 10 HP) and whose caterpillar ranks stand at `ranks`.
-void write_slot(const std::string& file, int64_t map, const std::vector<std::array<int64_t, 2>>& ranks) {
+void write_slot(const std::string& file, int64_t map, const std::vector<std::array<int64_t, 2>>& ranks,
+                const SlotExtras& extras = {}) {
     using qeltest::ReloadNode;
     ReloadNode cat("caterpillar");
     for (size_t r = 0; r < ranks.size(); r++)
@@ -221,12 +234,26 @@ void write_slot(const std::string& file, int64_t map, const std::vector<std::arr
                     .add(ReloadNode("d").integer(1)));
     ReloadNode state("state");
     state.add(ReloadNode("current_map").integer(map)).add(cat);
-    ReloadNode stat = ReloadNode("stat").integer(0).add(ReloadNode("cur").integer(10)).add(ReloadNode("max").integer(10));
+    if (extras.camera)
+        state.add(ReloadNode("camera")
+                      .add(ReloadNode("x").integer((*extras.camera)[0]))
+                      .add(ReloadNode("y").integer((*extras.camera)[1]))
+                      .add(ReloadNode("mode").integer((*extras.camera)[2]))
+                      .add(ReloadNode("arg1").integer(0)));
     ReloadNode party("party");
-    party.add(ReloadNode("slot").integer(0).add(ReloadNode("id").integer(0)).add(ReloadNode("name").text("Ann"))
-                  .add(ReloadNode("stats").add(stat)));
+    const char* const names[] = {"Ann", "Bo", "Cy", "Di"};
+    for (int h = 0; h < extras.heroes; h++) {
+        ReloadNode stat = ReloadNode("stat").integer(0).add(ReloadNode("cur").integer(10)).add(ReloadNode("max").integer(10));
+        party.add(ReloadNode("slot").integer(h).add(ReloadNode("id").integer(0)).add(ReloadNode("name").text(names[h]))
+                      .add(ReloadNode("stats").add(stat)));
+    }
+    ReloadNode rsav("rsav");
+    rsav.add(ReloadNode("ver").integer(3)).add(state).add(party);
+    if (extras.riding_npc >= 0)
+        rsav.add(ReloadNode("vehicle").add(ReloadNode("id").integer(0)).add(
+            ReloadNode("state").add(ReloadNode("active").integer(-1)).add(ReloadNode("npc").integer(extras.riding_npc))));
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    qeltest::write_reload(file, ReloadNode("rsav").add(ReloadNode("ver").integer(3)).add(state).add(party));
+    qeltest::write_reload(file, rsav);
 }
 
 // What a run left in TMPDIR after it ended: its own folder (and the working
@@ -275,5 +302,137 @@ TEST(SaveGameEndToEnd, ASlotOnAMapThatDoesNotExistIsShownWithoutAName) {
     EXPECT_GT(name_ink, 0) << "Ann";
     EXPECT_EQ(map_ink, 0);
 }
+
+// ---- Walkers at the ends of the range ------------------------------------------------------
+
+// "fix" on a map of 40 x 30 tiles (larger than the screen both ways) with
+// this edge mode; NPC 0 chases the leader and is used by touch, NPC 1 is
+// vehicle 0, whose menu button opens the main menu.
+FixtureGame far_game(int edge_mode) {
+    FixtureGame game = fix_game([edge_mode](qeltest::FixtureMap& map) {
+        map.wide = 40;
+        map.high = 30;
+        map.layers = {std::vector<uint8_t>(size_t{40} * 30, 0)};
+        map.gmap[5] = static_cast<int16_t>(edge_mode);
+        std::array<int16_t, 19> chaser{};
+        chaser[2] = 6;  // meandering chase
+        chaser[3] = 4;  // speed
+        chaser[8] = 1;  // used by touch
+        std::array<int16_t, 19> boat{};
+        boat[14] = 1;   // vehicle 0
+        map.npc_defs = {chaser, boat};
+        map.npcs = {{0, 5, 5, 1, 2, 0}, {1, 3, 3, 2, 2, 0}};
+    });
+    game.gen[101] |= 1 << 1;  // the caterpillar party
+    game.record(FixtureGame::Def::veh, 0).word(8, 4).word(13, -1);
+    return game;
+}
+
+enum EdgeMode { CROP = 0, WRAP = 1, DEFAULT_TILE = 2 };
+enum CameraKind { FOLLOWS_LEADER, STILL_ON_THE_MAP, STILL_AT_THE_OPPOSITE_CORNER };
+
+struct FarRow {
+    const char* name;
+    EdgeMode edge;
+    CameraKind camera;  // on the map: at (100, 60), where a crop keeps it
+    bool riding;        // on vehicle NPC 1
+};
+
+struct FarCase {
+    FarRow row;
+    std::array<int64_t, 2> corner;
+};
+
+void PrintTo(const FarCase& c, std::ostream* os) { *os << c.row.name << " " << c.corner[0] << "," << c.corner[1]; }
+
+std::vector<FarCase> far_cases() {
+    const FarRow rows[] = {
+        {"CropFollowing", CROP, FOLLOWS_LEADER, false},
+        {"CropStillRiding", CROP, STILL_ON_THE_MAP, true},
+        {"Wrap", WRAP, FOLLOWS_LEADER, false},
+        {"DefaultTileFollowingRiding", DEFAULT_TILE, FOLLOWS_LEADER, true},
+        {"DefaultTileFarCamera", DEFAULT_TILE, STILL_AT_THE_OPPOSITE_CORNER, false},
+    };
+    const std::array<int64_t, 2> corners[] = {
+        {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MIN}};
+    std::vector<FarCase> out;
+    for (const FarRow& r : rows)
+        for (const auto& c : corners) out.push_back({r, c});
+    return out;
+}
+
+std::string far_case_name(const testing::TestParamInfo<FarCase>& info) {
+    auto end = [](int64_t v) { return v == INT32_MAX ? std::string("Max") : std::string("Min"); };
+    return std::string(info.param.row.name) + "X" + end(info.param.corner[0]) + "Y" + end(info.param.corner[1]);
+}
+
+int64_t opposite(int64_t end) { return INT32_MAX + int64_t{INT32_MIN} - end; }
+
+class FarWalkers : public testing::TestWithParam<FarCase> {};
+
+// A quick-save whose leader stands at a corner of the 32-bit range and whose
+// second hero stands at the opposite one, loaded with F3 in the middle of
+// play: the frame drawn right after the load, and the step, menu and camera
+// of the next ticks, meet those positions before the walking crops or wraps
+// the party onto the map. The camera's own extremes stay for good where
+// nothing limits it. Then the main menu opens and closes, the game is saved
+// in slot 0 and the run quits: a walker that far away is off screen, and
+// play goes on.
+TEST_P(FarWalkers, AQuickLoadPlaysOnAndSaves) {
+    const FarCase& c = GetParam();
+    PlayerRun run;
+    far_game(c.row.edge).write_folder(run.at_start("fix.rpgdir"));
+    // The slot stores positions less 20 x the save offset (1, 2).
+    const std::array<int64_t, 2> leader{c.corner[0] - 20, c.corner[1] - 40};
+    const std::array<int64_t, 2> second{opposite(c.corner[0]) - 20, opposite(c.corner[1]) - 40};
+    SlotExtras extras;
+    extras.heroes = 2;
+    switch (c.row.camera) {
+        case FOLLOWS_LEADER: extras.camera = {0, 0, 0}; break;
+        case STILL_ON_THE_MAP: extras.camera = {100, 60, -1}; break;
+        case STILL_AT_THE_OPPOSITE_CORNER: extras.camera = {opposite(c.corner[0]), opposite(c.corner[1]), -1}; break;
+    }
+    if (c.row.riding) extras.riding_npc = 1;
+    write_slot(run.at_start("fix.saves/quick0.rsav"), 0, {leader, second}, extras);
+
+    // F3 and Enter quick-load; Right is held from the first tick after the
+    // load; the main menu opened and closed; then its Save, from Cancel
+    // down to slot 0, taken.
+    qeltest::write_file(run.at_start("far.qelkeys"),
+                        qeltest::replay_bytes({{12, SC_F3, 1}, {18, SC_ENTER, 1}, {19, SC_RIGHT, 12},
+                                               {44, SC_ESC, 1}, {52, SC_ESC, 1}, {62, SC_ESC, 1},
+                                               {70, SC_ENTER, 1}, {78, SC_DOWN, 1}, {86, SC_ENTER, 1}}));
+    run.start({"-debugkeys", "-replayinput", "far.qelkeys", "fix.rpgdir"});
+    ASSERT_TRUE(run.wait_for_log("Saving in slot 0")) << run.log_text();
+    ASSERT_TRUE(run.wait_for_path(run.at_start("fix.saves/0.rsav")));
+    run.close_window();
+    EXPECT_EQ(run.wait_exit(), 0) << run.log_text();
+    EXPECT_TRUE(run.log_in_order({"Loading save slot quick0", "Saving in slot 0"})) << run.log_text();
+    EXPECT_EQ(left_in_tmpdir(run), std::vector<std::string>{});
+
+    const std::vector<std::string> facts = savetest::rsav_facts(run.at_start("fix.saves/0.rsav"));
+    // Walking brought the party onto the map: stored 20 and 40 less than
+    // the map's pixels 0..799 and 0..599.
+    for (const std::string& hero : savetest::facts_of(facts, "hero")) {
+        std::istringstream in(hero);
+        std::string word;
+        int64_t rank = -1, x = -1, y = -1;
+        in >> word >> rank >> x >> y;
+        EXPECT_TRUE(x >= -20 && x < 780 && y >= -40 && y < 560) << hero;
+    }
+    EXPECT_EQ(savetest::facts_of(facts, "hero").size(), 4u);
+    // A still camera that nothing limits is saved where it was loaded.
+    const std::vector<std::string> camera = savetest::facts_of(facts, "camera");
+    ASSERT_EQ(camera.size(), 1u);
+    if (c.row.camera == STILL_AT_THE_OPPOSITE_CORNER) {
+        const std::string where = std::to_string(opposite(c.corner[0])) + " " + std::to_string(opposite(c.corner[1]));
+        EXPECT_EQ(camera[0].rfind("camera " + where + " -1 ", 0), 0u) << camera[0];
+    }
+    const std::vector<std::string> vehicle = savetest::facts_of(facts, "vehicle");
+    ASSERT_EQ(vehicle.size(), 1u);
+    EXPECT_EQ(vehicle[0].rfind(c.row.riding ? "vehicle 0 -1 1 " : "vehicle none", 0), 0u) << vehicle[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveGameEndToEnd, FarWalkers, testing::ValuesIn(far_cases()), far_case_name);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -463,6 +464,68 @@ TEST_F(OneTick, AnNpcPutAboveEveryUsedSlotAfterQuietTicksWalksAndIsPlaced) {
     EXPECT_EQ(npc.SL->ScreenY - NPC[0].SL->ScreenY, 160 - NPC[0].Y);
     EXPECT_EQ(NPC[298].SL, nullptr);
     EXPECT_NE(m.log.log().find("Sloppy housekeeping: delete npc sl 298"), std::string::npos);
+}
+
+// NPCs at the corners of the 32-bit range (where the leader's caterpillar
+// can stand after a load, and a vehicle's NPC with it), on each edge mode,
+// while the leader walks on the map: every tick draws them, tests the
+// leader's step against them and lets the chaser choose and try its move.
+// One stands still with the camera still beside it where nothing limits the
+// camera: it is drawn where it stands. The chaser at the opposite corner is
+// off screen, as a 32-bit difference would not leave it; on a wrapping map
+// each is drawn at a copy of its own position.
+TEST_F(OneTick, NpcsAtTheEndsOfTheRangeAreDrawnWhereTheyStandAndPlayGoesOn) {
+    const auto opposite = [](int32_t end) { return end == INT32_MAX ? INT32_MIN : INT32_MAX; };
+    for (int32_t edge : {MAPEDGECROP, MAPEDGEWRAP, MAPEDGEDEFAULTTILE})
+        for (int32_t cx : {INT32_MIN, INT32_MAX})
+            for (int32_t cy : {INT32_MIN, INT32_MAX}) {
+                const std::string which = "edge " + std::to_string(edge) + " at " + STR(XYPAIR{cx, cy});
+                start_on_map();
+                GMAP[gmapEdgeMode] = edge;
+                leader_at(8, 8, 1);
+                HEROW[0].SPEED = 4;
+                NPCS[0].MOVETYPE = 0;  // the guard stands
+                NPCS[1].MOVETYPE = 6;  // the cat chases, and is used by touch
+                NPCS[1].SPEED = 4;
+                NPCS[1].ACTIVATION = 1;
+                NPC[0].X = cx;
+                NPC[0].Y = cy;
+                NPC[4].X = opposite(cx);
+                NPC[4].Y = opposite(cy);
+                const bool still_camera = edge == MAPEDGEDEFAULTTILE;
+                GEN[genCameraMode] = still_camera ? -1 : 0;
+                if (still_camera) {
+                    MAPX = cx == INT32_MAX ? cx - 100 : cx;
+                    MAPY = cy == INT32_MAX ? cy - 60 : cy;
+                }
+                for (int t = 0; t < 6; t++) {
+                    m.tick({}, {SC_RIGHT});
+                    ONE_TICK();
+                }
+                ASSERT_NE(NPC[0].SL, nullptr) << which;
+                ASSERT_NE(NPC[4].SL, nullptr) << which;
+                RefreshSliceScreenPos(NPC[0].SL);
+                RefreshSliceScreenPos(NPC[4].SL);
+                const XYPAIR guard{NPC[0].SL->ScreenX, NPC[0].SL->ScreenY};
+                const XYPAIR cat{NPC[4].SL->ScreenX, NPC[4].SL->ScreenY};
+                EXPECT_EQ(NPC[0].POS(), (XYPAIR{cx, cy})) << which;
+                if (edge == MAPEDGEWRAP) {
+                    // Congruent to the exact position modulo the map's 400 x 240 pixels.
+                    for (const auto& [npc, at] : {std::pair{&NPC[0], guard}, std::pair{&NPC[4], cat}}) {
+                        EXPECT_EQ((int64_t{at.X} + MAPX - npc->X) % 400, 0) << which << " " << STR(at);
+                        EXPECT_EQ((int64_t{at.Y} + MAPY - npc->Y) % 240, 0) << which << " " << STR(at);
+                    }
+                    continue;
+                }
+                if (still_camera) {
+                    EXPECT_EQ(guard, (XYPAIR{cx == INT32_MAX ? 100 : 0, cy == INT32_MAX ? 60 : 0})) << which;
+                }
+                // Walls beyond the edge keep the cat where it was.
+                EXPECT_EQ(NPC[4].POS(), (XYPAIR{opposite(cx), opposite(cy)})) << which;
+                EXPECT_TRUE(cat.X < -20 || cat.X >= 320 || cat.Y < -20 || cat.Y >= 200) << which << " " << STR(cat);
+                EXPECT_EQ(HEROX(0), 8 * 20 + 6 * 4) << which << ": the leader walked on";
+            }
+    EXPECT_EQ(m.overruns(), 0);
 }
 
 // Every table install_game_hooks() fills, put back afterwards.
