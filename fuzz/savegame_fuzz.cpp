@@ -1,8 +1,9 @@
 // Save slots come from disk and may be damaged. The first byte picks the
 // reader and the second a slot; the rest is a save document (".rsav": read
-// into the play state, previewed, queried, its globals read and written, and
-// the play state it left saved and loaded again) or an older save file
-// (".sav": loaded, previewed, counted, its globals read, erased).
+// into the play state, its walkers and camera framed, previewed, queried,
+// its globals read and written, and the play state it left saved and loaded
+// again) or an older save file (".sav": loaded, previewed, counted, its
+// globals read, erased).
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "fuzz/fuzz_scratch.h"
 #include "game/game_udts.h"
 #include "game/savegame.h"
+#include "game/walkabouts.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/opengame.h"
@@ -49,6 +51,18 @@ void document(const std::string& file, int32_t slot) {
         RELOAD::NODE* ver = RELOAD::GETCHILDBYNAME(root, "ver");
         if (RELOAD::GETINTEGER(ver) > 3) RELOAD::SETCONTENT(ver, 3);
         GAMESTATE_FROM_RELOAD(root);
+    }
+    // The frame drawn right after a load meets the loaded caterpillar and
+    // camera before any step brings the party onto the map: the caterpillar
+    // is laid out, and each rank framed on a cropped and a wrapping map and
+    // tested against the leader.
+    INTERPOLATECAT(-1);
+    for (int32_t r = 0; r < 4; r++) {
+        XYPAIR screen;
+        FRAMEWALKABOUT(HEROPOS(r), screen, {60, 60}, MAPEDGECROP, 0);
+        FRAMEWALKABOUT(HEROPOS(r), screen, {60, 60}, MAPEDGEWRAP, 0);
+        WRAPTOUCH(HEROPOS(r), HEROPOS(0), 20);
+        XYPAIR_DIRECTION_TO(HEROPOS(r), HEROPOS(0), 0);
     }
     SAVESLOTPREVIEW pv;
     NEW_GET_SAVE_SLOT_PREVIEW(slot, pv);

@@ -809,6 +809,12 @@ bool SERIALIZEBIN(const std::string& filename, DOC* doc) {
         report(errShowBug, "RELOAD.SERIALIZEBIN: null root");
         return false;
     }
+    // No name (a file asked of a folder that is not there) would leave the
+    // data in ".tmp" in whatever folder the program runs in.
+    if (filename.empty()) {
+        report(errShowBug, "RELOAD.SERIALIZEBIN: no file name");
+        return false;
+    }
     // The root stays whatever it holds (the document would lose it); the
     // rest of the sweep happens while writing.
     doc->ROOT->FLAGS &= ~NODE_PROVISIONAL;

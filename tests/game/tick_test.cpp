@@ -466,14 +466,14 @@ TEST_F(OneTick, AnNpcPutAboveEveryUsedSlotAfterQuietTicksWalksAndIsPlaced) {
     EXPECT_NE(m.log.log().find("Sloppy housekeeping: delete npc sl 298"), std::string::npos);
 }
 
-// NPCs at the corners of the 32-bit range (where the leader's caterpillar
-// can stand after a load, and a vehicle's NPC with it), on each edge mode,
-// while the leader walks on the map: every tick draws them, tests the
-// leader's step against them and lets the chaser choose and try its move.
-// One stands still with the camera still beside it where nothing limits the
-// camera: it is drawn where it stands. The chaser at the opposite corner is
-// off screen, as a 32-bit difference would not leave it; on a wrapping map
-// each is drawn at a copy of its own position.
+// NPCs at the corners of the 32-bit range, which the instance reader takes
+// as it finds them, on each edge mode while the leader walks on the map:
+// every tick draws them, tests the leader's step against them and lets the
+// chaser choose and try its move, by each way of chasing. One stands still
+// with the camera still beside it where nothing limits the camera: it is
+// drawn where it stands. The chaser at the opposite corner is off screen,
+// as a 32-bit difference would not leave it; on a wrapping map each is
+// drawn at a copy of its own position.
 TEST_F(OneTick, NpcsAtTheEndsOfTheRangeAreDrawnWhereTheyStandAndPlayGoesOn) {
     const auto opposite = [](int32_t end) { return end == INT32_MAX ? INT32_MIN : INT32_MAX; };
     for (int32_t edge : {MAPEDGECROP, MAPEDGEWRAP, MAPEDGEDEFAULTTILE})
@@ -485,7 +485,8 @@ TEST_F(OneTick, NpcsAtTheEndsOfTheRangeAreDrawnWhereTheyStandAndPlayGoesOn) {
                 leader_at(8, 8, 1);
                 HEROW[0].SPEED = 4;
                 NPCS[0].MOVETYPE = 0;  // the guard stands
-                NPCS[1].MOVETYPE = 6;  // the cat chases, and is used by touch
+                // The cat chases (meandering, direct or by pathfinding), and is used by touch.
+                NPCS[1].MOVETYPE = edge == MAPEDGECROP ? 6 : edge == MAPEDGEWRAP ? 9 : 15;
                 NPCS[1].SPEED = 4;
                 NPCS[1].ACTIVATION = 1;
                 NPC[0].X = cx;

@@ -24,6 +24,7 @@
 #include "storage/reload_internal.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/scoped.h"
 #include "support/log_sandbox.h"
 #include "support/reload_writer.h"
 #include "support/report_capture.h"
@@ -1335,6 +1336,14 @@ TEST(ReloadSave, FailuresKeepTheOldFileAndSaySo) {
     EXPECT_TRUE(reports.has(errShowBug, "RELOAD.SERIALIZEBIN: null doc"));
     EXPECT_TRUE(reports.has(errShowBug, "RELOAD.SERIALIZEBIN: null root"));
     EXPECT_EQ(qeltest::read_text(other), "old");
+    // No name: nothing is written, not even ".tmp" where the program runs.
+    qeltest::TempDir here;
+    {
+        qeltest::InFolder in(here.path());
+        EXPECT_FALSE(SERIALIZEBIN("", doc.get()));
+    }
+    EXPECT_TRUE(reports.has(errShowBug, "RELOAD.SERIALIZEBIN: no file name"));
+    EXPECT_TRUE(std::filesystem::is_empty(here.path()));
 }
 
 TEST(ReloadSave, TestPlayGuardsTheGamesFiles) {
