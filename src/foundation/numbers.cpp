@@ -1,5 +1,6 @@
 #include "foundation/numbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,11 @@ int32_t round_to_int32(double d) {
     const double r = std::nearbyint(d);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
     return static_cast<int32_t>(r);
+}
+
+int32_t round_to_int32_saturating(double d) {
+    if (std::isnan(d)) return 0;
+    return static_cast<int32_t>(std::nearbyint(std::clamp(d, -2147483648.0, 2147483647.0)));
 }
 
 // ---- XYPAIR -----------------------------------------------------------------

@@ -40,6 +40,11 @@ constexpr int32_t clamp_to_int32(int64_t v) {
 // Rounds to the nearest integer, exact halves to the even neighbour; values
 // outside the 32-bit range (and NaN) give -2147483648.
 int32_t round_to_int32(double d);
+// The same rounding for sums of what game files hold (multipliers, rates,
+// stats, experience): NaN counts as 0, and what lies beyond the 32-bit
+// range, infinities too, is held at its nearest end. A value already whole
+// (a floor, a truncation) comes back unchanged, only held.
+int32_t round_to_int32_saturating(double d);
 
 // ---- XYPAIR -----------------------------------------------------------------
 // Two integers; X is also W and WIDE, Y is also H and HIGH. A new pair is zero.

@@ -15,7 +15,6 @@
 #include "gamedata/uicolors.h"
 
 using battle_internal::harm_centre;
-using battle_internal::round_to_int;
 using battle_internal::saturate;
 using battle_internal::slot_at;
 
@@ -74,7 +73,7 @@ int32_t script_pop() {
 
 // round(distance / ticks), or no speed for no ticks.
 int32_t speed_over(int64_t distance, int32_t ticks) {
-    return ticks != 0 ? round_to_int(static_cast<double>(distance) / ticks) : 0;
+    return ticks != 0 ? round_to_int32_saturating(static_cast<double>(distance) / ticks) : 0;
 }
 
 struct Playback {
@@ -196,7 +195,7 @@ void op_set_center(Playback& p, const int32_t* a) {
     if (!who || !target) return;
     const double x = a[2] + static_cast<double>(target->X()) + (target->W() - who->W()) / 2.0;
     const double y = a[3] + static_cast<double>(target->Y()) + (target->H() - who->H()) / 2.0;
-    who->POS({round_to_int(x), round_to_int(y)});
+    who->POS({round_to_int32_saturating(x), round_to_int32_saturating(y)});
 }
 
 void op_align2(Playback& p, const int32_t* a) {

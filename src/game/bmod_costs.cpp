@@ -49,7 +49,7 @@ void theft_outcome(BATTLESTATE& bat, const std::string& caption, int32_t sound_w
 
 int32_t FOCUSCOST(int32_t cost, int32_t focus) {
     if (focus <= 0) return cost;
-    return saturate(static_cast<int64_t>(cost - std::floor(cost / (100.0 / focus))));
+    return round_to_int32_saturating(cost - std::floor(cost / (100.0 / focus)));
 }
 
 bool ATKALLOWED(const ATTACKDATA& attack, int32_t attackerslot, int32_t spclass, int32_t lmplev,

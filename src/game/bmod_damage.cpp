@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t UI_BATTLE_DAMAGE = 38, UI_BATTLE_HEALING = 39, UI_BATTLE_ABSORB = 40;
 constexpr double ELEMENT_EPSILON = 0.000005;
 
-using battle_internal::round_to_int;
 using battle_internal::saturate;
 
 bool unit(int32_t slot) {
@@ -79,7 +78,7 @@ Aim aim_inputs(const BATTLESPRITE& attacker, const BATTLESPRITE& target, const A
 bool hits(const Aim& a, const ATTACKDATA& attack) {
     const double acc = a.acc, dog = a.dog, accmult = a.accmult, dogmult = a.dogmult, extra = attack.AIM_EXTRA;
     const int32_t left = RANGE(a.acc, 75);
-    bool hit = left >= RANGE(round_to_int(dog * dogmult), 75);
+    bool hit = left >= RANGE(round_to_int32_saturating(dog * dogmult), 75);
     switch (attack.AIM_MATH) {
         case 3: hit = true; break;
         case 5:
@@ -87,8 +86,8 @@ bool hits(const Aim& a, const ATTACKDATA& attack) {
         case 6:
         case 8: hit = RANDINT(100) < a.acc; break;
         case 9: {
-            const int32_t l = RANGE(round_to_int(acc * accmult + extra), 75);
-            hit = l >= RANGE(round_to_int(dog * dogmult), 75);
+            const int32_t l = RANGE(round_to_int32_saturating(acc * accmult + extra), 75);
+            hit = l >= RANGE(round_to_int32_saturating(dog * dogmult), 75);
             break;
         }
         case 10: hit = RANDINT(100) < extra + acc * accmult * (100 - dog * dogmult) / 100; break;
@@ -280,9 +279,9 @@ ATTACKRESULT INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_
     }
 
     harmf *= 1 + attack.EXTRA_DAMAGE / 100.0;
-    int32_t harm = round_to_int(harmf);
+    int32_t harm = round_to_int32_saturating(harmf);
     harm = RANGE(harm, attack.RANDOMIZATION);
-    if (attack.DIVIDE_SPREAD_DAMAGE != NO) harm = round_to_int(static_cast<double>(harm) / tcount);
+    if (attack.DIVIDE_SPREAD_DAMAGE != NO) harm = round_to_int32_saturating(static_cast<double>(harm) / tcount);
     if (immune && PREFBIT(prefImmuneZeroDamage) != NO)
         harm = 0;
     else if (harm <= 0)
@@ -298,10 +297,10 @@ ATTACKRESULT INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_
     const int64_t extra = attack.EXTRA_DAMAGE;
     if (attack.PERCENT_DAMAGE_NOT_SET != NO) {
         if (attack.DAMAGE_MATH == 5) {
-            harm = round_to_int(tmax + static_cast<double>(tmax * extra) / 100);
+            harm = round_to_int32_saturating(tmax + static_cast<double>(tmax * extra) / 100);
             absorb = false;
         } else if (attack.DAMAGE_MATH == 6) {
-            harm = round_to_int(tstart + static_cast<double>(tstart * extra) / 100);
+            harm = round_to_int32_saturating(tstart + static_cast<double>(tstart * extra) / 100);
             absorb = false;
         }
         if (harm < 0) DEBUG("inflict: negative h!");
@@ -313,10 +312,11 @@ ATTACKRESULT INFLICT(int32_t& h, int32_t& targstat, int32_t attackerslot, int32_
     bool cap = true;
     if (attack.PERCENT_DAMAGE_NOT_SET == NO) {
         if (attack.DAMAGE_MATH == 5) {
-            harm = round_to_int(static_cast<double>(tstart) - tmax - static_cast<double>(tmax * extra) / 100);
+            harm = round_to_int32_saturating(static_cast<double>(tstart) - tmax -
+                                             static_cast<double>(tmax * extra) / 100);
             cap = false;
         } else if (attack.DAMAGE_MATH == 6) {
-            harm = round_to_int(-static_cast<double>(tstart * extra) / 100);
+            harm = round_to_int32_saturating(-static_cast<double>(tstart * extra) / 100);
             cap = false;
         }
     }
@@ -387,7 +387,7 @@ int32_t SAFESUBTRACT(int32_t a, int32_t b) {
 }
 
 int32_t SAFEMULTIPLY(int32_t a, float x) {
-    return static_cast<int32_t>(std::clamp(std::nearbyint(static_cast<double>(a) * x), -32768.0, 32767.0));
+    return std::clamp(round_to_int32_saturating(static_cast<double>(a) * x), -32768, 32767);
 }
 
 void SETBATCAP(BATTLESTATE& bat, const std::string& cap, int32_t captime, int32_t capdelay) {

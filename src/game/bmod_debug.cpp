@@ -141,7 +141,7 @@ void SHOW_ENEMY_METERS(BATTLESTATE& bat, BattleSlots& bslot, FORMATION& formdata
         const BATTLESPRITE& b = bslot[i];
         const int32_t col = UILOOK[IS_HERO(i) ? UI_SELECTED : UI_SELECTED_DISABLED];
         const int32_t y = 80 + 10 * i;
-        RECTANGLE(0, y, battle_internal::round_to_int(b.READY_METER / 10.0), 4, col, page);
+        RECTANGLE(0, y, round_to_int32_saturating(b.READY_METER / 10.0), 4, col, page);
         std::string line = "hp" + std::to_string(b.STAT.CUR.HP) + " tm" + std::to_string(bat.TARG.MASK[i]) + " sr" +
                            (stunned(b) ? "-1" : "0") + " dz" + std::to_string(b.DISSOLVE) + " a" +
                            std::to_string(b.ATTACK) + " r" + std::to_string(b.READY);

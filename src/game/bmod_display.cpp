@@ -2,7 +2,6 @@
 // floating harm texts, the hero panel, the caption, the hero's menus and the
 // target cursors. The panel and menus are laid out for a 320-pixel design.
 #include <algorithm>
-#include <cmath>
 
 #include "foundation/array.h"
 #include "foundation/numbers.h"
@@ -79,7 +78,7 @@ void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, const HERODEF& def, int32
         int32_t col = UILOOK[b.READY != NO ? UI_TIME_BAR_FULL : UI_TIME_BAR];
         EDGEBOXSTYLE(1, row + 4, 132, 11, 0, page, true, true);
         if (b.STAT.CUR.HP > 0) {
-            int32_t length = static_cast<int32_t>(std::nearbyint(b.READY_METER / 7.7));
+            int32_t length = round_to_int32_saturating(b.READY_METER / 7.7);
             if (BLOCKED_BY_ATTACK(bat, i) || b.ATTACK > 0 || (bat.ATK.ID >= 0 && bat.ACTING == i)) {
                 length = 130;
                 col = UILOOK[UI_TIME_BAR];
@@ -93,11 +92,11 @@ void hero_panel_row(BATTLESTATE& bat, BATTLESPRITE& b, const HERODEF& def, int32
     if (PREFBIT(prefNoHpMeter) == NO && !hide_hp) {
         UPDATE_STAT_METER(bat, b.LIFEMETER, BAR_LENGTH, b.STAT.CUR.HP, b.STAT.MAX.HP, UI_HEALTH, col);
         EDGEBOXSTYLE(136, row + 4, 89, 11, 0, page, true, true);
-        RECTANGLE(137, row + 5, static_cast<int32_t>(std::nearbyint(b.LIFEMETER)), 9, col, page);
+        RECTANGLE(137, row + 5, round_to_int32_saturating(b.LIFEMETER), 9, col, page);
     }
     if (PREFBIT(prefMpMeter) != NO && !SHOULD_HIDE_HERO_STAT(def, 1)) {
         UPDATE_STAT_METER(bat, b.MPMETER, BAR_LENGTH, b.STAT.CUR.MP, b.STAT.MAX.MP, UI_MP_BAR, col);
-        RECTANGLE(137, row + 12, static_cast<int32_t>(std::nearbyint(b.MPMETER)), 2, col, page);
+        RECTANGLE(137, row + 12, round_to_int32_saturating(b.MPMETER), 2, col, page);
         texty--;
     }
     const bool menu_open = bat.HERO_TURN == i && bat.MENU_MODE == BATMENUHERO;
@@ -177,7 +176,7 @@ void draw_hero_turn(BATTLESTATE& bat, BattleSlots& bslot, int32_t page) {
     hero.MENUST.ACTIVE = bat.MENU_MODE == BATMENUHERO ? YES : NO;
     DRAW_MENU(hero.BATMENU, hero.MENUST, page);
     if (bat.TARG.MODE == TARGNONE && PREFBIT(prefNoHeroCursor) == NO) {
-        const int32_t x = static_cast<int32_t>(std::nearbyint(hero.X() + hero.W() / 2.0 - 4));
+        const int32_t x = round_to_int32_saturating(hero.X() + hero.W() / 2.0 - 4);
         EDGEPRINT(UP_ARROW, x, hero.Y() + 2 * bat.TOG - 5, UILOOK[UI_SELECTED + bat.TOG], page);
     }
     if (bat.MENU_MODE == BATMENUSPELL) draw_spell_menu(bat, page);
@@ -248,8 +247,8 @@ void DRAW_DAMAGE_TEXT(BattleSlots& bslot, int32_t page) {
         if (harm.TICKS <= 0) continue;
         int32_t rise = 0;
         if (ticks != 0)
-            rise = static_cast<int32_t>(
-                std::nearbyint(static_cast<double>(rise_total) / ticks * (static_cast<double>(ticks) - harm.TICKS)));
+            rise = round_to_int32_saturating(static_cast<double>(rise_total) / ticks *
+                                             (static_cast<double>(ticks) - harm.TICKS));
         EDGEPRINT(harm.TEXT, harm.POS.X - 4 * static_cast<int32_t>(harm.TEXT.size()), harm.POS.Y - rise, harm.COL,
                   page);
         harm.TICKS--;

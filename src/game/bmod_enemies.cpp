@@ -2,11 +2,11 @@
 // that decides the battle's outcome. The battle's FORMATION is the truth
 // about which enemy slots are occupied (an id below 0 is empty).
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "backends/audiofile.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "game/bmod.h"
 #include "game/bmod_internal.h"
 #include "game/bmodsubs.h"
@@ -125,7 +125,7 @@ void CHANGEFOE(BATTLESTATE& bat, int32_t slot, const TRANSMOGDATA& transmog, FOR
     const XYPAIR old_size = b.SIZE();
     SETUP_ENEMY_SLICE(b, bat, true);
     const XYPAIR new_size = b.SIZE();
-    const XYPAIR shift{static_cast<int32_t>(std::nearbyint(old_size.W / 2.0 - new_size.W / 2.0)),
+    const XYPAIR shift{round_to_int32_saturating(old_size.W / 2.0 - new_size.W / 2.0),
                        old_size.H - new_size.H};
     b.BASEPOS = {b.BASEPOS.X + shift.X, b.BASEPOS.Y + shift.Y};
     b.POS({b.X() + shift.X, b.Y() + shift.Y});
@@ -140,7 +140,7 @@ void CHANGE_FOE_STAT(BATTLESPRITE& bspr, int32_t stat, int32_t new_max, int32_t 
         case TRANSMOGUSENEWMAX: cur = new_max; break;
         case TRANSMOGKEEPCURRENTPERCENT:
             // Held at the 32-bit ends: a small old maximum can scale a stat past them.
-            cur = max > 0 ? battle_internal::round_to_int(static_cast<double>(new_max) / max * cur) : new_max;
+            cur = max > 0 ? round_to_int32_saturating(static_cast<double>(new_max) / max * cur) : new_max;
             break;
         case TRANSMOGKEEPCURRENTCROPMAX: cur = std::min(cur, new_max); break;
         default: break;
@@ -282,7 +282,7 @@ void TRIGGERFADE(int32_t slot, BattleSlots& bslot) {
     b.DISSOLVE = b.DEATHTIME();
     if (b.FLEE_INSTEAD_OF_DIE != NO) {
         b.FLEE = 1;
-        b.DISSOLVE = static_cast<int32_t>(std::nearbyint((b.W() + static_cast<double>(b.X())) / 10));
+        b.DISSOLVE = round_to_int32_saturating((b.W() + static_cast<double>(b.X())) / 10);
     }
 }
 

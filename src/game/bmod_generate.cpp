@@ -16,7 +16,6 @@
 #include "graphics/spritetype.h"
 
 using battle_internal::is_unit;
-using battle_internal::round_to_int;
 
 namespace {
 
@@ -328,7 +327,8 @@ void screen_centre(const Script& s) {
     ANIM_ADVANCE(s.attacker, s.attack, s.bslot, s.t);
     for (int32_t hit = 0; hit < s.hits; hit++) {
         const BATTLESPRITE& b = s.bslot[sprite];
-        s.place(sprite, round_to_int(CENTRE_X - b.W() / 2.0), BOTTOM_Y, round_to_int(b.H() / 2.0 + MID_Y));
+        s.place(sprite, round_to_int32_saturating(CENTRE_X - b.W() / 2.0), BOTTOM_Y,
+                round_to_int32_saturating(b.H() / 2.0 + MID_Y));
         s.hit_anim();
         ANIM_APPEAR(sprite);
         ANIM_CHECKPOINT();

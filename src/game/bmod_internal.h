@@ -1,22 +1,18 @@
-// What the attack side's modules share: rounding as the battle rounds, the
-// slot of a script or target number, the point harm texts rise from, and
-// spawning into free formation slots.
+// What the attack side's modules share: saturation, the slot of a script or
+// target number, the point harm texts rise from, and spawning into free
+// formation slots. The battle rounds with round_to_int32_saturating
+// (foundation/numbers.h): an attack's or a unit's floats may be NaN or
+// infinite in a damaged game.
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "foundation/numbers.h"
 #include "game/bmod.h"
 
 namespace battle_internal {
-
-// Nearest, ties to even, held to the 32-bit range.
-inline int32_t round_to_int(double v) {
-    const double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::nearbyint(std::clamp(v, lo, hi)));
-}
 
 inline int32_t saturate(int64_t v) {
     return static_cast<int32_t>(
@@ -34,7 +30,7 @@ inline BATTLESPRITE* slot_at(BattleSlots& bslot, int32_t n) {
 
 // The middle of the slot, where its harm text starts.
 inline XYPAIR harm_centre(const BATTLESPRITE& b) {
-    return {round_to_int(b.X() + b.W() * 0.5), round_to_int(b.Y() + b.H() * 0.5)};
+    return {round_to_int32_saturating(b.X() + b.W() * 0.5), round_to_int32_saturating(b.Y() + b.H() * 0.5)};
 }
 
 // how_many of enemy into free formation slots, each loaded without dead

@@ -232,7 +232,7 @@ void item_menu_mouse(BATTLESTATE& bat, int32_t last, bool& cancel, bool& pick) {
     if ((mouse.dragging & MOUSERIGHT) != 0 && mouse.drag_dist > CLICK_DRAG_LIMIT) {
         if (bat.ITEM_DRAG_TOP < 0) bat.ITEM_DRAG_TOP = item.TOP;
         const double rows = std::nearbyint((mouse.clickstart.Y - at.Y) / 8.0);
-        item.TOP = static_cast<int32_t>(bat.ITEM_DRAG_TOP + 9 * rows);
+        item.TOP = round_to_int32_saturating(bat.ITEM_DRAG_TOP + 9 * rows);
         scrolled = true;
     } else {
         bat.ITEM_DRAG_TOP = -1;

@@ -260,11 +260,11 @@ int32_t QUICK_BATTLE_DISTANCE(int32_t who1, int32_t who2, const BattleSlots& bsl
     const BATTLESPRITE& b = bslot[who2];
     const double dx = std::abs((static_cast<double>(a.X()) + a.W() / 2) - (static_cast<double>(b.X()) + b.W() / 2));
     const double dy = std::abs((static_cast<double>(a.Y()) + a.H()) - (static_cast<double>(b.Y()) + b.H()));
-    return static_cast<int32_t>(std::nearbyint(dx * dx + dy * dy));
+    return round_to_int32_saturating(dx * dx + dy * dy);
 }
 
 int32_t BATTLE_DISTANCE(int32_t who1, int32_t who2, const BattleSlots& bslot) {
-    return static_cast<int32_t>(std::nearbyint(std::sqrt(static_cast<double>(QUICK_BATTLE_DISTANCE(who1, who2, bslot)))));
+    return round_to_int32_saturating(std::sqrt(static_cast<double>(QUICK_BATTLE_DISTANCE(who1, who2, bslot))));
 }
 
 bool CHECK_HAS_REMAINING_TARGETS(const BATTLESTATE& bat, const BattleSlots& bslot, const UnitList& targs) {

@@ -173,10 +173,10 @@ int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t e) {
     std::array<double, PARTY_SLOTS> weight{};
     double sum = 0;
     for (int32_t i = 0; i < PARTY_SLOTS; i++) sum += weight[i] = experience_weight(i);
-    if (sum > 0 && PREFBIT(prefDontDivideExp) == NO) e = battle_internal::round_to_int(e / sum);
+    if (sum > 0 && PREFBIT(prefDontDivideExp) == NO) e = round_to_int32_saturating(e / sum);
     for (int32_t i = 0; i < PARTY_SLOTS; i++) {
         if (GAM.HERO[i].ID < 0) continue;
-        GIVEHEROEXPERIENCE(i, battle_internal::round_to_int(weight[i] * e));
+        GIVEHEROEXPERIENCE(i, round_to_int32_saturating(weight[i] * e));
         UPDATESTATSLEVELUP(i, false);
     }
     return e;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "backends/audiofile.h"
@@ -84,8 +83,8 @@ void average_party(BATTLESPRITE& unit) {
     }
     if (count == 0) return;
     for (int32_t s = 0; s < STAT_COUNT; s++) {
-        unit.STAT.CUR.STA(s) = static_cast<int32_t>(std::nearbyint(static_cast<double>(cur[s]) / count));
-        unit.STAT.MAX.STA(s) = static_cast<int32_t>(std::nearbyint(static_cast<double>(max[s]) / count));
+        unit.STAT.CUR.STA(s) = round_to_int32_saturating(static_cast<double>(cur[s]) / count);
+        unit.STAT.MAX.STA(s) = round_to_int32_saturating(static_cast<double>(max[s]) / count);
     }
 }
 

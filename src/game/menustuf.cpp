@@ -1,7 +1,6 @@
 // The party, the inventory and their automatic tags.
 #include "game/menustuf.h"
 
-#include <cmath>
 #include <string>
 
 #include "foundation/debuglog.h"
@@ -138,7 +137,7 @@ int32_t AVERAGELEV() {
     for (int32_t s = 0; s < 4; s++) {
         if (occupied(s)) total += GAM.HERO[s].LEV;
     }
-    return static_cast<int32_t>(std::nearbyint(static_cast<double>(total) / n));
+    return round_to_int32_saturating(static_cast<double>(total) / n);
 }
 
 // ---- Party changes -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "gamedata/general.h"
 #include "gamedata/loading.h"
 #include "gamedata/opengame.h"
@@ -696,7 +697,7 @@ void SAVE_HERO_AS_RELOAD(const HERODEF& hero, RELOAD::NODE* node) {
     for (int32_t e = 0; e < elements_in_use(); ++e) {
         // Multipliers that differ from 1.0 only below a ten-thousandth are
         // float noise, not an author's setting.
-        if (round_to_int32(double{hero.ELEMENTALS[e]} * 10000) == 10000) continue;
+        if (round_to_int32_saturating(double{hero.ELEMENTALS[e]} * 10000) == 10000) continue;
         SETCHILDNODE(APPENDCHILDNODE(elements, "element", e), "damage", double{hero.ELEMENTALS[e]});
     }
 

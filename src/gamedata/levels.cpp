@@ -6,6 +6,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/files.h"
+#include "foundation/numbers.h"
 #include "gamedata/genbits.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
@@ -49,8 +50,10 @@ class ExpCurve {
     bool alternating() const { return level_ >= 2 && upcoming_ == before_; }
 
   private:
+    // A hero record's curve may be NaN or infinite. Saturating, a step past
+    // the 32-bit range costs the limit instead of the most negative number.
     int32_t step(int32_t v) const {
-        return std::min(round_to_int32(v * (1 + inc_) + 5), kExpLimit);
+        return std::min(round_to_int32_saturating(v * (1 + inc_) + 5), kExpLimit);
     }
     double inc_;
     int32_t level_ = 0, cur_ = 0, before_ = 0, upcoming_ = 0;
@@ -140,7 +143,7 @@ int32_t ATLEVEL(int32_t level, int32_t lo, int32_t hi) {
     const double l = level;
     // Held to the 32-bit range: a script may set any level.
     const double v = l * (l / 50 + 0.8) * ((static_cast<double>(hi) - lo) / 275.222) + lo + 0.1;
-    return round_to_int32(std::clamp(v, -2147483648.0, 2147483647.0));
+    return round_to_int32_saturating(v);
 }
 
 double ATLEVEL_QUADRATIC(double level, double lo, double hi, double midpoint) {

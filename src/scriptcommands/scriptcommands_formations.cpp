@@ -2,7 +2,6 @@
 // working copies "for.tmp" and "dt1.tmp" in the run's temporary folder, and
 // the game's own formations for the two resets.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -209,11 +208,6 @@ void cmd_formationsetfrequency(int32_t) {
     SCRIPTRET = set.FREQUENCY;
 }
 
-// Rounded to nearest, halves to even: the default rounding mode.
-int32_t round_half_even(double v) {
-    return static_cast<int32_t>(std::nearbyint(v));
-}
-
 void cmd_formationprobability(int32_t) {
     if (!set_in_range(RETVALS[0])) return;
     FORMATIONSET set;
@@ -223,7 +217,7 @@ void cmd_formationprobability(int32_t) {
         if (f == RETVALS[1]) hits++;
         if (f >= 0) present++;
     }
-    if (present > 0) SCRIPTRET = round_half_even(hits * 100.0 / present);
+    if (present > 0) SCRIPTRET = round_to_int32_saturating(hits * 100.0 / present);
 }
 
 void cmd_enemyelemental(int32_t) {
@@ -233,7 +227,8 @@ void cmd_enemyelemental(int32_t) {
     if (!BOUND_ARG(element, 0, last, "element number", nullptr, 4)) return;
     ENEMYDEF def;
     LOADENEMYDATA(def, enemy, true);
-    SCRIPTRET = round_half_even(static_cast<double>(def.ELEMENTALS[element]) * 100.0);
+    // A damaged record's factor that is no number reads as 0.
+    SCRIPTRET = round_to_int32_saturating(static_cast<double>(def.ELEMENTALS[element]) * 100.0);
 }
 
 void cmd_resetformation(int32_t) {

@@ -209,8 +209,10 @@ bool valid_elemental(int32_t slot, int32_t element) {
            BOUND_ARG(element, 0, element_count() - 1, "element number", nullptr, 4);
 }
 
+// A multiplier of a damaged record that is no number reads as 0; an
+// infinite one as the end of the 32-bit range.
 int32_t as_percent(float multiplier) {
-    return round_to_int32(static_cast<double>(multiplier) * 100.0);
+    return round_to_int32_saturating(static_cast<double>(multiplier) * 100.0);
 }
 
 void cmd_setherobaseelemental(int32_t) {

@@ -80,6 +80,50 @@ TEST(Numbers, RoundingAndWrapping) {
     EXPECT_EQ(CEILING(-3), -3);
 }
 
+// What the other rounding gives -2147483648 for is held here: NaN at 0, the
+// rest at the nearer end; within the range the two agree to the last half.
+TEST(Numbers, SaturatingRounding) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double big = std::numeric_limits<double>::max();
+    struct Case {
+        double in;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {-std::numeric_limits<double>::quiet_NaN(), 0},
+        {inf, INT32_MAX},
+        {-inf, INT32_MIN},
+        {big, INT32_MAX},
+        {-big, INT32_MIN},
+        {2147483647.0, INT32_MAX},
+        {2147483647.4, INT32_MAX},
+        {2147483647.5, INT32_MAX},  // would round to 2^31
+        {2147483648.0, INT32_MAX},
+        {2147483646.5, 2147483646},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.5, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {-2147483647.5, INT32_MIN},  // to even: -2^31
+        {-2147483646.5, -2147483646},
+        {0.5, 0},
+        {-0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-2.5, -2},
+        {-3.5, -4},
+        {0.49999999999999994, 0},
+        {std::numeric_limits<double>::denorm_min(), 0},
+        {1e10, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(round_to_int32_saturating(c.in), c.want) << c.in;
+        if (c.in >= -2147483648.0 && std::nearbyint(c.in) <= 2147483647.0) {
+            EXPECT_EQ(round_to_int32(c.in), c.want) << c.in << " (the other rounding)";
+        }
+    }
+}
+
 TEST(XYPair, Operators) {
     const XYPAIR a{7, -7};
     EXPECT_EQ(idiv(a, 2), (XYPAIR{3, -3}));

@@ -51,7 +51,14 @@ struct Case {
     int32_t tcount = 1;
 };
 
-Outcome run(const Case& c) {
+// The target's outcome and what the hit left the attacker.
+struct Sides {
+    Outcome target;
+    int32_t attacker_hp;
+    std::string attacker_text;
+};
+
+Sides resolve(const Case& c) {
     BATTLESPRITE attacker, target;
     attacker.STAT.CUR.STR = attacker.STAT.MAX.STR = 50;
     attacker.STAT.CUR.HP = attacker.STAT.MAX.HP = 100;
@@ -67,7 +74,11 @@ Outcome run(const Case& c) {
     c.setup(atk, attacker, target);
     int32_t h = -12345, targstat = -1;
     const ATTACKRESULT result = INFLICT(h, targstat, 0, 5, attacker, target, atk, c.tcount);
-    return {result, h, target.STAT.CUR.HP, target.HARM.TEXT, target.HARM.COL};
+    return {{result, h, target.STAT.CUR.HP, target.HARM.TEXT, target.HARM.COL}, attacker.STAT.CUR.HP, attacker.HARM.TEXT};
+}
+
+Outcome run(const Case& c) {
+    return resolve(c).target;
 }
 
 constexpr int32_t DAMAGE = 138, HEALING = 139;  // UI colours 38 and 39
@@ -390,6 +401,117 @@ TEST_F(Damage, AnAbsorbedHalfRoundsToEven) {
         EXPECT_EQ(attacker.HARM.TEXT, c.text) << what;
         const int64_t hp = std::clamp<int64_t>(1000 + c.gain, 0, 2000000000);
         EXPECT_EQ(attacker.STAT.CUR.HP, hp) << what;
+    }
+}
+
+// The floats an attack and a unit carry, as a damaged or hostile game may
+// hold them: a product that is no number rounds as 0 and an infinite one
+// holds at the end of the 32-bit range (then the usual rules: a harm of 0 or
+// less is 1, a stat stays within 0 and its maximum). The drained share is
+// held at 2^62, as for any absurd rate. Each case starts as in TheFormulas:
+// STR 50 against HP 100/100 and DEF 0, formula 3, always hitting; the
+// attacker has HP 100/100 (10 where it drains). Aim 9 reads ACC and DOG 100
+// (the attacker's and the target's HP) with multipliers 1, so a plain draw
+// on either side lies within 25..174 and one from an infinity lies beyond
+// 2^29 on its side: the outcomes are exact.
+TEST_F(Damage, MultipliersAndRatesThatAreNoNumberOrInfinite) {
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const auto element = [](float e) {
+        return [e](ATTACKDATA& a, BATTLESPRITE&, BATTLESPRITE& t) {
+            a.ELEMENTAL_DAMAGE[2] = YES;
+            t.ELEMENTALDMG[2] = e;
+        };
+    };
+    const auto formula7 = [](float atk, float def) {
+        return [atk, def](ATTACKDATA& a, BATTLESPRITE&, BATTLESPRITE& t) {
+            a.DAMAGE_MATH = 7;
+            a.ATK_MULT = atk;
+            a.DEF_MULT = def;
+            t.STAT.CUR.DEF = 10;
+        };
+    };
+    const auto aim9 = [](float accmult, float dogmult, float extra) {
+        return [=](ATTACKDATA& a, BATTLESPRITE&, BATTLESPRITE&) {
+            a.AIM_MATH = 9;
+            a.BASE_ACC_STAT = 0;
+            a.BASE_DOG_STAT = 256;
+            a.ACC_MULT = accmult;
+            a.DOG_MULT = dogmult;
+            a.AIM_EXTRA = extra;
+        };
+    };
+    const auto drain = [](float rate) {
+        return [rate](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE&) {
+            a.ABSORB_DAMAGE = YES;
+            a.ABSORB_RATE = rate;
+            at.STAT.CUR.HP = 10;
+        };
+    };
+    const Outcome one{ATKHIT, 1, 99, "1", DAMAGE}, plain{ATKHIT, 50, 50, "50", DAMAGE},
+        held{ATKHIT, 2147483647, 0, "2147483647", DAMAGE}, missed{ATKMISS, -12345, 100, "miss", DAMAGE};
+    struct FloatCase {
+        const char* what;
+        std::function<void(ATTACKDATA&, BATTLESPRITE&, BATTLESPRITE&)> setup;
+        Outcome want;
+        int32_t tcount = 1;
+        int32_t attacker_hp = 100;
+        const char* attacker_text = "";
+    };
+    const FloatCase cases[] = {
+        {"element NaN", element(NaN), one},
+        {"element +inf", element(INF), held},
+        {"element -inf absorbs: a cure held at 1 - 2^31, the stat at its maximum",
+         [&](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE& t) {
+             element(-INF)(a, at, t);
+             t.STAT.CUR.HP = 50;
+         },
+         {ATKHIT, -2147483647, 100, "+2147483647", HEALING}},
+        {"element +inf on no attack power: 0 x inf is no number",
+         [&](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE& t) {
+             element(INF)(a, at, t);
+             at.STAT.CUR.STR = 0;
+         },
+         one},
+        {"element +inf and extra damage -100 %: inf x 0 is no number",
+         [&](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE& t) {
+             element(INF)(a, at, t);
+             a.EXTRA_DAMAGE = -100;
+         },
+         one},
+        {"element +inf spread over 2: the held harm halved, to even",
+         [&](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE& t) {
+             element(INF)(a, at, t);
+             a.DIVIDE_SPREAD_DAMAGE = YES;
+         },
+         {ATKHIT, 1073741824, 0, "1073741824", DAMAGE}, 2},
+        {"fail condition 3 at NaN never fails",
+         [](ATTACKDATA& a, BATTLESPRITE&, BATTLESPRITE&) { a.ELEMENTAL_FAIL_CONDS[3] = {3, NaN}; }, plain},
+        {"attack multiplier NaN", formula7(NaN, 1.0f), one},
+        {"attack multiplier +inf", formula7(INF, 1.0f), held},
+        {"attack multiplier -inf", formula7(-INF, 1.0f), one},
+        {"defence multiplier NaN", formula7(1.0f, NaN), one},
+        {"defence multiplier -inf", formula7(1.0f, -INF), held},
+        {"aim: accuracy multiplier NaN aims at 0", aim9(NaN, 1.0f, 0.0f), missed},
+        {"aim: extra aim +inf", aim9(1.0f, 1.0f, INF), plain},
+        {"aim: extra aim -inf", aim9(1.0f, 1.0f, -INF), missed},
+        {"aim: dodge multiplier NaN dodges with 0", aim9(1.0f, NaN, 0.0f), plain},
+        {"aim: dodge multiplier +inf", aim9(1.0f, INF, 0.0f), missed},
+        {"aim: dodge multiplier -inf", aim9(1.0f, -INF, 0.0f), plain},
+        {"drain rate NaN drains nothing", drain(NaN), plain, 1, 10, "+0"},
+        {"drain rate +inf", drain(INF), plain, 1, 100, "+4611686018427387904"},
+        {"drain rate -inf", drain(-INF), plain, 1, 0, "+4611686018427387904"},
+    };
+    for (const FloatCase& c : cases) {
+        GEN[genDamageCap] = 0;
+        const Sides got = resolve({c.what, c.setup, {}, c.tcount});
+        EXPECT_EQ(got.target.result, c.want.result) << c.what;
+        EXPECT_EQ(got.target.h, c.want.h) << c.what;
+        EXPECT_EQ(got.target.target_hp, c.want.target_hp) << c.what;
+        EXPECT_EQ(got.target.text, c.want.text) << c.what;
+        EXPECT_EQ(got.target.col, c.want.col) << c.what;
+        EXPECT_EQ(got.attacker_hp, c.attacker_hp) << c.what;
+        EXPECT_EQ(got.attacker_text, c.attacker_text) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "gamedata/definitions_testing.h"
 #include "gamedata/heroes.h"
@@ -44,6 +45,28 @@ TEST(Levels, ExperienceCurve) {
     EXPECT_EQ(EXPTOLEVEL(1000001, -2.0), 30);
     EXPECT_EQ(EXPTOLEVEL(1000000, -2.0), -25);
     EXPECT_EQ(TOTAL_EXP_TO_LEVEL(1001, -2.0), 501 * 30 + 500 * -25);
+}
+
+// A hero record's curve may be NaN or infinite, or absurdly large: each step
+// rounds as the battle does (NaN as 0, the rest held to the 32-bit range)
+// before the limit, so NaN settles at 0, and a curve past the range costs
+// the limit where it grows (and swings between the ends where it is -inf).
+TEST(Levels, ExperienceCurveOfADamagedRecord) {
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    struct Case {
+        int32_t level;
+        double curve;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {1, NaN, 30},       {2, NaN, 0},        {9, NaN, 0},       {2, INF, 1000000},
+        {9, INF, 1000000},  {2, 1e10, 1000000}, {2, -INF, INT32_MIN}, {3, -INF, 1000000},
+        {4, -INF, INT32_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EXPTOLEVEL(c.level, c.curve), c.want) << c.level << " at " << c.curve;
+    EXPECT_EQ(TOTAL_EXP_TO_LEVEL(5, NaN), 30);
+    EXPECT_EQ(TOTAL_EXP_TO_LEVEL(3, INF), 2000030);
 }
 
 TEST(Levels, StatCurve) {

@@ -2,6 +2,7 @@
 // and "dt1.tmp", read back by battle_temp_files.py.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +44,12 @@ class FormationCommands : public WorldTest {
         small.name = "Small";
         large.name = "Large";
         large.size = 2;
-        large.elementals = {{3, 0.125f}, {4, 0.375f}};
+        // 5 to 7 as a damaged record may hold them.
+        large.elementals = {{3, 0.125f},
+                            {4, 0.375f},
+                            {5, std::numeric_limits<float>::quiet_NaN()},
+                            {6, std::numeric_limits<float>::infinity()},
+                            {7, -std::numeric_limits<float>::infinity()}};
         medium.name = "Medium";
         medium.size = 1;
         put_enemy(g, 0, small);
@@ -235,6 +241,11 @@ TEST_F(FormationCommands, ElementalFactorsRoundHalvesToEven) {
     EXPECT_EQ(call(ENEMYELEMENTAL, {1, 3}), 12);
     EXPECT_EQ(call(ENEMYELEMENTAL, {1, 4}), 38);
     EXPECT_EQ(call(ENEMYELEMENTAL, {1, 0}), 100);
+    // A factor that is no number reads as 0, an infinite one as the end of
+    // the 32-bit range.
+    EXPECT_EQ(call(ENEMYELEMENTAL, {1, 5}), 0);
+    EXPECT_EQ(call(ENEMYELEMENTAL, {1, 6}), INT32_MAX);
+    EXPECT_EQ(call(ENEMYELEMENTAL, {1, 7}), INT32_MIN);
     EXPECT_TRUE(reports_.empty()) << all_reports();
     // Mended: more elements in gen than an enemy record holds.
     GEN[genNumElements] = 80;

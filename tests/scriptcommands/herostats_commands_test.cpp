@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
+#include <utility>
 
 #include "game/bmodsubs.h"
 #include "game/menustuf.h"
@@ -209,6 +211,15 @@ TEST_F(HeroStatCommands, ElementalsInPercent) {
     EXPECT_EQ(call(499, {0, 3}), 150);  // no equipment to merge
     call(497, {0, 4, -33});
     EXPECT_EQ(call(498, {0, 4}), -33);
+    // As a damaged save or record may hold them: no number reads as 0, an
+    // infinity as the end of the 32-bit range.
+    const std::pair<float, int32_t> damaged[] = {{std::numeric_limits<float>::quiet_NaN(), 0},
+                                                 {std::numeric_limits<float>::infinity(), INT32_MAX},
+                                                 {-std::numeric_limits<float>::infinity(), INT32_MIN}};
+    for (const auto& [multiplier, percent] : damaged) {
+        GAM.HERO[0].ELEMENTALS[5] = multiplier;
+        EXPECT_EQ(call(498, {0, 5}), percent) << multiplier;
+    }
     expect_silent();
     const int32_t elements = GEN[genNumElements];
     call(497, {0, elements, 10});
