@@ -29,8 +29,8 @@ bool suspended(int32_t bit) {
 // collision cache counts tiles.
 XYPAIR cache_tile(XYPAIR pos, int32_t xgo, int32_t ygo) {
     // In doubles, so that no position and move can overflow the difference.
-    XYPAIR t{static_cast<int32_t>(std::nearbyint((static_cast<double>(pos.X) - xgo) / 20.0)),
-             static_cast<int32_t>(std::nearbyint((static_cast<double>(pos.Y) - ygo) / 20.0))};
+    XYPAIR t{round_to_int32_saturating((static_cast<double>(pos.X) - xgo) / 20.0),
+             round_to_int32_saturating((static_cast<double>(pos.Y) - ygo) / 20.0)};
     WRAPXY(t, 1);
     return t;
 }

@@ -1,6 +1,5 @@
 // The minimap: the whole current map in one picture, with a blinking square
 // where the party stands, until any key or button is pressed.
-#include <cmath>
 #include <span>
 
 #include "backends/input.h"
@@ -27,10 +26,6 @@ namespace {
 
 constexpr int32_t MINIMAP_SCALED = 0;
 
-int32_t round_even(double v) {
-    return static_cast<int32_t>(std::nearbyint(v));
-}
-
 }  // namespace
 
 void MINIMAP(XYPAIR playerpos) {
@@ -43,8 +38,8 @@ void MINIMAP(XYPAIR playerpos) {
     const Frame* vis = VPAGES[VPAGE];
     XYPAIR corner{0, 0};
     if (picture) {
-        corner = {round_even(vis->w / 2.0 - picture->w / 2.0),
-                  round_even(vis->h / 2.0 - picture->h / 2.0)};
+        corner = {round_to_int32_saturating(vis->w / 2.0 - picture->w / 2.0),
+                  round_to_int32_saturating(vis->h / 2.0 - picture->h / 2.0)};
         EDGEBOXSTYLE(corner.X - 2, corner.Y - 2, picture->w + 4, picture->h + 4, 0, VPAGE);
         FRAME_DRAW(picture, nullptr, corner.X, corner.Y, 1, false, VPAGE);
         FRAME_UNLOAD(&picture);
@@ -53,7 +48,7 @@ void MINIMAP(XYPAIR playerpos) {
     // In 64 bits: a loaded leader may stand anywhere in the 32-bit range,
     // and then the marker is off the page.
     const auto on_page = [zoom](int32_t pixel, int32_t at) {
-        return clamp_to_int32(int64_t{round_even(pixel / 20.0)} * zoom + at);
+        return clamp_to_int32(int64_t{round_to_int32_saturating(pixel / 20.0)} * zoom + at);
     };
     const XYPAIR marker{on_page(playerpos.X, corner.X), on_page(playerpos.Y, corner.Y)};
     SHOW_VIRTUAL_GAMEPAD();

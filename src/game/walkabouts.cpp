@@ -32,10 +32,6 @@ constexpr int32_t GMAP_WALKABOUT_LAYERING = 16;  // 0 heroes over NPCs, 1 NPCs o
 constexpr int32_t UI_VEHICLE_SHADOW = 17;
 constexpr int32_t ONE_WAY_WALL_ZONE = 10000;
 
-int32_t round_even(double v) {
-    return static_cast<int32_t>(std::nearbyint(v));
-}
-
 // The n-th occupied slot among the active party slots 0..3, or -1.
 int32_t nth_active_hero_slot(int32_t rank) {
     int32_t seen = 0;
@@ -467,7 +463,7 @@ void RESETCATERPILLAR() {
 }
 
 void RESETCATERPILLAR_FOR_ONE_HERO(int32_t rank, int32_t newx, int32_t newy) {
-    const int32_t gap = round_even(20.0 / CATLEADERSPEED());
+    const int32_t gap = round_to_int32_saturating(20.0 / CATLEADERSPEED());
     for (int32_t i = gap * rank; i <= gap * rank + gap - 1; i++) {
         const int32_t e = BOUND(i, 0, CATS_ENTRIES - 1);
         CATS[e].X = newx;
@@ -488,13 +484,13 @@ void INTERPOLATECAT(int32_t old_speed) {
     if (PREFBIT(prefKeepCaterpillarLength) == NO) old_speed = s = 4;
     // A speed of 0 or less would divide by zero or give negative entries.
     old_speed = BOUND(old_speed, 1, 20);
-    auto entry = [](int32_t i, int32_t speed) { return BOUND(round_even(i * (20.0 / speed)), 0, CATS_ENTRIES - 1); };
+    auto entry = [](int32_t i, int32_t speed) { return BOUND(round_to_int32_saturating(i * (20.0 / speed)), 0, CATS_ENTRIES - 1); };
     if (old_speed != s) {
         CATERPILLARHISTORY moved[4];
         for (int32_t i = 0; i < 4; i++) moved[i] = CATS[entry(i, old_speed)];
         for (int32_t i = 0; i < 4; i++) CATS[entry(i, s)] = moved[i];
     }
-    const int32_t gap = round_even(20.0 / s);
+    const int32_t gap = round_to_int32_saturating(20.0 / s);
     // A save may put two anchors at opposite ends of the 32-bit range: the
     // steps are taken in 64 bits and the trail stops at the range's ends.
     const auto step = [gap](int32_t from, int32_t to) {
@@ -624,7 +620,7 @@ bool WRAPPASS(int32_t x, int32_t y, int32_t& xgo, int32_t& ygo, bool isveh, bool
 
 namespace {
 int32_t floor20(int32_t v) {
-    return static_cast<int32_t>(std::floor(v / 20.0)) * 20;
+    return clamp_to_int32(static_cast<int64_t>(std::floor(v / 20.0)) * 20);
 }
 
 // The last tile of first..last along an edge of a sweep worth testing: on a
@@ -664,10 +660,10 @@ int32_t CHECK_WALLMAP_COLLISION(XYPAIR startpos, XYPAIR& pos, XYPAIR size, XYPAI
         const double yfrac = go.Y != 0 ? static_cast<double>(dist.Y) / go.Y : 999.0;
         if (yfrac <= xfrac) {
             pos.Y = startpos.Y + dist.Y;
-            pos.X = startpos.X + round_even(static_cast<double>(go.X) / go.Y * dist.Y);
+            pos.X = startpos.X + round_to_int32_saturating(static_cast<double>(go.X) / go.Y * dist.Y);
         } else {
             pos.X = startpos.X + dist.X;
-            pos.Y = startpos.Y + round_even(static_cast<double>(go.Y) / go.X * dist.X);
+            pos.Y = startpos.Y + round_to_int32_saturating(static_cast<double>(go.Y) / go.X * dist.X);
         }
         const XYPAIR tl{pos.X / 20, pos.Y / 20};
         const XYPAIR br{(pos.X + size.X - 1) / 20, (pos.Y + size.Y - 1) / 20};

@@ -1,5 +1,4 @@
 // The camera: MAPX and MAPY by the camera mode, kept inside the map; the backdrop.
-#include <cmath>
 #include <cstdlib>
 
 #include "backends/input.h"
@@ -163,8 +162,7 @@ void CENTER_CAMERA_ON_SLICE(Slice* sl) {
     // their wrapped difference; the camera then stops at the range's ends
     // rather than wrap to the other, so that it settles on a walker there.
     const auto centre = [](int32_t screen, int32_t root_at, int32_t size, int32_t page_size) {
-        return clamp_to_int32(static_cast<int64_t>(
-            std::nearbyint(wrap_sub(screen, root_at) + size / 2.0 - page_size / 2)));
+        return round_to_int32_saturating(wrap_sub(screen, root_at) + size / 2.0 - page_size / 2);
     };
     MAPX = centre(sl->ScreenX, root.X, sl->Width, page.X);
     MAPY = centre(sl->ScreenY, root.Y, sl->Height, page.Y);
