@@ -54,25 +54,12 @@ XYPAIR map_pixels() {
     return {MAPSIZETILES.X * 20, MAPSIZETILES.Y * 20};
 }
 
-// The remainder of n by m with the sign of n, as the geometry wants it.
-int32_t rem(int32_t n, int32_t m) {
-    return static_cast<int32_t>(int64_t{n} % m);
-}
-
-int32_t wrap_into(int32_t v, int32_t size) {
-    if (size <= 0) return v;
-    int32_t r = rem(v, size);
-    return r < 0 ? r + size : r;
-}
-
 // A coordinate worked out in 64 bits from positions that may lie anywhere
 // in the 32-bit range (a save, a script and the free camera can put them
 // there): on a wrapping map the copy inside the map, elsewhere held to the
 // range, so that something far away stays far away.
 int32_t map_coord(int64_t v, int32_t map_len) {
-    if (!map_wraps() || map_len <= 0) return clamp_to_int32(v);
-    const int64_t r = v % map_len;
-    return static_cast<int32_t>(r < 0 ? r + map_len : r);
+    return map_wraps() ? wrap_into(v, map_len) : clamp_to_int32(v);
 }
 
 Frame* draw_page() {
@@ -508,6 +495,12 @@ void INTERPOLATECAT(int32_t old_speed) {
 }
 
 // ---- Map geometry and walls ----------------------------------------------------------------
+
+int32_t wrap_into(int64_t v, int32_t size) {
+    if (size <= 0) return clamp_to_int32(v);
+    const int64_t r = v % size;
+    return static_cast<int32_t>(r < 0 ? r + size : r);
+}
 
 bool MOVDIVIS(int32_t xygo) {
     return xygo != 0 && xygo % 20 == 0;

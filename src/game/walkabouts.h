@@ -93,6 +93,9 @@ bool MOVDIVIS(int32_t xygo);
 bool MOVDIVIS(XYPAIR xygo);
 void AHEADXY(int32_t& x, int32_t& y, int32_t direction, int32_t distance);
 void AHEADXY(XYPAIR& pos, int32_t direction, int32_t distance);
+// v into 0..size - 1, counted in 64 bits so that any sum of 32-bit
+// positions wraps exactly; a size of 0 or less holds v to the 32-bit range.
+int32_t wrap_into(int64_t v, int32_t size);
 // A map of size 0 on an axis (none loaded) leaves that coordinate as it is.
 void WRAPXY(int32_t& x, int32_t& y, int32_t unitsize);
 void WRAPXY(XYPAIR& pos, int32_t unitsize);

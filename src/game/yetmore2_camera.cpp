@@ -137,9 +137,7 @@ void LIMITCAMERA(int32_t& x, int32_t& y) {
             // The centre is wrapped in 64 bits: the camera may come from a
             // save or a script anywhere in the 32-bit range.
             const auto centred = [](int32_t& v, int32_t half, int32_t len) {
-                int64_t c = int64_t{v} + half;
-                if (len > 0) c = (c % len + len) % len;
-                v = clamp_to_int32(c - half);
+                if (len > 0) v = wrap_into(int64_t{v} + half, len) - half;
             };
             centred(x, view.X / 2, map.X);
             centred(y, view.Y / 2, map.Y);
