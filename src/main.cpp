@@ -5,26 +5,12 @@
 
 #include "backends/gfx_sdl.h"
 #include "backends/gfx_softwin.h"
-#include "backends/input.h"
-#include "backends/music_sdl.h"
-#include "foundation/cmdline.h"
 #include "foundation/errors.h"
 #include "game/game.h"
-#include "gamedata/gfxhooks.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
-#include "gamedata/upgrade.h"
 #include "graphics/allmodex.h"
-#include "graphics/overlays.h"
-#include "script/scripterrors.h"
-#include "script/scripting.h"
-#include "script/scripttools.h"
-#include "scriptcommands/scriptcommands.h"
-#include "slices/slices.h"
 #include "tools/tools.h"
-#include "ui/browse.h"
-#include "ui/dialogs.h"
-#include "ui/menus.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL (the 1.2 layer over SDL 2, and SDL 2's drivers) keeps allocations of its
@@ -43,22 +29,7 @@ namespace {
 void install_hooks() {
     gfx_sdl_register();
     gfx_softwin_register();
-    backend_hooks.music_get_info = MUSIC_GET_INFO;
-    install_input_hooks();
-    install_gfx_option_hooks();
-    cmdline_hooks.common_setoption = COMMON_SETOPTION;
-    install_gamedata_gfx_hooks();
-    install_overlay_hooks();
-    SLICES_INIT();
-    install_dialog_hooks();
-    install_browse_hooks();
-    install_menu_hooks();
-    SCRIPTING_INIT();
-    install_script_error_hooks();
-    install_script_tool_hooks();
-    install_game_hooks();
-    install_script_command_hooks();
-    install_tool_hooks();
+    install_player_hooks();
 }
 
 }  // namespace

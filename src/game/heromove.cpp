@@ -139,7 +139,8 @@ void random_battle() {
     FORMATIONSET formset;
     LOADFORMATIONSET(formset, set);
     if (ISTAG(formset.TAG, YES) == NO) return;
-    GAM.RANDOM_BATTLE_COUNTDOWN -= formset.FREQUENCY;
+    // A save may leave any countdown, and a damaged set any frequency.
+    GAM.RANDOM_BATTLE_COUNTDOWN = clamp_to_int32(int64_t{GAM.RANDOM_BATTLE_COUNTDOWN} - formset.FREQUENCY);
     if (GAM.RANDOM_BATTLE_COUNTDOWN > 0) return;
     GAM.RANDOM_BATTLE_COUNTDOWN = RANGE(100, 60);
     const int32_t formation = RANDOM_FORMATION(set);

@@ -7,6 +7,7 @@
 #include "foundation/array.h"
 #include "foundation/common.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/yetmore2.h"
@@ -121,30 +122,38 @@ double (*playtime_clock)() = real_timer;
 
 namespace {
 double last_counted_second = 0;
+// Days of play stop here.
+constexpr int64_t MAX_PLAYTIME_DAYS = 32767;
 }
 
 void PLAYTIMER() {
     const double now = playtime_clock();
     if (now >= last_counted_second + 1.0 || last_counted_second > now + 3600.0) {
         last_counted_second = std::floor(now);
-        int32_t& days = GEN[genDays];
-        int32_t& hours = GEN[genHours];
-        int32_t& minutes = GEN[genMinutes];
-        int32_t& seconds = GEN[genSeconds];
-        seconds++;
-        while (seconds >= 60) {
-            seconds -= 60;
-            minutes++;
+        // A save or a script may leave any value in these words: each unit
+        // carries by division, so that any of them costs one step, and the
+        // keep-alive file is refreshed once for any carry of hours.
+        int64_t seconds = int64_t{GEN[genSeconds]} + 1;
+        int64_t minutes = GEN[genMinutes];
+        int64_t hours = GEN[genHours];
+        if (seconds >= 60) {
+            minutes += seconds / 60;
+            seconds %= 60;
         }
-        while (minutes >= 60) {
-            minutes -= 60;
-            hours++;
+        if (minutes >= 60) {
+            hours += minutes / 60;
+            minutes %= 60;
             REFRESH_KEEPALIVE_FILE();
         }
-        while (hours >= 24) {
-            hours -= 24;
-            if (days < 32767) days++;
+        if (hours >= 24) {
+            const int64_t days = GEN[genDays];
+            if (days < MAX_PLAYTIME_DAYS)
+                GEN[genDays] = static_cast<int32_t>(std::min(days + hours / 24, MAX_PLAYTIME_DAYS));
+            hours %= 24;
         }
+        GEN[genSeconds] = static_cast<int32_t>(seconds);
+        GEN[genMinutes] = clamp_to_int32(minutes);
+        GEN[genHours] = clamp_to_int32(hours);
     }
     if (AUTOSNAP >= 1 && GET_TICKCOUNT() % AUTOSNAP == 0) WRITE_CHECKPOINT();
 }

@@ -14,7 +14,11 @@
 #include "game/game.h"
 #include "game/moresubs.h"
 #include "game/savegame_internal.h"
+#include "game/walkabouts.h"
+#include "gamedata/general.h"
 #include "gamedata/general_reld.h"
+#include "gamedata/genwords.h"
+#include "gamedata/items.h"
 #include "gamedata/opengame.h"
 #include "script/oldzvinterpreter.h"
 #include "storage/reloadext.h"
@@ -69,6 +73,50 @@ RELOAD::DocPtr load_slot(int32_t slot, const std::string& prefix, int32_t option
 
 NODE* party_slot(NODE* saveroot, int32_t slot) {
     return RELOAD::EXT::NODEBYPATH(saveroot, "/party/slot[" + std::to_string(slot) + "]");
+}
+
+// Holds v at the nearer end of lo..hi, saying so when it was outside.
+void hold(int32_t& v, int32_t lo, int32_t hi, const std::string& what) {
+    if (v >= lo && v <= hi) return;
+    const int32_t held = v < lo ? lo : hi;
+    warn("loadgame", what + " " + std::to_string(v) + " lies outside " + std::to_string(lo) + ".." +
+                         std::to_string(hi) + ", held at " + std::to_string(held));
+    v = held;
+}
+
+// A save is outside input. A number it brings that its format gives a
+// range (a facing, a level, the attacks of the spell lists, the item kept as
+// a default weapon, the items carried and how many of one a slot holds) is
+// held at the nearer end of that range, once, when a load of either format
+// is done. Heroes and items worn that the game lacks are refused as they are
+// read; the rest is taken as it stands, and play computes with it without
+// overflow.
+void hold_loaded_numbers_in_range() {
+    for (int32_t rank = 0; rank < 4; rank++)
+        hold(HERODIR(rank), 0, 3, "caterpillar rank " + std::to_string(rank) + " facing");
+    const int32_t last_item = std::max(GEN[genLastItem], 0);
+    const int32_t last_attack = std::max(GEN[genLastAttack], 0);
+    for (int32_t slot = 0; slot < PARTY_SLOTS; slot++) {
+        HEROSTATE& h = GAM.HERO[slot];
+        const std::string hero = "hero slot " + std::to_string(slot);
+        hold(h.LEV, 0, INT32_MAX, hero + " level");
+        for (int32_t list = 0; list < 4; list++)
+            for (int32_t s = 0; s < static_cast<int32_t>(std::size(h.SPELLS[list])); s++)
+                hold(h.SPELLS[list][s], 0, last_attack + 1,
+                     hero + " spell list " + std::to_string(list) + " slot " + std::to_string(s) + " attack + 1");
+        hold(h.DEF_WEP, 0, last_item + 1, hero + " default weapon + 1");
+    }
+    bool captions = false;
+    ItemRecordsHeld items;  // each item's stack size read once
+    for (int32_t i = 0; i < INVENTORY_SLOTS; i++) {
+        INVENTSLOT& s = INVENTORY[i];
+        if (s.USED == NO) continue;
+        const int32_t id = s.ID, num = s.NUM;
+        hold(s.ID, 0, last_item, "inventory slot " + std::to_string(i) + " item");
+        hold(s.NUM, 1, GET_ITEM_STACK_SIZE(s.ID), "inventory slot " + std::to_string(i) + " count");
+        captions = captions || s.ID != id || s.NUM != num;
+    }
+    if (captions) REBUILD_INVENTORY_CAPTIONS(INVENTORY);
 }
 
 }  // namespace
@@ -208,7 +256,11 @@ bool LOADGAME(int32_t slot, const std::string& prefix) {
     } else if (prefix.empty()) {
         err = OLD_LOADGAME(slot);
     }
-    if (err.empty()) return true;
+    if (err.empty()) {
+        CurrentSlot current(slot, prefix);
+        hold_loaded_numbers_in_range();
+        return true;
+    }
     debugc(errShowError, "Couldn't load save slot " + prefix + std::to_string(slot) + ": " + err);
     return false;
 }
@@ -264,7 +316,10 @@ void NEW_GET_SAVE_SLOT_PREVIEW(int32_t slot, SAVESLOTPREVIEW& pv) {
         NODE* sl = party_slot(root, i);
         NODE* id = RELOAD::GETCHILDBYNAME(sl, "id");
         if (!id) continue;
-        pv.HERO_ID[i] = int_of(id) + 1;
+        // The load refuses a hero the game lacks: the preview shows the party it gives.
+        const int64_t hero = RELOAD::GETINTEGER(id);
+        if (hero < 0 || hero > GEN[genLastHero]) continue;
+        pv.HERO_ID[i] = static_cast<int32_t>(hero) + 1;
         if (!leader) {
             pv.LEADER_NAME = RELOAD::GETCHILDNODESTR(sl, "name");
             pv.LEADER_LEV = child_int(sl, "lev");

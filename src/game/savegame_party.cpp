@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/numbers.h"
 #include "game/bmodsubs.h"
 #include "game/game_udts.h"
 #include "game/savegame.h"
@@ -304,7 +305,8 @@ void GAMESTATE_SPELLLIST_FROM_RELOAD(int32_t hero_slot, int32_t spell_list, NODE
                 warn(routine, "invalid spell list slot " + std::to_string(s));
                 return;
             }
-            h.SPELLS[spell_list][s] = child_int(spell, "attack") + 1;
+            // Held to the game's attacks when the load is done.
+            h.SPELLS[spell_list][s] = clamp_to_int32(int64_t{child_int(spell, "attack")} + 1);
         }},
     });
 }

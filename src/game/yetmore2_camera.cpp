@@ -184,12 +184,14 @@ void CENTER_CAMERA_ON_WALKABOUT(Slice* walkabout_cont) {
 void UPDATE_BACKDROP_SLICE() {
     Slice* backdrop = SLICETABLE.BACKDROP;
     if (!backdrop) return;
+    // The words hold the backdrop + 1, as a save or a script left them:
+    // any value, so the one less stops at the range's end.
     int32_t number, trans;
     if (GEN[genTextBoxBackdrop] != 0) {
-        number = GEN[genTextBoxBackdrop] - 1;
+        number = clamp_to_int32(int64_t{GEN[genTextBoxBackdrop]} - 1);
         trans = TXT.BOX.BACKDROP_TRANS != NO ? YES : NO;
     } else if (GEN[genScriptBackdrop] != 0) {
-        number = GEN[genScriptBackdrop] - 1;
+        number = clamp_to_int32(int64_t{GEN[genScriptBackdrop]} - 1);
         trans = NO;
     } else {
         backdrop->Visible = NO;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "gamedata/genwords.h"
+#include "slices/spriteslice.h"
 #include "mapscreen_testing.h"
 
 namespace {
@@ -104,6 +105,36 @@ TEST_F(MapScreenTest, LostCameraTargetsStopTheCamera) {
     }
     CENTER_CAMERA_ON_SLICE(nullptr);
     EXPECT_EQ(bug_reports(), (std::vector<std::string>{"CENTER_CAMERA_ON_SLICE: NULL slice"}));
+}
+
+// The two backdrop words hold a backdrop + 1 as a save or a script left
+// them: the text box's wins, and any value shows the backdrop one less, held
+// at the range's end (a record below 0 keeps the slice's record).
+TEST_F(MapScreenTest, BackdropWordsOfAnyValueShowOneLess) {
+    SETUPGAMESLICES();
+    Slice* backdrop = SLICETABLE.BACKDROP;
+    ASSERT_NE(backdrop, nullptr);
+    struct Case {
+        int32_t textbox, script;
+        bool visible;
+        int32_t record;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0},        {3, 0, true, 2},         {0, 5, true, 4},
+        {2, 5, true, 1},         {INT32_MAX, 0, true, INT32_MAX - 1},
+        {INT32_MIN, 0, true, INT32_MAX - 1},  // one less than INT32_MIN is no record: the last one stays
+        {0, INT32_MIN, true, INT32_MAX - 1}, {0, -1, true, INT32_MAX - 1}, {1, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        GEN[genTextBoxBackdrop] = c.textbox;
+        GEN[genScriptBackdrop] = c.script;
+        UPDATE_BACKDROP_SLICE();
+        EXPECT_EQ(backdrop->Visible != NO, c.visible) << c.textbox << " " << c.script;
+        if (c.visible) {
+            EXPECT_EQ(GetSpriteSliceData(backdrop)->Record, c.record) << c.textbox << " " << c.script;
+        }
+    }
+    GEN[genTextBoxBackdrop] = GEN[genScriptBackdrop] = 0;
 }
 
 TEST_F(MapScreenTest, FollowingAHeroCentresOnItsTile) {

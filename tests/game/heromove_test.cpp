@@ -2,6 +2,8 @@
 // harm tiles, random battles and the each-step script, one UPDATE_HEROES a tick.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/vehicles.h"
 #include "gamedata/gamedata_testing.h"
 #include "gamedata/general.h"
@@ -343,6 +345,22 @@ TEST_F(RandomBattleTest, TheCountdownFightsOnTheThirdStepAndStartsAgain) {
     EXPECT_EQ(GAM.FADE_IN_DELAY, 1);
     EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
     EXPECT_LE(GAM.RANDOM_BATTLE_COUNTDOWN, 159);
+}
+
+// A save may hold any countdown and a damaged formation set any frequency:
+// the count stops at the range's ends.
+TEST_F(RandomBattleTest, ACountdownAtTheEndsOfTheRangeStopsThere) {
+    {
+        qeltest::OpenFixtureGame open(game(25));
+        GAM.RANDOM_BATTLE_COUNTDOWN = INT32_MIN;
+        EXPECT_EQ(walk_steps(1), 1);
+        EXPECT_GE(GAM.RANDOM_BATTLE_COUNTDOWN, 40);
+    }
+    qeltest::OpenFixtureGame open(game(-25));
+    GAM.NEED_FADE_IN = NO;  // the battle's fade-in, which holds the count
+    GAM.RANDOM_BATTLE_COUNTDOWN = INT32_MAX - 10;
+    EXPECT_EQ(walk_steps(2), 1) << "no second battle";
+    EXPECT_EQ(GAM.RANDOM_BATTLE_COUNTDOWN, INT32_MAX);
 }
 
 TEST_F(RandomBattleTest, NothingCountsWithoutFrequencyTagFadeOrWhileSuspended) {

@@ -231,6 +231,39 @@ TEST_F(OldSave, HeroesAndItemsTheGameLacksAreRefused) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
 }
 
+// The older file's words are held to their ranges by the same rule as the
+// newer document's, once the load is done: facings, spell attacks, default
+// weapons, the items carried and how many of one a slot holds.
+TEST_F(OldSave, NumbersOutsideTheirRangesAreHeldAsInTheNewerFormat) {
+    write_sav(OLD_SAVEFILE, R"({"slots": 1, "slot": {"0": {"version": 3, "dir": 99, "heroes": {"0": 1},
+        "spells": {"0": [[0, 0, 30000], [1, 3, -7]]}, "cathero": [[0, 0, -1], [0, 0, 4], [0, 0, 2]],
+        "picpal": {"0": [0, 0, 9999, 0, 0]},
+        "inv_mode": 1, "inv16": [[0, 4, 32767], [1, 50, 3], [2, 5, 7]]}}})");
+    take_reports();
+    EXPECT_TRUE(LOADGAME(0, ""));
+    EXPECT_EQ(HERODIR(0), 3);
+    EXPECT_EQ(HERODIR(1), 0);
+    EXPECT_EQ(HERODIR(2), 3);
+    EXPECT_EQ(HERODIR(3), 2);
+    const HEROSTATE& h = GAM.HERO[0];
+    EXPECT_EQ(h.SPELLS[0][0], 1) << "the game's last attack, 0, + 1";
+    EXPECT_EQ(h.SPELLS[1][3], 0);
+    EXPECT_EQ(h.DEF_WEP, 31);
+    EXPECT_EQ(INVENTORY[0].NUM, 99);
+    EXPECT_EQ(INVENTORY[1].ID, 30);
+    EXPECT_EQ(INVENTORY[1].NUM, 3);
+    EXPECT_EQ(INVENTORY[2].ID, 5);
+    EXPECT_EQ(INVENTORY[2].NUM, 7);
+    const std::vector<std::string> lines = debug_lines();
+    for (const std::string want : {"caterpillar rank 0 facing 99 lies outside 0..3, held at 3",
+                                   "inventory slot 1 item 50 lies outside 0..30, held at 30"}) {
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.find(want) != std::string::npos; }),
+                  lines.end())
+            << want;
+    }
+}
+
 TEST_F(OldSave, GlobalsOnlyReadsAcrossTheTwoLayouts) {
     std::string globals;
     for (int g = 1019; g <= 1031; g++) globals += (globals.empty() ? "" : ", ") + std::string("\"") + std::to_string(g) +

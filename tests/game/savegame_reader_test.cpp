@@ -3,6 +3,7 @@
 // state it leaves; groups in any order, missing groups, newer versions.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "game/bmodsubs.h"
@@ -95,6 +96,7 @@ struct Row {
     std::vector<std::string> warnings;
     std::function<void()> before = [] {};
     std::function<void(const std::vector<std::string>& others)> check = [](const auto&) {};
+    bool whole_load = false;  // through LOADGAME, which ends with the holds of its numbers
 };
 
 class SaveReader : public SaveGameTest {
@@ -128,7 +130,10 @@ class SaveReader : public SaveGameTest {
         r.change(doc);
         qeltest::write_reload(saves_.slot(3), doc);
         take_reports();
-        EXPECT_EQ(NEW_LOADGAME(3, ""), "");
+        if (r.whole_load)
+            EXPECT_TRUE(LOADGAME(3, ""));
+        else
+            EXPECT_EQ(NEW_LOADGAME(3, ""), "");
         std::vector<std::string> found, others;
         for (const qeltest::ChannelReport& rep : take_reports()) {
             if (rep.channel == "DEBUG" && rep.msg.rfind("Save slot ", 0) == 0) {
@@ -679,6 +684,82 @@ TEST_F(SaveReader, InventoryShopsAndTheVehicle) {
 
 // A globals-only read of a range: ids outside 0..50000 are warned about,
 // those of the range read, the others skipped silently.
+// Numbers the readers store as they stand but the format gives a range are
+// held at the nearer end of it once the load is done, each with a warning:
+// facings, levels, the attacks of spell lists, default weapons, and the items
+// carried and how many of one a slot holds.
+TEST_F(SaveReader, NumbersOutsideTheirRangesAreHeldWhenTheLoadIsDone) {
+    auto facing = [](int64_t d) {
+        return [d](ReloadNode& doc) {
+            ReloadNode& hero = at(at(at(doc, "state"), "caterpillar"), "hero");
+            at(hero, "d").integer(d);
+        };
+    };
+    auto spell = [](int64_t attack) {
+        ReloadNode lists("spell_lists");
+        lists.add(int_node("list", 0).add(int_node("spells", 0).add(int_node("spell", 2).add(int_node("attack", attack)))));
+        for (int l = 1; l < 4; l++) lists.add(int_node("list", l).add(int_node("spells", l)));
+        return lists;
+    };
+    auto hero = [](std::function<void(ReloadNode&)> change) {
+        return [change](ReloadNode& doc) {
+            ReloadNode slot = hero_slot(0, 1);
+            change(slot);
+            at(doc, "party").add(slot);
+        };
+    };
+    auto bag = [](int64_t id, int64_t num) {
+        return [id, num](ReloadNode& doc) {
+            at(at(doc, "inventory"), "slots").add(int_node("slot", 4).add(int_node("item", id)).add(int_node("num", num)));
+        };
+    };
+    const std::string LOAD = "loadgame";
+    const auto attacks = [] { GEN[genLastAttack] = 5; };
+    const Row rows[] = {
+        {"facing 99", facing(99), {w(LOAD, "caterpillar rank 0 facing 99 lies outside 0..3, held at 3")}, [] {},
+         [](const auto&) { EXPECT_EQ(HERODIR(0), 3); }, true},
+        {"facing -7", facing(-7), {w(LOAD, "caterpillar rank 0 facing -7 lies outside 0..3, held at 0")}, [] {},
+         [](const auto&) { EXPECT_EQ(HERODIR(0), 0); }, true},
+        {"facing 2147483647", facing(INT32_MAX),
+         {w(LOAD, "caterpillar rank 0 facing 2147483647 lies outside 0..3, held at 3")}, [] {},
+         [](const auto&) { EXPECT_EQ(HERODIR(0), 3); }, true},
+        {"level -4", hero([](ReloadNode& s) { s.add(int_node("lev", -4)); }),
+         {w(LOAD, "hero slot 0 level -4 lies outside 0..2147483647, held at 0")}, [] {},
+         [](const auto&) { EXPECT_EQ(GAM.HERO[0].LEV, 0); }, true},
+        {"a spell's attack past the game's", hero([&](ReloadNode& s) { drop(s, "spell_lists"); s.add(spell(999)); }),
+         {w(LOAD, "hero slot 0 spell list 0 slot 2 attack + 1 1000 lies outside 0..6, held at 6")}, attacks,
+         [](const auto&) { EXPECT_EQ(GAM.HERO[0].SPELLS[0][2], 6); }, true},
+        {"a spell's attack at the end of the range",
+         hero([&](ReloadNode& s) { drop(s, "spell_lists"); s.add(spell(INT32_MAX)); }),
+         {w(LOAD, "hero slot 0 spell list 0 slot 2 attack + 1 2147483647 lies outside 0..6, held at 6")}, attacks,
+         [](const auto&) { EXPECT_EQ(GAM.HERO[0].SPELLS[0][2], 6); }, true},
+        {"a spell's attack below 0", hero([&](ReloadNode& s) { drop(s, "spell_lists"); s.add(spell(-5)); }),
+         {w(LOAD, "hero slot 0 spell list 0 slot 2 attack + 1 -4 lies outside 0..6, held at 0")}, attacks,
+         [](const auto&) { EXPECT_EQ(GAM.HERO[0].SPELLS[0][2], 0); }, true},
+        {"a default weapon past the items", hero([](ReloadNode& s) { s.add(int_node("def_wep", 99)); }),
+         {w(LOAD, "hero slot 0 default weapon + 1 99 lies outside 0..31, held at 31")}, [] {},
+         [](const auto&) { EXPECT_EQ(GAM.HERO[0].DEF_WEP, 31); }, true},
+        {"a default weapon below 0", hero([](ReloadNode& s) { s.add(int_node("def_wep", INT32_MIN)); }),
+         {w(LOAD, "hero slot 0 default weapon + 1 -2147483648 lies outside 0..31, held at 0")}, [] {},
+         [](const auto&) { EXPECT_EQ(GAM.HERO[0].DEF_WEP, 0); }, true},
+        {"none of an item", bag(2, 0), {w(LOAD, "inventory slot 4 count 0 lies outside 1..99, held at 1")}, [] {},
+         [](const auto&) { EXPECT_EQ(INVENTORY[4].NUM, 1); }, true},
+        {"more than a stack", bag(3, INT32_MAX),
+         {w(LOAD, "inventory slot 4 count 2147483647 lies outside 1..99, held at 99")}, [] {},
+         [](const auto&) {
+             EXPECT_EQ(INVENTORY[4].NUM, 99);
+             EXPECT_NE(INVENTORY[4].TEXT.find("99"), std::string::npos) << "the caption made again: " << INVENTORY[4].TEXT;
+         },
+         true},
+        {"fewer than none", bag(3, INT32_MIN),
+         {w(LOAD, "inventory slot 4 count -2147483648 lies outside 1..99, held at 1")}, [] {},
+         [](const auto&) { EXPECT_EQ(INVENTORY[4].NUM, 1); }, true},
+        {"in range, quietly", bag(3, 99), {}, [] {}, [](const auto&) { EXPECT_EQ(INVENTORY[4].NUM, 99); }, true},
+    };
+    for (const Row& r : rows) run(r);
+    GEN[genLastAttack] = 0;
+}
+
 TEST_F(SaveReader, AGlobalsRangeReadsOnlyItsOwn) {
     ReloadNode doc = valid_save();
     at(at(doc, "script"), "globals")

@@ -3,6 +3,7 @@
 // slot, failed writes and damaged files, and globals-only saves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -236,6 +237,23 @@ TEST_F(SaveSlots, TheRanksOfAStoredParty) {
                                                           std::to_string(slot)});
     }
     EXPECT_EQ(SAVESLOT_QUICK_ROOT_NODE(7), nullptr) << "no file";
+}
+
+// The picker's preview of a stored party shows the party a load would
+// give: a hero id the game lacks (save_game has heroes 0..2), at either end
+// of the range, is no hero, as the load refuses it.
+TEST_F(SaveSlots, APreviewLeavesOutHeroesTheGameLacks) {
+    ReloadNode party("party");
+    const int64_t ids[] = {INT32_MAX, 1, -1, 3};
+    for (int slot = 0; slot < 4; slot++)
+        party.add(ReloadNode("slot").integer(slot).add(ReloadNode("id").integer(ids[slot])).add(
+            ReloadNode("name").text("Hero" + std::to_string(slot))));
+    qeltest::write_reload(saves_.slot(4), used_slot().add(party));
+    SAVESLOTPREVIEW pv;
+    GET_SAVE_SLOT_PREVIEW(4, pv);
+    EXPECT_EQ(pv.VALID, YES);
+    EXPECT_EQ(pv.HERO_ID, (std::array<int32_t, 4>{0, 2, 0, 0}));
+    EXPECT_EQ(pv.LEADER_NAME, "Hero1");
 }
 
 TEST_F(SaveSlots, ErasingASlotErasesItsOlderFormatSlotToo) {

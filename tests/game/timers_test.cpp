@@ -1,6 +1,8 @@
 // Script timers and play time.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -190,6 +192,38 @@ TEST_F(PlayTime, DaysStopAt32767) {
     fake_now += 1;
     PLAYTIMER();
     EXPECT_EQ(time_now(), (std::array<int32_t, 4>{32767, 0, 0, 0}));
+}
+
+// A save or a script may leave any value in the four words: one counted
+// second carries each unit by division, however far past its range it is
+// (a count of one per unit would take millions of steps and keep-alive
+// writes), and the days still stop at 32767.
+TEST_F(PlayTime, AnyCountsCarryInOneStep) {
+    struct Row {
+        std::array<int32_t, 4> before, after;  // days, hours, minutes, seconds
+        bool hours_carried;                    // so the keep-alive file is written
+    };
+    const Row rows[] = {
+        {{0, 0, 0, INT32_MAX}, {24855, 3, 14, 8}, true},  // 2^31 seconds
+        {{0, 0, INT32_MAX, 0}, {32767, 2, 7, 1}, true},
+        {{0, INT32_MAX, 0, 0}, {32767, 7, 0, 1}, false},
+        {{100, 30, 0, 0}, {101, 6, 0, 1}, false},
+        {{0, 0, 125, 59}, {0, 2, 6, 0}, true},
+        {{INT32_MAX, 23, 59, 59}, {INT32_MAX, 0, 0, 0}, true},  // days past their end are not counted on
+        {{-5, -1, -1, -2}, {-5, -1, -1, -1}, false},
+        {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN + 1}, false},
+    };
+    const std::string keepalive = TMPDIR + "keepalive.tmp";
+    for (const Row& r : rows) {
+        std::filesystem::remove(keepalive);
+        set_time(r.before[0], r.before[1], r.before[2], r.before[3]);
+        fake_now += 1;
+        PLAYTIMER();
+        const std::string row = std::to_string(r.before[0]) + " " + std::to_string(r.before[1]) + " " +
+                                std::to_string(r.before[2]) + " " + std::to_string(r.before[3]);
+        EXPECT_EQ(time_now(), r.after) << row;
+        EXPECT_EQ(qeltest::file_exists(keepalive), r.hours_carried) << row;
+    }
 }
 
 TEST_F(PlayTime, ALateCallCountsOneSecondAndASecondIsCountedOnce) {
