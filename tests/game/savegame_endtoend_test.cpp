@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "map_picture.h"
@@ -218,6 +220,7 @@ struct SlotExtras {
     // The camera node: position and mode (-1 still, 0 following rank 0).
     std::optional<std::array<int64_t, 3>> camera;
     int64_t riding_npc = -1;  // the NPC instance of vehicle 0 the party rides, or none
+    std::optional<std::array<int64_t, 4>> playtime;  // days, hours, minutes, seconds
 };
 
 // Slot files written by the test from the save document's layout, as a
@@ -240,6 +243,12 @@ void write_slot(const std::string& file, int64_t map, const std::vector<std::arr
                       .add(ReloadNode("y").integer((*extras.camera)[1]))
                       .add(ReloadNode("mode").integer((*extras.camera)[2]))
                       .add(ReloadNode("arg1").integer(0)));
+    if (extras.playtime) {
+        ReloadNode playtime("playtime");
+        const char* const units[] = {"days", "hours", "minutes", "seconds"};
+        for (int u = 0; u < 4; u++) playtime.add(ReloadNode(units[u]).integer((*extras.playtime)[u]));
+        state.add(playtime);
+    }
     ReloadNode party("party");
     const char* const names[] = {"Ann", "Bo", "Cy", "Di"};
     for (int h = 0; h < extras.heroes; h++) {
@@ -301,6 +310,40 @@ TEST(SaveGameEndToEnd, ASlotOnAMapThatDoesNotExistIsShownWithoutAName) {
         }
     EXPECT_GT(name_ink, 0) << "Ann";
     EXPECT_EQ(map_ink, 0);
+}
+
+// A quick-save whose play time stands at the end of the range, loaded with
+// F3: the next counted second carries it at once (a carry of one hour a
+// step, each writing the keep-alive file, took the player away for many
+// minutes), and the player still answers the window's close within a
+// second. The close goes when the first second after the load has surely
+// been counted; a busy machine may slow one run, so a run is tried three
+// times.
+TEST(SaveGameEndToEnd, APlayTimeAtTheEndOfTheRangeStillAnswersAClose) {
+    PlayerRun run;
+    fix_game().write_folder(run.at_start("fix.rpgdir"));
+    SlotExtras extras;
+    extras.playtime = {0, 0, INT32_MAX, 0};
+    write_slot(run.at_start("fix.saves/quick0.rsav"), 0, {{60, 40}}, extras);
+    qeltest::write_file(run.at_start("quick.qelkeys"), qeltest::replay_bytes({{12, SC_F3, 1}, {18, SC_ENTER, 1}}));
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; attempt++) {
+        std::filesystem::remove(run.at_start("g_debug.txt"));
+        run.start({"-debugkeys", "-replayinput", "quick.qelkeys", "fix.rpgdir"});
+        ASSERT_TRUE(run.wait_for_log("Loading save slot quick0")) << run.log_text();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto closed = std::chrono::steady_clock::now();
+        run.close_window();
+        while (run.running() && std::chrono::steady_clock::now() - closed < std::chrono::seconds(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        answered = !run.running();
+        if (!answered) run.kill();
+        const int code = run.wait_exit();
+        if (answered) {
+            EXPECT_EQ(code, 0) << run.log_text();
+        }
+    }
+    EXPECT_TRUE(answered) << "no run ended within a second of its close";
 }
 
 // ---- Walkers at the ends of the range ------------------------------------------------------
