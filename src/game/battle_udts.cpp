@@ -2,6 +2,7 @@
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "graphics/dissolve.h"
 #include "slices/slices.h"
 #include "slices/spriteslice.h"
@@ -72,12 +73,14 @@ void BATTLESPRITE::Y(int32_t y) {
     if (SL) SL->Y = y;
 }
 
+// The height is the sprite's position upward; either end of the range
+// turns into the other's nearest value.
 int32_t BATTLESPRITE::Z() const {
-    return SPRITE ? -SPRITE->Y : 0;
+    return SPRITE ? clamp_to_int32(-int64_t{SPRITE->Y}) : 0;
 }
 
 void BATTLESPRITE::Z(int32_t z) {
-    if (SPRITE) SPRITE->Y = -z;
+    if (SPRITE) SPRITE->Y = clamp_to_int32(-int64_t{z});
 }
 
 XYPAIR BATTLESPRITE::SIZE() const {

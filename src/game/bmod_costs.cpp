@@ -111,7 +111,9 @@ void SUBTRACT_ATTACK_COSTS(const ATTACKDATA& attack, int32_t attackerslot, int32
     const int64_t top = std::max(h.STAT.MAX.MP, h.STAT.CUR.MP);
     h.STAT.CUR.MP = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t{h.STAT.CUR.MP} - FOCUSCOST(attack.MP_COST, h.STAT.CUR.FOCUS), 0, top));
-    if (spclass == SPCLASS_LEVEL_MP && valid_pool(lmplev)) h.LEVELMP[lmplev]--;
+    // A save or a script may leave any count, below 0 too: it stops at the range's end.
+    if (spclass == SPCLASS_LEVEL_MP && valid_pool(lmplev))
+        h.LEVELMP[lmplev] = clamp_to_int32(int64_t{h.LEVELMP[lmplev]} - 1);
 }
 
 int32_t CHECKTHEFTCHANCE(int32_t item, int32_t itemp, int32_t rareitem, int32_t rareitemp) {

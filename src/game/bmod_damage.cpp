@@ -82,7 +82,7 @@ bool hits(const Aim& a, const ATTACKDATA& attack) {
     switch (attack.AIM_MATH) {
         case 3: hit = true; break;
         case 5:
-        case 7: hit = RANDINT(100) < static_cast<double>(static_cast<int64_t>(a.acc) * (100 - a.dog)) / 100; break;
+        case 7: hit = RANDINT(100) < static_cast<double>(int64_t{a.acc} * (100 - int64_t{a.dog})) / 100; break;
         case 6:
         case 8: hit = RANDINT(100) < a.acc; break;
         case 9: {

@@ -550,11 +550,13 @@ void weapon_swing(int32_t who, const BattleSlots& bslot) {
     ANIM_WAIT(3);
     ANIM_SETFRAME(who, FRAME_ATTACK_A);
     const BATTLESPRITE& weapon = bslot[WEAPON_SLOT];
+    // A save or a script may put the hero's hand points anywhere: the
+    // offsets stop at the range's ends.
     auto hold = [&](int32_t hand) {
         const XYPAIR h = GAM.HERO[who].HAND_POS[hand];
-        const XYPAIR off{h.X - weapon.HAND[hand].X, h.Y - weapon.HAND[hand].Y};
-        ANIM_ALIGN2(WEAPON_SLOT, who, 0, 0, off.X, 16);
-        ANIM_SETZ(WEAPON_SLOT, 16 - off.Y);
+        const int64_t off_y = int64_t{h.Y} - weapon.HAND[hand].Y;
+        ANIM_ALIGN2(WEAPON_SLOT, who, 0, 0, clamp_to_int32(int64_t{h.X} - weapon.HAND[hand].X), 16);
+        ANIM_SETZ(WEAPON_SLOT, clamp_to_int32(16 - off_y));
     };
     hold(0);
     ANIM_SETFRAME(WEAPON_SLOT, 0);

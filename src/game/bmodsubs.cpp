@@ -30,8 +30,7 @@ HEROSTATE& hero(int32_t slot) {
 
 int32_t HERO_TOTAL_EXP(int32_t hero_slot) {
     const HEROSTATE& h = hero(hero_slot);
-    return static_cast<int32_t>(
-        SMALL(int64_t{TOTAL_EXP_TO_LEVEL(h.LEV, h.EXP_MULT)} + h.EXP_CUR, int64_t{INT32_MAX}));
+    return clamp_to_int32(int64_t{TOTAL_EXP_TO_LEVEL(h.LEV, h.EXP_MULT)} + h.EXP_CUR);
 }
 
 int32_t ALLOWED_TO_GAIN_LEVELS(int32_t heroslot) {

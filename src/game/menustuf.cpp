@@ -171,7 +171,8 @@ void ADDHERO(int32_t who, int32_t slot, int32_t forcelevel) {
     h.LEV = level;
     h.LEV_GAIN = 0;
     h.EXP_CUR = 0;
-    h.EXP_NEXT = EXPTOLEVEL(level + 1, h.EXP_MULT);
+    // The party's average level may be any a save brought.
+    h.EXP_NEXT = EXPTOLEVEL(clamp_to_int32(int64_t{level} + 1), h.EXP_MULT);
     RESET_LEVELMP(slot);
     for (int32_t& w : h.LEARNMASK) w = 0;
     h.LOCKED = NO;

@@ -7,6 +7,7 @@
 
 #include "foundation/array.h"
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -108,7 +109,8 @@ void SellVisit::sell() {
         if (w(stfSellType) > 0) {
             if (int32_t* stock = STOCK_ENTRY(shop, w(stfStockIdx) - 1)) {
                 if (w(stfSellType) == sellAcquire) *stock = -1;
-                if (w(stfSellType) == sellIncrement && *stock > 0) *stock += 1;
+                // A save may leave any count: it stops at the range's end.
+                if (w(stfSellType) == sellIncrement && *stock > 0) *stock = clamp_to_int32(int64_t{*stock} + 1);
             }
         }
     }

@@ -258,7 +258,9 @@ int32_t GET_TEXT_BOX_HEIGHT(const TEXTBOX& box) {
 }
 
 int32_t LAST_INV_SLOT() {
-    const int32_t g = GEN[genInventorySlots];
+    // The setting lies in 0..599; an older save or a script may leave any
+    // value, and the last slot is never past the inventory's.
+    const int32_t g = std::min(GEN[genInventorySlots], INVENTORY_SLOTS - 1);
     if (g <= 0) return 599;
     return (g + 3) / 3 * 3 - 1;
 }

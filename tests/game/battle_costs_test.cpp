@@ -184,6 +184,9 @@ TEST_F(Costs, APartyHeroOutsideBattle) {
         {"another list checks neither", 10, 0, 30, 0, 0, 10, 2, true, 0, 0},
         {"a hero at HP 0 casts nothing", 0, 50, 50, 0, 5, 0, 0, false, 0, 0},
         {"a hero at HP 0 casts nothing from a level-MP list", 0, 50, 50, 0, 5, 0, 1, false, 0, 0},
+        // Only an empty pool refuses; a count a save or a script left below
+        // it stops at the range's end.
+        {"a level-MP pool at the range's end", 10, 0, 30, 0, INT32_MIN, 10, 1, true, 0, INT32_MIN},
     };
     for (const Case& c : cases) {
         HEROSTATE& h = GAM.HERO[1];

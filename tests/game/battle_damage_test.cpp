@@ -3,6 +3,8 @@
 // formulas by hand; the bookkeeping a hit leaves; the living-hero counts.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -217,6 +219,21 @@ TEST_F(Damage, TheFormulas) {
          {ATKHIT, 30, 70, "30", DAMAGE}},
         {"aim 6 with ACC 0 misses", [](ATTACKDATA& a, BATTLESPRITE&, BATTLESPRITE&) { a.AIM_MATH = 6; },
          {ATKMISS, -12345, 100, "miss", DAMAGE}},
+        // Percentage aims against a dodge or will a save left at the range's end.
+        {"aim 5 against DOG at the range's end hits",
+         [](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE& t) {
+             a.AIM_MATH = 5;
+             at.STAT.CUR.ACC = 1;
+             t.STAT.CUR.DOG = INT32_MIN;
+         },
+         {ATKHIT, 50, 50, "50", DAMAGE}},
+        {"aim 7 against WIL at the range's end hits",
+         [](ATTACKDATA& a, BATTLESPRITE& at, BATTLESPRITE& t) {
+             a.AIM_MATH = 7;
+             at.STAT.CUR.MAG = 1;
+             t.STAT.CUR.WIL = INT32_MIN;
+         },
+         {ATKHIT, 50, 50, "50", DAMAGE}},
         {"a stunned target fails", [](ATTACKDATA& a, BATTLESPRITE&, BATTLESPRITE& t) {
              a.FAIL_IF_TARG_STUN = YES;
              t.STAT.CUR.STUN = 999;

@@ -5,6 +5,7 @@
 // ends; the attacks dropped before they play; the caption.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -255,6 +256,22 @@ TEST_F(Scripts, TheLongestScriptFitsInTheBuffer) {
     const size_t words = script().size();
     EXPECT_GT(words, 10000u);
     EXPECT_LT(words, BUFFER.size()) << "16385 words at the most";
+}
+
+// A save or a script may put a hero's hand points anywhere: the swing's
+// offsets from the weapon's handles stop at the range's ends, and the
+// attack plays to its end.
+TEST_F(Scripts, HandPointsAtTheEndsOfTheRangeSwingTheWeapon) {
+    FixtureGame g = slot_game();
+    put_attack(g, 0, {ATKRANIMSTRIKE, ATKANIMNORMAL});
+    open_slot_game(g);
+    for (const XYPAIR hand : {XYPAIR{INT32_MIN, INT32_MIN}, XYPAIR{INT32_MAX, INT32_MAX}}) {
+        GAM.HERO[0].HAND_POS[0] = GAM.HERO[0].HAND_POS[1] = hand;
+        Records& r = slot_battle();
+        start(r, 0, 0, {4});
+        EXPECT_EQ(r.bat.ANIM_READY, YES) << hand.X;
+        EXPECT_LT(play_out(r), 2000) << hand.X;
+    }
 }
 
 TEST_F(Scripts, AnEndlessInsteadChainPlaysNothing) {

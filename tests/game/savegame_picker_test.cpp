@@ -4,6 +4,8 @@
 // frames against pages composed by hand at the layout's coordinates.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/menustack.h"
 #include "game/savegame.h"
 #include "gamedata/boxes.h"
@@ -42,11 +44,11 @@ class SavePicker : public MenuScreenTest {
     }
     // A saved game in the slot: the leader Bob (level 5, battle sprite 0 in
     // palette 1) on map 0 after one hour.
-    void save_in(int slot, const std::string& name = "Bob") {
+    void save_in(int slot, const std::string& name = "Bob", int64_t picture = 0) {
         ReloadNode party("party");
         party.add(ReloadNode("slot").integer(0).add(ReloadNode("id").integer(0)).add(ReloadNode("name").text(name))
                       .add(ReloadNode("lev").integer(5))
-                      .add(ReloadNode("in_battle").add(ReloadNode("pic").integer(0)).add(ReloadNode("pal").integer(1))));
+                      .add(ReloadNode("in_battle").add(ReloadNode("pic").integer(picture)).add(ReloadNode("pal").integer(1))));
         ReloadNode state("state");
         state.add(ReloadNode("current_map").integer(0)).add(ReloadNode("playtime").add(ReloadNode("hours").integer(1)));
         qeltest::write_reload(saves_.slot(slot), ReloadNode("rsav").add(ReloadNode("ver").integer(3)).add(state).add(party));
@@ -157,6 +159,20 @@ TEST_F(SavePicker, SavingStartsOnTheLastSlotSavedOrOnCancel) {
         EXPECT_EQ(sounds(), (std::vector<int32_t>{ACCEPT, c.want >= 0 ? ACCEPT : CANCEL})) << c.lastsaveslot;
         expect_schedule_used();
     }
+}
+
+// A damaged slot may name any battle picture: the preview shows the last
+// of the game's for one past them and none for one below 0, as a sprite
+// slice would, and asks nothing impossible of the sprite loader.
+TEST_F(SavePicker, APreviewOfAnyPictureNumberIsNoEngineFault) {
+    save_in(0, "Bob", -1);
+    save_in(1, "Bob", INT32_MAX);
+    save_in(2, "Bob", 999999);
+    save_in(3, "Bob", INT32_MIN);
+    take_reports();
+    keys({SC_ESC});
+    EXPECT_EQ(PICKLOAD(false, false), -2);
+    for (const qeltest::ChannelReport& r : take_reports()) EXPECT_EQ(r.msg.find("(BUG)"), std::string::npos) << r.msg;
 }
 
 TEST_F(SavePicker, AnEmptySlotIsRefusedWhileLoading) {

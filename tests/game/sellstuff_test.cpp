@@ -3,6 +3,8 @@
 // and view, and whole visits in process.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -174,15 +176,18 @@ TEST_F(SellTest, NegativePricesNeverTakeMoneyBelowZero) {
     EXPECT_EQ(GOLD, 0);
 }
 
+// A count a save brought at the end of the range stays there.
 TEST_F(SellTest, IncrementRaisesASoldOutCount) {
     FixtureGame g = sell_game(0);
     stuff(g, 0, ORE, 1).word(26, 2);
     open_game(g);
-    put(0, ORE, 3);
-    GAM.STOCK[0][0] = 1;
-    GAM.ORIGINAL_STOCK[0][0] = {0, ORE, -1};
-    visit({{SC_ENTER}, {SC_ESC}});
-    EXPECT_EQ(GAM.STOCK[0][0], 2);
+    for (const auto& [count, want] : {std::pair<int32_t, int32_t>{1, 2}, {INT32_MAX, INT32_MAX}}) {
+        put(0, ORE, 3);
+        GAM.STOCK[0][0] = count;
+        GAM.ORIGINAL_STOCK[0][0] = {0, ORE, -1};
+        visit({{SC_ENTER}, {SC_ESC}});
+        EXPECT_EQ(GAM.STOCK[0][0], want) << count;
+    }
 }
 
 TEST_F(SellTest, TheGridsKeysAndView) {

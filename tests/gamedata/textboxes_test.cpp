@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "gamedata/definitions_testing.h"
 #include "gamedata/loading.h"
 #include "gamedata/shops.h"
@@ -223,7 +225,9 @@ TEST(TextBoxes, LastInventorySlotEndsARowOfThree) {
     TempDir dir;
     OpenGame game(dir.path().string(), "quest");
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 599}, {1, 2}, {2, 2}, {3, 5}, {4, 5}, {597, 599}, {598, 599}, {599, 599}, {-4, 599}};
+        {0, 599}, {1, 2}, {2, 2}, {3, 5}, {4, 5}, {597, 599}, {598, 599}, {599, 599}, {-4, 599},
+        // Past the setting's range, as an older save or a script may leave it.
+        {600, 599}, {32767, 599}, {INT32_MAX, 599}, {INT32_MIN, 599}};
     for (const auto& [word, last] : cases) {
         GEN[genInventorySlots] = word;
         EXPECT_EQ(LAST_INV_SLOT(), last) << word;
