@@ -69,9 +69,17 @@ void relocate_n(const typetable* t, char* dest, char* src, int64_t n) {
     }
 }
 
+// The bytes of a block of capacity cap. The handle points just past the
+// header, so a block always has room for one element: an empty array's
+// handle then still lies inside its block, where the leak checker looks for
+// references to it.
+int64_t block_bytes(const typetable* t, int64_t cap) {
+    return static_cast<int64_t>(sizeof(array_header)) + std::max<int64_t>(cap, 1) * t->element_len;
+}
+
 // A fresh block of capacity cap holding no elements; null after a fatal report.
 array_t mem_alloc(const typetable* t, int64_t cap, uint32_t temp_bit) {
-    const int64_t bytes = static_cast<int64_t>(sizeof(array_header)) + cap * t->element_len;
+    const int64_t bytes = block_bytes(t, cap);
     if (cap > MAX_BLOCK || bytes > MAX_BLOCK) {
         _throw_error(errFatalError, nullptr, 0, "mem_alloc: overflow; vector alloc=%d",
                      static_cast<int32_t>(static_cast<uint32_t>(cap)));
@@ -92,7 +100,7 @@ array_t mem_alloc(const typetable* t, int64_t cap, uint32_t temp_bit) {
 bool mem_resize(array_t* vec, int64_t cap) {
     array_header* h = header(*vec);
     const typetable* t = h->typetbl;
-    const int64_t bytes = static_cast<int64_t>(sizeof(array_header)) + cap * t->element_len;
+    const int64_t bytes = block_bytes(t, cap);
     if (cap > MAX_BLOCK || bytes > MAX_BLOCK) {
         _throw_error(errFatalError, nullptr, 0, "mem_resize: overflow; vector len=%d",
                      static_cast<int32_t>(static_cast<uint32_t>(cap)));

@@ -11,6 +11,10 @@
 
 #include "support/report_capture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace qeltest;
 
 namespace {
@@ -189,6 +193,22 @@ TEST(VectorCapacity, NewAllocatesExactlyAndZeroes) {
     v_free(v);
     EXPECT_EQ(v, nullptr);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// An empty array kept alive, by a handle just past its header, is no leak to
+// the leak checker, made empty or shrunk to nothing.
+TEST(VectorCapacity, AnEmptyArrayIsReachableThroughItsHandle) {
+    static int32_t* fresh = nullptr;
+    static int32_t* emptied = nullptr;
+    V_NEW(fresh, 0, 0);
+    V_NEW(emptied, 100, 0);
+    v_resize(emptied, 0);
+    EXPECT_EQ(capacity_of(emptied), 0);
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    v_free(fresh);
+    v_free(emptied);
+}
+#endif
 
 TEST(VectorElements, AppendingOwnElementWhileGrowing) {
     int32_t* v = int_vector({10, 20, 30, 40});  // full: capacity 4
