@@ -135,7 +135,9 @@ void random_battle() {
         if (VSTATE.DAT.RANDOM_BATTLES > 0) set = VSTATE.DAT.RANDOM_BATTLES;
         else if (VSTATE.DAT.RANDOM_BATTLES == -1) set = 0;
     }
-    if (set <= 0) return;
+    // A vehicle's word may name any set (a damaged game or an older save):
+    // one past the 255 a game can have is none.
+    if (set <= 0 || set > 255) return;
     FORMATIONSET formset;
     LOADFORMATIONSET(formset, set);
     if (ISTAG(formset.TAG, YES) == NO) return;

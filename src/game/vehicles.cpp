@@ -19,6 +19,7 @@
 #include "gamedata/general.h"
 #include "gamedata/general_reld.h"
 #include "gamedata/genwords.h"
+#include "gamedata/levels.h"
 #include "gamedata/opengame.h"
 #include "gamedata/tilemaps.h"
 #include "gamedata/vehicles.h"
@@ -75,6 +76,13 @@ bool map_wraps() {
 
 int32_t riding_speed() {
     return VSTATE.DAT.SPEED == 3 ? 10 : VSTATE.DAT.SPEED;
+}
+
+// The vehicle's data (a damaged game's, or an older save's) may name a tag
+// past the game's: that one is none, as a tag test reads it.
+void set_riding_tag(int32_t value) {
+    const int32_t tag = VSTATE.DAT.RIDING_TAG;
+    if (std::llabs(int64_t{tag}) <= MAX_TAG()) SETTAG(tag, value);
 }
 
 Slice* vehicle_npc_slice() {
@@ -137,7 +145,7 @@ void cleanup() {
     const int32_t action = VSTATE.DAT.ON_DISMOUNT;
     if (action < 0) run_script_action(-action, "vehicle dismount");
     if (action > 0) LOADSAY(action);
-    SETTAG(VSTATE.DAT.RIDING_TAG, NO);
+    set_riding_tag(NO);
     if (ahead_without_pass_walls()) leader_steps_ahead();
     CHANGE_HERO_SPEED(0, VSTATE.OLD_SPEED);
     if (VSTATE.NPC >= 0 && VSTATE.NPC < MAX_NPC_INSTANCES) {
@@ -186,7 +194,7 @@ void TRY_MOUNT_VEHICLE(int32_t vehicle, int32_t npc, bool force) {
     VSTATE.OLD_SPEED = HEROW[0].SPEED;
     CHANGE_HERO_SPEED(0, 10);
     VSTATE.MOUNTING = YES;
-    SETTAG(VSTATE.DAT.RIDING_TAG, YES);
+    set_riding_tag(YES);
     if (Slice* sl = vehicle_npc_slice()) CREATE_WALKABOUT_SHADOW(sl);
 }
 
@@ -304,7 +312,7 @@ void FORCEDISMOUNT() {
     const int32_t action = VSTATE.DAT.ON_DISMOUNT;
     if (action > 0) LOADSAY(action);
     if (action < 0) run_script_action(-action, "vehicle dismount");
-    SETTAG(VSTATE.DAT.RIDING_TAG, NO);
+    set_riding_tag(NO);
     CHANGE_HERO_SPEED(0, VSTATE.OLD_SPEED);
     RESET_VEHICLE();
     RESETCATERPILLAR();
@@ -323,9 +331,9 @@ bool USER_TRIGGERED_VEHICLE_USE_ACTION() {
 
 void RELOAD_VEHICLE() {
     if (VSTATE.ACTIVE == NO) return;
-    SETTAG(VSTATE.DAT.RIDING_TAG, NO);
+    set_riding_tag(NO);
     LOADVEHICLE(GAME + ".veh", VSTATE.DAT, VSTATE.ID);
-    SETTAG(VSTATE.DAT.RIDING_TAG, YES);
+    set_riding_tag(YES);
     if (VSTATE.MOUNTING == NO && VSTATE.AHEAD == NO) CHANGE_HERO_SPEED(0, riding_speed());
     if (!VEHICLE_IS_ANIMATING()) {
         for (int32_t r = 0; r < 4; r++) HEROZ(r) = VSTATE.DAT.ELEVATION;

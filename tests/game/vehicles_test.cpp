@@ -2,6 +2,8 @@
 // dismounts, tick by tick with hero movement walking the scrambles.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -337,6 +339,31 @@ TEST_F(VehicleTest, TheDismountActionRunsWhileTheRidingTagHolds) {
     sounds.clear();
     FORCEDISMOUNT();  // no vehicle: nothing
     EXPECT_TRUE(said().empty());
+}
+
+// A vehicle's data from a damaged game or an older save may name a riding
+// tag past the game's (999 here), or a set of random battles past the 255 a
+// game can have: the tag is none and the set fights nothing, and neither is
+// an engine fault.
+TEST_F(VehicleTest, ARidingTagOrBattleSetPastTheGamesIsNone) {
+    FixtureGame g = vehicle_game({});
+    qeltest::OpenFixtureGame open(g);
+    for (const int32_t tag : {32767, -32768, INT32_MAX, INT32_MIN}) {
+        riding(data(4));
+        SETTAG(RIDING_TAG, NO);
+        VSTATE.DAT.RIDING_TAG = tag;
+        VSTATE.DAT.RANDOM_BATTLES = tag;
+        take_reports();
+        npc_at(1, 0, 3, 4);
+        leader_at(3, 4, 1);
+        HEROW[0].XGO = -20;
+        for (int i = 0; i < 5; i++) UPDATE_HEROES(false);
+        FORCEDISMOUNT();
+        EXPECT_EQ(VSTATE.ACTIVE, NO) << tag;
+        for (const qeltest::ChannelReport& r : take_reports())
+            EXPECT_TRUE(r.channel != "showbug" && r.msg.find("(BUG)") == std::string::npos)
+                << tag << ": " << r.channel << " " << r.msg;
+    }
 }
 
 TEST_F(VehicleTest, AScrambleTakesTheShorterWayAcrossAWrappingEdge) {
