@@ -1,6 +1,8 @@
 #include "gamedata/boxes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
@@ -22,7 +24,7 @@ Frame* page_frame(int32_t page) {
 }
 
 struct Clip {
-    int32_t l, t, r, b;
+    int64_t l, t, r, b;
 };
 
 // Draws the border pieces of one sprite set, each through the saved clip
@@ -35,12 +37,36 @@ class PieceDrawer {
     PieceDrawer(const PieceDrawer&) = delete;
     PieceDrawer& operator=(const PieceDrawer&) = delete;
 
-    void draw(int32_t frame, int32_t x, int32_t y, Clip clip) {
+    void draw(int32_t frame, int64_t x, int64_t y, Clip clip) {
         // A damaged set may have fewer pieces than the 16 a border has.
         if (frame >= border_.SPRITE->arraylen) return;
+        Frame& piece = border_.SPRITE[frame];
         GET_CLIPRECT(dest_) = saved_;
-        SHRINKCLIP(clip.l, clip.t, clip.r, clip.b, dest_);
-        FRAME_DRAW(&border_.SPRITE[frame], border_.PAL, x, y, 1, true, dest_);
+        SHRINKCLIP(clamp_to_int32(clip.l), clamp_to_int32(clip.t), clamp_to_int32(clip.r),
+                   clamp_to_int32(clip.b), dest_);
+        // A piece wholly outside the clip would draw nothing: leaving it out
+        // keeps the positions of a box beyond the 32-bit range from the draw.
+        const CLIPSTATE& now = GET_CLIPRECT(dest_);
+        const int64_t left = x + piece.offset.X, top = y + piece.offset.Y;
+        if (left > now.r || left + piece.w <= now.l || top > now.b || top + piece.h <= now.t)
+            return;
+        FRAME_DRAW(&piece, border_.PAL, clamp_to_int32(x), clamp_to_int32(y), 1, true, dest_);
+    }
+
+    // Of the positions from, from + 16, ... up to to, the first and last at
+    // which a piece can reach the caller's clip across (else down): a box as
+    // wide as the 32-bit range has millions of pieces off the page.
+    std::pair<int64_t, int64_t> repeats_in_clip(int64_t from, int64_t to, bool across) const {
+        int64_t reach = 0;
+        for (int32_t k = 0; k < border_.SPRITE->arraylen; k++) {
+            const Frame& piece = border_.SPRITE[k];
+            const int64_t offset = across ? piece.offset.X : piece.offset.Y;
+            reach = std::max(reach, (across ? piece.w : piece.h) + std::abs(offset));
+        }
+        const int64_t lo = (across ? saved_.l : saved_.t) - reach;
+        const int64_t hi = (across ? saved_.r : saved_.b) + reach;
+        const int64_t first = from >= lo ? from : from + (lo - from + 15) / 16 * 16;
+        return {first, std::min(to, hi)};
     }
 
   private:
@@ -121,8 +147,9 @@ void DRAW_BOX_BACK(Frame* fr, XYPAIR pos, XYPAIR size, int32_t col, int32_t tran
                       fuzz_zoom);
             break;
         case TRANSTRANS:
+            // The opacity is a percentage: beyond 0..100 the blend would leave the colour range.
             TRANS_RECTANGLE(fr, {pos.X, pos.Y, size.W, size.H}, MASTER[std::clamp(col, 0, 255)],
-                            fuzzfactor / 100.0);
+                            std::clamp(fuzzfactor, 0, 100) / 100.0);
             break;
         default:  // hollow, or no mode at all
             break;
@@ -132,13 +159,12 @@ void DRAW_BOX_BACK(Frame* fr, XYPAIR pos, XYPAIR size, int32_t col, int32_t tran
 void DRAW_BOX_BORDER(Frame* fr, XYPAIR pos, XYPAIR size, int32_t bordercol, int32_t borderindex,
                      int32_t trans) {
     if (!fr) return;
-    const int32_t x = pos.X, y = pos.Y, w = size.W, h = size.H;
     if (borderindex == BORDERLINE) {
-        DRAWBOX(fr, x, y, w, h, bordercol, 1);
+        DRAWBOX(fr, pos.X, pos.Y, size.W, size.H, bordercol, 1);
         return;
     }
     if (borderindex < BORDERLINE || borderindex > GEN[genLastBoxBorder]) return;
-    if (trans != TRANSHOLLOW) DRAWBOX(fr, x, y, w, h, bordercol, 1);
+    if (trans != TRANSHOLLOW) DRAWBOX(fr, pos.X, pos.Y, size.W, size.H, bordercol, 1);
 
     GRAPHICPAIR border;
     LOAD_SPRITE_AND_PAL(border, SPRTYPEBOXBORDER, borderindex, -1);
@@ -148,13 +174,16 @@ void DRAW_BOX_BORDER(Frame* fr, XYPAIR pos, XYPAIR size, int32_t bordercol, int3
     }
     {
         PieceDrawer piece(fr, border);
-        const int32_t right = x + w - 1, bottom = y + h - 1;
+        const int64_t x = pos.X, y = pos.Y, w = size.W, h = size.H;
+        const int64_t right = x + w - 1, bottom = y + h - 1;
         // Repeated pieces along the top and bottom, then the sides.
-        for (int32_t px = x + 8; px <= x + w - 24; px += 16) {
+        const auto [px0, px1] = piece.repeats_in_clip(x + 8, x + w - 24, true);
+        for (int64_t px = px0; px <= px1; px += 16) {
             piece.draw(2, px, y - 8, {0, 0, kNoLimit, bottom});
             piece.draw(13, px, y + h - 8, {0, y, kNoLimit, kNoLimit});
         }
-        for (int32_t py = y + 8; py <= y + h - 24; py += 16) {
+        const auto [py0, py1] = piece.repeats_in_clip(y + 8, y + h - 24, false);
+        for (int64_t py = py0; py <= py1; py += 16) {
             piece.draw(7, x - 8, py, {0, 0, right, kNoLimit});
             piece.draw(8, x + w - 8, py, {x, 0, kNoLimit, kNoLimit});
         }

@@ -411,9 +411,39 @@ void DRAWLINE(Frame* dest, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32
     const int64_t dx = dx64 < 0 ? -dx64 : dx64;
     const bool xmajor = dy < dx;
     const int64_t major = xmajor ? dx : dy, minor = xmajor ? dy : dx;
+    if (std::max(x1, x2) < clip.l || std::min(x1, x2) > clip.r || y2 < clip.t || y1 > clip.b)
+        return;
+    // Ends from game data may lie 2^32 pixels apart: only the steps whose major
+    // coordinate is inside the clip can show a pixel (nor do the others move
+    // the dash), so the walk starts at the first of them and stops after the
+    // last, taking its minor coordinate and error term from the closed form
+    // of the error's walk, which stays in (-2 * major, 0].
+    int64_t first = 0, last = major;
+    if (xmajor) {
+        first = std::max(first, xdir > 0 ? (int64_t)clip.l - x1 : x1 - (int64_t)clip.r);
+        last = std::min(last, xdir > 0 ? (int64_t)clip.r - x1 : x1 - (int64_t)clip.l);
+    } else {
+        first = std::max(first, (int64_t)clip.t - y1);
+        last = std::min(last, (int64_t)clip.b - y1);
+    }
+    if (first > last) return;
     int64_t x = x1, y = y1, err = -major;
+    if (first > 0) {
+        // The minor steps taken in the first `first` steps: the least m with
+        // -major + 2 * minor * first - 2 * major * m <= 0.
+        const __int128 excess = (__int128)2 * minor * first - major;
+        const int64_t m = excess <= 0 ? 0 : (int64_t)((excess + 2 * major - 1) / (2 * major));
+        err = (int64_t)(excess - (__int128)2 * major * m);
+        if (xmajor) {
+            x += xdir * first;
+            y += ydir * m;
+        } else {
+            x += xdir * m;
+            y += first;
+        }
+    }
     int32_t dashpos = 0;
-    for (int64_t i = 0; i <= major; i++) {
+    for (int64_t i = first; i <= last; i++) {
         if (inside_clip(clip, x, y)) {
             bool set = true;
             if (dash_cycle != 0) {

@@ -241,6 +241,13 @@ void LoadLineSlice(Slice* sl, RELOAD::NODE* node) {
 
 // ---- Ellipse -----------------------------------------------------------------------
 
+namespace {
+
+// 128 MiB of rendering, one byte a pixel.
+constexpr int64_t kEllipseMaxPixels = int64_t{1} << 27;
+
+}  // namespace
+
 Slice* NewEllipseSlice(Slice* parent, const ELLIPSESLICEDATA& dat) {
     Slice* sl = new_shape_slice(parent, dat, slEllipse, DrawEllipseSlice, DisposeEllipseSlice,
                                 CloneEllipseSlice, SaveEllipseSlice, LoadEllipseSlice);
@@ -256,11 +263,21 @@ void DrawEllipseSlice(Slice* sl, int32_t page) {
     ELLIPSESLICEDATA* dat = sl->EllipseData();
     const auto magnitude = [](int32_t n) { return n < 0 ? wrap_neg(n) : n; };
     const int32_t w = magnitude(sl->Width), h = magnitude(sl->Height);
-    if (!dat->Frame || w != dat->Last_Draw_Size.W || h != dat->Last_Draw_Size.H ||
+    // The rendering is a whole picture of the ellipse, so its area is memory
+    // and work: a size from a damaged save can ask for exabytes. The largest
+    // the slice editor makes, 9999 x 9999, is within the bound.
+    const bool too_large = int64_t{w} * h > kEllipseMaxPixels;
+    // A refused size is logged once: its missing rendering is not asked for again.
+    if ((!dat->Frame && !too_large) || w != dat->Last_Draw_Size.W || h != dat->Last_Draw_Size.H ||
         dat->BorderCol != dat->Last_Draw_BorderCol || dat->FillCol != dat->Last_Draw_FillCol) {
-        if (w == 0 || h == 0) return;
+        // -2147483648 has no magnitude in 32 bits: nothing to draw either.
+        if (w <= 0 || h <= 0) return;
         FRAME_UNLOAD(&dat->Frame);
-        dat->Frame = FRAME_NEW(w, h, 1, true, false);
+        if (too_large)
+            DEBUG("ellipse slice " + slicetypes::address_of(sl) +
+                  " too large to draw: " + std::to_string(w) + "x" + std::to_string(h));
+        else
+            dat->Frame = FRAME_NEW(w, h, 1, true, false);
         if (dat->Frame) {
             const double rx = w / 2.0 - 0.5, ry = h / 2.0 - 0.5;
             ELLIPSE(dat->Frame, rx, ry, rx, COLORINDEX(dat->BorderCol),
@@ -271,7 +288,8 @@ void DrawEllipseSlice(Slice* sl, int32_t page) {
         dat->Last_Draw_FillCol = dat->FillCol;
     }
     if (!dat->Frame) {
-        REPORTERR("null frame ptr for ellipse slice " + slicetypes::address_of(sl), 8);
+        if (!too_large)
+            REPORTERR("null frame ptr for ellipse slice " + slicetypes::address_of(sl), 8);
         return;
     }
     const int32_t x = std::min(sl->ScreenX, wrap_add(sl->ScreenX, sl->Width));

@@ -261,7 +261,13 @@ NODE* load_one(Slice* sl, NODE* node, bool load_handles) {
     }
     if (load_handles && found[kHandle]) {
         const int32_t handle = prop_int(found[kHandle]);
-        if (handle != 0) SET_PLOTSLICE_HANDLE(sl, handle);
+        // A damaged tree can give two slices one handle: the first keeps it,
+        // as one entry cannot name two slices.
+        if (handle > 0 && static_cast<size_t>(handle) < PLOTSLICES.size() && PLOTSLICES[handle])
+            DEBUG("Slice handle " + std::to_string(handle) +
+                  " of a saved slice not restored: already taken");
+        else if (handle != 0)
+            SET_PLOTSLICE_HANDLE(sl, handle);
     }
     const std::string type = found[kType] ? RELOAD::GETSTRING(found[kType]) : "";
     const int32_t slicetype = SliceTypeByName(type);

@@ -54,8 +54,9 @@ void SliceSaveToNode(Slice* sl, RELOAD::NODE* node, bool save_handles = false);
 // below it. A slice whose type or class cannot be made is reported at level 7
 // and keeps the common properties, its old type and no stored children; the
 // rest of the tree still loads. With load_handles the stored script handles
-// are given to the slices (SET_PLOTSLICE_HANDLE). A caller loading below a
-// deep slice lowers max_depth (at least 1: sl alone) to keep its tree's bound.
+// are given to the slices (SET_PLOTSLICE_HANDLE); one already in use is
+// logged and not given again. A caller loading below a deep slice lowers
+// max_depth (at least 1: sl alone) to keep its tree's bound.
 void SliceLoadFromNode(Slice* sl, RELOAD::NODE* node, bool load_handles = false,
                        int32_t max_depth = SLICE_LOAD_MAX_DEPTH);
 // A new binary RELOAD file whose root (named "") holds sl; whether it is in

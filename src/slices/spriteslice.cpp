@@ -54,7 +54,13 @@ std::string asset_search_name(const std::string& assetfile) {
 int32_t dissolve_length(const Slice* sl, const SPRITESLICEDATA* dat) {
     if (dat->D_Time != -1) return dat->D_Time;
     const double size = (static_cast<double>(sl->Width) + sl->Height) / 10.0;
-    return static_cast<int32_t>(std::nearbyint(size));
+    return std::min(static_cast<int32_t>(std::nearbyint(size)), MAX_DISSOLVE_TICKS);
+}
+
+// The record held to those the type has; 0 even in a game without any, whose
+// loaders give a blank picture for it.
+int32_t held_record(int32_t sprtype, int32_t record) {
+    return std::clamp(record, 0, std::max(LASTREC(SPRITE_SIZES[sprtype]), 0));
 }
 
 // Holds the private picture of one draw and releases it on every way out.
@@ -308,8 +314,7 @@ void SpriteSliceUpdate(Slice* sl) {
     SPRITESLICEDATA* dat = sl->SpriteData();
     dat->Paletted = dat->SpriteType == SPRTYPEBACKDROP ? NO : YES;
     if (dat->SpriteType >= 0) {
-        const int32_t last = LASTREC(SPRITE_SIZES[dat->SpriteType]);
-        if (last >= 0 && dat->Record > last) dat->Record = last;
+        dat->Record = held_record(dat->SpriteType, dat->Record);
         dat->Loaded = NO;
         LoadSpriteSliceImage(sl, false);
         const int32_t frames = dat->Img.SPRITE ? dat->Img.SPRITE->arraylen : 0;
@@ -333,7 +338,9 @@ void DrawSpriteSlice(Slice* sl, int32_t page) {
     SPRITESLICEDATA* dat = sl->SpriteData();
     LoadSpriteSliceImage(sl, false);
     if (!dat->Img.SPRITE) {
-        REPORTERR("null sprite ptr for slice", 8);
+        // A type no sprite has was reported when it was loaded.
+        if (dat->SpriteType >= SPRTYPEFRAME && dat->SpriteType <= SPRTYPELAST)
+            REPORTERR("null sprite ptr for slice", 8);
         sl->Visible = NO;
         return;
     }
@@ -363,7 +370,9 @@ void DrawSpriteSlice(Slice* sl, int32_t page) {
     if (dat->Dissolving) {
         const int32_t length = dissolve_length(sl, dat);
         if (length >= 1) {
-            const int32_t step = dat->D_Back ? length - dat->D_Tick : dat->D_Tick;
+            // Every step past the length looks the same, as does every one below 1.
+            const int32_t step =
+                dat->D_Back ? clamp_to_int32(int64_t{length} - dat->D_Tick) : dat->D_Tick;
             if (Frame* dissolved = FRAME_DISSOLVED(spr, length, step, dat->D_Type)) {
                 copy.replace(dissolved);
                 spr = dissolved;
@@ -437,8 +446,8 @@ void DissolveSpriteSlice(Slice* sl, int32_t dissolve_type, int32_t over_ticks, i
     SPRITESLICEDATA* dat = sl->SpriteData();
     dat->Dissolving = YES;
     dat->D_Type = std::clamp(dissolve_type, 0, DISSOLVE_STYLES - 1);
-    dat->D_Time = over_ticks;
-    const int64_t last = std::max<int64_t>(static_cast<int64_t>(over_ticks) + 1, 0);
+    dat->D_Time = std::min(over_ticks, MAX_DISSOLVE_TICKS);
+    const int64_t last = std::max<int64_t>(static_cast<int64_t>(dat->D_Time) + 1, 0);
     dat->D_Tick = static_cast<int32_t>(std::clamp<int64_t>(start_tick, -1, last));
     dat->D_Back = backwards ? YES : NO;
     dat->D_Auto = auto_animate ? YES : NO;
@@ -558,7 +567,7 @@ void LoadSpriteSlice(Slice* sl, RELOAD::NODE* node) {
     if (dat->SpriteType < SPRTYPEFRAME || dat->SpriteType > SPRTYPELAST)
         REPORTERR("LoadSpriteSlice: Unknown type " + std::to_string(dat->SpriteType), 7);
     dat->Paletted = dat->SpriteType == SPRTYPEBACKDROP ? NO : YES;
-    dat->Record = LoadProp(node, "rec");
+    dat->Record = held_record(dat->SpriteType, LoadProp(node, "rec"));
     dat->Pal = LoadProp(node, "pal", -1);
     dat->Frame = LoadProp(node, "frame");
     dat->FlipHoriz = LoadProp(node, "fliph");
@@ -567,7 +576,7 @@ void LoadSpriteSlice(Slice* sl, RELOAD::NODE* node) {
     dat->Trans = LoadPropBool(node, "trans", YES);
     dat->Dissolving = LoadPropBool(node, "dissolving");
     dat->D_Type = std::clamp(LoadProp(node, "d_type"), 0, DISSOLVE_STYLES - 1);
-    dat->D_Time = LoadProp(node, "d_time");
+    dat->D_Time = std::min(LoadProp(node, "d_time"), MAX_DISSOLVE_TICKS);
     // The bound of DissolveSpriteSlice, so every tick a dissolve can hold survives.
     const int64_t last = std::max<int64_t>(static_cast<int64_t>(dat->D_Time) + 1, 0);
     dat->D_Tick = static_cast<int32_t>(std::clamp<int64_t>(LoadProp(node, "d_tick"), -1, last));
@@ -578,6 +587,8 @@ void LoadSpriteSlice(Slice* sl, RELOAD::NODE* node) {
         SetSpriteToAsset(sl, LoadPropStr(node, "asset"), true);
     }
     LoadSpriteSliceImage(sl, false);
+    if (const Frame* img = dat->Img.SPRITE)
+        dat->Frame = std::clamp(dat->Frame, 0, std::max(img->arraylen - 1, 0));
 }
 
 namespace slicetypes {

@@ -92,8 +92,12 @@ void SetSpriteToAsset(Slice* sl, const std::string& assetfile, bool warn_if_miss
 void SetSpriteToFrame(Slice* sl, Frame* fr, Palette16* palette16, int32_t pal);
 // Stretches the picture to size from now on.
 void ScaleSpriteSlice(Slice* sl, XYPAIR size);
-// Starts a dissolve: the style is held to 0..10, the tick to -1 .. the larger
-// of over_ticks + 1 and 0.
+// The longest dissolve, in ticks (the slice editor's bound as well). Every
+// draw of some styles walks the ticks up to the current one, so a loaded or
+// given time, and the default of a huge slice, is held to it.
+constexpr int32_t MAX_DISSOLVE_TICKS = 999999;
+// Starts a dissolve: the style is held to 0..10, the time to at most
+// MAX_DISSOLVE_TICKS, the tick to -1 .. the larger of that time + 1 and 0.
 void DissolveSpriteSlice(Slice* sl, int32_t dissolve_type, int32_t over_ticks, int32_t start_tick,
                          bool backwards, bool auto_animate);
 void CancelSpriteSliceDissolve(Slice* sl);

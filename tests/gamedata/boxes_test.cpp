@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 #include "gamedata/defaultpals.h"
@@ -291,6 +292,44 @@ TEST_F(BoxTest, DamagedSetsWithFewPiecesDrawWhatTheyHave) {
     EXPECT_EQ(px(139, 60), kEdge);          // no right-hand pieces: the edge line shows
 }
 
+// Positions and sizes from a damaged save can be anything: the pieces are
+// placed in 64 bits, and of the repeated ones only those that can reach the
+// clip are drawn (a box as wide as the 32-bit range has 2^27 of them, which
+// took minutes a frame). A huge box shows what a box of a thousand pixels
+// with the same edges, and pieces on the same 16-pixel steps, shows.
+TEST_F(BoxTest, BoxesAcrossThe32BitRangeDrawOnlyWhatReachesThePage) {
+    struct Case {
+        const char* what;
+        XYPAIR pos, size;
+        int32_t trans;
+        XYPAIR like_pos, like_size;  // the box drawn for comparison; size 0 for none
+    };
+    constexpr int32_t far = INT32_MAX - 20, near = INT32_MIN + 100;
+    const Case cases[] = {
+        {"from the page on", {100, 50}, {INT32_MAX, INT32_MAX}, TRANSOPAQUE, {100, 50}, {1000, 1000}},
+        {"ending on the page", {near, 50}, {INT32_MAX, 100}, TRANSOPAQUE, {-924, 50}, {1023, 100}},
+        {"ending below", {60, near}, {100, INT32_MAX}, TRANSHOLLOW, {60, -924}, {100, 1023}},
+        {"past the far corner", {far, far}, {100, 100}, TRANSOPAQUE, {}, {}},
+        {"flipped past the near corner", {-100, -100}, {INT32_MIN, INT32_MIN}, TRANSHOLLOW, {}, {}},
+    };
+    Frame* want = FRAME_NEW(320, 200);
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        clear();
+        FRAME_CLEAR(want, kPage);
+        DRAW_BOX_BORDER(fr_, c.pos, c.size, kEdge, kTestBorder, c.trans);
+        const bool none = c.like_size.W == 0;
+        if (!none) DRAW_BOX_BORDER(want, c.like_pos, c.like_size, kEdge, kTestBorder, c.trans);
+        int differing = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) differing += px(x, y) != READPIXEL(want, x, y);
+        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_EQ(pieces_in(0, 0, 320, 200).empty(), none) << c.what;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    FRAME_UNLOAD(&want);
+}
+
 // ---- Backgrounds -------------------------------------------------------------------------
 
 TEST_F(BoxTest, Backgrounds) {
@@ -302,6 +341,13 @@ TEST_F(BoxTest, Backgrounds) {
     // Stippled.
     DRAW_BOX_BACK(fr_, {100, 10}, {50, 20}, kBg, TRANSFUZZY, 25, true, 2);
     FUZZYRECT(want, 100, 10, 50, 20, kBg, 25, true, 2);
+    // The blend's opacity is a percentage: beyond it, all or nothing of the colour.
+    for (int32_t fuzz : {1000, INT32_MAX, 101})
+        DRAW_BOX_BACK(fr_, {10, 40}, {50, 20}, kBg, TRANSTRANS, fuzz);
+    TRANS_RECTANGLE(want, {10, 40, 50, 20}, MASTER[kBg], 1.0);
+    for (int32_t fuzz : {-1, INT32_MIN})
+        DRAW_BOX_BACK(fr_, {100, 40}, {50, 20}, kBg, TRANSTRANS, fuzz);
+    TRANS_RECTANGLE(want, {100, 40, 50, 20}, MASTER[kBg], 0.0);
     // Hollow and undefined: nothing.
     DRAW_BOX_BACK(fr_, {200, 10}, {50, 20}, kBg, TRANSHOLLOW);
     DRAW_BOX_BACK(fr_, {200, 10}, {50, 20}, kBg, TRANSUNDEF);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/numbers.h"
 #include "graphics_testing.h"
 #include "text_testing.h"
 #include "support/scoped_hooks.h"
@@ -186,6 +189,107 @@ TEST(Lines, BresenhamInEitherDirectionAndDashes) {
         DRAWLINE(page.f, 0, 0, 11, 0, 1, 4, 2);
         EXPECT_EQ(gfxtest::rows_of(page.f), (Rows{{0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1}}));
     }
+}
+
+// The line's pixels by the stepping rule, every step walked from the end
+// with the smaller y (only for ends a few hundred pixels apart): the error
+// starts at -major, gains 2 * minor a step and, once above 0, moves the minor
+// coordinate and loses 2 * major. Only pixels inside the clip count for the dash.
+Pixels stepped_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int l, int t, int r, int b,
+                    int dash_cycle = 0, int dash_len = 0) {
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int64_t dx = std::abs(x2 - x1), dy = y2 - y1, xdir = x2 > x1 ? 1 : x2 < x1 ? -1 : 0;
+    const bool xmajor = dy < dx;
+    const int64_t major = xmajor ? dx : dy, minor = xmajor ? dy : dx;
+    Pixels out;
+    int64_t x = x1, y = y1, err = -major;
+    int dashpos = 0;
+    for (int64_t i = 0; i <= major; i++) {
+        if (x >= l && x <= r && y >= t && y <= b) {
+            if (dash_cycle == 0 || dashpos < dash_len) out.insert({(int)x, (int)y});
+            if (dash_cycle != 0 && ++dashpos >= dash_cycle) dashpos = 0;
+        }
+        err += 2 * minor;
+        if (err > 0) {
+            (xmajor ? y : x) += xmajor ? 1 : xdir;
+            err -= 2 * major;
+        }
+        (xmajor ? x : y) += xmajor ? xdir : 1;
+    }
+    return out;
+}
+
+// Every line from ends around and beyond the page, with and without a dash,
+// through a clip smaller than the page: the part inside shows what walking
+// the whole line shows.
+TEST(Lines, ALineCutByTheClipShowsThePixelsOfTheWholeWalk) {
+    const int xs[] = {-70, -3, 0, 5, 12, 33, 39, 40, 91};
+    const int ys[] = {-55, -1, 4, 7, 25, 29, 30, 70};
+    constexpr int l = 5, t = 4, r = 33, b = 25;
+    std::vector<std::pair<int, int>> ends;
+    for (int x : xs)
+        for (int y : ys) ends.push_back({x, y});
+    for (const auto& [dash_cycle, dash_len] : {std::pair{0, 0}, std::pair{5, 3}}) {
+        for (const auto& [x1, y1] : ends)
+            for (const auto& [x2, y2] : ends) {
+                Blank page(40, 30);
+                SETCLIP(l, t, r, b, page.f);
+                DRAWLINE(page.f, x1, y1, x2, y2, 1, dash_cycle, dash_len);
+                ASSERT_EQ(inked(page.f),
+                          stepped_line(x1, y1, x2, y2, l, t, r, b, dash_cycle, dash_len))
+                    << x1 << "," << y1 << " to " << x2 << "," << y2 << " dash " << dash_cycle;
+            }
+    }
+}
+
+// Ends from game data may lie the whole 32-bit range apart. A line through
+// c from c - A * d to c + B * d (d a direction, both ends off the page) shows
+// the same pixels on the page whatever A and B are, since the walk's minor
+// steps depend only on d; so lines of 2^32 pixels must show what lines of a
+// few hundred show, without walking the 2^32 steps each frame (which takes
+// tens of seconds: the time bound is far above what the page's share needs).
+TEST(Lines, LinesAcrossTheWholeRangeShowWhatTheirPartOnThePageShows) {
+    struct Case {
+        int q, p;  // the direction
+        int dash_cycle, dash_len;
+    };
+    const Case cases[] = {{1, 0, 0, 0},  {0, 1, 0, 0},  {1, 1, 0, 0},   {-1, 1, 4, 1},  {2, 1, 0, 0},
+                          {1, 2, 3, 2},  {3, -2, 0, 0}, {-5, 3, 0, 0},  {7, 4, 6, 3},   {-4, -7, 0, 0},
+                          {11, 1, 0, 0}, {1, -13, 0, 0}};
+    constexpr int64_t cx = 17, cy = 11;
+    const auto draw = [](const Case& c, int64_t a, int64_t b) {
+        const int64_t x1 = cx - a * c.q, y1 = cy - a * c.p, x2 = cx + b * c.q, y2 = cy + b * c.p;
+        for (int64_t v : {x1, y1, x2, y2}) EXPECT_EQ(v, clamp_to_int32(v)) << "ends must be 32-bit";
+        Blank page(40, 30);
+        SETCLIP(2, 1, 36, 27, page.f);
+        DRAWLINE(page.f, (int32_t)x1, (int32_t)y1, (int32_t)x2, (int32_t)y2, 1, c.dash_cycle,
+                 c.dash_len);
+        return inked(page.f);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        const int64_t most = std::max(std::abs(c.q), std::abs(c.p));
+        const int64_t far = (INT32_MAX - 40) / most;  // the farthest multiple inside the range
+        const int64_t near = 60;
+        const Pixels want = draw(c, near, near);
+        ASSERT_GE(want.size(), 5u) << c.q << "," << c.p;
+        for (const auto& [a, b] : {std::pair{far, far}, {far, near}, {near, far}, {far / 2, far}})
+            EXPECT_EQ(draw(c, a, b), want) << c.q << "," << c.p << " from " << a << " to " << b;
+    }
+    // The ends of the range itself: 2^32 - 1 pixels along a row, 2^31 down a column.
+    {
+        Blank page(40, 30);
+        DRAWLINE(page.f, INT32_MIN, 5, INT32_MAX, 5, 1);
+        DRAWLINE(page.f, 8, INT32_MIN, 8, 0, 1);
+        Pixels want;
+        for (int x = 0; x < 40; x++) want.insert({x, 5});
+        want.insert({8, 0});
+        EXPECT_EQ(inked(page.f), want);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST(Ellipses, RadiusZeroAndFilledRadiusTwo) {

@@ -3,10 +3,12 @@
 // coordinates the rules give.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "gamedata/boxes.h"
+#include "gamedata/masterpal.h"
 #include "graphics/frame.h"
 #include "graphics/primitives.h"
 #include "slices/shapeslices.h"
@@ -29,6 +31,15 @@ class Shapes : public TypedSliceTest {
         for (RELOAD::NODE* c = node->CHILDREN; c; c = c->NEXTSIB)
             names.push_back(std::string(c->NAME) + "=" + std::to_string(RELOAD::GETINTEGER(c)));
         return names;
+    }
+    // A new root slice of the type at (x, y), w by h.
+    Slice* placed(int32_t slicetype, int32_t x, int32_t y, int32_t w, int32_t h) {
+        Slice* sl = root(slicetype);
+        sl->X = x;
+        sl->Y = y;
+        sl->Width = w;
+        sl->Height = h;
+        return sl;
     }
     // Loads a node holding the given integer properties into a new slice of the type.
     Slice* loaded(int32_t slicetype, const std::vector<std::pair<std::string, int64_t>>& props) {
@@ -219,6 +230,80 @@ TEST_F(Shapes, AnEllipseFillsItsRectangleFromACachedRendering) {
     EXPECT_EQ(dat->Last_Draw_BorderCol, 5);
     EXPECT_EQ(dat->FillCol, -3);
     EXPECT_EQ(saved_names(sl), (std::vector<std::string>{"bordercol=5", "fillcol=-3"}));
+    expect_quiet();
+}
+
+// A damaged save can give a slice any size. A line's far end wraps as a
+// 32-bit sum, so these lines run from (10, 20) off the page to the left or
+// up, or both alike; each is drawn at once though it is 2^31 pixels long.
+TEST_F(Shapes, LinesAcrossTheWholeRangeDrawTheirPartOnThePage) {
+    struct Case {
+        int32_t w, h;
+        int dx, dy;  // the page's pixels are (10 + k * dx, 20 + k * dy)
+    };
+    const Case cases[] = {{INT32_MAX, 0, -1, 0}, {INT32_MIN, 0, -1, 0}, {0, INT32_MAX, 0, -1},
+                          {INT32_MAX, INT32_MAX, -1, -1}, {INT32_MIN, INT32_MIN, -1, -1}};
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        Slice* sl = placed(slLine, 10, 20, c.w, c.h);
+        GetLineSliceData(sl)->Col = 7;
+        FRAME_CLEAR(page_frame(), 0);
+        DrawSlice(sl, page());
+        const int want = expected_page();
+        for (int k = 0; 10 + k * c.dx >= 0 && 20 + k * c.dy >= 0; k++)
+            PUTPIXEL(VPAGES[want], 10 + k * c.dx, 20 + k * c.dy, 7);
+        EXPECT_EQ(differences(want), std::vector<std::string>{}) << c.w << "x" << c.h;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    expect_quiet();
+}
+
+// An ellipse is rendered whole into a picture of its size, kept between
+// draws. A size with no 32-bit magnitude draws nothing; one of more than
+// 2^27 pixels (the slice editor's largest, 9999 x 9999, is 10^8) is refused
+// with one log line however many frames draw it, and a sane size draws again.
+TEST_F(Shapes, EllipsesTooLargeToRenderDrawNothingAndSaySoOnce) {
+    struct Case {
+        int32_t w, h;
+        bool logged;
+    };
+    const Case cases[] = {{INT32_MIN, 10, false},       {10, INT32_MIN, false}, {INT32_MIN, INT32_MIN, false},
+                          {INT32_MAX, INT32_MAX, true}, {INT32_MAX, 3, true},   {-INT32_MAX, -2, true},
+                          {16385, 8192, true}};
+    for (const Case& c : cases) {
+        Slice* sl = placed(slEllipse, 5, 5, c.w, c.h);
+        ChangeEllipseSlice(sl, 5, 6);
+        for (int i = 0; i < 3; i++) DrawSlice(sl, page());
+        EXPECT_EQ(count_not(0), 0) << c.w << "x" << c.h;
+        std::vector<std::string> want;
+        if (c.logged)
+            want.push_back("ellipse slice " + std::to_string(reinterpret_cast<uintptr_t>(sl)) +
+                           " too large to draw: " + std::to_string(c.w < 0 ? -int64_t{c.w} : c.w) + "x" +
+                           std::to_string(c.h < 0 ? -int64_t{c.h} : c.h));
+        EXPECT_EQ(take("DEBUG"), want) << c.w << "x" << c.h;
+        sl->Width = 16;
+        sl->Height = 8;
+        DrawSlice(sl, page());
+        EXPECT_GT(count_not(0), 20) << c.w << "x" << c.h;
+        FRAME_CLEAR(page_frame(), 0);
+    }
+    expect_quiet();
+}
+
+// A blended rectangle's fuzz factor is its opacity in percent; a saved one
+// beyond 0..100 blends as 100.
+TEST_F(Shapes, ABlendedRectangleHoldsItsOpacityToAHundredPercent) {
+    // Greys, shown as they are (the sandbox clears the shown palette again).
+    for (uint32_t i = 0; i < 256; i++) MASTER[i].col = INTPAL[i].col = 0xff000000u | i * 0x010101u;
+    FRAME_CLEAR(page_frame(), 7);
+    Slice* sl = loaded(slRectangle, {{"x", 30}, {"y", 40}, {"w", 20}, {"h", 10}, {"vis", 1},
+                                     {"trans", TRANSTRANS}, {"fuzzfactor", INT32_MAX}, {"bg", 9},
+                                     {"border", BORDERNONE}});
+    DrawSlice(sl, page());
+    const int want = expected_page(7);
+    TRANS_RECTANGLE(VPAGES[want], {30, 40, 20, 10}, MASTER[9], 1.0);
+    EXPECT_EQ(differences(want), std::vector<std::string>{});
+    EXPECT_EQ(pixel(30, 40), 9);
     expect_quiet();
 }
 

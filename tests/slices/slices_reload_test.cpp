@@ -179,6 +179,32 @@ TEST_F(SliceFiles, ATypeWithoutItsModuleLoadsThroughItsEmptyEntry) {
     expect_quiet();
 }
 
+// A damaged save can give two slices one handle: the first keeps it and
+// the second gets none (logged), so that deleting either leaves the table
+// naming only live slices.
+TEST_F(SliceFiles, AHandleSavedTwiceGoesToTheFirstSliceOnly) {
+    ReloadNode tree = slice_node("Container");
+    ReloadNode children("children");
+    for (int i = 0; i < 2; i++)
+        children.add(slice_node("Container").add(ReloadNode("tableslot_handle").integer(5)));
+    tree.add(children);
+    Slice* sl = loaded(tree, true);
+    ASSERT_EQ(sl->NumChildren, 2);
+    Slice* first = sl->FirstChild;
+    Slice* second = sl->LastChild;
+    EXPECT_EQ(first->TableSlot, 5);
+    EXPECT_EQ(second->TableSlot, 0);
+    ASSERT_GT(PLOTSLICES.size(), 5u);
+    EXPECT_EQ(PLOTSLICES[5], first);
+    EXPECT_EQ(take("DEBUG"),
+              std::vector<std::string>{"Slice handle 5 of a saved slice not restored: already taken"});
+    DeleteSlice(second);
+    EXPECT_EQ(PLOTSLICES[5], first);
+    DeleteSlice(first);
+    EXPECT_EQ(PLOTSLICES[5], nullptr);
+    expect_quiet();
+}
+
 TEST_F(SliceFiles, NonEmptyTargetsHandlesAndNullArguments) {
     RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
     RELOAD::NODE* node = RELOAD::CREATENODE(doc.get(), "");

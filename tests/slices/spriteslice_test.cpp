@@ -4,6 +4,7 @@
 // searches. Drawings are compared with pages the tests compose pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "foundation/folders.h"
 #include "gamedata/genwords.h"
 #include "gamedata/masterpal.h"
+#include "graphics/dissolve.h"
 #include "graphics/frame.h"
 #include "graphics/primitives.h"
 #include "slices/shapeslices.h"
@@ -285,6 +287,141 @@ TEST_F(SpriteSlices, SavedNodesAndLoadedTypes) {
         else
             EXPECT_EQ(reports, std::vector<std::string>{}) << c.sprtype;
     }
+}
+
+// A sprite slice's node from a saved game: type Sprite, shown, and the
+// given integer properties.
+RELOAD::NODE* saved_sprite(RELOAD::DOC* doc, const std::vector<std::pair<std::string, int64_t>>& props) {
+    RELOAD::NODE* node = RELOAD::CREATENODE(doc, "");
+    RELOAD::SETROOTNODE(doc, node);
+    RELOAD::SETCHILDNODE(node, "type", std::string("Sprite"));
+    RELOAD::SETCHILDNODE(node, "vis", int64_t{-1});
+    for (const auto& [name, v] : props) RELOAD::SETCHILDNODE(node, name, v);
+    return node;
+}
+
+// Reports a damaged save must not give: script errors of level 8 and above
+// (an impossible engine state), bug screens and logged bugs.
+std::vector<std::string> bug_level(const std::vector<slicetest::Reported>& got) {
+    std::vector<std::string> out;
+    for (const auto& r : got)
+        if ((r.channel == "REPORTERR" && r.level >= 8) || r.channel == "showbug" ||
+            r.msg.rfind("(BUG)", 0) == 0)
+            out.push_back(r.channel + ": " + r.msg);
+    return out;
+}
+
+// A saved record is held to those of its type (record 0, a blank picture,
+// in a game with none) and a saved frame to the picture's, so the slice
+// draws; a type no sprite has is reported at level 7 as it loads and then
+// draws nothing without a report every frame.
+TEST_F(SpriteSlices, SavedRecordsFramesAndTypesOutOfRangeDrawWithoutBugReports) {
+    struct Case {
+        const char* what;
+        int64_t sprtype, rec, frame;
+        int32_t want_rec, want_frame;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"record below 0", SPRTYPEWALKABOUT, -1, 1, 0, 1, true},
+        {"record past the last", SPRTYPEWALKABOUT, INT32_MAX, 2, 2, 2, true},
+        {"frame below 0", SPRTYPEWALKABOUT, 1, -1, 1, 0, true},
+        {"frame past the last", SPRTYPEWALKABOUT, 1, 4, 1, 3, true},
+        {"frame at the end of the range", SPRTYPEWALKABOUT, 1, INT32_MAX, 1, 3, true},
+        {"backdrop past the last", SPRTYPEBACKDROP, 1000000, 0, 0, 0, true},
+        {"type past the last", 13, 0, 0, 0, 0, false},
+        {"type at the end of the range", INT32_MIN, 5, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
+        Slice* sl = root(slContainer);
+        SliceLoadFromNode(sl, saved_sprite(doc.get(), {{"sprtype", c.sprtype},
+                                                        {"rec", c.rec},
+                                                        {"frame", c.frame},
+                                                        {"pal", 1}}));
+        const SPRITESLICEDATA* dat = GetSpriteSliceData(sl);
+        EXPECT_EQ(dat->Record, c.want_rec);
+        EXPECT_EQ(dat->Frame, c.want_frame);
+        FRAME_CLEAR(page_frame(), 0);
+        for (int i = 0; i < 3; i++) DrawSlice(sl, page());
+        if (c.sprtype == SPRTYPEWALKABOUT) {
+            EXPECT_EQ(differences(composed(c.want_rec, c.want_frame, 0, 0, 1)),
+                      std::vector<std::string>{});
+        }
+        EXPECT_EQ(count_not(0) > 0, c.shown);
+        EXPECT_EQ(bug_level(take_reports()), std::vector<std::string>{});
+    }
+
+    // In a game without backdrops, changed to or loaded as one far past the end.
+    GEN[genNumBackdrops] = 0;
+    Slice* changed = walkabout(0);
+    ChangeSpriteSlice(changed, SPRTYPEBACKDROP, 1000000);
+    EXPECT_EQ(GetSpriteSliceData(changed)->Record, 0);
+    RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
+    Slice* loaded = root(slContainer);
+    SliceLoadFromNode(loaded, saved_sprite(doc.get(), {{"sprtype", SPRTYPEBACKDROP}, {"rec", 1000000}}));
+    EXPECT_EQ(GetSpriteSliceData(loaded)->Record, 0);
+    DrawSlice(changed, page());
+    DrawSlice(loaded, page());
+    EXPECT_EQ(bug_level(take_reports()), std::vector<std::string>{});
+}
+
+// A saved dissolve can have any length and tick. Some styles walk every
+// tick up to the current one on each draw (Flicker does), so the length is
+// held to MAX_DISSOLVE_TICKS, also when it comes from a huge slice's size;
+// a backward one counts its step from the end without overflow. Walking
+// 2^31 ticks took tens of seconds a draw: the time bound is far above what
+// the held lengths need.
+TEST_F(SpriteSlices, DissolvesOfAnyLengthDrawAtOnce) {
+    struct Case {
+        int64_t time, tick, back;
+        int32_t want_time, want_tick;
+        bool gone;  // at or past the end: nothing shows
+    };
+    const Case cases[] = {
+        {INT32_MAX, INT32_MAX - 1, NO, MAX_DISSOLVE_TICKS, MAX_DISSOLVE_TICKS + 1, true},
+        {INT32_MAX, -1, YES, MAX_DISSOLVE_TICKS, -1, true},
+        {MAX_DISSOLVE_TICKS, MAX_DISSOLVE_TICKS - 1, NO, MAX_DISSOLVE_TICKS, MAX_DISSOLVE_TICKS - 1, false},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
+        Slice* sl = root(slContainer);
+        SliceLoadFromNode(sl, saved_sprite(doc.get(), {{"sprtype", SPRTYPEWALKABOUT},
+                                                        {"dissolving", 1},
+                                                        {"d_type", dissolveFlicker},
+                                                        {"d_time", c.time},
+                                                        {"d_tick", c.tick},
+                                                        {"d_back", c.back}}));
+        EXPECT_EQ(GetSpriteSliceData(sl)->D_Time, c.want_time);
+        EXPECT_EQ(GetSpriteSliceData(sl)->D_Tick, c.want_tick);
+        FRAME_CLEAR(page_frame(), 0);
+        DrawSlice(sl, page());
+        if (c.gone) {
+            EXPECT_EQ(count_not(0), 0);
+        }
+    }
+    // Given by a script.
+    Slice* given = walkabout(1);
+    DissolveSpriteSlice(given, dissolveFlicker, INT32_MAX, INT32_MAX, false, false);
+    EXPECT_EQ(GetSpriteSliceData(given)->D_Time, MAX_DISSOLVE_TICKS);
+    EXPECT_EQ(GetSpriteSliceData(given)->D_Tick, MAX_DISSOLVE_TICKS + 1);
+    DrawSlice(given, page());
+    // The default length, (width + height) / 10, of a slice filling a huge
+    // parent: a backward dissolve from its start is at its last step.
+    Slice* huge = root(slContainer);
+    huge->Width = huge->Height = INT32_MAX;
+    Slice* filling = NewSliceOfType(slSprite, huge, 0);
+    filling->Fill = YES;
+    ChangeSpriteSlice(filling, SPRTYPEWALKABOUT, 2);
+    DissolveSpriteSlice(filling, dissolveFlicker, -1, 0, true, false);
+    FRAME_CLEAR(page_frame(), 0);
+    DrawSlice(huge, page());
+    EXPECT_EQ(filling->Width, INT32_MAX);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    expect_quiet();
 }
 
 TEST_F(SpriteSlices, AssetsComeFromTheDataFoldersOnly) {
