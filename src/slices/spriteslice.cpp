@@ -223,8 +223,10 @@ void LoadAssetSprite(Slice* sl, bool warn_if_missing) {
                       assetfile +
                       "\nThe QELMARIN apparently isn't installed properly. Try reinstalling, or "
                       "report this error.");
-    // A cross of the slice's size stands in for the picture.
-    Frame* cross = FRAME_NEW(sl->Width, sl->Height, 1, true);
+    // A cross of the slice's size stands in for the picture; a saved size
+    // may be any, and the stand-in is at most a few pages across.
+    constexpr int32_t kLargestCross = 4096;
+    Frame* cross = FRAME_NEW(std::min(sl->Width, kLargestCross), std::min(sl->Height, kLargestCross), 1, true);
     if (cross) {
         const int32_t x2 = cross->w - 1, y2 = cross->h - 1;
         DRAWLINE(cross, 0, 0, x2, y2, UILOOK[kUiSelected]);

@@ -497,6 +497,21 @@ TEST_F(SpriteSlices, AMissingAssetOnAnEmptySliceHidesIt) {
     EXPECT_EQ(count_not(0), 0);
 }
 
+// A missing asset on a slice whose saved size is at the end of the range:
+// the stand-in cross is held to 4096 pixels a side.
+TEST_F(SpriteSlices, AMissingAssetOnAHugeSliceStandsInWithABoundedCross) {
+    Slice* sl = root(slSprite);
+    sl->Width = INT32_MAX;
+    sl->Height = INT32_MAX;
+    SetSpriteToAsset(sl, "none.png", false);
+    const Frame* cross = GetSpriteSliceData(sl)->Img.SPRITE;
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->w, 4096);
+    EXPECT_EQ(cross->h, 4096);
+    DrawSlice(sl, page());
+    EXPECT_EQ(bug_level(take_reports()), std::vector<std::string>{});
+}
+
 TEST_F(SpriteSlices, StretchingNeeds32BitPages) {
     Slice* sl = walkabout(0);
     ScaleSpriteSlice(sl, XYPAIR(40, 10));

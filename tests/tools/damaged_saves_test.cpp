@@ -53,13 +53,17 @@
 #include "game/moresubs.h"
 #include "game/moresubs_reset.h"
 #include "game/savegame.h"
+#include "gamedata/boxes.h"
 #include "gamedata/genwords.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
 #include "graphics/allmodex.h"
+#include "graphics/spritetype.h"
 #include "script/plotdata.h"
 #include "script/scripting.h"
+#include "slices/shapeslices.h"
 #include "slices/slices.h"
+#include "slices/spriteslice.h"
 #include "storage/reload.h"
 #include "support/battle_records.h"
 #include "support/fixture_game.h"
@@ -134,7 +138,8 @@ FixtureGame sweep_game() {
         for (int e = 0; e < 16; e++) r.single(301 + 2 * e, e == 3 ? 0.5f : 1.0f);
     }
     namespace atkword = qeltest::atkword;
-    qeltest::JoinedAttack(g, 0).name("Hit").word(atkword::TARG_CLASS, 0).word(atkword::AIM_MATH, 3).word(
+    // Hit aims against the target's dodge in per cent: the hero's, when the Imp attacks.
+    qeltest::JoinedAttack(g, 0).name("Hit").word(atkword::TARG_CLASS, 0).word(atkword::AIM_MATH, 5).word(
         atkword::HITS, 1);
     qeltest::JoinedAttack(g, 1)
         .name("Cure")
@@ -259,11 +264,17 @@ void start_game(const std::string& scratch) {
     if (!PLAYTHROUGH_START()) _exit(4);
 }
 
-// The party of five with their Swords, a Cap on Ann, Potions and a Cap in
-// the bag, money, globals, tags, a script string, three script slices, shop
-// 0's stock counted, then a ride on the vehicle below the leader.
+// The party of five with their Swords, a Cap on Ann and her hand points
+// moved, Potions and a Cap in the bag, money, globals, tags, a script string,
+// script slices of every shape (a plain, a bordered and a blended rectangle
+// with a text in the first, an ellipse, a line, a dissolving walkabout),
+// shop 0's stock counted, then a ride on the vehicle below the leader.
 void make_the_party() {
     for (int h = 1; h <= 4; h++) ADDHERO(h, h, -1);
+    // Ann's hand points as a script moves them, which the save then keeps.
+    GAM.HERO[0].HAND_POS[0] = {3, 4};
+    GAM.HERO[0].HAND_POS[1] = {5, 6};
+    GAM.HERO[0].HAND_POS_OVERRIDDEN = YES;
     GETITEM(1, 5);
     GETITEM(2, 2);
     DOEQUIP(2, 0, 2);
@@ -276,13 +287,36 @@ void make_the_party() {
     PLOTSTR[0].Y = 20;
     PLOTSTR[0].COL = 5;
     PLOTSTR[0].BITS = 1;
-    Slice* rect = NewSliceOfType(slRectangle, SLICETABLE.SCRIPTSPRITE, 0);
-    rect->X = 5;
-    rect->Y = 6;
-    rect->Width = 30;
-    rect->Height = 20;
+    Slice* layer = SLICETABLE.SCRIPTSPRITE;
+    auto place = [](Slice* sl, int32_t x, int32_t y, int32_t w, int32_t h) {
+        sl->X = x;
+        sl->Y = y;
+        sl->Width = w;
+        sl->Height = h;
+        return sl;
+    };
+    Slice* rect = place(NewSliceOfType(slRectangle, layer, 0), 5, 6, 30, 20);
     NewSliceOfType(slText, rect, 0);
-    NewSliceOfType(slEllipse, SLICETABLE.SCRIPTSPRITE, 0);
+    RectangleSliceData bordered;
+    bordered.Use_Raw_Box_Border = YES;  // box border picture 0
+    place(NewRectangleSlice(layer, bordered), 40, 6, 48, 40);
+    RectangleSliceData blended;
+    blended.Translucent = TRANSTRANS;
+    blended.BgCol = 7;
+    place(NewRectangleSlice(layer, blended), 90, 6, 30, 20);
+    ELLIPSESLICEDATA ellipse;
+    ellipse.BorderCol = 3;
+    ellipse.FillCol = 4;
+    place(NewEllipseSlice(layer, ellipse), 130, 6, 20, 10);
+    place(NewLineSlice(layer, LineSliceData{5}), 160, 6, 30, -12);
+    SPRITESLICEDATA walker;
+    walker.SpriteType = SPRTYPEWALKABOUT;
+    walker.Frame = 2;
+    walker.Dissolving = YES;
+    walker.D_Time = 30;
+    walker.D_Type = 10;
+    walker.D_Back = YES;
+    place(NewSpriteSlice(layer, walker), 200, 6, 20, 20);
     INITIALIZE_STOCK(0, 0, 0, 1, 5);
     INITIALIZE_STOCK(0, 1, 0, 2, 3);
     for (int i = 0; i < 3; i++) tick();
