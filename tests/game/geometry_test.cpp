@@ -109,9 +109,10 @@ TEST_F(MapScreenTest, LostCameraTargetsStopTheCamera) {
 
 // The two backdrop words hold a backdrop + 1 as a save or a script left
 // them: the text box's wins, and any value shows the backdrop one less, held
-// at the range's end (a record below 0 keeps the slice's record).
+// to the game's ten backdrops (a record below 0 keeps the slice's record).
 TEST_F(MapScreenTest, BackdropWordsOfAnyValueShowOneLess) {
     SETUPGAMESLICES();
+    GEN[genNumBackdrops] = 10;
     Slice* backdrop = SLICETABLE.BACKDROP;
     ASSERT_NE(backdrop, nullptr);
     struct Case {
@@ -121,9 +122,9 @@ TEST_F(MapScreenTest, BackdropWordsOfAnyValueShowOneLess) {
     };
     const Case cases[] = {
         {0, 0, false, 0},        {3, 0, true, 2},         {0, 5, true, 4},
-        {2, 5, true, 1},         {INT32_MAX, 0, true, INT32_MAX - 1},
-        {INT32_MIN, 0, true, INT32_MAX - 1},  // one less than INT32_MIN is no record: the last one stays
-        {0, INT32_MIN, true, INT32_MAX - 1}, {0, -1, true, INT32_MAX - 1}, {1, 0, true, 0},
+        {2, 5, true, 1},         {INT32_MAX, 0, true, 9},
+        {INT32_MIN, 0, true, 9},  // one less than INT32_MIN is no record: the last one stays
+        {0, INT32_MIN, true, 9}, {0, -1, true, 9}, {1, 0, true, 0},
     };
     for (const Case& c : cases) {
         GEN[genTextBoxBackdrop] = c.textbox;
