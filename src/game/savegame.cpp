@@ -113,7 +113,8 @@ void hold_loaded_numbers_in_range() {
         if (s.USED == NO) continue;
         const int32_t id = s.ID, num = s.NUM;
         hold(s.ID, 0, last_item, "inventory slot " + std::to_string(i) + " item");
-        hold(s.NUM, 1, GET_ITEM_STACK_SIZE(s.ID), "inventory slot " + std::to_string(i) + " count");
+        // A damaged game's stack size may be below 1 too: a slot holds at least one.
+        hold(s.NUM, 1, std::max(GET_ITEM_STACK_SIZE(s.ID), 1), "inventory slot " + std::to_string(i) + " count");
         captions = captions || s.ID != id || s.NUM != num;
     }
     if (captions) REBUILD_INVENTORY_CAPTIONS(INVENTORY);

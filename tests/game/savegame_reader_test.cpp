@@ -755,6 +755,9 @@ TEST_F(SaveReader, NumbersOutsideTheirRangesAreHeldWhenTheLoadIsDone) {
          {w(LOAD, "inventory slot 4 count -2147483648 lies outside 1..99, held at 1")}, [] {},
          [](const auto&) { EXPECT_EQ(INVENTORY[4].NUM, 1); }, true},
         {"in range, quietly", bag(3, 99), {}, [] {}, [](const auto&) { EXPECT_EQ(INVENTORY[4].NUM, 99); }, true},
+        {"a damaged game's stack size below 1", bag(3, 7),
+         {w(LOAD, "inventory slot 4 count 7 lies outside 1..1, held at 1")}, [] { GEN[genItemStackSize] = -5; },
+         [](const auto&) { EXPECT_EQ(INVENTORY[4].NUM, 1); }, true},
     };
     for (const Row& r : rows) run(r);
     GEN[genLastAttack] = 0;
