@@ -633,7 +633,8 @@ constexpr int kCaseSeconds = 60;
         fs::remove_all(folder);
     }
     const std::string report = std::to_string(ran) + " of " + std::to_string(cases.size()) + " cases (" +
-                               std::to_string(places.size()) + " nodes)\n" + failures;
+                               std::to_string(places.size()) + " nodes of " + std::to_string(first_of_name.size()) +
+                               " names)\n" + failures;
     for (size_t done = 0; done < report.size();) {
         const ssize_t n = write(out, report.data() + done, report.size() - done);
         if (n <= 0) break;
