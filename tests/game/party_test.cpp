@@ -2,6 +2,8 @@
 // case from the rules' worked examples.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/bmodsubs.h"
 #include "game/menustuf.h"
 #include "game/moresubs.h"
@@ -119,6 +121,13 @@ TEST_F(PartyTest, AddheroAtTheDefinitionsLevelOrTheAverage) {
     ADDHERO(0, 2, 7);
     EXPECT_EQ(GAM.HERO[2].LEV, 7);
     EXPECT_EQ(GAM.HERO[2].STAT.BASE.HP, ATLEVEL(7, 10, 100));
+    // A party a save left at the end of the range: the newcomer joins at
+    // that average, and the next level is the one the curve gives there.
+    GAM.HERO[0].LEV = GAM.HERO[1].LEV = INT32_MAX;
+    GAM.HERO[2].ID = -1;
+    ADDHERO(0, 2, -1);
+    EXPECT_EQ(GAM.HERO[2].LEV, INT32_MAX);
+    EXPECT_EQ(GAM.HERO[2].EXP_NEXT, EXPTOLEVEL(INT32_MAX, GAM.HERO[2].EXP_MULT));
 }
 
 TEST_F(PartyTest, ItemsTopUpStacksThenFillEmptySlots) {
@@ -391,6 +400,12 @@ TEST_F(PartyTest, ExperienceSumsStopAtTheEndsOfThe32BitRange) {
     SETHEROEXPERIENCE(0, INT32_MAX, false);
     EXPECT_EQ(h.LEV, 10);
     EXPECT_EQ(h.EXP_CUR, 0);
+
+    // The total of that curve and a saved experience at the range's end
+    // stops there rather than wrapping round to the top.
+    h.LEV = 2;
+    h.EXP_CUR = INT32_MIN;
+    EXPECT_EQ(HERO_TOTAL_EXP(0), INT32_MIN);
 }
 
 TEST_F(PartyTest, BattleUnitsTradeHpAndMpWithTheActiveParty) {
