@@ -29,6 +29,7 @@
 #include "graphics/primitives.h"
 #include "graphics/spritetype.h"
 #include "graphics/text.h"
+#include "slices/spriteslice.h"
 #include "ui/embedcodes.h"
 #include "ui/menus.h"
 
@@ -97,20 +98,17 @@ void take_previews(SAVEPICKER& pk) {
     pk.LEV.assign(n, "");
     pk.SPRITES.assign(n, {});
     const std::string level = READGLOBALSTRING(43, "Level", 10);
-    const int32_t last_picture = LASTREC(SPRITE_SIZES[SPRTYPEHERO]);
     for (int32_t slot = 0; slot <= pk.LAST_SLOT; slot++) {
         SAVESLOTPREVIEW& pv = pk.PV[slot];
         GET_SAVE_SLOT_PREVIEW(slot, pv);
         if (pv.VALID == NO) continue;
         pk.MAPNAME[slot] = EMBED_TEXT_CODES(GETMAPNAME(pv.CUR_MAP), slot);
         pk.LEV[slot] = level + " " + std::to_string(pv.LEADER_LEV);
-        for (int32_t o = 0; o < 4; o++) {
-            // A slot may name any picture: as a sprite slice shows it, one
-            // past the game's pictures is the last, and one below 0 none.
-            const int32_t picture = std::min(pv.HERO[o].BATTLE_PIC, std::max(last_picture, 0));
-            if (pv.HERO_ID[o] >= 1 && picture >= 0)
-                LOAD_SPRITE_AND_PAL(pk.SPRITES[slot][o], SPRTYPEHERO, picture, pv.HERO[o].BATTLE_PAL);
-        }
+        // A slot may name any picture: it is held as a sprite slice holds it.
+        for (int32_t o = 0; o < 4; o++)
+            if (pv.HERO_ID[o] >= 1)
+                LOAD_SPRITE_AND_PAL(pk.SPRITES[slot][o], SPRTYPEHERO, HeldSpriteRecord(SPRTYPEHERO, pv.HERO[o].BATTLE_PIC),
+                                    pv.HERO[o].BATTLE_PAL);
     }
 }
 

@@ -57,12 +57,6 @@ int32_t dissolve_length(const Slice* sl, const SPRITESLICEDATA* dat) {
     return std::min(static_cast<int32_t>(std::nearbyint(size)), MAX_DISSOLVE_TICKS);
 }
 
-// The record held to those the type has; 0 even in a game without any, whose
-// loaders give a blank picture for it.
-int32_t held_record(int32_t sprtype, int32_t record) {
-    return std::clamp(record, 0, std::max(LASTREC(SPRITE_SIZES[sprtype]), 0));
-}
-
 // Holds the private picture of one draw and releases it on every way out.
 class DrawCopy {
   public:
@@ -308,6 +302,10 @@ void ScaleSpriteSlice(Slice* sl, XYPAIR size) {
     LoadSpriteSliceImage(sl, false);
 }
 
+int32_t HeldSpriteRecord(int32_t sprtype, int32_t record) {
+    return std::clamp(record, 0, std::max(LASTREC(SPRITE_SIZES[sprtype]), 0));
+}
+
 void SpriteSliceUpdate(Slice* sl) {
     if (!sl || !sl->SliceData || sl->SliceType != slSprite) {
         DEBUG("SpriteSliceUpdate: invalid ptr");
@@ -316,7 +314,7 @@ void SpriteSliceUpdate(Slice* sl) {
     SPRITESLICEDATA* dat = sl->SpriteData();
     dat->Paletted = dat->SpriteType == SPRTYPEBACKDROP ? NO : YES;
     if (dat->SpriteType >= 0) {
-        dat->Record = held_record(dat->SpriteType, dat->Record);
+        dat->Record = HeldSpriteRecord(dat->SpriteType, dat->Record);
         dat->Loaded = NO;
         LoadSpriteSliceImage(sl, false);
         const int32_t frames = dat->Img.SPRITE ? dat->Img.SPRITE->arraylen : 0;
@@ -569,7 +567,7 @@ void LoadSpriteSlice(Slice* sl, RELOAD::NODE* node) {
     if (dat->SpriteType < SPRTYPEFRAME || dat->SpriteType > SPRTYPELAST)
         REPORTERR("LoadSpriteSlice: Unknown type " + std::to_string(dat->SpriteType), 7);
     dat->Paletted = dat->SpriteType == SPRTYPEBACKDROP ? NO : YES;
-    dat->Record = held_record(dat->SpriteType, LoadProp(node, "rec"));
+    dat->Record = HeldSpriteRecord(dat->SpriteType, LoadProp(node, "rec"));
     dat->Pal = LoadProp(node, "pal", -1);
     dat->Frame = LoadProp(node, "frame");
     dat->FlipHoriz = LoadProp(node, "fliph");

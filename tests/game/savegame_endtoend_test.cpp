@@ -312,13 +312,21 @@ TEST(SaveGameEndToEnd, ASlotOnAMapThatDoesNotExistIsShownWithoutAName) {
     EXPECT_EQ(map_ink, 0);
 }
 
+// The checkpoints "-autosnap 1" left in the start folder so far.
+int checkpoints_in(const PlayerRun& run) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(run.start_folder()))
+        n += entry.path().filename().string().rfind("checkpoint", 0) == 0;
+    return n;
+}
+
 // A quick-save whose play time stands at the end of the range, loaded with
 // F3: the next counted second carries it at once (a carry of one hour a
 // step, each writing the keep-alive file, took the player away for many
-// minutes), and the player still answers the window's close within a
-// second. The close goes when the first second after the load has surely
-// been counted; a busy machine may slow one run, so a run is tried three
-// times.
+// minutes), and the player plays on and still answers the window's close
+// within a second. Ticks are paced to 55 ms at least, so 30 ticks shot after
+// the load hold a counted second; a busy machine may slow one run's exit, so
+// a run is tried three times.
 TEST(SaveGameEndToEnd, APlayTimeAtTheEndOfTheRangeStillAnswersAClose) {
     PlayerRun run;
     fix_game().write_folder(run.at_start("fix.rpgdir"));
@@ -328,10 +336,14 @@ TEST(SaveGameEndToEnd, APlayTimeAtTheEndOfTheRangeStillAnswersAClose) {
     qeltest::write_file(run.at_start("quick.qelkeys"), qeltest::replay_bytes({{12, SC_F3, 1}, {18, SC_ENTER, 1}}));
     bool answered = false;
     for (int attempt = 0; attempt < 3 && !answered; attempt++) {
+        for (const auto& entry : std::filesystem::directory_iterator(run.start_folder()))
+            if (entry.path().filename().string().rfind("checkpoint", 0) == 0) std::filesystem::remove(entry.path());
         std::filesystem::remove(run.at_start("g_debug.txt"));
-        run.start({"-debugkeys", "-replayinput", "quick.qelkeys", "fix.rpgdir"});
+        run.start({"-debugkeys", "-autosnap", "1", "-replayinput", "quick.qelkeys", "fix.rpgdir"});
         ASSERT_TRUE(run.wait_for_log("Loading save slot quick0")) << run.log_text();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        char name[32];
+        std::snprintf(name, sizeof name, "checkpoint%05d.bmp", checkpoints_in(run) + 30);
+        ASSERT_TRUE(run.wait_for_path(run.at_start(name), 60)) << "play went on after the load";
         const auto closed = std::chrono::steady_clock::now();
         run.close_window();
         while (run.running() && std::chrono::steady_clock::now() - closed < std::chrono::seconds(1))

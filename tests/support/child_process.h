@@ -67,8 +67,9 @@ inline int run_tool(const std::vector<std::string>& args, const std::string& cwd
 }
 
 // The parent's side of a child writing into the pipe out: closes the write
-// end, reads to the end, reaps the child (pid < 0: no child, nothing read).
-inline std::string read_child_output(pid_t pid, int out[2]) {
+// end, reads to the end, reaps the child (pid < 0: no child, nothing read),
+// whose wait status goes to status when given.
+inline std::string read_child_output(pid_t pid, int out[2], int* status = nullptr) {
     close(out[1]);
     std::string text;
     if (pid > 0) {
@@ -80,7 +81,7 @@ inline std::string read_child_output(pid_t pid, int out[2]) {
             else if (n == 0 || errno != EINTR)
                 break;
         }
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
         }
     }
     close(out[0]);

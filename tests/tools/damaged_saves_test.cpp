@@ -20,7 +20,9 @@
 // (a hang). The cases are dealt over shards, which ctest runs side by side.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +68,7 @@
 #include "slices/spriteslice.h"
 #include "storage/reload.h"
 #include "support/battle_records.h"
+#include "support/child_process.h"
 #include "support/fixture_game.h"
 #include "support/fixtures.h"
 #include "support/input_script.h"
@@ -523,11 +526,21 @@ void play_route(bool whole) {
     _exit(0);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// Waits until the child ends, at most seconds; answers whether it did (its
+// wait status then in status). The wait sleeps on the child's descriptor.
+bool wait_for_child(pid_t pid, int seconds, int& status) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return false;
+    pollfd ended{fd, POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int ready = 0;
+    for (auto left = until - std::chrono::steady_clock::now(); left.count() > 0 && ready <= 0;
+         left = until - std::chrono::steady_clock::now()) {
+        ready = poll(&ended, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1);
+        if (ready < 0 && errno != EINTR) break;
+    }
+    close(fd);
+    return ready > 0 && waitpid(pid, &status, 0) == pid;
 }
 
 // What went wrong in a finished case, "" when nothing did.
@@ -540,17 +553,17 @@ std::string judge(const std::string& folder, int status, bool timed_out, const s
         why += "killed by signal " + std::to_string(WTERMSIG(status)) + "; ";
     else if (WEXITSTATUS(status) != 0)
         why += "exit code " + std::to_string(WEXITSTATUS(status)) + "; ";
-    const std::string err = slurp(folder + "/stderr.txt");
+    const std::string err = qeltest::read_text(folder + "/stderr.txt");
     for (const char* mark : {"runtime error", "AddressSanitizer", "LeakSanitizer"})
         if (err.find(mark) != std::string::npos) why += "sanitizer: " + err.substr(0, 2000) + "; ";
-    why += slurp(folder + "/reports.txt");
-    const std::string log = slurp(folder + "/g_debug.txt");
+    why += qeltest::read_text(folder + "/reports.txt");
+    const std::string log = qeltest::read_text(folder + "/g_debug.txt");
     if (log.find("Loading save slot quick0") == std::string::npos) why += "the quick-load did not happen; ";
     if (const size_t bug = log.find("(BUG)"); bug != std::string::npos)
         why += "log: " + log.substr(bug, log.find('\n', bug) - bug) + "; ";
-    if (slurp(folder + "/0.rsav") != slot0) why += "slot 0 changed; ";
-    if (slurp(folder + "/quick0.rsav") != damaged) why += "the quick-save slot changed; ";
-    if (slurp(folder + "/2.rsav") != damaged) why += "slot 2 changed; ";
+    if (qeltest::read_text(folder + "/0.rsav") != slot0) why += "slot 0 changed; ";
+    if (qeltest::read_text(folder + "/quick0.rsav") != damaged) why += "the quick-save slot changed; ";
+    if (qeltest::read_text(folder + "/2.rsav") != damaged) why += "slot 2 changed; ";
     static const std::set<std::string> expected = {"0.rsav", "1.rsav", "2.rsav", "quick0.rsav", "stderr.txt",
                                                    "reports.txt"};
     for (const auto& e : fs::directory_iterator(folder)) {
@@ -575,7 +588,7 @@ constexpr int kCaseSeconds = 60;
     fs::create_directories(base);
     SAVEDIR = base;
     if (!SAVEGAME(0, "")) _exit(6);
-    const std::string slot0 = slurp(base + "/0.rsav");
+    const std::string slot0 = qeltest::read_text(base + "/0.rsav");
     RELOAD::DocPtr doc(RELOAD::LOADDOCUMENT(base + "/0.rsav", RELOAD::OPTNODELAY));
     if (!doc) _exit(7);
     std::vector<Place> places;
@@ -610,19 +623,11 @@ constexpr int kCaseSeconds = 60;
             RELOAD::SETCONTENT(node, saved_float);
         else
             RELOAD::SETCONTENT(node, saved_int);
-        const std::string damaged = slurp(folder + "/quick0.rsav");
+        const std::string damaged = qeltest::read_text(folder + "/quick0.rsav");
         const pid_t pid = fork();
         if (pid == 0) run_case(folder, whole);
         int status = 0;
-        bool timed_out = true;
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kCaseSeconds);
-             std::chrono::steady_clock::now() < until;) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                timed_out = false;
-                break;
-            }
-            usleep(2000);
-        }
+        const bool timed_out = !wait_for_child(pid, kCaseSeconds, status);
         if (timed_out) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -655,17 +660,8 @@ TEST_P(DamagedSaves, EveryNumberOfARealSaveLoadsAndPlaysOn) {
         close(pipefd[0]);
         run_shard(GetParam(), scratch.path().string(), pipefd[1]);
     }
-    close(pipefd[1]);
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(pipefd[0], buf, sizeof buf);
-        if (n > 0) text.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
-    }
-    close(pipefd[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string text = qeltest::read_child_output(pid, pipefd, &status);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the shard itself ended with " << status << "\n" << text;
