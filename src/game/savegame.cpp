@@ -86,12 +86,13 @@ void hold(int32_t& v, int32_t lo, int32_t hi, const std::string& what) {
 
 // A save is outside input. A number it brings that its format gives a
 // range (a facing, a level, the attacks of the spell lists, the item kept as
-// a default weapon, the items carried and how many of one a slot holds) is
-// held at the nearer end of that range, once, when a load of either format
-// is done. Heroes and items worn that the game lacks are refused as they are
-// read; the rest is taken as it stands, and play computes with it without
-// overflow.
-void hold_loaded_numbers_in_range() {
+// a default weapon, the items carried and how many of one a slot holds; of
+// the vehicle the older file carries, its set of random battles and what
+// its buttons do) is held at the nearer end of that range, once, when a
+// load of either format is done. Heroes, items worn, vehicles and vehicle
+// NPC instances that the game lacks are refused as they are read; the rest
+// is taken as it stands, and play computes with it without overflow.
+void hold_loaded_numbers_in_range(bool older) {
     for (int32_t rank = 0; rank < 4; rank++)
         hold(HERODIR(rank), 0, 3, "caterpillar rank " + std::to_string(rank) + " facing");
     const int32_t last_item = std::max(GEN[genLastItem], 0);
@@ -118,6 +119,13 @@ void hold_loaded_numbers_in_range() {
         captions = captions || s.ID != id || s.NUM != num;
     }
     if (captions) REBUILD_INVENTORY_CAPTIONS(INVENTORY);
+    // Only the older file carries the vehicle's data; the document's comes
+    // from the game, whose numbers play reads as they stand.
+    if (older && VSTATE.ACTIVE != NO) {
+        hold(VSTATE.DAT.RANDOM_BATTLES, -1, 255, "vehicle random battle set");
+        hold(VSTATE.DAT.USE_BUTTON, -2, INT32_MAX, "vehicle use button");
+        hold(VSTATE.DAT.MENU_BUTTON, -2, INT32_MAX, "vehicle menu button");
+    }
 }
 
 }  // namespace
@@ -252,14 +260,16 @@ bool LOADGAME(int32_t slot, const std::string& prefix) {
     DEBUGINFO("Loading save slot " + prefix + std::to_string(slot));
     if (prefix.empty() && slot >= 0 && slot <= LAST_SAVE_SLOT + 1) LASTSAVESLOT = slot + 1;
     std::string err = "Save slot empty";
+    bool older = false;
     if (KEYVAL(scShift) == 0 && ISFILE(SAVE_SLOT_FILE(slot, prefix))) {
         err = NEW_LOADGAME(slot, prefix);
     } else if (prefix.empty()) {
         err = OLD_LOADGAME(slot);
+        older = true;
     }
     if (err.empty()) {
         CurrentSlot current(slot, prefix);
-        hold_loaded_numbers_in_range();
+        hold_loaded_numbers_in_range(older);
         return true;
     }
     debugc(errShowError, "Couldn't load save slot " + prefix + std::to_string(slot) + ": " + err);

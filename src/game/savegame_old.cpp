@@ -14,6 +14,7 @@
 #include "game/game_udts.h"
 #include "game/moresubs.h"
 #include "game/savegame.h"
+#include "game/vehicles.h"
 #include "game/walkabouts.h"
 #include "gamedata/genbits.h"
 #include "gamedata/general.h"
@@ -166,7 +167,14 @@ void load_record_a(int32_t slot, Record& buf, int32_t& mode) {
     }
 }
 
-void load_vehicle(const Record& buf, int32_t at) {
+void load_vehicle(int32_t slot, const Record& buf, int32_t at) {
+    // As the document's reader does: a vehicle whose NPC instance cannot
+    // exist is none.
+    if (buf[at + 5] < 0 || buf[at + 5] >= MAX_NPC_INSTANCES) {
+        warn_old(slot, "invalid vehicle npc " + std::to_string(buf[at + 5]));
+        RESET_VEHICLE();
+        return;
+    }
     VSTATE.ACTIVE = buf[at] != 0 ? YES : NO;
     VSTATE.NPC = buf[at + 5];
     int32_t* const flags[] = {&VSTATE.MOUNTING, &VSTATE.RISING, &VSTATE.FALLING, &VSTATE.INIT_DISMOUNT,
@@ -187,7 +195,7 @@ void load_vehicle(const Record& buf, int32_t at) {
 }
 
 // Record B; answers whether the picture words hold pictures.
-bool load_record_b(Record& buf, int32_t mode) {
+bool load_record_b(int32_t slot, Record& buf, int32_t mode) {
     int32_t z = 0;
     SHOW_LOAD_INDEX(z, "stock", 1);
     for (int32_t s = 0; s <= std::min(99, GEN[genLastShop]); s++) {
@@ -209,7 +217,7 @@ bool load_record_b(Record& buf, int32_t mode) {
     for (int32_t i = 0; i <= LAST_LOW_HIGH_GLOBAL; i++) GLOBAL[i] = buf[z + i] & 0xFFFF;
     z += LAST_LOW_HIGH_GLOBAL + 1;
     SHOW_LOAD_INDEX(z, "vstate", 1);
-    load_vehicle(buf, z);
+    load_vehicle(slot, buf, z);
     z += 22;
     SHOW_LOAD_INDEX(z, "picpal magic", 1);
     const bool pictures = buf[z] == PICPAL_MAGIC;
@@ -263,7 +271,7 @@ std::string OLD_LOADGAME(int32_t slot) {
     int32_t mode = 0;
     load_record_a(slot, buf, mode);
     buf = read_record(slot, 1, true);
-    const bool pictures = load_record_b(buf, mode);
+    const bool pictures = load_record_b(slot, buf, mode);
     REBUILD_INVENTORY_CAPTIONS(INVENTORY);
     if (version == 2) GEN[genVersion] = 3;
     HERODEF def;

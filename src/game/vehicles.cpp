@@ -210,6 +210,11 @@ void FORCEMOUNTVEHICLE(int32_t npc) {
 }
 
 bool VEHSCRAMBLE(int32_t x, int32_t y) {
+    // A hero close to the target is put on it, whatever the distance its
+    // speed spans. The target may lie off the map: an empty NPC slot's
+    // place, a vehicle NPC a save put anywhere, a dismount target kept from
+    // another map. The scramble ends where the map does.
+    CROPPOSITION(x, y, 20);
     const int32_t count = std::clamp(ACTIVE_PARTY_SIZE(), 0, 4);
     const bool wraps = map_wraps();
     bool all_there = true;

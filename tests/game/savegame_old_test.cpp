@@ -7,6 +7,8 @@
 
 #include "foundation/debuglog.h"
 #include "game/moresubs.h"
+#include "game/heromove.h"
+#include "game/vehicles.h"
 #include "game/walkabouts.h"
 #include "savegame_testing.h"
 #include "support/child_process.h"
@@ -216,31 +218,44 @@ TEST_F(OldSave, InventoryModesAndThePictureMagic) {
     }
 }
 
-TEST_F(OldSave, HeroesAndItemsTheGameLacksAreRefused) {
+TEST_F(OldSave, HeroesItemsAndVehicleNPCsTheGameLacksAreRefused) {
     write_sav(OLD_SAVEFILE, R"({"slots": 1, "slot": {"0": {"version": 3, "heroes": {"0": 10000, "1": 1},
-        "equip": {"1": [10000, 2, 0, 0, 0]}}}})");
+        "equip": {"1": [10000, 2, 0, 0, 0]}, "vstate": {"active": 1, "npc": 300, "flags": 1, "speed": 5}}}})");
     take_reports();
+    // A vehicle in use before the load is left too, as the document's reader leaves it.
+    VSTATE.ACTIVE = YES;
+    VSTATE.NPC = 3;
     EXPECT_EQ(OLD_LOADGAME(0), "");
+    EXPECT_EQ(VSTATE.ACTIVE, NO);
+    EXPECT_EQ(VSTATE.NPC, 0);
+    EXPECT_EQ(VSTATE.MOUNTING, NO);
+    EXPECT_EQ(VSTATE.DAT.SPEED, 0);
     EXPECT_EQ(GAM.HERO[0].ID, -1);
     EXPECT_EQ(GAM.HERO[1].ID, 0);
     EXPECT_EQ(GAM.HERO[1].EQUIP[0].ID, -1);
     EXPECT_EQ(GAM.HERO[1].EQUIP[1].ID, 1);
     const std::vector<std::string> lines = debug_lines();
     for (const std::string want : {"Old save slot 0: invalid hero id 9999 in party slot 0",
-                                   "Old save slot 0: invalid equipment item 9999 of party slot 1"})
+                                   "Old save slot 0: invalid equipment item 9999 of party slot 1",
+                                   "Old save slot 0: invalid vehicle npc 300"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
 }
 
 // The older file's words are held to their ranges by the same rule as the
 // newer document's, once the load is done: facings, spell attacks, default
-// weapons, the items carried and how many of one a slot holds.
+// weapons, the items carried and how many of one a slot holds; and the words
+// of the vehicle's data that only this format carries.
 TEST_F(OldSave, NumbersOutsideTheirRangesAreHeldAsInTheNewerFormat) {
     write_sav(OLD_SAVEFILE, R"({"slots": 1, "slot": {"0": {"version": 3, "dir": 99, "heroes": {"0": 1},
         "spells": {"0": [[0, 0, 30000], [1, 3, -7]]}, "cathero": [[0, 0, -1], [0, 0, 4], [0, 0, 2]],
         "picpal": {"0": [0, 0, 9999, 0, 0]},
-        "inv_mode": 1, "inv16": [[0, 4, 32767], [1, 50, 3], [2, 5, 7]]}}})");
+        "inv_mode": 1, "inv16": [[0, 4, 32767], [1, 50, 3], [2, 5, 7]],
+        "vstate": {"active": 1, "npc": 0, "words": [300, -5, -32768]}}}})");
     take_reports();
     EXPECT_TRUE(LOADGAME(0, ""));
+    EXPECT_EQ(VSTATE.DAT.RANDOM_BATTLES, 255);
+    EXPECT_EQ(VSTATE.DAT.USE_BUTTON, -2);
+    EXPECT_EQ(VSTATE.DAT.MENU_BUTTON, -2);
     EXPECT_EQ(HERODIR(0), 3);
     EXPECT_EQ(HERODIR(1), 0);
     EXPECT_EQ(HERODIR(2), 3);
@@ -256,7 +271,9 @@ TEST_F(OldSave, NumbersOutsideTheirRangesAreHeldAsInTheNewerFormat) {
     EXPECT_EQ(INVENTORY[2].NUM, 7);
     const std::vector<std::string> lines = debug_lines();
     for (const std::string want : {"caterpillar rank 0 facing 99 lies outside 0..3, held at 3",
-                                   "inventory slot 1 item 50 lies outside 0..30, held at 30"}) {
+                                   "inventory slot 1 item 50 lies outside 0..30, held at 30",
+                                   "vehicle random battle set 300 lies outside -1..255, held at 255",
+                                   "vehicle use button -5 lies outside -2..2147483647, held at -2"}) {
         EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                                [&](const std::string& l) { return l.find(want) != std::string::npos; }),
                   lines.end())
@@ -330,6 +347,52 @@ TEST_F(OldSave, ErasingZeroesTheVersionWordOnly) {
     });
     EXPECT_EQ(answer, "kept, logged");
     EXPECT_TRUE(OLD_SAVE_SLOT_USED(0));
+}
+
+// Whatever vehicle state an older file brings, the party stays on the map,
+// tick by tick as the main loop moves it, and no engine fault is reported.
+// A load starts a dismount when the vehicle's NPC is gone; the scramble it
+// may still be in had led onto the empty slot's place, a tile row above the
+// map, in one leap as long as the saved speed.
+TEST_F(OldSave, AnyVehicleStateKeepsThePartyOnTheMap) {
+    struct Case {
+        const char* what;
+        std::string vstate;  // sav_write.py's fields
+        bool far_npc = false;  // NPC 0 stands far off the map, as a newer save's map state may put it
+    };
+    const Case cases[] = {
+        {"an empty NPC slot, mounting and dismounting", R"("npc": 290, "flags": 9, "speed": 252)"},
+        {"the same at the largest speed", R"("npc": 290, "flags": 9, "speed": 32767)"},
+        {"a vehicle NPC far off the map, mounting", R"("npc": 0, "flags": 1, "speed": 32767)", true},
+        {"every phase at once", R"("npc": 299, "flags": 63, "speed": 9999,
+            "bits": 511, "words": [-32768, -32768, 32767, -32768, 0, 0, 8, 32767, -32768, 8, -32768])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_sav(OLD_SAVEFILE, R"({"slots": 1, "slot": {"0": {"version": 3, "x": 60, "y": 40, "heroes": {"0": 1},
+            "cathero": [[60, 40, 0], [60, 40, 0], [60, 40, 0]],
+            "vstate": {"active": 1, )" + c.vstate + "}}}}");
+        GAM.QUIT = NO;
+        DOLOADGAME(0, "");
+        ASSERT_EQ(GAM.QUIT, NO);
+        if (c.far_npc) {
+            NPC[0].ID = 1;
+            NPC[0].X = -20000;
+            NPC[0].Y = 30000;
+        }
+        std::string off_map;
+        for (int t = 0; t < 60 && off_map.empty(); t++) {
+            if (VSTATE.ACTIVE != NO) UPDATE_VEHICLE_STATE();
+            for (int r = 0; r < 4 && off_map.empty(); r++) {
+                if (HEROTX(r) < 0 || HEROTX(r) >= 16 || HEROTY(r) < 0 || HEROTY(r) >= 10)
+                    off_map = "tick " + std::to_string(t) + ": rank " + std::to_string(r) + " at " +
+                              std::to_string(HEROX(r)) + ", " + std::to_string(HEROY(r));
+            }
+            UPDATE_HEROES(false);
+        }
+        EXPECT_EQ(off_map, "");
+        for (const qeltest::ChannelReport& r : take_reports()) EXPECT_NE(r.channel, "showbug") << r.msg;
+    }
 }
 
 }  // namespace
