@@ -27,13 +27,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,7 +60,9 @@
 #include "game/moresubs.h"
 #include "game/moresubs_reset.h"
 #include "game/savegame.h"
+#include "game/walkabouts.h"
 #include "gamedata/boxes.h"
+#include "gamedata/general.h"
 #include "gamedata/genwords.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/uicolors.h"
@@ -427,7 +434,247 @@ std::vector<Case> cases_of(const std::vector<Place>& places) {
     return out;
 }
 
+// ---- The older file's slot and its words ---------------------------------------------------
+
+// The general data words the older file gives the play state (42 and 57,
+// the game-over and load-game scripts, while the game keeps its own: it
+// does), and the slots of its 8-bit inventory block.
+const std::vector<int32_t> OLDER_GEN_WORDS = [] {
+    std::vector<int32_t> w = {42, 57, 58, 85};
+    for (int32_t n = 44; n <= 54; n++) w.push_back(n);
+    for (int32_t n = 60; n <= 76; n++) w.push_back(n);
+    std::sort(w.begin(), w.end());
+    return w;
+}();
+constexpr int kOldInventorySlots = 198;
+
+// What the play state is, as the older file's word tables hold it, in the
+// description tests/game/sav_write.py writes a file from. The format keeps
+// positions in pixels, texts a character a word, the vehicle's data itself.
+std::string older_slot_description(int32_t inventory_mode) {
+    std::ostringstream o;
+    auto list = [&o](auto&& items) {
+        o << "[";
+        for (size_t i = 0; i < items.size(); i++) o << (i ? ", " : "") << items[i];
+        o << "]";
+    };
+    auto text = [](const std::string& t) {
+        std::string q = "\"";
+        for (char c : t) q += c == '"' || c == '\\' ? '?' : c;
+        return q + "\"";
+    };
+    o << "{\"slots\": 1, \"slot\": {\"0\": {\"version\": 3, \"map\": " << GAM.MAP.ID << ", \"x\": " << HEROX(0)
+      << ", \"y\": " << HEROY(0) << ", \"dir\": " << HERODIR(0) << ", \"countdown\": " << GAM.RANDOM_BATTLE_COUNTDOWN
+      << ", \"camera\": [" << MAPX << ", " << MAPY << "], \"money\": " << text(std::to_string(GOLD)) << ",\n\"gen\": {";
+    for (size_t i = 0; i < OLDER_GEN_WORDS.size(); i++)
+        o << (i ? ", " : "") << "\"" << OLDER_GEN_WORDS[i] << "\": " << GEN[OLDER_GEN_WORDS[i]];
+    o << "},\n\"npcs\": [";
+    bool first = true;
+    for (int32_t n = 0; n < MAX_NPC_INSTANCES; n++) {
+        const NPCINST& npc = NPC[n];
+        if (npc.ID == 0) continue;
+        o << (first ? "" : ", ") << "{\"slot\": " << n << ", \"x\": " << npc.X << ", \"y\": " << npc.Y
+          << ", \"id\": " << npc.ID << ", \"dir\": " << npc.DIR << ", \"frame\": " << npc.FRAME << ", \"xgo\": " << npc.XGO
+          << ", \"ygo\": " << npc.YGO << "}";
+        first = false;
+    }
+    std::vector<int32_t> tags, onetime;
+    for (int32_t t = 2; t <= 999; t++)
+        if (ISTAG(t, 0) != 0) tags.push_back(t);
+    for (int32_t u = 1; u <= 1031; u++)
+        if (ISTAG(ONETIME, u, 0) != 0) onetime.push_back(u);
+    o << "],\n\"tags\": ";
+    list(tags);
+    o << ", \"onetime\": ";
+    list(onetime);
+    std::ostringstream heroes, stats, spells, lmp, exp, names, equip, picpal;
+    first = true;
+    for (int32_t i = 0; i < PARTY_SLOTS; i++) {
+        const HEROSTATE& h = GAM.HERO[i];
+        heroes << (i ? ", " : "") << "\"" << i << "\": " << h.ID + 1;
+        if (h.ID < 0) continue;
+        const std::string sep = first ? "" : ", ";
+        first = false;
+        const std::string key = sep + "\"" + std::to_string(i) + "\": ";
+        stats << key << "{\"cur\": [";
+        for (int32_t j = 0; j < 12; j++) stats << (j ? ", " : "") << h.STAT.CUR.STA(j);
+        stats << "], \"max\": [";
+        for (int32_t j = 0; j < 12; j++) stats << (j ? ", " : "") << h.STAT.MAX.STA(j);
+        stats << "], \"lev\": " << h.LEV << ", \"wep_pic\": " << h.WEP_PIC << ", \"lev_gain\": " << h.LEV_GAIN
+              << ", \"wep_pal\": " << h.WEP_PAL << "}";
+        spells << key << "[";
+        bool first_spell = true;
+        for (int32_t l = 0; l < 4; l++)
+            for (int32_t k = 0; k < 24; k++) {
+                if (h.SPELLS[l][k] == 0) continue;
+                spells << (first_spell ? "" : ", ") << "[" << l << ", " << k << ", " << h.SPELLS[l][k] << "]";
+                first_spell = false;
+            }
+        spells << "]";
+        lmp << key << "[";
+        for (int32_t v = 0; v < 8; v++) lmp << (v ? ", " : "") << h.LEVELMP[v];
+        lmp << "]";
+        exp << key << "[" << text(std::to_string(h.EXP_CUR)) << ", " << text(std::to_string(h.EXP_NEXT)) << "]";
+        names << key << text(h.NAME);
+        equip << key << "[";
+        for (int32_t e = 0; e < 5; e++) equip << (e ? ", " : "") << h.EQUIP[e].ID + 1;
+        equip << "]";
+        picpal << key << "[" << h.BATTLE_PIC << ", " << h.BATTLE_PAL << ", " << h.DEF_WEP << ", " << h.PIC << ", "
+               << h.PAL << "]";
+    }
+    o << ",\n\"heroes\": {" << heroes.str() << "},\n\"stats\": {" << stats.str() << "},\n\"spells\": {" << spells.str()
+      << "},\n\"lmp\": {" << lmp.str() << "}, \"exp\": {" << exp.str() << "}, \"names\": {" << names.str()
+      << "},\n\"equip\": {" << equip.str() << "}, \"picpal\": {" << picpal.str() << "},\n\"inv_mode\": " << inventory_mode
+      << ", \"" << (inventory_mode == 0 ? "inv8" : "inv16") << "\": [";
+    first = true;
+    for (int32_t i = 0; i < (inventory_mode == 0 ? kOldInventorySlots : INVENTORY_SLOTS); i++) {
+        const INVENTSLOT& slot = INVENTORY[i];
+        if (slot.USED == NO) continue;
+        o << (first ? "" : ", ") << "[" << i << ", " << slot.ID << ", " << slot.NUM << "]";
+        first = false;
+    }
+    o << "],\n\"stock\": {\"0\": {";
+    for (int32_t j = 0; j < 50; j++) o << (j ? ", " : "") << "\"" << j << "\": " << GAM.STOCK[0][j];
+    o << "}}, \"locks\": [";
+    first = true;
+    for (int32_t i = 0; i < PARTY_SLOTS; i++)
+        if (GAM.HERO[i].LOCKED != NO) {
+            o << (first ? "" : ", ") << i;
+            first = false;
+        }
+    o << "],\n\"cathero\": [";
+    for (int32_t r = 1; r <= 3; r++) o << (r > 1 ? ", " : "") << "[" << HEROX(r) << ", " << HEROY(r) << ", " << HERODIR(r) << "]";
+    o << "],\n\"globals\": {";
+    first = true;
+    for (int32_t g = 0; g <= 4095; g++)
+        if (GLOBAL[g] != 0) {
+            o << (first ? "" : ", ") << "\"" << g << "\": " << GLOBAL[g];
+            first = false;
+        }
+    const VEHICLEDATA& d = VSTATE.DAT;
+    const int32_t flags[] = {VSTATE.MOUNTING, VSTATE.RISING, VSTATE.FALLING, VSTATE.INIT_DISMOUNT,
+                             VSTATE.TRIGGER_CLEANUP, VSTATE.AHEAD};
+    const int32_t bits[] = {d.PASS_WALLS,      d.PASS_NPCS,         d.ENABLE_NPC_ACTIVATION,
+                            d.ENABLE_DOOR_USE, d.DO_NOT_HIDE_LEADER, d.DO_NOT_HIDE_PARTY,
+                            d.DISMOUNT_AHEAD,  d.PASS_WALLS_WHILE_DISMOUNTING, d.DISABLE_FLYING_SHADOW};
+    int32_t flag_word = 0, bit_word = 0;
+    for (int32_t b = 0; b < 6; b++) flag_word |= flags[b] != NO ? 1 << b : 0;
+    for (int32_t b = 0; b < 9; b++) bit_word |= bits[b] != NO ? 1 << b : 0;
+    o << "},\n\"vstate\": {\"active\": " << (VSTATE.ACTIVE != NO ? 1 : 0) << ", \"npc\": " << VSTATE.NPC
+      << ", \"flags\": " << flag_word << ", \"old_speed\": " << VSTATE.OLD_SPEED << ", \"speed\": " << d.SPEED
+      << ", \"bits\": " << bit_word << ", \"words\": [" << d.RANDOM_BATTLES << ", " << d.USE_BUTTON << ", "
+      << d.MENU_BUTTON << ", " << d.RIDING_TAG << ", " << d.ON_MOUNT << ", " << d.ON_DISMOUNT << ", "
+      << d.OVERRIDE_WALLS << ", " << d.BLOCKED_BY << ", " << d.MOUNT_FROM << ", " << d.DISMOUNT_TO << ", "
+      << d.ELEVATION << "]}}}}\n";
+    return o.str();
+}
+
+constexpr int kRecordWords = 15000;
+constexpr int kSlotWords = 2 * kRecordWords;
+using OlderSlot = std::vector<uint8_t>;  // record A, then record B: 60000 bytes
+
+// The slot sav_write.py writes from the play state's description.
+OlderSlot older_slot(const std::string& scratch, int32_t inventory_mode) {
+    const std::string spec = scratch + "/older.json", file = scratch + "/older.sav";
+    qeltest::write_file(spec, older_slot_description(inventory_mode));
+    const std::string script = std::string(QEL_TEST_SOURCE_DIR) + "/game/sav_write.py";
+    if (qeltest::run_program({"/usr/bin/python3", script, spec, file}, "/") != 0) _exit(9);
+    OlderSlot slot = qeltest::read_file(file);
+    if (slot.size() != size_t{2} * kSlotWords) _exit(10);
+    return slot;
+}
+
+void put_word(OlderSlot& slot, int word, int32_t v) {
+    slot[2 * size_t(word)] = static_cast<uint8_t>(v & 0xFF);
+    slot[2 * size_t(word) + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+// Words the older loader reads, in groups that take a value together. A
+// word with a meaning of its own in the saved state is a group alone; the
+// same word of the hero slots, NPC instances and inventory slots the state
+// leaves empty, and the global variables (which the loader only stores),
+// share a group, so that every word read takes each value and the sweep
+// stays short. The words of record B count from kRecordWords.
+struct WordGroup {
+    std::string name;  // the section and field: the first group of a name plays the whole route
+    std::vector<int> words;
+    std::string where() const {
+        const int w = words.front();
+        return name + " (" + (w < kRecordWords ? "A " : "B ") + std::to_string(w % kRecordWords) +
+               (words.size() > 1 ? " and " + std::to_string(words.size() - 1) + " more" : "") + ")";
+    }
+};
+
+std::vector<WordGroup> older_word_groups(int32_t inventory_mode) {
+    std::vector<WordGroup> out;
+    auto one = [&out](const std::string& name, int w) { out.push_back({name, {w}}); };
+    // Field f of elements 0..count-1 at base + stride * i: each used element's
+    // word alone, the unused ones' together.
+    auto array = [&out](const std::string& name, int base, int stride, int count, int f, auto used) {
+        WordGroup rest{name, {}};
+        for (int i = 0; i < count; i++) {
+            if (used(i))
+                out.push_back({name, {base + stride * i + f}});
+            else
+                rest.words.push_back(base + stride * i + f);
+        }
+        if (!rest.words.empty()) out.push_back(rest);
+    };
+    const auto hero = [](int i) { return GAM.HERO[i].ID >= 0; };
+    const auto npc = [](int i) { return NPC[i].ID != 0; };
+    const auto bag = [](int i) { return INVENTORY[i].USED != NO; };
+    const auto none = [](int) { return false; };
+    const auto all = [](int) { return true; };
+    for (const auto& [name, w] : std::initializer_list<std::pair<const char*, int>>{
+             {"version", 0}, {"map", 1}, {"x", 2}, {"y", 3}, {"dir", 4}, {"countdown", 5}, {"camera", 7}, {"camera", 8}})
+        one(name, w);
+    for (int c = 0; c < 25; c++) one("money", 9 + c);
+    for (int32_t n : OLDER_GEN_WORDS) one("gen " + std::to_string(n), 34 + n);
+    const char* npc_fields[] = {"npc x", "npc y", "npc id", "npc dir", "npc frame", "npc xgo", "npc ygo"};
+    for (int f = 0; f < 7; f++) array(npc_fields[f], 535 + 300 * f, 1, 300, 0, npc);
+    for (int t = 0; t < 127; t++) one("tags", 2636 + t);
+    array("heroes", 2763, 1, PARTY_SLOTS, 0, all);
+    for (int f = 0; f < 28; f++)
+        array(f < 12 ? "stats cur" : f == 12 ? "stats lev" : f == 13 ? "stats wep_pic" : f < 26 ? "stats max"
+              : f == 26 ? "stats lev_gain" : "stats wep_pal", 3305, 28, PARTY_SLOTS, f, hero);
+    for (int l = 0; l < 4; l++)
+        for (int k = 0; k < 24; k++) array("spells", 4699, 100, PARTY_SLOTS, 25 * l + k, hero);
+    for (int v = 0; v < 8; v++) array("lmp", 8799, 8, PARTY_SLOTS, v, hero);
+    for (int c = 0; c < 52; c++) array(c < 26 ? "exp cur" : "exp next", 9127, 52, PARTY_SLOTS, c, hero);
+    for (int c = 0; c < 17; c++) array("names", 11259, 17, PARTY_SLOTS, c, hero);
+    one("inv mode", 11956);
+    if (inventory_mode == 0) array("inv8", 11959, 1, kOldInventorySlots, 0, bag);
+    for (int e = 0; e < 5; e++) array("equip", 14595, 5, PARTY_SLOTS, e, hero);
+    if (inventory_mode == 1) {
+        for (int f = 0; f < 2; f++) array(f ? "inv16 count" : "inv16 item", 14800, 2, 100, f, bag);
+    }
+    const int B = kRecordWords;
+    for (int j = 0; j < 50; j++) one("stock", B + j);
+    for (int w = 0; w < 3; w++) one("lock bits", B + 5000 + w);
+    for (int w = 0; w < 9; w++) one(w % 3 == 2 ? "cathero dir" : "cathero xy", B + 5004 + w);
+    array("globals low", B + 5013, 1, 1025, 0, none);
+    const char* vehicle[] = {"active", "", "", "", "", "npc", "flags", "old_speed", "speed", "bits", "",
+                             "random battles", "use button", "menu button", "riding tag", "on mount",
+                             "on dismount", "override walls", "blocked by", "mount from", "dismount to",
+                             "elevation"};
+    for (int w = 0; w < 22; w++)
+        if (*vehicle[w]) one(std::string("vehicle ") + vehicle[w], B + 6038 + w);
+    one("picpal magic", B + 6060);
+    for (int f = 0; f < 5; f++) array("picpal", B + 6061, 6, PARTY_SLOTS, f, hero);
+    one("hbit magic", B + 6307);
+    array("globals high", B + 6513, 1, 1025, 0, none);
+    for (int f = 0; f < 2; f++) array("globals ext", B + 7538, 2, 3071, f, none);
+    if (inventory_mode == 1) {
+        for (int f = 0; f < 2; f++)
+            array(f ? "inv16 ext count" : "inv16 ext item", B + 13680, 2, 500, f, [](int i) { return INVENTORY[100 + i].USED != NO; });
+    }
+    return out;
+}
+
 // ---- One case, in a child of the started game ----------------------------------------------
+
+// The save document of the quick-save slot, or a slot of the older file.
+enum class Form { document, older };
 
 // What the case's error screens would have shown at a level it must not reach.
 void note_report(const std::string& what) {
@@ -444,9 +691,15 @@ bool back_to_map() {
 // Play after the load: a step; with whole, each screen of the main menu,
 // the shop, a battle, a save to slot 1 and its load. A tick that ends the
 // play-through (the party fallen, say) ends the route.
-void play_route(bool whole) {
-    // F3 and its question answered: the quick-save slot is loaded.
-    if (tick({press({scF1 + 2}), {}, press({scEnter})}) != TickEnd::GO_ON) return;
+void play_route(Form form, bool whole) {
+    if (form == Form::document) {
+        // F3 and its question answered: the quick-save slot is loaded.
+        if (tick({press({scF1 + 2}), {}, press({scEnter})}) != TickEnd::GO_ON) return;
+    } else {
+        // Slot 0, which has no document, as the load menu asks the main loop for it.
+        GAM.WANT.LOADGAME = 1;
+        if (tick() != TickEnd::GO_ON) return;
+    }
     for (int i = 0; i < 2; i++)
         if (tick() != TickEnd::GO_ON) return;
     for (int i = 0; i < 6; i++)
@@ -504,12 +757,12 @@ void play_route(bool whole) {
 
 // The case's child: its own log, save folder and error reports; sanitizer
 // reports go to its stderr.txt.
-[[noreturn]] void run_case(const std::string& folder, bool whole) {
+[[noreturn]] void run_case(Form form, const std::string& folder, bool whole) {
     const int err = open((folder + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, STDERR_FILENO);
     LOG_DIR = folder + "/";
     SAVEDIR = folder;
-    OLD_SAVEFILE = folder + "/none.sav";
+    OLD_SAVEFILE = folder + (form == Form::older ? "/game.sav" : "/none.sav");
     error_hooks.showerror_internal = [](void*, const std::string& msg, bool isfatal, bool isbug) {
         if (isfatal || isbug) note_report(std::string(isfatal ? "FATAL" : "BUG") + " screen: " + msg);
     };
@@ -522,7 +775,7 @@ void play_route(bool whole) {
     play_battles_by_keys();
     // The game's own end: done.
     error_hooks.exitprogram = [](bool, int code) { _exit(code == 0 ? 0 : 5); };
-    play_route(whole);
+    play_route(form, whole);
     _exit(0);
 }
 
@@ -543,9 +796,10 @@ bool wait_for_child(pid_t pid, int seconds, int& status) {
     return ready > 0 && waitpid(pid, &status, 0) == pid;
 }
 
-// What went wrong in a finished case, "" when nothing did.
-std::string judge(const std::string& folder, int status, bool timed_out, const std::string& slot0,
-                  const std::string& damaged) {
+// What went wrong in a finished case, "" when nothing did. The files the
+// case began with must be as they were; only slot 1 may be added.
+std::string judge(Form form, const std::string& folder, int status, bool timed_out,
+                  const std::map<std::string, std::string>& files) {
     std::string why;
     if (timed_out)
         why += "did not finish in time (a hang); ";
@@ -558,17 +812,18 @@ std::string judge(const std::string& folder, int status, bool timed_out, const s
         if (err.find(mark) != std::string::npos) why += "sanitizer: " + err.substr(0, 2000) + "; ";
     why += qeltest::read_text(folder + "/reports.txt");
     const std::string log = qeltest::read_text(folder + "/g_debug.txt");
-    if (log.find("Loading save slot quick0") == std::string::npos) why += "the quick-load did not happen; ";
+    const std::string load = form == Form::document ? "Loading save slot quick0" : "Loading save slot 0";
+    const size_t loaded = log.find(load);
+    if (loaded == std::string::npos || std::isdigit(static_cast<unsigned char>(log[loaded + load.size()])))
+        why += "the load did not happen; ";
     if (const size_t bug = log.find("(BUG)"); bug != std::string::npos)
         why += "log: " + log.substr(bug, log.find('\n', bug) - bug) + "; ";
-    if (qeltest::read_text(folder + "/0.rsav") != slot0) why += "slot 0 changed; ";
-    if (qeltest::read_text(folder + "/quick0.rsav") != damaged) why += "the quick-save slot changed; ";
-    if (qeltest::read_text(folder + "/2.rsav") != damaged) why += "slot 2 changed; ";
-    static const std::set<std::string> expected = {"0.rsav", "1.rsav", "2.rsav", "quick0.rsav", "stderr.txt",
-                                                   "reports.txt"};
+    for (const auto& [name, bytes] : files)
+        if (qeltest::read_text(folder + "/" + name) != bytes) why += name + " changed; ";
+    static const std::set<std::string> made = {"1.rsav", "stderr.txt", "reports.txt"};
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string n = e.path().filename().string();
-        if (!expected.count(n) && n.rfind("g_debug", 0) != 0) why += "left " + n + "; ";
+        if (!files.count(n) && !made.count(n) && n.rfind("g_debug", 0) != 0) why += "left " + n + "; ";
     }
     return why;
 }
@@ -578,68 +833,174 @@ std::string judge(const std::string& folder, int status, bool timed_out, const s
 constexpr int kShards = 24;
 constexpr int kCaseSeconds = 60;
 
-// In a child of the test: starts the game, makes the save, runs every case
-// whose number is the shard's modulo kShards, one child each, and writes to
-// out the case count, then a line for each failure.
-[[noreturn]] void run_shard(int shard, const std::string& scratch, int out) {
-    start_game(scratch);
-    make_the_party();
-    const std::string base = scratch + "/cases";
-    fs::create_directories(base);
-    SAVEDIR = base;
+// The cases of one form: how many, and case k's files written into its
+// folder; the answer names the case and says whether it plays the whole
+// route.
+struct CaseList {
+    size_t count = 0;
+    std::string summary;  // what the cases are made of, for the shard's first line
+    std::function<std::pair<std::string, bool>(size_t k, const std::string& folder)> write;
+};
+
+// The document's cases: every integer and float node of a real save, one
+// value of the table at a time.
+CaseList document_cases(const std::string& base) {
     if (!SAVEGAME(0, "")) _exit(6);
-    const std::string slot0 = qeltest::read_text(base + "/0.rsav");
-    RELOAD::DocPtr doc(RELOAD::LOADDOCUMENT(base + "/0.rsav", RELOAD::OPTNODELAY));
-    if (!doc) _exit(7);
-    std::vector<Place> places;
+    auto doc = std::make_shared<RELOAD::DocPtr>(RELOAD::LOADDOCUMENT(base + "/0.rsav", RELOAD::OPTNODELAY));
+    if (!*doc) _exit(7);
+    auto places = std::make_shared<std::vector<Place>>();
     std::vector<int> at;
-    collect(RELOAD::DOCUMENTROOT(doc.get()), "", "", at, places);
-    const std::vector<Case> cases = cases_of(places);
+    collect(RELOAD::DOCUMENTROOT(doc->get()), "", "", at, *places);
+    auto cases = std::make_shared<std::vector<Case>>(cases_of(*places));
     // The first node of each name plays the whole route, with each value.
-    std::map<std::string, size_t> first_of_name;
-    for (size_t p = 0; p < places.size(); p++) first_of_name.emplace(places[p].name, p);
-    std::string failures;
-    int ran = 0;
-    for (size_t k = 0; k < cases.size(); k++) {
-        const Case& c = cases[k];
-        const Place& place = places[c.place];
-        if (static_cast<int>(k % kShards) != shard) continue;
-        const bool whole = first_of_name[place.name] == c.place;
-        ran++;
-        RELOAD::NODE* node = node_at(doc.get(), place.at);
+    auto first_of_name = std::make_shared<std::map<std::string, size_t>>();
+    for (size_t p = 0; p < places->size(); p++) first_of_name->emplace((*places)[p].name, p);
+    CaseList list;
+    list.count = cases->size();
+    list.summary = std::to_string(places->size()) + " nodes of " + std::to_string(first_of_name->size()) + " names";
+    list.write = [base, doc, places, cases, first_of_name](size_t k, const std::string& folder) {
+        const Case& c = (*cases)[k];
+        const Place& place = (*places)[c.place];
+        RELOAD::NODE* node = node_at(doc->get(), place.at);
         const int64_t saved_int = RELOAD::GETINTEGER(node);
         const double saved_float = RELOAD::GETFLOAT(node);
         if (c.is_float)
             RELOAD::SETCONTENT(node, c.f);
         else
             RELOAD::SETCONTENT(node, c.i);
-        const std::string folder = base + "/" + std::to_string(k);
-        fs::create_directories(folder);
         fs::copy_file(base + "/0.rsav", folder + "/0.rsav");
-        if (!RELOAD::SERIALIZEBIN(folder + "/quick0.rsav", doc.get())) _exit(8);
+        if (!RELOAD::SERIALIZEBIN(folder + "/quick0.rsav", doc->get())) _exit(8);
         // The same in slot 2, which the save picker previews.
         fs::copy_file(folder + "/quick0.rsav", folder + "/2.rsav");
         if (c.is_float)
             RELOAD::SETCONTENT(node, saved_float);
         else
             RELOAD::SETCONTENT(node, saved_int);
-        const std::string damaged = qeltest::read_text(folder + "/quick0.rsav");
+        return std::make_pair(place.path + " = " + c.value(), (*first_of_name)[place.name] == c.place);
+    };
+    return list;
+}
+
+// A few hundred whole slots from a seeded generator. A third have every
+// word but the version changed; the others every word of two to four of the
+// file's sections (the first word of a group's name), so that the words of
+// one table meet in combinations single words never make. A changed word
+// takes a random value, a small number or an end of the range.
+constexpr size_t kRandomSlots = 300;
+void randomize(OlderSlot& slot, size_t n, const std::vector<WordGroup>& groups) {
+    std::mt19937 gen(static_cast<uint32_t>(1000 + n));
+    std::uniform_int_distribution<int> kind(0, 9), any(-32768, 32767), small(-3, 300);
+    auto value = [&] {
+        const int k = kind(gen);
+        return k < 5 ? any(gen) : k < 9 ? small(gen) : any(gen) < 0 ? -32768 : 32767;
+    };
+    if (n % 3 == 0) {
+        for (int w = 1; w < kSlotWords; w++) put_word(slot, w, value());
+        return;
+    }
+    const auto section = [](const WordGroup& g) { return g.name.substr(0, g.name.find(' ')); };
+    std::vector<std::string> sections;
+    for (const WordGroup& g : groups)
+        if (std::find(sections.begin(), sections.end(), section(g)) == sections.end()) sections.push_back(section(g));
+    std::shuffle(sections.begin(), sections.end(), gen);
+    sections.resize(std::min(sections.size(), 2 + n % 3 + n % 2));
+    for (const WordGroup& g : groups)
+        if (std::find(sections.begin(), sections.end(), section(g)) != sections.end())
+            for (int w : g.words) put_word(slot, w, value());
+}
+
+// The older file's cases: every word the loader reads, at each end of the
+// 16-bit range, in a slot of the same play state with its inventory in
+// either block; then the random slots. Slot 0 is loaded and slot 2, alike,
+// previewed by the save picker.
+CaseList older_cases(const std::string& scratch) {
+    struct Older {
+        int32_t mode;
+        WordGroup group;
+        int32_t value;
+        bool whole;
+    };
+    auto slots = std::make_shared<std::map<int32_t, OlderSlot>>();
+    auto cases = std::make_shared<std::vector<Older>>();
+    auto groups = std::make_shared<std::vector<WordGroup>>(older_word_groups(1));
+    std::set<std::string> names;
+    size_t words = 0;
+    for (int32_t mode : {1, 0}) {
+        (*slots)[mode] = older_slot(scratch, mode);
+        for (const WordGroup& g : older_word_groups(mode)) {
+            // The second slot adds only the words of its own inventory block.
+            if (mode == 0 && g.name != "inv8") continue;
+            const bool first = names.insert(g.name).second;
+            words += g.words.size();
+            for (int32_t v : {-32768, 32767}) cases->push_back({mode, g, v, first});
+        }
+    }
+    CaseList list;
+    list.count = cases->size() + kRandomSlots;
+    list.summary = std::to_string(words) + " words in " + std::to_string(cases->size() / 2) + " groups of " +
+                   std::to_string(names.size()) + " names, and " + std::to_string(kRandomSlots) + " random slots";
+    list.write = [slots, cases, groups](size_t k, const std::string& folder) {
+        OlderSlot slot;
+        std::string label;
+        bool whole = false;
+        if (k < cases->size()) {
+            const Older& c = (*cases)[k];
+            slot = slots->at(c.mode);
+            for (int w : c.group.words) put_word(slot, w, c.value);
+            label = "older slot, inventory mode " + std::to_string(c.mode) + ": " + c.group.where() + " = " +
+                    std::to_string(c.value);
+            whole = c.whole;
+        } else {
+            const size_t n = k - cases->size();
+            slot = slots->at(1);
+            randomize(slot, n, *groups);
+            label = "older slot, random slot " + std::to_string(n);
+            whole = n % 10 == 0;
+        }
+        OlderSlot file(4 * slot.size(), 0);
+        std::copy(slot.begin(), slot.end(), file.begin());
+        std::copy(slot.begin(), slot.end(), file.begin() + 2 * static_cast<std::ptrdiff_t>(slot.size()));
+        qeltest::write_file(folder + "/game.sav", file);
+        return std::make_pair(label, whole);
+    };
+    return list;
+}
+
+// In a child of the test: starts the game, makes the save, runs every case
+// whose number is the shard's modulo kShards, one child each, and writes to
+// out the case count, then a line for each failure.
+[[noreturn]] void run_shard(Form form, int shard, const std::string& scratch, int out) {
+    start_game(scratch);
+    make_the_party();
+    const std::string base = scratch + "/cases";
+    fs::create_directories(base);
+    SAVEDIR = base;
+    const CaseList cases = form == Form::document ? document_cases(base) : older_cases(scratch);
+    std::string failures;
+    int ran = 0;
+    for (size_t k = 0; k < cases.count; k++) {
+        if (static_cast<int>(k % kShards) != shard) continue;
+        ran++;
+        const std::string folder = base + "/" + std::to_string(k);
+        fs::create_directories(folder);
+        const auto [label, whole] = cases.write(k, folder);
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            files[e.path().filename().string()] = qeltest::read_text(e.path().string());
         const pid_t pid = fork();
-        if (pid == 0) run_case(folder, whole);
+        if (pid == 0) run_case(form, folder, whole);
         int status = 0;
         const bool timed_out = !wait_for_child(pid, kCaseSeconds, status);
         if (timed_out) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-        const std::string why = judge(folder, status, timed_out, slot0, damaged);
-        if (!why.empty())
-            failures += place.path + " = " + c.value() + (whole ? " (whole route)" : "") + ": " + why + "\n";
+        const std::string why = judge(form, folder, status, timed_out, files);
+        if (!why.empty()) failures += label + (whole ? " (whole route)" : "") + ": " + why + "\n";
         fs::remove_all(folder);
     }
-    const std::string report = std::to_string(ran) + " of " + std::to_string(cases.size()) + " cases (" +
-                               std::to_string(places.size()) + " nodes of " + std::to_string(first_of_name.size()) +
-                               " names)\n" + failures;
+    const std::string report = std::to_string(ran) + " of " + std::to_string(cases.count) + " cases (" +
+                               cases.summary + ")\n" + failures;
     for (size_t done = 0; done < report.size();) {
         const ssize_t n = write(out, report.data() + done, report.size() - done);
         if (n <= 0) break;
@@ -648,9 +1009,7 @@ constexpr int kCaseSeconds = 60;
     _exit(0);
 }
 
-class DamagedSaves : public testing::TestWithParam<int> {};
-
-TEST_P(DamagedSaves, EveryNumberOfARealSaveLoadsAndPlaysOn) {
+void run_shard_and_judge(Form form, int shard) {
     qeltest::TempDir scratch;
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
@@ -658,7 +1017,7 @@ TEST_P(DamagedSaves, EveryNumberOfARealSaveLoadsAndPlaysOn) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipefd[0]);
-        run_shard(GetParam(), scratch.path().string(), pipefd[1]);
+        run_shard(form, shard, scratch.path().string(), pipefd[1]);
     }
     int status = 0;
     const std::string text = qeltest::read_child_output(pid, pipefd, &status);
@@ -666,11 +1025,20 @@ TEST_P(DamagedSaves, EveryNumberOfARealSaveLoadsAndPlaysOn) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the shard itself ended with " << status << "\n" << text;
     const size_t first_line = text.find('\n');
-    std::cout << "shard " << GetParam() << ": " << text.substr(0, first_line) << " in " << seconds << " s\n";
+    std::cout << "shard " << shard << ": " << text.substr(0, first_line) << " in " << seconds << " s\n";
     EXPECT_EQ(first_line == std::string::npos ? std::string() : text.substr(first_line + 1), "");
 }
 
+class DamagedSaves : public testing::TestWithParam<int> {};
+
+TEST_P(DamagedSaves, EveryNumberOfARealSaveLoadsAndPlaysOn) { run_shard_and_judge(Form::document, GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(SaveGame, DamagedSaves, testing::Range(0, kShards));
 
-}  // namespace
+class DamagedOlderSaves : public testing::TestWithParam<int> {};
 
+TEST_P(DamagedOlderSaves, EveryWordOfAnOlderSlotLoadsAndPlaysOn) { run_shard_and_judge(Form::older, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(SaveGame, DamagedOlderSaves, testing::Range(0, kShards));
+
+}  // namespace
