@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/log_sandbox.h"
 #include "support/replay_file.h"
+#include "support/sandbox.h"
 #include "support/scoped_hooks.h"
 
 using namespace qeltest;
@@ -503,6 +504,9 @@ TEST_F(CommandLine, HelpTextFollowsTheBuildAndTheLoadedBackend) {
 
 // ---- The player program itself ------------------------------------------------------
 
+// The player reads its settings under HOME and makes their folder there.
+using PlayerCommandLine = SandboxedTest;
+
 // Runs the built player in dir with args, standard output into a file.
 std::string player_prints(const TempDir& dir, const std::vector<std::string>& args, int exitcode) {
     const std::string out = dir.file("player_stdout");
@@ -519,7 +523,7 @@ std::string player_prints(const TempDir& dir, const std::vector<std::string>& ar
     return file_exists(out) ? read_text(out) : "";
 }
 
-TEST(PlayerCommandLine, HelpPrintsTheGoldenTextAndExitsZero) {
+TEST_F(PlayerCommandLine, HelpPrintsTheGoldenTextAndExitsZero) {
     TempDir dir;
     const std::string out = player_prints(dir, {"--help"}, 0);
     const auto golden = log_lines(read_text(golden_help_file));
@@ -533,7 +537,7 @@ TEST(PlayerCommandLine, HelpPrintsTheGoldenTextAndExitsZero) {
 
 // Asking for the help or the version only prints: the run makes no
 // settings folder in a home without one, and leaves no temporary folder.
-TEST(PlayerCommandLine, HelpAndVersionMakeNoFolder) {
+TEST_F(PlayerCommandLine, HelpAndVersionMakeNoFolder) {
     namespace fs = std::filesystem;
     for (const char* option : {"--help", "-h", "-version", "--v"}) {
         TempDir dir;
@@ -554,7 +558,7 @@ TEST(PlayerCommandLine, HelpAndVersionMakeNoFolder) {
     }
 }
 
-TEST(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {
+TEST_F(PlayerCommandLine, LogToAMissingFolderPrintsTwoLinesAndExitsOne) {
     TempDir dir;
     EXPECT_EQ(player_prints(dir, {"-log", "missing"}, 1),
               "log dir \"" + real_path(dir) +
@@ -571,7 +575,7 @@ std::vector<std::string> answering_notices(const TempDir& dir, std::vector<std::
     return args;
 }
 
-TEST(PlayerCommandLine, ArgumentsFileMovesTheLogBeforeTheGameWordIsLookedAt) {
+TEST_F(PlayerCommandLine, ArgumentsFileMovesTheLogBeforeTheGameWordIsLookedAt) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("logs"));
     write_file(dir.file("qelmarin_arguments.txt"), "-log\r\nlogs\r\n");
@@ -586,7 +590,7 @@ TEST(PlayerCommandLine, ArgumentsFileMovesTheLogBeforeTheGameWordIsLookedAt) {
 
 // Someone at a terminal sees a mistyped option or a missing game at once
 // (standard error), and the log keeps the line; the run still ends normally.
-TEST(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
+TEST_F(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
     for (const char* word : {"--bogus-option", "missing.rpg"}) {
         TempDir dir;
         auto run = [&] {
@@ -608,7 +612,7 @@ TEST(PlayerCommandLine, UnrecognisedWordsAreWrittenToStandardErrorAndTheLog) {
 }
 
 // Folders are the browser's start; without a game the browser's cancel ends the run.
-TEST(PlayerCommandLine, FoldersAreNotReportedAsUnrecognised) {
+TEST_F(PlayerCommandLine, FoldersAreNotReportedAsUnrecognised) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("browse here"));
     player_prints(dir, answering_notices(dir, {"browse here", "/"}), 0);

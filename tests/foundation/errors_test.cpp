@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "support/replay_file.h"
 #include "support/log_sandbox.h"
+#include "support/sandbox.h"
 #include "support/scoped.h"
 
 using namespace qeltest;
@@ -446,13 +447,16 @@ TEST_F(Errors, LowLevelInitNamesTheProgramAndArmsTheHandler) {
 
 // ---- The player program's start-up --------------------------------------------
 
+// The player reads its settings under HOME and makes their folder there.
+using PlayerStartup = SandboxedTest;
+
 // Without a game the player shows the file browser: a replayed Esc cancels it.
 std::vector<std::string> player_cancelling_the_browser(const TempDir& dir) {
     write_file(dir.file("keys.qelkeys"), replay_bytes(taps(1, 3, 4, 50)));
     return {QEL_PLAYER_EXE, "-replayinput", dir.file("keys.qelkeys")};
 }
 
-TEST(PlayerStartup, CleanRunArchivesTheOldLogAndLeavesNoLog) {
+TEST_F(PlayerStartup, CleanRunArchivesTheOldLogAndLeavesNoLog) {
     TempDir dir;
     write_file(dir.file("g_debug.txt"), std::string_view("previous run\r\n"));
     EXPECT_EQ(run_program(player_cancelling_the_browser(dir), dir.path().string()), 0);
@@ -462,7 +466,7 @@ TEST(PlayerStartup, CleanRunArchivesTheOldLogAndLeavesNoLog) {
               "previous run\r\n");
 }
 
-TEST(PlayerStartup, ImportantStartupLineKeepsTheWholeStartupLog) {
+TEST_F(PlayerStartup, ImportantStartupLineKeepsTheWholeStartupLog) {
     TempDir dir;
     // A locale that does not exist makes LOWLEVEL_INIT report an error.
     EXPECT_EQ(run_program(player_cancelling_the_browser(dir), dir.path().string(), {"LC_ALL=xx_YY.nonexistent"}),

@@ -230,7 +230,6 @@ TEST(MapCount, MapsFrom100AreNamedByNumber) {
 }
 
 TEST(MapCount, NoMapZeroEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     UnpackedGame game;
     write_map_lumps(game, 1);
     EXPECT_HELP_EXIT(CHECK_MAP_COUNT(), 1, "Game has no maps!");

@@ -339,12 +339,10 @@ TEST(UpgradeCurrent, TheGameFileIsNeverWritten) {
 }
 
 TEST(UpgradeCurrent, UnwritableWorkingFolderEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     UpgraderFlags flags;
     UnpackedGame game(current_game());
     fs::permissions(game.file("archinym.lmp"), fs::perms::owner_read | fs::perms::group_read);
-    // The child makes a folder of its own: its name is not this one's.
-    EXPECT_HELP_EXIT(UPGRADE(false), 1, "Upgrade failure: /[^ ]*qeltest-[0-9]+ not writeable");
+    EXPECT_HELP_EXIT(UPGRADE(false), 1, "Upgrade failure: " + game.dir().path().string() + " not writeable");
 }
 
 // ---- Full and partial upgrades

@@ -123,7 +123,6 @@ TEST(UpdateRecordLength, HeaderRepeatingAndMissing) {
 }
 
 TEST(UpdateRecordLength, ALumpThatCannotBeMovedEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     UpgraderState state;
     FixtureGame g;
     g.binsize[1] = 64;

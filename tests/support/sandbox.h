@@ -4,6 +4,8 @@
 // and the current folder included, is put back when the object goes away.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,14 @@ private:
     TempDir root_;
     std::string old_cwd_;
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+};
+
+// The fixture of a suite whose every test runs in a sandbox of its own, so
+// that no test of it can reach the user's folders, however it starts a
+// program: `using SomeSuite = qeltest::SandboxedTest;`, then TEST_F.
+class SandboxedTest : public ::testing::Test {
+protected:
+    Sandbox sandbox_;
 };
 
 }  // namespace qeltest

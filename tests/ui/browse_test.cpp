@@ -14,6 +14,7 @@
 #include "support/images.h"
 #include "support/modal_sandbox.h"
 #include "support/reload_writer.h"
+#include "support/sandbox.h"
 #include "support/scoped.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
@@ -23,7 +24,10 @@ using namespace qeltest;
 namespace {
 
 // A folder of the test's own, with the program's temporary folder inside it.
+// The listing shows a folder under HOME from the home on: the sandbox's home
+// is not on the way to this folder.
 struct BrowseFolder {
+    Sandbox sandbox;
     TempDir dir;
     std::string saved_tmpdir = TMPDIR;
     BrowseFolder() {
@@ -79,7 +83,6 @@ std::vector<std::string> pieces(const std::string& folder) {
 
 TEST(BrowseListing, GamesByTitleAfterSubfoldersWithTheCursorOnTheFirst) {
     BrowseFolder f;
-    ScopedEnv home("HOME", "/nonexistent-home");
     f.game("b.rpg", "Beta");
     f.game("A.rpg", "Alpha");
     f.game("c.rpgdir", "Gamma", true);
