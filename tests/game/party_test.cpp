@@ -422,6 +422,18 @@ TEST_F(PartyTest, ExperienceSumsStopAtTheEndsOfThe32BitRange) {
     h.LEV = 2;
     h.EXP_CUR = INT32_MIN;
     EXPECT_EQ(HERO_TOTAL_EXP(0), INT32_MIN);
+
+    // Caps a script set at the range's top: the last level there is is
+    // reached, and what the next would take is the curve's at that level.
+    GEN[genLevelCap] = GEN[genMaxLevel] = INT32_MAX;
+    h.LEV = INT32_MAX - 1;
+    h.EXP_MULT = 0.2;
+    h.EXP_CUR = 0;
+    h.EXP_NEXT = 5;
+    GIVEHEROEXPERIENCE(0, 10);
+    EXPECT_EQ(h.LEV, INT32_MAX);
+    EXPECT_EQ(h.EXP_CUR, 0);
+    EXPECT_EQ(h.EXP_NEXT, EXPTOLEVEL(INT32_MAX, 0.2));
 }
 
 TEST_F(PartyTest, BattleUnitsTradeHpAndMpWithTheActiveParty) {
