@@ -48,7 +48,8 @@ void GIVEHEROEXPERIENCE(int32_t who, int32_t exper) {
         h.EXP_CUR = clamp_to_int32(int64_t{h.EXP_CUR} - h.EXP_NEXT);
         h.LEV++;
         h.LEV_GAIN++;
-        h.EXP_NEXT = EXPTOLEVEL(h.LEV + 1, h.EXP_MULT);
+        // The level caps may be any a script wrote, the range's top too.
+        h.EXP_NEXT = EXPTOLEVEL(clamp_to_int32(int64_t{h.LEV} + 1), h.EXP_MULT);
         if (h.LEV >= CURRENT_MAX_LEVEL()) {
             h.EXP_CUR = 0;
             break;

@@ -9,6 +9,7 @@
 #include "foundation/config.h"
 #include "foundation/debuglog.h"
 #include "foundation/errors.h"
+#include "foundation/numbers.h"
 #include "game/game_slices.h"
 #include "game/game_udts.h"
 #include "game/gameseams.h"
@@ -433,8 +434,10 @@ void TAG_UPDATES(bool npc_visibility) {
 
 void MENUSOUND(int32_t s) {
     if (s == 0) return;
-    STOPSFX(s - 1);
-    PLAYSFX(s - 1, 0, 1.0f);
+    // The sound words hold whatever a script wrote, the range's bottom too.
+    const int32_t sfx = clamp_to_int32(int64_t{s} - 1);
+    STOPSFX(sfx);
+    PLAYSFX(sfx, 0, 1.0f);
 }
 
 void install_menustack_hooks() {

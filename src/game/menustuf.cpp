@@ -46,6 +46,12 @@ bool is_stack_of(const INVENTSLOT& s, int32_t item) {
     return s.USED != NO && s.ID == item;
 }
 
+// The default stack size is a general-data word a script may set to any
+// number, so the room and what is left to place are counted in 64 bits.
+int64_t room_in(const INVENTSLOT& s, int32_t stacksize) {
+    return int64_t{stacksize} - s.NUM;
+}
+
 }  // namespace
 
 // ---- Slots and ranks -----------------------------------------------------------------------
@@ -208,15 +214,15 @@ void FORCEPARTY() {
 
 void GETITEM(int32_t item_id, int32_t num) {
     const int32_t stacksize = GET_ITEM_STACK_SIZE(item_id);
-    int32_t numitems = num;
+    int64_t numitems = num;
     const int32_t last = LAST_INV_SLOT();
     for (int32_t i = 0; i <= last; i++) {
         INVENTSLOT& s = INVENTORY[i];
         if (!is_stack_of(s, item_id)) continue;
-        const int32_t room = stacksize - s.NUM;
+        const int64_t room = room_in(s, stacksize);
         if (room < 1) continue;
         if (room >= numitems) {
-            s.NUM += numitems;
+            s.NUM = static_cast<int32_t>(s.NUM + numitems);
             caption(i);
             return;
         }
@@ -229,12 +235,12 @@ void GETITEM(int32_t item_id, int32_t num) {
         if (s.USED != NO) continue;
         s.USED = YES;
         s.ID = item_id;
-        s.NUM = SMALL(numitems, stacksize);
+        s.NUM = static_cast<int32_t>(SMALL(numitems, int64_t{stacksize}));
         numitems -= s.NUM;
         caption(i);
         if (numitems <= 0) return;
     }
-    INVENTORY_OVERFLOW_HANDLER(item_id, numitems);
+    INVENTORY_OVERFLOW_HANDLER(item_id, clamp_to_int32(numitems));
 }
 
 int32_t ROOM_FOR_ITEM(int32_t item_id, int32_t num) {
@@ -244,7 +250,7 @@ int32_t ROOM_FOR_ITEM(int32_t item_id, int32_t num) {
     for (int32_t i = 0; i <= last; i++) {
         const INVENTSLOT& s = INVENTORY[i];
         if (!is_stack_of(s, item_id)) continue;
-        const int32_t room = stacksize - s.NUM;
+        const int64_t room = room_in(s, stacksize);
         if (room < 1) continue;
         if (room >= left) return YES;
         left -= room;

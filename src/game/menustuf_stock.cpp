@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/numbers.h"
 #include "game/game_udts.h"
 #include "gamedata/general.h"
 #include "gamedata/genwords.h"
@@ -42,7 +43,9 @@ int32_t INITIALIZE_STOCK(int32_t shop_id, int32_t stockidx, int32_t thingtype, i
         }
     }
     if (o.THINGTYPE < 0) o = {thingtype, thingid, initial_stock};
-    if (s == 0) s = initial_stock < 0 ? initial_stock : initial_stock + 1;
+    // A count is kept as what is left + 1; a record's stock at the range's
+    // top is held there.
+    if (s == 0) s = initial_stock < 0 ? initial_stock : clamp_to_int32(int64_t{initial_stock} + 1);
     return s;
 }
 

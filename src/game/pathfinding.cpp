@@ -1,6 +1,7 @@
 // The A* pathfinder and the NPC collision cache.
 #include "game/pathfinding.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -106,7 +107,10 @@ int32_t XYPAIR_WRAPPED_DISTANCE(XYPAIR v1, XYPAIR v2, int32_t& squared_dist) {
         if (dy > MAPSIZETILES.Y / 2) dy = MAPSIZETILES.Y - dy;
     }
     // Script destinations can lie far outside the map; the sums saturate.
-    squared_dist = clamp32(dx * dx + dy * dy);
+    // Two differences of 2^31 or more square to a sum past 64 bits; each is
+    // held below that first, as its square is past the 32-bit top anyway.
+    const int64_t sx = std::min<int64_t>(dx, INT32_MAX), sy = std::min<int64_t>(dy, INT32_MAX);
+    squared_dist = clamp32(sx * sx + sy * sy);
     return clamp32(dx + dy);
 }
 

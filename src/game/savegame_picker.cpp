@@ -6,6 +6,7 @@
 
 #include "backends/input.h"
 #include "foundation/debuglog.h"
+#include "foundation/numbers.h"
 #include "game/game.h"
 #include "game/game_udts.h"
 #include "game/menusounds.h"
@@ -75,7 +76,8 @@ void unload(SAVEPICKER& pk) {
 }
 
 int32_t last_offered_slot(bool loading) {
-    int32_t last = GEN[genSaveSlotCount] - 1;
+    // A script may have written any count, the range's bottom too.
+    int32_t last = clamp_to_int32(int64_t{GEN[genSaveSlotCount]} - 1);
     if (last < 0) last = 3;
     if (last > LAST_SAVE_SLOT) {
         DEBUG("Can't allow last save slot to be " + std::to_string(last) + ", " + std::to_string(LAST_SAVE_SLOT) +

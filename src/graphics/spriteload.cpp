@@ -69,7 +69,7 @@ std::string GRAPHICS_FILE(const std::string& lumpname_or_extn) {
 }
 
 Frame* FRAME_LOAD_UNCACHED(int32_t sprtype, int32_t record) {
-    if (sprtype < 0 || sprtype > SPRTYPELASTLOADABLE || record < 0 || record > 999998) {
+    if (sprtype < 0 || sprtype > SPRTYPELASTLOADABLE || record < 0 || record > LAST_SPRITE_RECORD) {
         report(errBug, "frame_load: invalid type=" + std::to_string(sprtype) +
                            " and rec=" + std::to_string(record));
         return nullptr;

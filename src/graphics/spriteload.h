@@ -12,11 +12,15 @@ namespace RELOAD {
 struct NODE;
 }
 
+// The highest record of any sprite type: the cache keys record 999999 of a
+// type as its global animations.
+constexpr int32_t LAST_SPRITE_RECORD = 999998;
+
 // A new uncached array (one reference) of sprite record `record` of the type:
 // tilesets from the "til" lump, other types from their sprite-set document,
 // else backdrops from the "mxs" lump and types 0-8 from their ".pt" lump, else
 // a cleared array of the tabled size. Null only for a bad type or record
-// (0-12, 0-999998) or when memory runs out.
+// (0-12, 0-LAST_SPRITE_RECORD) or when memory runs out.
 Frame* FRAME_LOAD_UNCACHED(int32_t sprtype, int32_t record);
 // A new array of numframes wid*hei frames from record rec of a 4-bit sprite
 // lump (past the end: colour 0), or null when the file cannot be opened.

@@ -18,6 +18,7 @@
 #include "graphics/palette16.h"
 #include "graphics/primitives.h"
 #include "graphics/rotozoom.h"
+#include "graphics/spriteload.h"
 #include "graphics/surface.h"
 #include "slices/slices_reload.h"
 #include "slices/slicetypes_internal.h"
@@ -303,7 +304,8 @@ void ScaleSpriteSlice(Slice* sl, XYPAIR size) {
 }
 
 int32_t HeldSpriteRecord(int32_t sprtype, int32_t record) {
-    return std::clamp(record, 0, std::max(LASTREC(SPRITE_SIZES[sprtype]), 0));
+    // A count a script wrote may lie past any record the loaders read.
+    return std::clamp(record, 0, std::clamp(LASTREC(SPRITE_SIZES[sprtype]), 0, LAST_SPRITE_RECORD));
 }
 
 void SpriteSliceUpdate(Slice* sl) {

@@ -103,8 +103,9 @@ void DissolveSpriteSlice(Slice* sl, int32_t dissolve_type, int32_t over_ticks, i
 void CancelSpriteSliceDissolve(Slice* sl);
 // NO for null (logged) and other types; with only_auto only an auto dissolve counts.
 bool SpriteSliceIsDissolving(Slice* sl, bool only_auto);
-// A record of a sprite type held to those the type has; 0 even in a
-// game without any, whose loaders give a blank picture for it. Sprite slices
+// A record of a sprite type held to those the type has, and never past
+// LAST_SPRITE_RECORD (graphics/spriteload.h); 0 even in a game without any,
+// whose loaders give a blank picture for it. Sprite slices
 // hold theirs so, and so does whatever shows a record a save names.
 int32_t HeldSpriteRecord(int32_t sprtype, int32_t record);
 // The frames of the picture (loading it if needed); 0 without one.

@@ -728,8 +728,18 @@ TEST_F(GameMenus, MenuSoundsOfTheCursorKeys) {
     press(scLeft);
     USEMENUSOUNDS();
     EXPECT_TRUE(g_events.empty());
-    MENUSOUND(0);
-    EXPECT_TRUE(g_events.empty());
+    // A sound word holds whatever a script wrote: 0 is silence, and the lowest
+    // number plays the lowest effect there is a number for.
+    struct Case {
+        int32_t word;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {{0, {}}, {1, {"sfx 0"}}, {INT32_MIN, {"sfx -2147483648"}}};
+    for (const Case& c : cases) {
+        g_events.clear();
+        MENUSOUND(c.word);
+        EXPECT_EQ(g_events, c.want) << c.word;
+    }
 }
 
 // ---- Texts --------------------------------------------------------------------------------------

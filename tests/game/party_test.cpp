@@ -151,10 +151,14 @@ TEST_F(PartyTest, ItemsTopUpStacksThenFillEmptySlots) {
     GETITEM(9, 5);
     EXPECT_EQ(INVENTORY[6].USED, NO);
     // Without a game the item records are missing too, which their reader logs.
-    Names logged;
-    for (const slicetest::Reported& r : take_reports()) {
-        if (r.msg.find("room") != std::string::npos) logged.push_back(r.msg);
-    }
+    const auto room_lines = [this] {
+        Names lines;
+        for (const slicetest::Reported& r : take_reports()) {
+            if (r.msg.find("room") != std::string::npos) lines.push_back(r.msg);
+        }
+        return lines;
+    };
+    Names logged = room_lines();
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("Didn't have room for ", 0), 0u) << logged[0];
     EXPECT_EQ(logged[0].substr(logged[0].size() - 2), "x5");
@@ -162,6 +166,18 @@ TEST_F(PartyTest, ItemsTopUpStacksThenFillEmptySlots) {
     EXPECT_EQ(INVENTORY[1].NUM, 99);
     EXPECT_EQ(ROOM_FOR_ITEM(9, 99), YES);
     EXPECT_EQ(ROOM_FOR_ITEM(9, 100), NO);
+
+    // A script may write any default stack size; at the bottom of the range
+    // no stack has room, so a full bag takes nothing more.
+    put_stack(0, 1, 99);
+    GEN[genItemStackSize] = INT32_MIN;
+    EXPECT_EQ(ROOM_FOR_ITEM(1, 1), NO);
+    take_reports();
+    GETITEM(1, 1);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(INVENTORY[i].NUM, 99) << i;
+    logged = room_lines();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].substr(logged[0].size() - 2), "x1");
 }
 
 TEST_F(PartyTest, TakingAndUsingUpItems) {
@@ -406,6 +422,18 @@ TEST_F(PartyTest, ExperienceSumsStopAtTheEndsOfThe32BitRange) {
     h.LEV = 2;
     h.EXP_CUR = INT32_MIN;
     EXPECT_EQ(HERO_TOTAL_EXP(0), INT32_MIN);
+
+    // Caps a script set at the range's top: the last level there is is
+    // reached, and what the next would take is the curve's at that level.
+    GEN[genLevelCap] = GEN[genMaxLevel] = INT32_MAX;
+    h.LEV = INT32_MAX - 1;
+    h.EXP_MULT = 0.2;
+    h.EXP_CUR = 0;
+    h.EXP_NEXT = 5;
+    GIVEHEROEXPERIENCE(0, 10);
+    EXPECT_EQ(h.LEV, INT32_MAX);
+    EXPECT_EQ(h.EXP_CUR, 0);
+    EXPECT_EQ(h.EXP_NEXT, EXPTOLEVEL(INT32_MAX, 0.2));
 }
 
 TEST_F(PartyTest, BattleUnitsTradeHpAndMpWithTheActiveParty) {

@@ -72,12 +72,26 @@ TEST_F(AStarTest, TheGuessCountsTheShorterWayRoundAWrappingMap) {
     pf.CALCULATE(nullptr, false, false, false);
     EXPECT_EQ(pf.GETNODE({1, 0}).COST_AFTER, 3);
     EXPECT_EQ(pf.GETNODE({1, 0}).COST_AFTER_SQUARED, 9);
-    int32_t sq = 0;
-    EXPECT_EQ(XYPAIR_WRAPPED_DISTANCE({1, 1}, {18, 4}, sq), 3 + 2);  // 5 high: 3 across becomes 2
-    EXPECT_EQ(sq, 9 + 4);
-    GMAP[5] = 0;
-    EXPECT_EQ(XYPAIR_WRAPPED_DISTANCE({1, 1}, {18, 4}, sq), 17 + 3);
-    EXPECT_EQ(sq, 289 + 9);
+    struct Case {
+        const char* what;
+        bool wrap;
+        XYPAIR from, to;
+        int32_t want, want_squared;
+    };
+    const Case cases[] = {
+        {"5 high: 3 across becomes 2", true, {1, 1}, {18, 4}, 3 + 2, 9 + 4},
+        {"without the wrap", false, {1, 1}, {18, 4}, 17 + 3, 289 + 9},
+        // A script may set any destination; both sums stop at the range's top.
+        {"a destination at the range's bottom", false, {0, 0}, {INT32_MIN, INT32_MIN}, INT32_MAX, INT32_MAX},
+        {"a destination at the range's top", false, {0, 0}, {INT32_MAX, INT32_MAX}, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GMAP[5] = c.wrap ? 1 : 0;
+        int32_t sq = 0;
+        EXPECT_EQ(XYPAIR_WRAPPED_DISTANCE(c.from, c.to, sq), c.want);
+        EXPECT_EQ(sq, c.want_squared);
+    }
 }
 
 TEST_F(AStarTest, TheSearchLimitStopsOpeningAndReturnsTheBestClosed) {

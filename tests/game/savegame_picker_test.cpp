@@ -69,7 +69,7 @@ class SavePicker : public MenuScreenTest {
 TEST_F(SavePicker, TheSlotsOffered) {
     struct Case {
         const char* what;
-        int16_t slots;  // gen 197
+        int32_t slots;  // gen 197
         bool hide_empty;
         std::vector<int> saved;
         bool loading;
@@ -77,6 +77,7 @@ TEST_F(SavePicker, TheSlotsOffered) {
     };
     const Case cases[] = {
         {"gen 197 = 0: four slots", 0, false, {}, false, 3},
+        {"gen 197 at the bottom of the range: four slots", INT32_MIN, false, {}, false, 3},
         {"gen 197 = 1500: up to 999", 1500, false, {}, false, 999},
         {"twenty slots, the empty ones hidden, saving", 20, true, {0, 6}, false, 7},
         {"twenty slots, the empty ones hidden, loading", 20, true, {0, 6}, true, 6},

@@ -31,6 +31,8 @@ TEST_F(ShopStockTest, CountsFollowTheDataAndNeverFallBelowSoldOut) {
         {"another item in the slot", 0, 7, 2, 0, 3},
         {"the same item again", 0, 7, 2, 0, 3},
         {"a hero of that id", 1, 7, 2, 0, 3},
+        // A count is kept as what is left + 1, held at the range's top.
+        {"an initial stock at the range's top", 0, 8, INT32_MAX, 0, INT32_MAX},
     };
     for (const Step& s : steps) {
         for (int p = 0; p < s.purchases; ++p) GAM.STOCK[1][4] -= 1;

@@ -353,18 +353,29 @@ TEST_F(SpriteSlices, SavedRecordsFramesAndTypesOutOfRangeDrawWithoutBugReports) 
         EXPECT_EQ(bug_level(take_reports()), std::vector<std::string>{});
     }
 
-    // In a game without backdrops, changed to or loaded as one far past the end.
-    GEN[genNumBackdrops] = 0;
-    Slice* changed = walkabout(0);
-    ChangeSpriteSlice(changed, SPRTYPEBACKDROP, 1000000);
-    EXPECT_EQ(GetSpriteSliceData(changed)->Record, 0);
-    RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
-    Slice* loaded = root(slContainer);
-    SliceLoadFromNode(loaded, saved_sprite(doc.get(), {{"sprtype", SPRTYPEBACKDROP}, {"rec", 1000000}}));
-    EXPECT_EQ(GetSpriteSliceData(loaded)->Record, 0);
-    DrawSlice(changed, page());
-    DrawSlice(loaded, page());
-    EXPECT_EQ(bug_level(take_reports()), std::vector<std::string>{});
+    // Changed to or loaded as a backdrop far past the end: in a game without
+    // backdrops, and in one whose count a script set past the last record
+    // any sprite type can have.
+    struct Count {
+        const char* what;
+        int32_t backdrops;  // gen word 100
+        int32_t want_rec;
+    };
+    const Count counts[] = {{"no backdrops", 0, 0}, {"a count at the range's top", INT32_MAX, 999998}};
+    for (const Count& n : counts) {
+        SCOPED_TRACE(n.what);
+        GEN[genNumBackdrops] = n.backdrops;
+        Slice* changed = walkabout(0);
+        ChangeSpriteSlice(changed, SPRTYPEBACKDROP, 1000000);
+        EXPECT_EQ(GetSpriteSliceData(changed)->Record, n.want_rec);
+        RELOAD::DocPtr doc(RELOAD::CREATEDOCUMENT());
+        Slice* loaded = root(slContainer);
+        SliceLoadFromNode(loaded, saved_sprite(doc.get(), {{"sprtype", SPRTYPEBACKDROP}, {"rec", 1000000}}));
+        EXPECT_EQ(GetSpriteSliceData(loaded)->Record, n.want_rec);
+        DrawSlice(changed, page());
+        DrawSlice(loaded, page());
+        EXPECT_EQ(bug_level(take_reports()), std::vector<std::string>{});
+    }
 }
 
 // A saved dissolve can have any length and tick. Some styles walk every
