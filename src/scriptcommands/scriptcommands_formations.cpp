@@ -177,7 +177,8 @@ void cmd_formationslotxy(int32_t cmdid) {
 void cmd_setformationbackground(int32_t) {
     const int32_t form = RETVALS[0], backdrop = RETVALS[1];
     if (!VALID_FORMATION(form)) return;
-    if (backdrop < 0 || backdrop > GEN[genNumBackdrops] - 1) return;
+    // The count is a script's to write: compared as it stands, not less one.
+    if (backdrop < 0 || backdrop >= GEN[genNumBackdrops]) return;
     FORMATION f = load(form);
     f.BACKGROUND = backdrop;
     f.BACKGROUND_FRAMES = BOUND(RETVALS[2], 1, MAX_BACKDROP_FRAMES);

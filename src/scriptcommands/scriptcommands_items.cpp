@@ -125,7 +125,8 @@ void cmd_setiteminslot(int32_t) {
         s.USED = YES;
         const int32_t stack = GET_ITEM_STACK_SIZE(item);
         if (s.NUM > stack) {
-            const int32_t excess = s.NUM - stack;
+            // A damaged game's stack size may lie anywhere below the count.
+            const int32_t excess = clamp_to_int32(int64_t{s.NUM} - stack);
             s.NUM = stack;
             GETITEM(item, excess);
         }

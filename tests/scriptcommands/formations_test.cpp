@@ -130,6 +130,11 @@ TEST_F(FormationCommands, SongsBackdropsAndSets) {
     EXPECT_EQ(formation_file(1).back(), "background 1 frames 50 ticks 0 music -2");
     call(SETBACKGROUND, {1, 3, 5, 5});
     EXPECT_EQ(call(GETBACKGROUND, {1}), 1);
+    // A script may have written any backdrop count: none at the range's bottom.
+    GEN[genNumBackdrops] = INT32_MIN;
+    call(SETBACKGROUND, {1, 0, 1, 1});
+    EXPECT_EQ(call(GETBACKGROUND, {1}), 1);
+    GEN[genNumBackdrops] = 3;
     EXPECT_TRUE(reports_.empty()) << all_reports();
     call(GETBACKGROUND, {3});
     EXPECT_EQ(only_report(), "[4] getformationbackground: invalid formation ID 3");

@@ -110,6 +110,12 @@ TEST_F(ItemCommands, InventorySlots) {
     expect_reports({{"iteminslot: invalid item slot 700", 4}});
     EXPECT_EQ(call(440, {599}), -1);
     expect_silent();
+    // A damaged game's stack size at the range's bottom: what the slot held
+    // beyond it is given as the bag takes it, with no overflow on the way.
+    GEN[genItemStackSize] = INT32_MIN;
+    put_stack(4, POTION, 3);
+    call(441, {4, SWORD});
+    EXPECT_EQ(INVENTORY[4].ID, SWORD);
 }
 
 TEST_F(ItemCommands, RandomBattlesAndTheDeathScript) {
